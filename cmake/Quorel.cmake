@@ -1,0 +1,55 @@
+# Helpers shared by every directory.
+#
+# quorel_engine_library(<target> SOURCES ... [LINKS ...])
+#   A Qt-free static library. Its include root is the project root, so units
+#   include each other as "fixlib/FIXLIB.h".
+# quorel_ui_library(<target> SOURCES ... [LINKS ...])
+#   A window library: links Qt 6 Widgets.
+# quorel_test(<target> SOURCES ... [LINKS ...] [QT])
+#   One GoogleTest binary registered with CTest; QT marks a window test, which
+#   runs on the offscreen platform.
+
+set(QUOREL_ENGINE_TARGETS "" CACHE INTERNAL "")
+set(QUOREL_ENGINE_TESTS "" CACHE INTERNAL "")
+
+function(quorel_engine_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_LINKS})
+  set_property(TARGET ${name} PROPERTY AUTOMOC OFF)
+  set(QUOREL_ENGINE_TARGETS ${QUOREL_ENGINE_TARGETS} ${name} CACHE INTERNAL "")
+endfunction()
+
+function(quorel_ui_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_LINKS} Qt6::Widgets Qt6::PrintSupport)
+endfunction()
+
+function(quorel_test name)
+  cmake_parse_arguments(A "QT" "" "SOURCES;LINKS" ${ARGN})
+  list(FILTER A_SOURCES EXCLUDE REGEX "qt_test_main")
+  if(NOT A_SOURCES)
+    return()
+  endif()
+  if(A_QT)
+    list(APPEND A_SOURCES ${PROJECT_SOURCE_DIR}/tests/qt_test_main.cpp)
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LINKS} GTest::gtest GTest::gmock)
+  if(A_QT)
+    target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    set_property(TARGET ${name} PROPERTY AUTOMOC OFF)
+    add_test(NAME ${name} COMMAND ${name})
+    set(QUOREL_ENGINE_TESTS ${QUOREL_ENGINE_TESTS} ${name} CACHE INTERNAL "")
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT_MODIFICATION "QUOREL_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}"
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()

@@ -1,0 +1,2 @@
+// Global declarations shared by the whole program.
+#pragma once

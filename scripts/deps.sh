@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, once: nothing is
+# done when every package is already present. Works as root without a terminal.
+set -euo pipefail
+PKGS=(build-essential cmake ninja-build ccache qt6-base-dev libgl-dev libgtest-dev libgmock-dev
+      libbenchmark-dev fonts-dejavu-core
+      gdal-bin python3-gdal python3-numpy python3-scipy python3-geographiclib proj-bin
+      libtiff-tools imagemagick poppler-utils xvfb xauth python3-xlib)
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
