@@ -103,3 +103,44 @@ inline int32_t FIXErrNumber = 0;
 inline std::string FIXErrDescription;
 inline int16_t FIXAbortSignal = 0;
 inline float FIXClearValue = 0.0f;
+
+// ---- storage types and the row codec (FIXLIB_codec.cpp) -------------------------
+// One codec for all sixteen storage types; the whole-image, mounted-row and
+// byte-image transfers differ only in a few conversions and pick a variant.
+enum FixDType : int {
+  FIXT_UNKNOWN = -1,
+  FIXT_VOI = 0, FIXT_BIN, FIXT_NON, FIXT_BYT, FIXT_CHA, FIXT_SHO, FIXT_REL, FIXT_TET,
+  FIXT_INT, FIXT_FIX, FIXT_SIN, FIXT_OCT, FIXT_LON, FIXT_CUR, FIXT_DOU, FIXT_COM
+};
+enum class FixCodec {
+  Whole,  // whole images and raw files
+  Row,    // rows of mounted files
+  Byte    // whole images with one byte per value
+};
+// Type of a type field by its first three letters, any case ("BIT" not included).
+FixDType FIXTypeOf(std::string_view field);
+// Packed row length P and 32-byte row slot R of one band row of X pixels.
+int64_t FIXPackedLen(FixDType t, int64_t X);
+int64_t FIXSlotLen(FixDType t, int64_t X);
+// Byte offset of band b, row y (both from 1) in a file of Y rows with slot R.
+inline int64_t FIXRowOffset(int64_t R, int64_t Y, int64_t b, int64_t y) { return 512 + ((b - 1) * Y + (y - 1)) * R; }
+// Packed row <-> float row of X pixels. Encoding writes P bytes.
+void FIXDecodeRow(FixDType t, FixCodec v, const uint8_t* packed, int64_t X, float* out);
+void FIXEncodeRow(FixDType t, FixCodec v, const float* in, int64_t X, uint8_t* packed);
+// Packed row <-> byte row (the byte-image transfers).
+void FIXDecodeRowToBytes(FixDType t, const uint8_t* packed, int64_t X, uint8_t* out);
+void FIXEncodeRowFromBytes(FixDType t, const uint8_t* in, int64_t X, uint8_t* packed);
+
+// ---- header functions, error texts, progress, Roman numerals (FIXLIB.cpp) -------
+
+// ---- whole images and raw files (FIXLIB_mat.cpp) ---------------------------------
+
+// ---- mounted files and rows (FIXLIB_fil.cpp) -------------------------------------
+
+// ---- whole images with one byte per value (FIXLIB_byt.cpp) -----------------------
+
+// ---- image, geo and map coordinates (FIXLIB_coord.cpp) ---------------------------
+
+// ---- header as a text line (FIXLIB_text.cpp) -------------------------------------
+
+// ---- format documentation (FIXLIB_doc.cpp) ---------------------------------------
