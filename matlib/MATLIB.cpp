@@ -1,0 +1,1 @@
+#include "matlib/MATLIB.h"

@@ -1,0 +1,2 @@
+// MATLIB: the matrix library.
+#pragma once
