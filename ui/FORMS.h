@@ -1,0 +1,109 @@
+// Conventions shared by every window.
+//
+// A window has two parts: a plain struct of public members that lives for the
+// whole run (dialog values, flags), and a widget class that is created fresh by
+// load() and deleted by unload(), so every showing starts from the design state.
+// FormHolder<T> gives get() (load on first touch, which runs T::Form_Load),
+// isLoaded() and unload(). Handlers are plain methods named Control_Event,
+// never moc slots (moc mis-parses umlaut identifiers), connected by pointer.
+#pragma once
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace forms {
+
+// Twips -> pixels at 15 twips per pixel (96 dpi).
+inline int tw(double twips) { return static_cast<int>(std::nearbyint(twips / 15.0)); }
+inline QRect twRect(double left, double top, double width, double height) {
+  return QRect(tw(left), tw(top), tw(width), tw(height));
+}
+
+inline QString qs(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+inline std::string ss(const QString& q) { return q.toStdString(); }
+
+// Creates a child control with the program's control name; an element of a
+// control array also carries its Index.
+template <class W>
+W* makeControl(QWidget* parent, const char* name, int index = -1) {
+  auto* w = new W(parent);
+  w->setObjectName(QString::fromUtf8(name));
+  if (index >= 0) w->setProperty("Index", index);
+  return w;
+}
+
+// Enter must never confirm a dialog: no push button is an (auto) default.
+inline void noAutoDefault(QWidget* root) {
+  for (auto* b : root->findChildren<QPushButton*>()) {
+    b->setAutoDefault(false);
+    b->setDefault(false);
+  }
+}
+
+// A program write into a text box: the text is set with signals blocked, then
+// the box's change handler runs exactly once, also when the text is unchanged.
+inline void writeText(QLineEdit* box, const QString& text, const std::function<void()>& changeHandler) {
+  {
+    const QSignalBlocker block(box);
+    box->setText(text);
+  }
+  if (changeHandler) changeHandler();
+}
+
+// Windows that exist at a time, for the shut-down's "unload every other window".
+class FormRegistry {
+ public:
+  static FormRegistry& instance() {
+    static FormRegistry r;
+    return r;
+  }
+  void add(const std::string& name, std::function<bool()> isLoaded, std::function<void()> unload) {
+    entries_.push_back({name, std::move(isLoaded), std::move(unload)});
+  }
+  void unloadAll(const std::string& except = {}) {
+    for (auto& e : entries_)
+      if (e.name != except && e.isLoaded()) e.unload();
+  }
+
+ private:
+  struct Entry {
+    std::string name;
+    std::function<bool()> isLoaded;
+    std::function<void()> unload;
+  };
+  std::vector<Entry> entries_;
+};
+
+template <class T>
+class FormHolder {
+ public:
+  // The first touch loads the window and runs its Form_Load.
+  T* get() {
+    if (!w_) {
+      w_ = new T();
+      w_->Form_Load();
+    }
+    return w_;
+  }
+  bool isLoaded() const { return w_ != nullptr; }
+  void unload() {
+    T* w = w_;
+    w_ = nullptr;
+    delete w;
+  }
+  // A window that closes itself (its own close box) hands itself back.
+  void forget(T* w) {
+    if (w_ == w) w_ = nullptr;
+  }
+
+ private:
+  T* w_ = nullptr;
+};
+
+}  // namespace forms
