@@ -1,0 +1,148 @@
+// HFSERVICES: what the engine needs from the main window HF and the windows it
+// owns (options window, text window, dump window), without Qt. The main window
+// installs itself with HFInstall; until then, and in tests, a recording double
+// answers (HFHeadless below).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/sinks.h"
+
+class HFServices {
+ public:
+  virtual ~HFServices() = default;
+
+  // ---- main window ------------------------------------------------------------
+  // Status line: setText replaces the text, text() reads it, refresh() repaints now.
+  virtual platform::StatusSink& Text2() = 0;
+  // Second line for phase words ("LOAD", "MOVE").
+  virtual platform::StatusSink& Text1() = 0;
+  virtual platform::ProgressSink& ProgressBar1() = 0;
+  virtual void SetCaption(const std::string& caption) = 0;
+  virtual std::string Caption() const = 0;
+  // Repaints the whole main window.
+  virtual void Refresh() = 0;
+  // Shows store `store` in the picture box; quiet: no progress in the status line.
+  // On a fault it sets FIXErrCode to 86 and keeps the fault.
+  virtual void PICShoStore(int32_t& store, bool quiet = false) = 0;
+  // Refreshes the image information shown for store `store`.
+  virtual void PICShoImageInfo(int32_t& store) = 0;
+  virtual void SetTimer1Interval(int32_t milliseconds) = 0;
+  // Recent-file menu entries mnuDateiname(1..8).
+  virtual void SetRecentFileCaption(int index, const std::string& caption) = 0;
+  // Enabled state of a main-window menu item; index -1 for an item that is no
+  // control array (e.g. ("mnuDTEDDatei", 21), ("mnuGeoCubPolynomtransformation", -1)).
+  virtual void SetMenuEnabled(const std::string& name, int index, bool enabled) = 0;
+  // Design-time font names of the labels LabelVariableSpaced / LabelMonoSpaced.
+  virtual std::string LabelFontName(bool monoSpaced) const = 0;
+  // Runs the main window's closing sequence and ends the program.
+  virtual void Unload() = 0;
+
+  // ---- options window QFSHOOPT --------------------------------------------------
+  // Sets spin control UpDown<k> (k 1..13); the window writes the value into
+  // option k and redraws its texts. Creates the window on first use.
+  virtual void SetUpDown(int k, int32_t value) = 0;
+  // i 1..3 sets OPTGeoTarMod and reports the choice in the status line.
+  virtual void SUBOptSetGeoTarMod(int32_t& i) = 0;
+
+  // ---- text window QFSHOTXT -------------------------------------------------------
+  // Discards the previous instance, so the next use starts fresh.
+  virtual void TextWindowUnload() = 0;
+  virtual void TextWindowSetCaption(const std::string& caption) = 0;
+  virtual void TextWindowSetText(const std::string& text) = 0;
+  virtual void TextWindowSetLocked(bool locked) = 0;
+  virtual void TextWindowSetHelpPage(const std::string& page) = 0;  // HelpPage
+  virtual void TextWindowSetFontIsMonospaced(bool mono) = 0;        // FontIsMonospaced
+  // Shows the window; modal returns after it closed, with its final text in
+  // GLBEditorText (and GLBEditorFile possibly changed by its save menu).
+  virtual void TextWindowShow(bool modal) = 0;
+
+  // ---- dump window QFSHODMP ---------------------------------------------------------
+  // Creates the window on first use, shows it without waiting or brings it to
+  // the front; it reads DMPEditMode itself.
+  virtual void DumpWindowShow() = 0;
+};
+
+// The installed main window (nullptr: none).
+inline HFServices* HFInstalled = nullptr;
+// Installs the main window's services (nullptr: back to the built-in double).
+void HFInstall(HFServices* services);
+// The services to call: the installed main window, else the built-in double.
+HFServices& HFS();
+
+// A status sink that keeps every text written.
+class HFRecordingStatusSink : public platform::StatusSink {
+ public:
+  void setText(const std::string& t) override {
+    text_ = t;
+    log.push_back(t);
+  }
+  std::string text() const override { return text_; }
+  void refresh() override { ++refreshes; }
+  std::vector<std::string> log;
+  int refreshes = 0;
+
+ private:
+  std::string text_;
+};
+
+// The recording double: stores every text and call, answers as scripted.
+class HFHeadless : public HFServices {
+ public:
+  platform::StatusSink& Text2() override { return text2; }
+  platform::StatusSink& Text1() override { return text1; }
+  platform::ProgressSink& ProgressBar1() override { return progressBar1; }
+  void SetCaption(const std::string& c) override { caption = c; }
+  std::string Caption() const override { return caption; }
+  void Refresh() override { ++repaints; }
+  void PICShoStore(int32_t& store, bool quiet = false) override { shownStores.emplace_back(store, quiet); }
+  void PICShoImageInfo(int32_t& store) override { imageInfoStores.push_back(store); }
+  void SetTimer1Interval(int32_t ms) override { timer1Interval = ms; }
+  void SetRecentFileCaption(int index, const std::string& c) override;
+  void SetMenuEnabled(const std::string& name, int index, bool enabled) override {
+    menuEnabled[{name, index}] = enabled;
+  }
+  std::string LabelFontName(bool monoSpaced) const override { return monoSpaced ? fontMonoSpaced : fontVariableSpaced; }
+  void Unload() override { ++unloads; }
+  void SetUpDown(int k, int32_t value) override;
+  void SUBOptSetGeoTarMod(int32_t& i) override;
+  void TextWindowUnload() override { textWindow = TextWindowState{}; ++textWindowUnloads; }
+  void TextWindowSetCaption(const std::string& c) override { textWindow.caption = c; }
+  void TextWindowSetText(const std::string& t) override { textWindow.text = t; }
+  void TextWindowSetLocked(bool locked) override { textWindow.locked = locked; }
+  void TextWindowSetHelpPage(const std::string& p) override { textWindow.helpPage = p; }
+  void TextWindowSetFontIsMonospaced(bool mono) override { textWindow.monospaced = mono; }
+  // Modal: hands back the next scripted edit, else the text as loaded.
+  void TextWindowShow(bool modal) override;
+  void DumpWindowShow() override { ++dumpShows; }
+
+  struct TextWindowState {
+    std::string caption, text, helpPage;
+    bool locked = false, monospaced = false;
+  };
+
+  HFRecordingStatusSink text2, text1;
+  platform::MemoryProgressSink progressBar1;
+  std::string caption;
+  int repaints = 0;
+  std::vector<std::pair<int32_t, bool>> shownStores;
+  std::vector<int32_t> imageInfoStores;
+  int32_t timer1Interval = 0;
+  std::array<std::string, 9> recentFileCaptions;  // 1..8
+  std::map<std::pair<std::string, int>, bool> menuEnabled;
+  std::string fontVariableSpaced = "MS Sans Serif", fontMonoSpaced = "Courier New";
+  int unloads = 0;
+  std::array<int32_t, 14> upDown{};  // 1..13
+  std::vector<std::pair<int, int32_t>> upDownWrites;
+  TextWindowState textWindow;
+  int textWindowUnloads = 0;
+  std::vector<std::pair<TextWindowState, bool>> textWindowShows;  // state shown, modal
+  std::deque<std::string> textWindowEdits;                        // scripted results of modal shows
+  int dumpShows = 0;
+};

@@ -1,0 +1,38 @@
+// QPDIPBAS: the store operations (load the accumulator into a store, move it
+// back, copy, duplicate, create-and-fill, swap, free) and the progress and
+// abort poll of the program's row loops.
+//
+// Stores are numbered 0..31 and live in RMMat / RMHeader / RMFileName /
+// RMOccupied (core/QDGLOBAL.h). A number outside 0..31 does nothing. A refusal
+// sets FIXErrCode (57 empty source, 92 swap with the work store 31); the
+// operations never clear it. Every operation but DIPBasFreeStore traps run-time
+// faults (an array too large for memory, say) and reports them through
+// HPErrorReport with its own label.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Copies the accumulator into store n (1..31). n = 0 is refused with 57.
+void DIPBasLoadStore(int32_t n);
+// Copies store n (1..31) back into the accumulator, which keeps its file name.
+void DIPBasMoveBack(int32_t n);
+// Copies store a into store b; nothing when a equals b.
+void DIPBasCopyStore(int32_t a, int32_t b);
+// Copies pixels and header of store a into store b (b keeps its file name).
+void DIPBasCopyArray(int32_t a, int32_t b);
+// Store b gets the header and shape of store a, every element 0.
+void DIPBasDuplicate(int32_t a, int32_t b);
+// Store b gets the header and shape of store a, every element (margins too) value.
+void DIPBasNewAndClear(int32_t a, int32_t b, float value);
+// Swaps stores a and b; nothing when a equals b.
+void DIPBasSwapStores(int32_t a, int32_t b);
+// Swaps two stores: in place when equally shaped, otherwise through store 31.
+void DIPBasSwapArrays(int32_t a, int32_t b);
+// Frees store n: one element, 1 x 1 one-band header, name "". FIXErrCode stays.
+void DIPBasFreeStore(int32_t n);
+
+// The per-row poll: acts on every 20th row (0 and negative multiples too):
+// progress bar, status line (title + ": Adresse " + row), pending events, and
+// an operator abort (returns -1 with FIXErrCode 90 and GLBAbortSeen -1).
+// Returns 0 to go on.
+int16_t DIPBasProgress(int32_t row, const std::string& title);

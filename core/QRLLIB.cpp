@@ -1,0 +1,328 @@
+// QRLLIB: number texts and lists, blanks, header keywords, escape form, list
+// functions.
+#include "core/QRLLIB.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/QDGLOBAL.h"
+#include "fixlib/ImageMatrix.h"
+#include "matlib/MATNUM.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr double kBigValue = 9.9999E306;  // what an overflowing number text reads as
+
+bool isIgnored(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// The numeric reading every number text goes through: blanks, tabs and line
+// feeds are ignored wherever they stand; optional sign, digits with at most one
+// ".", optional exponent "E"/"D" (any case) with sign and digits; reading stops
+// at the first character that does not fit; no digits reads as 0. "&H"/"&O"
+// read a hexadecimal/octal integer. Out-of-range exponents read as +-9.9999E306
+// (too large) or 0 (too small) instead of failing.
+double numericRead(std::string_view text) {
+  std::string s;
+  s.reserve(text.size());
+  for (char c : text)
+    if (!isIgnored(c)) s.push_back(c);
+
+  if (s.size() >= 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
+    const bool hex = s[1] == 'H' || s[1] == 'h';
+    double v = 0.0;
+    for (size_t i = 2; i < s.size(); ++i) {
+      const char c = s[i];
+      int d;
+      if (c >= '0' && c <= '9') d = c - '0';
+      else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+      else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+      else break;
+      if (!hex && d > 7) break;
+      v = v * (hex ? 16.0 : 8.0) + d;
+    }
+    return v;
+  }
+
+  size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  // Mantissa digits and point, copied into a clean form for from_chars.
+  std::string num;
+  bool point = false, digits = false;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      num.push_back(c);
+      digits = true;
+    } else if (c == '.' && !point) {
+      num.push_back('.');
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (!digits) return 0.0;
+  // Exponent: kept as a bounded integer so that long digit runs cannot overflow.
+  long long exponent = 0;
+  if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
+    ++i;
+    bool expNegative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) expNegative = s[i++] == '-';
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+      if (exponent < 100000) exponent = exponent * 10 + (s[i] - '0');
+    if (expNegative) exponent = -exponent;
+  }
+  num += 'e';
+  num += std::to_string(exponent);
+  double v = 0.0;
+  const auto [ptr, ec] = std::from_chars(num.data(), num.data() + num.size(), v, std::chars_format::scientific);
+  (void)ptr;
+  // Out of range: the mantissa has at most 200 digits, so only the exponent can
+  // push the value beyond double; a large one gives the program's stand-in for
+  // an overflow, a small one 0.
+  if (ec == std::errc::result_out_of_range) v = exponent > 0 ? kBigValue : 0.0;
+  else if (ec != std::errc()) v = 0.0;
+  if (v == 0.0) return 0.0;  // no negative zero
+  return negative ? -v : v;
+}
+
+// VB-style Split: an empty text has no parts, otherwise count(sep) + 1 parts.
+std::vector<std::string_view> splitAt(std::string_view text, char sep) {
+  std::vector<std::string_view> parts;
+  if (text.empty()) return parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t p = text.find(sep, start);
+    if (p == std::string_view::npos) {
+      parts.push_back(text.substr(start));
+      break;
+    }
+    parts.push_back(text.substr(start, p - start));
+    start = p + 1;
+  }
+  return parts;
+}
+
+void replaceAll(std::string& s, std::string_view from, std::string_view to) {
+  if (from.empty() || s.find(from) == std::string::npos) return;
+  std::string out;
+  out.reserve(s.size());
+  size_t start = 0;
+  for (;;) {
+    const size_t p = s.find(from, start);
+    if (p == std::string::npos) break;
+    out.append(s, start, p - start);
+    out.append(to);
+    start = p + from.size();
+  }
+  out.append(s, start, std::string::npos);
+  s.swap(out);
+}
+
+// Runs of blanks become one blank.
+void collapseRuns(std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s)
+    if (!(c == ' ' && !out.empty() && out.back() == ' ')) out.push_back(c);
+  s.swap(out);
+}
+
+double signedBig(double mantissa) {
+  if (mantissa < 0) return -kBigValue;
+  if (mantissa > 0) return kBigValue;
+  return 0.0;
+}
+
+}  // namespace
+
+// ---- number texts -----------------------------------------------------------
+
+double QRLStrToDbl(std::string_view text) {
+  if (text.empty() || platform::charCount(text) > 200) return 0.0;
+  std::string t = platform::toUpper(text);
+  for (char& c : t) {
+    if (c == ',') c = '.';
+    else if (c == 'E') c = 'D';
+  }
+  const std::vector<std::string_view> parts = splitAt(t, 'D');
+  if (parts.size() == 2) {
+    double m = std::fabs(numericRead(parts[0]));
+    if (m == 0.0) m = 0.0001;
+    // The guard looks at the magnitude of the mantissa's logarithm, so small
+    // mantissas with large exponents are caught too.
+    const double c = std::fabs(std::log10(m)) + numericRead(parts[1]);
+    if (c >= 308.0) return signedBig(numericRead(parts[0]));
+  } else if (parts.size() == 3) {
+    return signedBig(numericRead(parts[0]));
+  }
+  return numericRead(t);
+}
+
+double QRLParseNumberText(std::string_view text) {
+  if (text.empty()) return 0.0;
+  size_t i = 0;
+  const char32_t c = platform::decodeUtf8(text, i);
+  const char32_t up = platform::toU32(platform::toUpper(text.substr(0, i)))[0];
+  if (c == U'#') return MatParseHex(platform::midChars(std::string(text) + "        ", 2, 8));
+  if (up >= U'A' && up <= U'Z') return MatParseCent(platform::leftChars(std::string(text) + "        ", 6));
+  if (c == 0x00A2) return MatParseCent(platform::midChars(std::string(text) + "        ", 2, 6));
+  if (c == U'/' || c == U';') return 0.0;
+  return QRLStrToDbl(text);
+}
+
+// ---- comma lists ------------------------------------------------------------
+
+void QRLSplitDoubles(std::string_view text, QRLList<double>& list) {
+  const std::vector<std::string_view> parts = splitAt(text, ',');
+  // No parts: the list cannot be dimensioned 1 to 0 (fault 9 for the caller).
+  QRLList<double> out(1, static_cast<int32_t>(parts.size()));
+  for (size_t k = 0; k < parts.size(); ++k) out.v[k] = QRLStrToDbl(parts[k]);
+  list = std::move(out);
+}
+
+void QRLSplitPair(std::string_view text, QRLList<double>& point) {
+  const std::vector<std::string_view> parts = splitAt(text, ',');
+  if (parts.size() >= 1) point(1) = QRLStrToDbl(parts[0]);
+  if (parts.size() >= 2) point(2) = QRLStrToDbl(parts[1]);
+}
+
+void QRLSplitLongs(std::string_view text, QRLList<float>& list) {
+  const std::vector<std::string_view> parts = splitAt(text, ',');
+  const size_t n = parts.size() < 32 ? 32 : parts.size();
+  QRLList<float> out(1, static_cast<int32_t>(n), 0.0f);
+  for (size_t k = 0; k < parts.size(); ++k) {
+    const double v = QRLStrToDbl(parts[k]);
+    // A value beyond single precision is the run-time overflow of the
+    // conversion; the caller's trap handles it and the list stays as it was.
+    if (std::fabs(v) > 3.4028234663852886e38) platform::raiseFault(platform::kFaultOverflow);
+    out.v[k] = static_cast<float>(v);
+  }
+  if (text == ".") out.v[0] = -9999.0f;
+  list = std::move(out);
+}
+
+// ---- blanks and header lines --------------------------------------------------
+
+std::string QRLCollapseBlanks(std::string& text) {
+  for (char& c : text)
+    if (c == '\t') c = ' ';
+  collapseRuns(text);
+  return text;
+}
+
+void QRLTokenizeHeader(std::vector<std::string>& lines, std::string_view keyword, int32_t& longValue,
+                       double& doubleValue, std::string& textValue) {
+  longValue = -9999;
+  doubleValue = -99999999.0;
+  textValue.clear();
+  for (std::string& line : lines) {
+    for (char& c : line)
+      if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    collapseRuns(line);
+    line = platform::trimBlanks(line);
+  }
+  const std::string key = platform::toUpper(keyword);
+  for (const std::string& line : lines) {
+    const size_t b1 = line.find(' ');
+    if (platform::toUpper(line.substr(0, b1)) != key) continue;
+    std::string value;
+    if (b1 != std::string::npos) {
+      const size_t b2 = line.find(' ', b1 + 1);
+      value = line.substr(b1 + 1, b2 == std::string::npos ? std::string::npos : b2 - b1 - 1);
+    }
+    doubleValue = QRLStrToDbl(value);
+    longValue = platform::clampToInt32(doubleValue);
+    textValue = value;
+    return;
+  }
+}
+
+// ---- one-line escape form ----------------------------------------------------
+
+std::string QRLEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  for (size_t i = 0; i < text.size();) {
+    const size_t start = i;
+    const char32_t c = platform::decodeUtf8(text, i);
+    if (c == U' ') {
+      out.push_back('~');
+    } else if (c == U'\r' && i < text.size() && text[i] == '\n') {
+      out.push_back('\\');
+      ++i;
+    } else if (c < 32) {
+      out += '<' + std::to_string(static_cast<int>(c)) + '>';
+    } else if (c == 0x20AC) {
+      out += "<128>";
+    } else if (c == 0x00A0) {
+      out += "<160>";
+    } else {
+      out.append(text.substr(start, i - start));  // bytes as they were, even invalid ones
+    }
+  }
+  return out;
+}
+
+std::string QRLUnescape(std::string_view text) {
+  // The order matters: each step works on the result of the one before.
+  static const std::pair<std::string_view, std::string_view> kSteps[] = {
+      {"~", " "},          {"\\", "\r\n"},        {"<>", ""},         {"<0>", std::string_view("\0", 1)},
+      {"<9>", "\t"},       {"<10>", "\n"},        {"<13>", "\r"},     {"<13,10>", "\r\n"},
+      {"<10,13>", "\r\n"}, {"<32>", " "},         {"<34>", "\""},     {"<39>", "'"},
+      {"<60>", "<"},       {"<62>", ">"},         {"<92>", "\\"},     {"<126>", "~"},
+      {"<128>", "\xE2\x82\xAC"},                  {"<160>", "\xC2\xA0"}};
+  std::string s(text);
+  for (const auto& [from, to] : kSteps) replaceAll(s, from, to);
+  return s;
+}
+
+void QRLUnquote(std::string& text, std::string& result) {
+  if (platform::charCount(text) > 2 && text.front() == '"' && text.back() == '"')
+    text = text.substr(1, text.size() - 2);
+  result = QRLUnescape(text);
+}
+
+// ---- list functions ---------------------------------------------------------
+
+double QRLVarArrayMin(const std::vector<double>& list) {
+  if (list.empty()) platform::raiseFault(platform::kFaultSubscript);
+  double r = list[0];
+  for (size_t i = 1; i < list.size(); ++i)
+    if (list[i] < r) r = list[i];
+  return r;
+}
+
+void QRLCopyLongArray(const QRLList<float>& source, QRLList<float>& target) {
+  const int64_t lo = std::max<int64_t>(source.lbound, target.lbound);
+  const int64_t hi = std::min<int64_t>(source.ubound(), target.ubound());
+  for (int64_t i = lo; i <= hi; ++i) target.v[static_cast<size_t>(i - target.lbound)] = source.v[static_cast<size_t>(i - source.lbound)];
+}
+
+uint8_t QRLArrayDims(const ImageMatrix& m) { return m.empty() ? 0 : 3; }
+
+uint8_t QRLArrayDims(int32_t store) {
+  if (store < 0 || store >= RMStoreCount) platform::raiseFault(platform::kFaultSubscript);
+  return QRLArrayDims(RMMat[static_cast<size_t>(store)]);
+}
+
+float QRLHalfToDbl(int32_t h) {
+  if (h == -32768) h = 0;  // negative zero
+  if (h < -32767) h = -32767;
+  if (h > 32767) h = 32767;
+  double s = 0.0;
+  if (h > 0) s = 1.0;
+  if (h < 0) {
+    s = -1.0;
+    h += 32768;
+  }
+  const int e = h / 1024, m = h % 1024;
+  double v;
+  if (e > 0) v = std::ldexp(1.0 + m / 1024.0, e - 15);
+  else v = std::ldexp(h / 1024.0, -14);
+  if (e == 31) v = 65536.0;
+  return static_cast<float>(s * v);
+}

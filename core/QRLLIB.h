@@ -1,0 +1,150 @@
+// QRLLIB: number texts and lists, blank collapsing, header keywords, the
+// one-line escape form of texts, and small list functions.
+//
+// Texts are UTF-8; "characters" are code points. Character code 128 means the
+// euro sign and 160 the no-break space (as in code page 1252).
+//
+// Lists: the program's arrays carry their own lower bound. QRLList<T> is such
+// an array: element i lives at v[i - lbound]; operator() refuses an index
+// outside the bounds with the run-time fault 9 ("Index außerhalb des gültigen
+// Bereichs"). Number lists are indexed from 1 unless a function says otherwise.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/fault.h"
+
+class ImageMatrix;
+
+template <class T>
+struct QRLList {
+  int32_t lbound = 1;
+  std::vector<T> v;
+
+  QRLList() = default;
+  QRLList(int32_t lo, int32_t hi, T fill = T{}) { redim(lo, hi, fill); }
+
+  int32_t ubound() const { return lbound + static_cast<int32_t>(v.size()) - 1; }
+  bool has(int64_t i) const { return i >= lbound && i <= ubound(); }
+  // New bounds lo..hi, every element `fill`; hi < lo is the fault 9.
+  void redim(int32_t lo, int32_t hi, T fill = T{}) {
+    if (hi < lo) platform::raiseFault(platform::kFaultSubscript);
+    lbound = lo;
+    v.assign(static_cast<size_t>(static_cast<int64_t>(hi) - lo + 1), fill);
+  }
+  T& operator()(int64_t i) {
+    if (!has(i)) platform::raiseFault(platform::kFaultSubscript);
+    return v[static_cast<size_t>(i - lbound)];
+  }
+  const T& operator()(int64_t i) const {
+    if (!has(i)) platform::raiseFault(platform::kFaultSubscript);
+    return v[static_cast<size_t>(i - lbound)];
+  }
+};
+
+// ---- number texts -----------------------------------------------------------
+// The tolerant number reader: blanks anywhere are ignored, "," or "." is the
+// decimal point, "E" or "D" introduces the exponent, "&H"/"&O" read hex/octal;
+// empty texts and texts over 200 characters give 0; values whose mantissa
+// logarithm plus exponent reach 308 become +-9.9999E306 (0 for a zero mantissa).
+// Never fails.
+double QRLStrToDbl(std::string_view text);
+
+// A number text of the matrix text format: "#" hex, a letter or "¢" cent
+// notation, "/" or ";" 0, else QRLStrToDbl. An empty text reads as 0.
+double QRLParseNumberText(std::string_view text);
+
+// ---- comma lists ------------------------------------------------------------
+// list becomes 1..n with QRLStrToDbl of each comma-separated part. An empty
+// text has no parts: raises the run-time fault 9 for the caller's trap, the
+// list unchanged.
+void QRLSplitDoubles(std::string_view text, QRLList<double>& list);
+// Element 1 (and 2) of point receive the first (and second) part when present;
+// point keeps its bounds (a point without such an element is the fault 9).
+void QRLSplitPair(std::string_view text, QRLList<double>& point);
+// list becomes 1..max(n, 32) in single precision, missing parts 0; the text
+// "." gives -9999 in element 1. A value beyond single precision raises the
+// overflow fault 6, the list unchanged.
+void QRLSplitLongs(std::string_view text, QRLList<float>& list);
+
+// ---- blanks and header lines --------------------------------------------------
+// Tabs become blanks and runs of blanks one blank; text holds the result, which
+// is also returned.
+std::string QRLCollapseBlanks(std::string& text);
+// Normalises every line in place (tabs/CR/LF -> blank, runs of blanks -> one,
+// trimmed) and looks for the first line whose first word equals keyword
+// (case-insensitive). Found: doubleValue = QRLStrToDbl(second word), longValue
+// = that value clamped to int32 and rounded half to even, textValue = second
+// word. Not found: -9999, -99999999, "".
+void QRLTokenizeHeader(std::vector<std::string>& lines, std::string_view keyword, int32_t& longValue,
+                       double& doubleValue, std::string& textValue);
+
+// ---- one-line escape form ----------------------------------------------------
+// Blank -> "~", CR LF -> "\", codes 0..31 -> "<n>", euro sign -> "<128>",
+// no-break space -> "<160>".
+std::string QRLEscape(std::string_view text);
+// The reverse for "~", "\", "<>", "<0>", "<9>", "<10>", "<13>", "<13,10>",
+// "<10,13>", "<32>", "<34>", "<39>", "<60>", "<62>", "<92>", "<126>", "<128>",
+// "<160>"; other "<n>" stay.
+std::string QRLUnescape(std::string_view text);
+// A text of more than two characters enclosed in double quotes loses them (in
+// place); result = QRLUnescape(text).
+void QRLUnquote(std::string& text, std::string& result);
+
+// ---- list functions ---------------------------------------------------------
+// The program's tagged values here are always numbers; they are doubles.
+// Smallest element of a non-empty zero-based list (the first of equal ones).
+double QRLVarArrayMin(const std::vector<double>& list);
+// target(i) = source(i) for every i both lists have.
+void QRLCopyLongArray(const QRLList<float>& source, QRLList<float>& target);
+// Number of dimensions of a pixel array: 3 when it holds pixels, 0 when erased.
+uint8_t QRLArrayDims(const ImageMatrix& m);
+// The same for the pixel array of store 0..31 (another number is the fault 9).
+uint8_t QRLArrayDims(int32_t store);
+// A half-precision bit pattern (as signed 16-bit, in an int32) in single
+// precision; infinity and NaN patterns give +-65536.
+float QRLHalfToDbl(int32_t h);
+
+// ---- number boxes and the parameter dialogs -----------------------------------
+// One memory serves every numeric text box of the dialogs (only the focused box
+// is edited): the last accepted text, and a busy flag (-1 while a
+// normalisation runs) that keeps the normaliser's own writes, which raise the
+// box's change event again, from normalising once more.
+inline std::string QRLNumberBoxRemembered;
+inline int16_t QRLNumberBoxBusy = 0;
+
+struct QRLNumberBoxResult {
+  std::string text;        // the box's new text
+  int32_t cursor = 0;      // cursor position in characters; nothing selected
+  std::string remembered;  // the new last accepted text
+};
+// Normalises the text of a number box (cursor in characters): "." becomes
+// decimalSign; a "-" anywhere makes the number negative, "-" and "+" together
+// positive; a text that is not a number in the user's notation, or that ends
+// in "-" or "+", goes back to the remembered text; an empty box gets "0"; "00"
+// and "01".."09" (also after "-") lose the leading zero and put the cursor at
+// the end.
+QRLNumberBoxResult QRLNumberBoxNormalize(std::string_view text, int32_t cursor, std::string_view remembered,
+                                         char decimalSign);
+// The whole text as a number in the user's notation: surrounding blanks, an
+// optional sign, digits with at most one decimalSign, an optional exponent
+// ("E" or "D"). False when it is none (value then untouched).
+bool QRLNumberBoxValue(std::string_view text, char decimalSign, double& value);
+
+// The whole-number dialog (min, max and value of four rows as 32-bit integers)
+// and the real-number dialog: show the dialog modally with the caption, the
+// explanation text and the four labels; a row is left out by min = max and an
+// empty label. The values come back also after a cancel (then the entry values
+// as clamped by the dialog); the whole numbers rounded half to even.
+void QRLDialogLong4(const std::string& caption, const std::string& text,
+                    const std::string& label1, int32_t min1, int32_t max1, int32_t& value1,
+                    const std::string& label2, int32_t min2, int32_t max2, int32_t& value2,
+                    const std::string& label3, int32_t min3, int32_t max3, int32_t& value3,
+                    const std::string& label4, int32_t min4, int32_t max4, int32_t& value4, bool& aborted);
+void QRLDialogDouble4(const std::string& caption, const std::string& text,
+                      const std::string& label1, double min1, double max1, double& value1,
+                      const std::string& label2, double min2, double max2, double& value2,
+                      const std::string& label3, double min3, double max3, double& value3,
+                      const std::string& label4, double min4, double max4, double& value4, bool& aborted);
