@@ -342,7 +342,9 @@ TEST_F(FixFilTest, RowAndBandNumbersOutOfRangeAreRefusedBeforeAnythingMoves) {
     SCOPED_TRACE(c.row);
     FIXLinGet(hd, keep, lun, c.row);
     EXPECT_EQ(FIXErrCode, c.getCode);
-    if (c.getCode) EXPECT_EQ(keep.xhi(), 18);  // untouched
+    if (c.getCode) {
+      EXPECT_EQ(keep.xhi(), 18);  // untouched
+    }
     FIXLinPut(hd, lin, lun, c.row, c.band);
     EXPECT_EQ(FIXErrCode, c.putCode);
   }

@@ -379,7 +379,9 @@ TEST_F(FixMatTest, ReadRefusesEmptyMissingForeignTruncatedAndUnreachableFiles) {
       EXPECT_EQ(FIXErrNumber, c.number);
       EXPECT_FALSE(FIXErrDescription.empty());
     }
-    if (c.code == 38) EXPECT_EQ(hd, before);
+    if (c.code == 38) {
+      EXPECT_EQ(hd, before);
+    }
     EXPECT_EQ(m.xhi(), 18);  // matrix untouched
     EXPECT_EQ(m.at(1, 1, 1), 7.0f);
   }
