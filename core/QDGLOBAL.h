@@ -75,6 +75,11 @@ int32_t* OPTValue(int k);
 // The description of value v of option k; "" when there is none.
 const std::string& OPTValueText(int k, int v);
 
+// ---- recent files ---------------------------------------------------------------
+// The recent-file list of the File menu, most recent first: GLBRecentFiles[1..8]
+// (index 0 unused); read from the settings section "Files".
+inline std::array<std::string, 9> GLBRecentFiles;
+
 // ---- text window hand-back --------------------------------------------------------
 // The text window leaves its final text here when it closes; it reads the file
 // name for its messages and its own save menu may change it.

@@ -148,3 +148,12 @@ void QRLDialogDouble4(const std::string& caption, const std::string& text,
                       const std::string& label2, double min2, double max2, double& value2,
                       const std::string& label3, double min3, double max3, double& value3,
                       const std::string& label4, double min4, double max4, double& value4, bool& aborted);
+
+// ---- waiting ----------------------------------------------------------------
+// The key handler of numeric boxes that take every key: does nothing.
+void QRLNoOp(const void* box, int32_t key);
+// Lets `ticks` ticks of the 100-ms program clock (platform::ticks()) pass,
+// letting window events run on every pass. With showProgress the progress bar
+// counts the ticks and the status line reads "Warten ..." until the old text
+// is put back.
+void QRLWait(uint8_t ticks, bool showProgress = false);
