@@ -11,6 +11,10 @@ struct PrintTextOptions {
   std::string fontFamily = "Courier New";
   double fontSize = 10;      // points
   std::string documentName = "Quorel";
+  // The text's origin, moved in from the page's top left corner by these
+  // fractions of the page width and height.
+  double originXFraction = 0;
+  double originYFraction = 0;
 };
 
 // Prints the text (lines end at "\r\n" or "\n"), page by page. false when no

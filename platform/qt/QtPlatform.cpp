@@ -275,18 +275,21 @@ bool QtPlatform::printText(const std::string& text, const PrintTextOptions& opti
   font.setPointSizeF(options.fontSize > 0 ? options.fontSize : 10);
   p.setFont(font);
   const QFontMetrics fm = p.fontMetrics();
-  const int pageHeight = p.viewport().height();
-  int y = fm.ascent();
+  const QRect page = p.viewport();
+  const int x0 = static_cast<int>(page.width() * options.originXFraction);
+  const int y0 = static_cast<int>(page.height() * options.originYFraction);
+  const int pageHeight = page.height();
+  int y = y0 + fm.ascent();
   const QStringList lines = plainLines(text).split(QChar('\n'));
   for (qsizetype i = 0; i < lines.size(); ++i) {
     if (i == lines.size() - 1 && lines[i].isEmpty()) break;  // the final line break
-    if (y + fm.descent() > pageHeight && y > fm.ascent()) {
+    if (y + fm.descent() > pageHeight && y > y0 + fm.ascent()) {
       if (!printer.newPage()) return false;
-      y = fm.ascent();
+      y = y0 + fm.ascent();
     }
     QString line = lines[i];
     line.replace(QChar('\t'), QStringLiteral("        "));
-    p.drawText(0, y, line);
+    p.drawText(x0, y, line);
     y += fm.lineSpacing();
   }
   return p.end();

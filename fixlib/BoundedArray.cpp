@@ -1,0 +1,48 @@
+#include "fixlib/BoundedArray.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace fixmem {
+
+namespace {
+constexpr size_t kMapThreshold = 2u << 20;  // bytes
+}
+
+size_t physicalBytes() {
+  static const size_t bytes = [] {
+    const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && size > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(size) : SIZE_MAX;
+  }();
+  return bytes;
+}
+
+size_t elementsOf(int64_t xlo, int64_t xhi, int64_t ylo, int64_t yhi, int64_t blo, int64_t bhi) {
+  if (xhi < xlo || yhi < ylo || bhi < blo) return 0;
+  const unsigned __int128 n = static_cast<unsigned __int128>(xhi - xlo + 1) * static_cast<unsigned __int128>(yhi - ylo + 1) *
+                              static_cast<unsigned __int128>(bhi - blo + 1);
+  return n > SIZE_MAX / 16 ? 0 : static_cast<size_t>(n);
+}
+
+void* allocate(size_t bytes, bool& mapped) {
+  mapped = false;
+  if (bytes >= kMapThreshold) {
+    void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (m == MAP_FAILED) throw std::bad_alloc();
+    madvise(m, bytes, MADV_HUGEPAGE);
+    mapped = true;
+    return m;
+  }
+  void* p = std::malloc(bytes);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+void release(void* p, size_t bytes, bool mapped) {
+  if (mapped) munmap(p, bytes);
+  else std::free(p);
+}
+
+}  // namespace fixmem
