@@ -14,6 +14,20 @@
 
 #include "platform/sinks.h"
 
+// One call of the parameter dialogs QFDIALI4 / QFDIALD4: caption, explanation
+// text and, per row 1..4 (index 0..3), label, limits and value. The dialog
+// hands back the values DIAval1..4 (also after a cancel) and DIAabortflag.
+struct HFParamDialog {
+  std::string caption, text;
+  std::array<std::string, 4> label;
+  std::array<double, 4> min{}, max{}, value{};
+  bool aborted = false;
+};
+
+// What a cancelled dialog hands back: the entry values clamped as the dialog
+// clamps them (minimum first, then maximum), aborted true.
+void HFParamDialogCancel(HFParamDialog& call);
+
 class HFServices {
  public:
   virtual ~HFServices() = default;
@@ -67,6 +81,16 @@ class HFServices {
   // Creates the window on first use, shows it without waiting or brings it to
   // the front; it reads DMPEditMode itself.
   virtual void DumpWindowShow() = 0;
+
+  // ---- parameter dialogs QFDIALI4 (whole numbers) / QFDIALD4 (real numbers) --------
+  // Shows the dialog modally with the call's texts, limits and values and
+  // returns after it closed, with call.value = DIAval1..4 and call.aborted =
+  // DIAabortflag. The whole-number dialog always sets its explanation text, the
+  // real-number dialog only a non-empty one. The main window overrides both
+  // with the windows (ui/QFDIALI4.h: QFDIALI4Run, ui/QFDIALD4.h: QFDIALD4Run);
+  // a services object without windows cancels (HFParamDialogCancel).
+  virtual void QFDIALI4Show(HFParamDialog& call);
+  virtual void QFDIALD4Show(HFParamDialog& call);
 };
 
 // The installed main window (nullptr: none).
@@ -121,6 +145,10 @@ class HFHeadless : public HFServices {
   // Modal: hands back the next scripted edit, else the text as loaded.
   void TextWindowShow(bool modal) override;
   void DumpWindowShow() override { ++dumpShows; }
+  // Record the call and answer with the next scripted answer; without one the
+  // dialog is cancelled (and counted in unscriptedParamDialogs).
+  void QFDIALI4Show(HFParamDialog& call) override { paramDialog(false, call); }
+  void QFDIALD4Show(HFParamDialog& call) override { paramDialog(true, call); }
 
   struct TextWindowState {
     std::string caption, text, helpPage;
@@ -145,4 +173,18 @@ class HFHeadless : public HFServices {
   std::vector<std::pair<TextWindowState, bool>> textWindowShows;  // state shown, modal
   std::deque<std::string> textWindowEdits;                        // scripted results of modal shows
   int dumpShows = 0;
+
+  // A scripted answer of a parameter dialog: confirm or cancel, with the
+  // values handed back (none: the entry values as the dialog clamps them,
+  // minimum first, then maximum).
+  struct ParamDialogAnswer {
+    bool aborted = false;
+    std::optional<std::array<double, 4>> values;
+  };
+  std::deque<ParamDialogAnswer> paramDialogAnswers;
+  std::vector<std::pair<HFParamDialog, bool>> paramDialogs;  // call as shown, real numbers
+  int unscriptedParamDialogs = 0;
+
+ private:
+  void paramDialog(bool real, HFParamDialog& call);
 };

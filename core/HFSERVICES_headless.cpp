@@ -41,3 +41,35 @@ void HFHeadless::TextWindowShow(bool modal) {
     GLBEditorText = textWindow.text;
   }
 }
+
+void HFParamDialogCancel(HFParamDialog& call) {
+  for (size_t i = 0; i < 4; ++i) {
+    double v = call.value[i];
+    if (v < call.min[i]) v = call.min[i];
+    if (v > call.max[i]) v = call.max[i];
+    call.value[i] = v;
+  }
+  call.aborted = true;
+}
+
+void HFServices::QFDIALI4Show(HFParamDialog& call) { HFParamDialogCancel(call); }
+void HFServices::QFDIALD4Show(HFParamDialog& call) { HFParamDialogCancel(call); }
+
+void HFHeadless::paramDialog(bool real, HFParamDialog& call) {
+  paramDialogs.emplace_back(call, real);
+  if (paramDialogAnswers.empty()) {
+    ++unscriptedParamDialogs;
+    HFParamDialogCancel(call);
+    return;
+  }
+  const ParamDialogAnswer a = paramDialogAnswers.front();
+  paramDialogAnswers.pop_front();
+  if (a.values) {
+    call.value = *a.values;
+    call.aborted = a.aborted;
+  } else {
+    const bool aborted = a.aborted;
+    HFParamDialogCancel(call);
+    call.aborted = aborted;
+  }
+}
