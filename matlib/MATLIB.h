@@ -75,6 +75,10 @@ inline platform::ProgressSink* MATProgressSink = nullptr;
 // doubles); larger declarations are refused before anything is allocated.
 inline constexpr int64_t kMatMaxFileElements = int64_t{1} << 27;
 
+// The kernel of the gap-sensitive filter: its menu fills it with a binomial
+// kernel (MatBinomialKernel) before the command "FIR-Filter, lückensensitiv".
+inline MATMatrix GLBGapFilterKernel;
+
 // ---- elementary operations ----------------------------------------------------
 void MatZeros(int32_t rows, int32_t cols, MATMatrix& M);
 void MatIdentity(int32_t n, MATMatrix& M);

@@ -1,0 +1,141 @@
+// "Gradientenfilter": magnitude of the grey-value gradient (Prewitt, Sobel or
+// pointwise) or the derivative along x or y that treats empty pixels.
+#include <cmath>
+#include <vector>
+
+#include "platform/text.h"
+#include "raster/QPDIPBAS.h"
+#include "raster/RasterFrame.h"
+#include "raster/RasterSimd.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+using raster::kEmpty;
+using raster::simd::load8;
+using raster::simd::splat8;
+using raster::simd::store8;
+using raster::simd::vf8;
+
+enum class Method { Pointwise, Prewitt, Sobel, Dx, Dy };
+
+// gx and gy of pixel p from the rows below (d), at (c) and above (u) it; the
+// pointers are at column x - 1 of pixel 0. Sums in single precision, left to
+// right as written.
+template <Method M, class V>
+inline void gradient(const float* d, const float* c, const float* u, V& gx, V& gy, V (*ld)(const float*)) {
+  if constexpr (M == Method::Prewitt) {
+    gx = (((((ld(u + 2) - ld(u)) + ld(c + 2)) - ld(c)) + ld(d + 2)) - ld(d)) / 3.0f;
+    gy = (((((ld(u + 2) - ld(d + 2)) + ld(u + 1)) - ld(d + 1)) + ld(u)) - ld(d)) / 3.0f;
+  } else if constexpr (M == Method::Sobel) {
+    gx = ((((ld(u + 2) - ld(u)) + 2.0f * (ld(c + 2) - ld(c))) + ld(d + 2)) - ld(d)) / 4.0f;
+    gy = ((((ld(u + 2) - ld(d + 2)) + 2.0f * (ld(u + 1) - ld(d + 1))) + ld(u)) - ld(d)) / 4.0f;
+  } else {
+    gx = ld(c + 2) - ld(c);
+    gy = ld(u + 1) - ld(d + 1);
+  }
+}
+
+inline float loadScalar(const float* p) { return *p; }
+
+// sqrt(gx^2 + gy^2) in double precision, stored in single; 255 - it inverted.
+inline float magnitude(float gx, float gy, bool invert) {
+  const double m = std::sqrt(static_cast<double>(gx) * gx + static_cast<double>(gy) * gy);
+  return static_cast<float>(invert ? 255.0 - m : m);
+}
+
+#if defined(__SSE2__)
+inline void magnitude4(const float* gx, const float* gy, float* out, bool invert) {
+  const __m128 x = _mm_loadu_ps(gx), y = _mm_loadu_ps(gy);
+  const __m128d xl = _mm_cvtps_pd(x), xh = _mm_cvtps_pd(_mm_movehl_ps(x, x));
+  const __m128d yl = _mm_cvtps_pd(y), yh = _mm_cvtps_pd(_mm_movehl_ps(y, y));
+  __m128d ml = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(xl, xl), _mm_mul_pd(yl, yl)));
+  __m128d mh = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(xh, xh), _mm_mul_pd(yh, yh)));
+  if (invert) {
+    const __m128d w = _mm_set1_pd(255.0);
+    ml = _mm_sub_pd(w, ml);
+    mh = _mm_sub_pd(w, mh);
+  }
+  _mm_storeu_ps(out, _mm_movelh_ps(_mm_cvtpd_ps(ml), _mm_cvtpd_ps(mh)));
+}
+#endif
+
+// One row of a magnitude filter: out[p], p in 0..n-1, for the pixel whose
+// left neighbour is at d/c/u + p. gx and gy go through two row buffers so
+// that both halves vectorise.
+template <Method M>
+void magnitudeRow(const float* d, const float* c, const float* u, float* out, int64_t n, bool invert, float* bx,
+                  float* by) {
+  int64_t p = 0;
+  for (; p + 8 <= n; p += 8) {
+    vf8 gx, gy;
+    gradient<M, vf8>(d + p, c + p, u + p, gx, gy, load8);
+    store8(bx + p, gx);
+    store8(by + p, gy);
+  }
+  for (; p < n; ++p) gradient<M, float>(d + p, c + p, u + p, bx[p], by[p], loadScalar);
+  p = 0;
+#if defined(__SSE2__)
+  for (; p + 4 <= n; p += 4) magnitude4(bx + p, by + p, out + p, invert);
+#endif
+  for (; p < n; ++p) out[p] = magnitude(bx[p], by[p], invert);
+}
+
+// The derivative of pixel C between L and R, with the rules for empty pixels.
+inline float derivative(float L, float C, float R, bool invert) {
+  float v;
+  if (L != kEmpty && R != kEmpty) v = (R - L) / 2.0f;
+  else if (C == kEmpty) return kEmpty;
+  else if (R != kEmpty) v = R - C;
+  else if (L != kEmpty) v = C - L;
+  else v = 0.0f;
+  return invert ? 255.0f - v : v;
+}
+
+}  // namespace
+
+void DIPBasGradientFilter(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
+                          const std::string& keyword, const std::string& option) {
+  raster::runOperation(raster::FaultStyle::Reporting, "Fehler bei Bildgradientenfilter", true, [&] {
+    raster::prepareTarget(src, srcStore, dst, dstStore);
+    raster::setProgressMax(dst);
+    const std::string key = platform::toUpper(keyword);
+    const Method method = key == "PREWITT" ? Method::Prewitt
+                          : key == "SOBEL" ? Method::Sobel
+                          : key == "DX"    ? Method::Dx
+                          : key == "DY"    ? Method::Dy
+                                           : Method::Pointwise;
+    const bool invert = platform::toUpper(platform::leftChars(option, 3)) == "INV";
+    const int64_t n = src.nx() - 2;
+    std::vector<float> bx(static_cast<size_t>(n > 0 ? n : 0)), by(bx.size());
+    for (int64_t band = src.blo(); band <= src.bhi(); ++band) {
+      const std::string title = raster::bandTitle("Gradientenfilter", band);
+      const bool goOn = raster::rowLoop(src.ylo() + 1, src.yhi() - 1, title, [&](int64_t y) {
+        if (n <= 0) return raster::RowSpan{};
+        const float* d = src.row(y - 1, band);
+        const float* c = src.row(y, band);
+        const float* u = src.row(y + 1, band);
+        float* out = dst.row(y, band) + 1;
+        switch (method) {
+          case Method::Prewitt: magnitudeRow<Method::Prewitt>(d, c, u, out, n, invert, bx.data(), by.data()); break;
+          case Method::Sobel: magnitudeRow<Method::Sobel>(d, c, u, out, n, invert, bx.data(), by.data()); break;
+          case Method::Pointwise:
+            magnitudeRow<Method::Pointwise>(d, c, u, out, n, invert, bx.data(), by.data());
+            break;
+          case Method::Dx:
+            for (int64_t p = 0; p < n; ++p) out[p] = derivative(c[p], c[p + 1], c[p + 2], invert);
+            break;
+          case Method::Dy:
+            for (int64_t p = 0; p < n; ++p) out[p] = derivative(d[p + 1], c[p + 1], u[p + 1], invert);
+            break;
+        }
+        return raster::RowSpan{out, n};
+      });
+      if (!goOn) return;
+    }
+    raster::status("Gradientenfilter: Fertig.");
+  });
+}

@@ -1,0 +1,23 @@
+// DIPBasMultiply: a whole store, margin included, times a real factor.
+#include "raster/QPDIPBAS.h"
+#include "raster/RasterFrame.h"
+
+void DIPBasMultiply(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double factor) {
+  raster::runOperation(raster::FaultStyle::Reporting, "Fehler bei Bild multiplizieren", true, [&] {
+    raster::prepareTarget(src, srcStore, dst, dstStore);
+    raster::setProgressMax(dst);
+    const int64_t n = src.nx();
+    // Rows outermost, all bands of a row before the next row.
+    const bool goOn = raster::rowLoop(src.ylo(), src.yhi(), "Multiplikation", [&](int64_t y) {
+      for (int64_t band = src.blo(); band <= src.bhi(); ++band) {
+        const float* in = src.row(y, band);
+        float* out = dst.row(y, band);
+        for (int64_t x = 0; x < n; ++x) out[x] = static_cast<float>(static_cast<double>(in[x]) * factor);
+        // A band's overflow is raised at once, before the next band is written.
+        raster::finishRow(raster::RowSpan{out, n});
+      }
+      return raster::RowSpan{};
+    });
+    if (goOn) raster::status("Multiplikation: Fertig.");
+  });
+}

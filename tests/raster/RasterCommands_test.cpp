@@ -1,0 +1,105 @@
+#include "core/QMSQUEEZ.h"
+#include "matlib/MATLIB.h"
+#include "raster/QPSUBRES.h"
+#include "raster/RasterCommands.h"
+#include "raster_test_util.h"
+
+namespace {
+
+using rastertest::noise;
+
+class CommandsTest : public rastertest::RasterTest {
+ protected:
+  void SetUp() override {
+    RasterTest::SetUp();
+    CMDUnbindAll();
+    CMDOuterBorderHook = nullptr;
+    rasterBindCommands();
+  }
+  void TearDown() override {
+    CMDUnbindAll();
+    CMDOuterBorderHook = nullptr;
+    RasterTest::TearDown();
+  }
+  // Runs the procedure bound to the key with these parameters.
+  void run(const char* key) {
+    const int index = CMDFindKey(key);
+    ASSERT_GE(index, 0) << key;
+    const CMDProcedure* proc = CMDBound(index);
+    ASSERT_NE(proc, nullptr) << key;
+    CMDParams p{name, type, i1, i2, i3, i4, r1, r2, s1, s2};
+    (*proc)(p);
+  }
+  std::string name, type, s1, s2;
+  int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
+  double r1 = 0, r2 = 0;
+};
+
+TEST_F(CommandsTest, FiltersRunFromStoreFourIntoTheAccumulator) {
+  makeStore(4, 5, 5, 1, [](int64_t, int64_t, int64_t) { return 2.0f; });
+  GLBFilterMatrix = {};
+  GLBFilterMatrix[1][1] = 3.0f;
+  i1 = 1;
+  i2 = 0;
+  r1 = 0.5;
+  r2 = 1.0;
+  run("FIR-Filter------");
+  EXPECT_EQ(RMMat[0].at(3, 3, 1), 4.0f);
+  EXPECT_EQ(hf.text2.text(), "FIR-Filter: Fertig.");
+
+  GLBFilterMatrix[1][1] = 1.0f;
+  i1 = 1;
+  r1 = 4.0;  // sqrt per pass: 2 * 2
+  r2 = 0.0;
+  i3 = 0;
+  run(CMDKey("FIR-Filter, kaskasiert").c_str());
+  EXPECT_EQ(RMMat[0].at(3, 3, 1), 8.0f);
+  EXPECT_EQ(hf.shownStores.size(), 1u);  // the dispatcher's display flag is 0
+
+  int32_t n = 3;
+  MatBinomialKernel(n, GLBGapFilterKernel);
+  i1 = 3;
+  i2 = 3;
+  r1 = 1.0 / 16.0;
+  r2 = 0.0;
+  run(CMDKey("FIR-Filter, lückensensitiv").c_str());
+  EXPECT_EQ(RMMat[0].at(3, 3, 1), 2.0f);
+
+  s1 = "DX";
+  s2 = "";
+  run("Gradientenfilter");
+  EXPECT_EQ(RMMat[0].at(3, 3, 1), 0.0f);
+  EXPECT_EQ(hf.text2.text(), "Gradientenfilter: Fertig.");
+}
+
+TEST_F(CommandsTest, BorderCommandsWorkOnTheAccumulatorInPlace) {
+  makeStore(0, 4, 4, 1, [](int64_t x, int64_t y, int64_t) { return x >= 1 && y >= 1 && x <= 4 && y <= 4 ? 5.0f : 0.0f; });
+  RMHeader[0].RadBLev = 255 * 10000;
+  i1 = 5;
+  r1 = 0;
+  run(CMDKey("Aussenrandergänzung").c_str());
+  EXPECT_EQ(RMMat[0].at(-15, -15, 1), 255.0f);
+  EXPECT_EQ(i1, 1);  // handed back to the caller
+  EXPECT_EQ(r1, 255.0);
+
+  RMMat[0].at(1, 1, 1) = -9999.0f;
+  i1 = 2;
+  run(CMDKey("Innenrandergänzung").c_str());
+  EXPECT_EQ(RMMat[0].at(1, 1, 1), 5.0f);
+}
+
+TEST_F(CommandsTest, TheMarginFillBeforeGeoCommandsIsTheOuterCompletion) {
+  ASSERT_EQ(CMDOuterBorderHook, &SUBResOuterBorder);
+  makeStore(4, 3, 3, 2, noise);
+  int32_t mode = 1;
+  double c = -9999.0;
+  CMDOuterBorderHook(RMMat[4], 4, mode, c, 16);
+  for (int64_t b = 1; b <= 2; ++b)
+    for (int64_t y = -15; y <= 19; ++y)
+      for (int64_t x = -15; x <= 19; ++x) {
+        const bool inside = x >= 1 && x <= 3 && y >= 1 && y <= 3;
+        ASSERT_EQ(RMMat[4].at(x, y, b), inside ? noise(x, y, b) : -9999.0f);
+      }
+}
+
+}  // namespace
