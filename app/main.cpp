@@ -1,14 +1,26 @@
-// The program: one QApplication, the Qt platform and the main window.
+// The program: one QApplication, the Qt platform and the main window, which
+// starts everything from its Form_Load.
 #include <QApplication>
 
+#include "core/CoreCommands.h"
+#include "core/QMSQUEEZ.h"
 #include "platform/qt/QtPlatform.h"
+#include "raster/RasterCommands.h"
+#include "terrain/TerrainCommands.h"
 #include "ui/HF.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Quorel");
   platform::qt::QtPlatform qtPlatform;
+  // Every subsystem binds its procedures to their command keys, in subsystem order.
+  coreBindCommands();
+  coreCommandsBindCommands();
+  rasterBindCommands();
+  terrainBindCommands();
+  // The whole command line is one file name: the arguments joined by one blank.
+  for (int i = 1; i < argc; ++i) HFCommandLine += (i > 1 ? " " : "") + std::string(argv[i]);
   HF w;
-  w.show();
+  w.Form_Load();
   return app.exec();
 }

@@ -85,3 +85,8 @@ inline std::array<std::string, 9> GLBRecentFiles;
 // name for its messages and its own save menu may change it.
 inline std::string GLBEditorText;
 inline std::string GLBEditorFile;
+
+// ---- display state the engine reads (set by the main window's display) ------------
+inline float PICZoom = 0;       // display pixels per image pixel; an entry of GLBZoomTable
+inline int32_t PICScrollX = 0;  // = HScroll1's value
+inline int32_t PICScrollY = 0;  // from the bottom: the vertical scroll range minus VScroll1's value

@@ -157,3 +157,54 @@ void QRLNoOp(const void* box, int32_t key);
 // counts the ticks and the status line reads "Warten ..." until the old text
 // is put back.
 void QRLWait(uint8_t ticks, bool showProgress = false);
+
+// ---- small geometry and display helpers (QRLLIB_geometry.cpp) -----------------
+struct FIXHeader;
+// A point of integer coordinates.
+struct QRLPointLong {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+// Points of floating-point coordinates are lists with elements 1 (x) and 2 (y);
+// a missing element is the fault 9. Angles are degrees, counterclockwise from
+// the x axis, with the half circle GLBAngleConst[1] of the global initialisation.
+
+// A mouse position over the main picture (picture-box units; the picture's y
+// axis points down) as the image pixel under it, rounded half to even but kept
+// as a real, and that pixel's geo and map coordinates. Reads the display's
+// PICZoom, PICScrollX and PICScrollY; a zoom of 0 is the fault 11.
+void QRLMouseToGeo(const FIXHeader& Hdr, float MouseX, float MouseY, double& PixX, double& PixY, double& GeoX,
+                   double& GeoY, double& MapX, double& MapY);
+// Distance of two points; the integer differences are formed in 32 bits, their
+// overflow is the fault 6.
+double QRLDistanceLong(const QRLPointLong& a, const QRLPointLong& b);
+double QRLDistanceDbl(const QRLList<double>& a, const QRLList<double>& b);
+// Direction of the way from a to b, 0 to below 360. A difference of exactly 0
+// counts as 1e-10, so the result is never exactly 0 or 180 and nothing divides
+// by zero.
+double QRLDirection(const QRLList<double>& a, const QRLList<double>& b);
+// q = p + r in direction w; q keeps its bounds.
+void QRLPolarOffset(const QRLList<double>& p, double r, double w, QRLList<double>& q);
+// Black and white level of norm 1 (255, 0), 2 (0, 255), 3 (127.5, -127.5) or
+// 4 (-127.5, 127.5); the status line gets the norm's message and a blank put in
+// front of its text (another norm: the header stays, only the blank).
+void QRLSetGreyNorm(FIXHeader& Hdr, int32_t norm);
+// The window-frame width (twips) and mode of the picture-display option: 1..10
+// mode 0, 11..20 the same widths with mode 1; any other value leaves both.
+void QRLBorderWidth(int32_t option, int32_t& width, int32_t& mode);
+
+// ---- the turned light kernel (QRLLIB_rotate.cpp) ---------------------------------
+#include <array>
+// The light kernel turned to the last azimuth, laid out like GLBLightKernel:
+// [row][column], indices 1..5, row 1 the southernmost; read by the filter
+// shadings.
+inline std::array<std::array<float, 6>, 6> GLBRotatedLightKernel{};
+// Fills GLBRotatedLightKernel with GLBLightKernel turned to the azimuth
+// (degrees clockwise from north): the cell dx columns east and dy rows north of
+// the centre takes the template at (dx cos A - dy sin A, dx sin A + dy cos A),
+// bilinearly, 0 outside the template; multiples of 90 degrees are exact
+// quarter turns. No store is touched. An azimuth that is not a finite number
+// cannot be turned: the box "Neue Filterschummerung: Warnung" and the status
+// text "Filterschummerung: Rechnung ohne Rotation." follow, and the kernel is
+// the unturned template.
+void QRLRotateFilterMatrix(double angle);

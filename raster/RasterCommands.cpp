@@ -1,5 +1,7 @@
 #include "raster/RasterCommands.h"
 
+#include "raster/PointOpsCommands.h"
+
 #include <cmath>
 
 #include "core/QDGLOBAL.h"
@@ -39,4 +41,5 @@ void rasterBindCommands() {
   CMDBind("Innenrandergänzu", [](CMDParams& p) { SUBResInnerBorder(RMMat[0], 0, p.IntPar1); });
   CMDBind("Aussenrandergänz", [](CMDParams& p) { SUBResOuterBorder(RMMat[0], 0, p.IntPar1, p.RealPar1, 16); });
   CMDOuterBorderHook = &SUBResOuterBorder;
+  rasterPointOpsBindCommands();
 }

@@ -1,13 +1,211 @@
-// HF: the main window.
+// HF: the main window. It starts the program (Form_Load), carries the
+// Z-interrupt, zoom and scroll keys, the resize handling and the two timers,
+// shows a store in Picture1 (ui/QPPICSHO.*) and the image information beside
+// it, and serves the engine as its status line, progress bar and caption
+// (HFServices). The menu bar, the toolbar, the store popup and shut-down live
+// in their own units.
 #pragma once
+#include <QImage>
 #include <QMainWindow>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <string>
 
+#include "core/HFSERVICES.h"
+#include "platform/sinks.h"
+
+class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QPushButton;
+class QScrollBar;
+class QTimer;
+class QToolButton;
 
-class HF : public QMainWindow {
+// The program's title and version for the splash line.
+inline constexpr const char* HFAppTitle = "Quorel";
+inline constexpr int HFVersionMajor = 1, HFVersionMinor = 0, HFVersionRevision = 0;
+
+// The program clock: ticks of Timer2 since the start.
+inline double QRLTicks = 0;
+
+// Raw command-line text (all arguments joined by one blank); main sets it.
+inline std::string HFCommandLine;
+// Interval of Timer2 in ms (100); tests shorten it. The ticks are still counted.
+inline int HFTimer2IntervalMs = 100;
+
+// The script machine's side of the Z-interrupt, set by the script machine when
+// it exists: whether a script runs (RTAActive = -1), its own abort question
+// (RTASicherheitsabfrage, answer 0 continue / 1 halt / 2 abort) and its halt
+// signal. Without them no script is taken as running.
+struct HFScriptHooks {
+  bool (*active)() = nullptr;
+  uint8_t (*safetyQuestion)(bool haltAllowed) = nullptr;
+  void (*setHaltSignal)() = nullptr;
+};
+inline HFScriptHooks HFScript;
+
+// Drawing-tool and plot-library flags the timers read and clear.
+inline int16_t PLTPaletteActive = 0;   // -1 while the drawing-tool palette is open
+inline int16_t PLTRedrawRequest = 0;   // -1: the drawing tools want store 0 redisplayed
+inline int16_t PLTBrushGenBusy = 0;    // re-entry guard of the brush-tip generation
+inline int16_t PLTBrushDotBusy = 0;    // re-entry guard of the brush dot
+
+// The start file name from the command-line text: a leading double quote of a
+// text longer than one character costs the first and the last character; done twice.
+std::string HFStartFileName(std::string f);
+
+// Minimal window border allowance in twips per OPTPicDesTy2 value (1..20).
+int32_t HFBorderWidthTwips(int32_t option);
+
+// The picture box: paints the top-left part (view plus border) of the
+// persistent 4096 x 2048 bitmap.
+class PICShoBox : public QWidget {
+ public:
+  explicit PICShoBox(QWidget* parent);
+  QImage bitmap;  // Format_RGB32, bitmap row 0 = buffer row 2048
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+};
+
+class HF : public QMainWindow, public HFServices {
  public:
   HF();
-  QLineEdit* Text2 = nullptr;
-  QProgressBar* ProgressBar1 = nullptr;
+  ~HF() override;
+
+  // ---- public members ----
+  bool Aqu1IsInitialized = false, Aqu2IsInitialized = false, Aqu3IsInitialized = false,
+       Aqu4IsInitialized = false;
+  double Aqu1 = 0, Aqu2 = 0, Aqu3 = 0, Aqu4 = 0;
+
+  // ---- controls ----
+  PICShoBox* Picture1 = nullptr;
+  QScrollBar* HScroll1 = nullptr;
+  QScrollBar* VScroll1 = nullptr;
+  QScrollBar* ScaleScroll1 = nullptr;
+  QLineEdit* ScaleText = nullptr;
+  QPushButton* Normalansicht = nullptr;
+  // Text2, Text1 and ProgressBar1 (object names); the member functions of the
+  // same names are their sinks.
+  QLineEdit* Text2Box = nullptr;
+  QLineEdit* Text1Box = nullptr;
+  QProgressBar* ProgressBar1Box = nullptr;
+  std::array<QToolButton*, 32> ShowReg{};
+  QTimer* Timer1 = nullptr;
+  QTimer* Timer2 = nullptr;
+  QLineEdit* RMName = nullptr;
+  QLineEdit* TextDatei = nullptr;
+  QLineEdit* TextDatenformat = nullptr;
+  QLineEdit* TextNofB = nullptr;
+  QLineEdit* TextRadType = nullptr;
+  QLineEdit* TextBildgröße = nullptr;
+  QLineEdit* TextNaturgröße = nullptr;
+  QLineEdit* TextSWPosition = nullptr;
+  QLineEdit* TextKartenauflösung = nullptr;
+  QLineEdit* TextWLev = nullptr;
+  QLineEdit* TextBLev = nullptr;
+  QLineEdit* TextMBNetto = nullptr;
+  QLabel* LabGeändert = nullptr;
+  QLabel* LabGeschützt = nullptr;
+  QLabel* LabRestorable = nullptr;
+  QLabel* LabelVariableSpaced = nullptr;
+  QLabel* LabelMonoSpaced = nullptr;
+
+  // Store-button picture slots: 0 shown, 1 pressed (occupied), 2 free. The
+  // shown slot is the occupied or the free picture.
+  bool ShowRegShowsOccupied(int index) const { return showRegOccupied_[static_cast<size_t>(index)]; }
+
+  // ---- handlers ----
+  void Form_Load();
+  void Form_KeyDown(int& KeyCode, int Shift);
+  void Form_Resize();
+  void HScroll1_Change();
+  void VScroll1_Change();
+  void ScaleScroll1_Scroll();
+  void ScaleScroll1_Change();
+  void Normalansicht_Click();
+  void Timer1_Timer();
+  void Timer2_Timer();
+  // Closing: offers to save a changed accumulator, writes the settings and
+  // unloads the other windows; Cancel non-zero keeps the program running.
+  void Form_QueryUnload(int& Cancel, int UnloadMode);
+
+  // The splash line Form_Load showed (for tests and the log).
+  const std::string& LoadingLine() const { return loadingLine_; }
+
+  // ---- HFServices ----
+  platform::StatusSink& Text2() override { return text2Sink_; }
+  platform::StatusSink& Text1() override { return text1Sink_; }
+  platform::ProgressSink& ProgressBar1() override { return progressSink_; }
+  void SetCaption(const std::string& caption) override;
+  std::string Caption() const override;
+  void Refresh() override;
+  void PICShoStore(int32_t& store, bool quiet = false) override;
+  void PICShoImageInfo(int32_t& store) override;
+  void SetTimer1Interval(int32_t milliseconds) override;
+  void SetRecentFileCaption(int index, const std::string& caption) override;
+  void SetMenuEnabled(const std::string& name, int index, bool enabled) override;
+  std::string LabelFontName(bool monoSpaced) const override;
+  void Unload() override;
+  void SetUpDown(int k, int32_t value) override;
+  void SUBOptSetGeoTarMod(int32_t& i) override;
+  void TextWindowUnload() override;
+  void TextWindowSetCaption(const std::string& caption) override;
+  void TextWindowSetText(const std::string& text) override;
+  void TextWindowSetLocked(bool locked) override;
+  void TextWindowSetHelpPage(const std::string& page) override;
+  void TextWindowSetFontIsMonospaced(bool mono) override;
+  void TextWindowShow(bool modal) override;
+  void DumpWindowShow() override;
+  void QFDIALI4Show(HFParamDialog& call) override;
+  void QFDIALD4Show(HFParamDialog& call) override;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  // Status line sinks over the text boxes and the progress bar.
+  class LineSink : public platform::StatusSink {
+   public:
+    QLineEdit*& box;
+    explicit LineSink(QLineEdit*& b) : box(b) {}
+    void setText(const std::string& t) override;
+    std::string text() const override;
+    void refresh() override;
+  };
+  class BarSink : public platform::ProgressSink {
+   public:
+    QProgressBar*& bar;
+    explicit BarSink(QProgressBar*& b) : bar(b) {}
+    double min() const override { return min_; }
+    double max() const override { return max_; }
+    double value() const override { return value_; }
+    void setMin(double v) override;
+    void setMax(double v) override;
+    void setValue(double v) override;
+
+   private:
+    void apply();
+    double min_ = 0, max_ = 100, value_ = 0;
+  };
+
+  void build();
+  void setShowRegPicture(int index, bool occupied);
+
+  LineSink text2Sink_{Text2Box};
+  LineSink text1Sink_{Text1Box};
+  BarSink progressSink_{ProgressBar1Box};
+  std::array<bool, 32> showRegOccupied_{};
+  std::string loadingLine_;
+  // Key preview sees each key event once: the event and its last receiver.
+  const void* lastKeyEvent_ = nullptr;
+  QPointer<QObject> lastKeyReceiver_;
+  bool loaded_ = false;    // Form_Load has reached the first display
+  bool inResize_ = false;  // Form_Resize's own size change runs no second pass
+  int resizes_ = 0;
 };

@@ -1,0 +1,319 @@
+// The main window's menus: the menu tree as one table, the builder that turns
+// it into HF's menu bar and two popup menus, the menu handlers (event
+// procedures of HF, here as plain functions) and the table of the command
+// bodies that the forwarding handlers reach.
+//
+// HF builds its menus once, before anything can set a caption or an enabled
+// state:
+//   HFBuildMenus(*this);
+// Every item is a QAction whose objectName is the control name and, for a
+// member of a control array, whose property "Index" is its Index. Triggering
+// an item calls the handler of its control (mnuSOp_Click(Index) for the array
+// mnuSOP ...). Submenu headers and separators have no handler.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+class QWidget;
+
+// ---- the tree -------------------------------------------------------------------------
+// Index of a control that is no member of a control array.
+inline constexpr int16_t HFMenuNoIndex = -1;
+
+// Flags of a row.
+enum : uint8_t {
+  HFMenuSub = 1,       // opens a submenu: the rows below it of one level deeper
+  HFMenuDisabled = 2,  // cannot be chosen
+  HFMenuHidden = 4,    // not shown (the popup roots)
+};
+
+// One menu item. Level 0 is a menu of the bar or a popup root; a row of level
+// n > 0 belongs to the nearest row above it of level n - 1, which opens a
+// submenu. A caption of "-" alone is a separator; "&" marks the access key.
+struct HFMenuRow {
+  uint8_t level;
+  const char* name;
+  int16_t index;  // HFMenuNoIndex for a single control
+  const char* caption;
+  uint8_t flags = 0;
+
+  bool submenu() const { return flags & HFMenuSub; }
+  bool enabled() const { return !(flags & HFMenuDisabled); }
+  bool visible() const { return !(flags & HFMenuHidden); }
+  bool separator() const { return std::string_view(caption) == "-"; }
+};
+
+// The whole tree in menu order: the thirteen menus of the bar, then the two
+// popup roots.
+std::span<const HFMenuRow> HFMenuTree();
+
+// Builds the menu bar of hf from the tree (the two popup roots are invisible
+// menus of the bar) and connects every item to its handler. Also starts the
+// File menu's remembered values afresh: they live as long as the window.
+void HFBuildMenus(QMainWindow& hf);
+
+// The item (QAction) of that control and Index in hf's menus; nullptr when
+// there is none. A submenu header is found as its QMenu's menuAction().
+QAction* HFMenuItem(QWidget& hf, std::string_view name, int index = HFMenuNoIndex);
+// The menu that a row with the submenu flag opens (the popup roots by their
+// names: HFMenuPopup(hf, "mnuRegisterHaupt")); nullptr when there is none.
+QMenu* HFMenuPopup(QWidget& hf, std::string_view name, int index = HFMenuNoIndex);
+// Run-time changes of an item: the recent-file captions, the register popup.
+// Unknown items are ignored.
+void HFMenuSetCaption(QWidget& hf, std::string_view name, int index, const std::string& caption);
+void HFMenuSetEnabled(QWidget& hf, std::string_view name, int index, bool enabled);
+
+// ---- command bodies -----------------------------------------------------------------------
+// What the forwarding handlers reach. A body that is built sets its entry's
+// function; until then the handler ends in one place that says in the status
+// line that the item is not available yet. Bodies of a control array take
+// the Index by reference; the others take nothing.
+enum class HFMenuBody : uint8_t {
+  QRLMenuImageManagement,
+  QRLMenuSecondaryOperand,
+  QRLMenuTertiaryOperand,
+  QRLMenuColourNorm,
+  QRLMenuMatrixSize,
+  QRLMenuPixelPlacement,
+  QRLMenuRadiometricHeader,
+  QRLMenuImageAdd,
+  QRLMenuImageSub,
+  QRLMenuImageMul,
+  QRLMenuImageDiv,
+  QRLMenuImageIntDiv,
+  QRLMenuImageMod,
+  QRLMenuImageGeoAdd,
+  QRLMenuImageArctanQ,
+  QRLMenuImageAnd,
+  QRLMenuImageOr,
+  QRLMenuImageMax,
+  QRLMenuImageMin,
+  QRLMenuImageMeanAdd,
+  QRLMenuWeightedAdd,
+  QRLMenuAgad,
+  QRLMenuCopyIn,
+  QRLMenuCutOutColour,
+  QRLMenuCutOutBinary,
+  QRLMenuCutOutSmart,
+  QRLMenuUnderlay,
+  QRLMenuConstAdd,
+  QRLMenuConstSub,
+  QRLMenuConstMul,
+  QRLMenuConstDiv,
+  QRLMenuClearImage,
+  QRLMenuFillConstant,
+  QRLMenuNegative,
+  QRLMenuInvert,
+  QRLMenuRadNormalise,
+  QRLMenuBrightness,
+  QRLMenuContrast,
+  QRLMenuGamma,
+  QRLMenuExpo3,
+  QRLMenuSquare,
+  QRLMenuSqrt,
+  QRLMenuSignedSqrt,
+  QRLMenuSignedSquare,
+  QRLMenuReplaceGrey,
+  QRLMenuLinearGrey,
+  QRLMenuClipGreyRange,
+  QRLMenuRtaRadiometry,
+  QRLMenuStatisticsCoarse,
+  QRLMenuStatisticsExact,
+  QRLMenuGlobe,
+  QRLMenuGlobeLoad,
+  QRLMenuGlobeBig,
+  QRLMenuGlobeBigImport,
+  QRLMenuGlobeBigExport,
+  QRLMenuGlobeBigCompleteExport,
+  QRLMenuGlobeBigBatch,
+  QRLMenuExtras,
+  QRLMenuExtras2,
+  QRLMenuOuterMargin,
+  QRLMenuGiantImage,
+  QRLMenuGiantSlicing,
+  QRLMenuGiantOuterMargin,
+  QRLMenuGiantArithmetic,
+  QRLMenuFixParser,
+  QRLMenuBmpParser,
+  QRLMenuTiffParser,
+  QRLMenuDemParser,
+  QRLMenuNet,
+  QRLMenuVectorPlot,
+  QRLMenuSvg,
+  QRLMenuTopojob,
+  QRLMenuAlpha,
+  QRLMenuLinearAlgebra,
+  QRLMenuCct,
+  QRLMenuIndexLists,
+  QRLMenuTest,
+  QRLMenuComplex,
+  QRLMenuHelp,
+  // Window-side procedures that menu items reach: the options window, shown
+  // modally, and the handlers of the two popup menus.
+  QFSHOOPT,
+  mnuRegister,
+  mnuRegisterU,
+  mnuPasspunkte2,
+  Count
+};
+
+struct HFMenuBodyEntry {
+  const char* name;
+  bool takesIndex;
+  std::function<void(int16_t& Index)> indexed = {};  // bodies with takesIndex
+  std::function<void()> plain = {};                   // the others
+};
+
+inline constexpr size_t HFMenuBodyCount = static_cast<size_t>(HFMenuBody::Count);
+// The bodies, in the order of HFMenuBody.
+extern std::array<HFMenuBodyEntry, HFMenuBodyCount> HFMenuBodies;
+inline HFMenuBodyEntry& HFMenuBodyOf(HFMenuBody b) { return HFMenuBodies[static_cast<size_t>(b)]; }
+
+// Calls the body, or writes the not-available text for a body not built yet.
+void HFMenuRun(HFMenuBody b, int16_t& Index);
+void HFMenuRun(HFMenuBody b);
+// The status line text of an item whose body is not built yet.
+std::string HFMenuNotAvailableText(HFMenuBody b, int16_t Index = HFMenuNoIndex);
+
+// ---- handlers: forwarders ----------------------------------------------------------------------
+// Each passes its Index unchanged to its body (or calls it without one).
+// Called by the menu, by the toolbar (mnuBildverwaltung_Click with 11, 41,
+// 43, 81, 83, 89, and mnuRadioSection_Click) and by tests.
+void mnuBildverwaltung_Click(int16_t Index);
+void mnuSOp_Click(int16_t Index);
+void mnuTOp_Click(int16_t Index);
+void mnuSchwarzWeissPegel_Click(int16_t Index);
+void mnuBildmatrixgröße_Click(int16_t Index);
+void mnuPixelverortung_Click(int16_t Index);
+void mnuRadioSection_Click();
+void mnuBildAdd_Click();
+void mnuBildSub_Click();
+void mnuBildmul_Click();
+void mnuBilddiv_Click();
+void mnuBildIntDiv_Click();
+void mnuBildMod_Click();
+void mnuBildGeoAdd_Click();
+void mnuBildArctanQ_Click();
+void mnuBildAnd_Click();
+void mnuBildOr_Click();
+void mnuBildmaximum_Click();
+void mnuBildminimum_Click();
+void mnuAriMAdd_Click();
+void mnuAriGAdd2_Click();
+void mnuAriEinkopieren_Click();
+void mnuAriFreistellenCol_Click();
+void mnuAriFreistellenBin_Click();
+void mnuAriFreistellenPro_Click();
+void mnuAriUnterlegen_Click();
+void mnuAGADOperator_Click();
+void mnuConPlus_Click();
+void mnuConMinus_Click();
+void mnuConMal_Click();
+void mnuConDurch_Click();
+void mnuBildLöschen_Click();
+void mnuBildKonstantFüllen_Click();
+void mnuNegativ_Click();
+void mnuInvertieren_Click();
+void mnuRadNormieren_Click(int16_t Index);
+void mnuHelligkeit_Click();
+void mnuKontrast_Click();
+void mnuGamma_Click();
+void mnuGrauwertExpo3_Click();
+void mnuConQuadrieren_Click();
+void mnuConSqr_Click();
+void mnuConSignedSqr_Click();
+void mnuConSignedQuadrieren_Click();
+void mnuGrauwertersetzung_Click();
+void mnuGrauwerteLinearTransformieren_Click();
+void mnuGrauwertbereichBeschneiden_Click();
+void mnuRTARadioEngine_Click();
+void mnuBildstatistikGr_Click();
+void mnuBildstatistikEx_Click();
+void mnuGlobus_Click(int16_t Index);
+void mnuGlobusLoad_Click(int16_t Index);
+void mnuGlobusBig_Click(int16_t Index);
+void mnuGlobusBigImport_Click(int16_t Index);
+void mnuGlobusBigExport_Click(int16_t Index);
+void mnuGlobusBigCompleteExport_Click(int16_t Index);
+void mnuGlobusBigBatch_Click(int16_t Index);
+void mnuExtras_Click(int16_t Index);
+void mnuAussenrandergänzung_Click(int16_t Index);
+void mnuRiesenbild_Click(int16_t Index);
+void mnuRiesenbildS_Click(int16_t Index);
+void mnuRiesenbildAussenrand_Click(int16_t Index);
+void mnuRiesenbildA_Click(int16_t Index);
+void mnuFixParser_Click();
+void mnuBmpParser_Click(int16_t Index);
+void mnuTiffParser_Click(int16_t Index);
+void mnuDemParser_Click(int16_t Index);
+void mnuNet_Click(int16_t Index);
+void mnuVektorplot_Click(int16_t Index);
+void mnuSVG_Click(int16_t Index);
+void mnuBatch_Click(int16_t Index);
+void mnuExtras2_Click(int16_t Index);
+void mnuAlpha_Click(int16_t Index);
+void mnuLineareAlgebra_Click(int16_t Index);
+void mnuCCT_Click(int16_t Index);
+void mnuIndexListen_Click(int16_t Index);
+void mnuTest_Click(int16_t Index);
+void mnuKomplex_Click(int16_t Index);
+void mnuHilfe_Click(int16_t Index);
+// The popup menus' handlers.
+void mnuRegister_Click(int16_t Index);
+void mnuRegisterU_Click(int16_t Index);
+void mnuPasspunkte2_Click(int16_t Index);
+
+// ---- handlers with their own work ---------------------------------------------------------------
+// The undo reservation no longer exists: only a status text.
+void mnuRückgängigvormerkung_Click(int16_t Index);
+// "Dump" (NIL) and "Dump/Edit" (WON) with zeros; no menu item calls them.
+void mnuDump_Click();
+void mnuDumpEdit_Click();
+
+// The File menu.
+void mnuDatei_Click(int16_t Index);
+void mnuNeu_Click(int16_t Index);
+void mnuDateiname_Click(int16_t Index);
+void mnuDateiExit_Click();
+void mnuDTEDDatei_Click(int16_t Index);
+void mnuLstImport_Click(int16_t Index);
+void mnuHgtBilDatei_Click(int16_t Index);
+void mnuWeitereDatei_Click(int16_t Index);
+void mnuImportExportService_Click(int16_t Index);
+void mnuMSBLSB_Click(int16_t Index);
+
+// Command name and type of the File menu items that only issue a command with
+// zeros ("" when the item does something else or nothing).
+struct HFFileCommand {
+  const char* name;
+  const char* type;
+};
+HFFileCommand HFFileCommandOf(std::string_view control, int16_t Index);
+
+// ---- remembered values of the File menu ------------------------------------------------------------
+// Each new-image item keeps its own set; a set receives its first values on
+// its item's first use. All values change only after OK.
+struct HFNewImageSet {
+  int32_t width = 0, height = 0, bands = 0;
+  std::array<double, 8> v{};  // A .. H, meaning per item
+  bool initialized = false;
+};
+struct HFFileMenuMemory {
+  std::array<HFNewImageSet, 7> newImage;  // items 1..6
+  int32_t xyzDecimalsXY = 0, xyzDecimalsZ = 0, xyzSeparator = 0;
+  int32_t stlDecimals = 0, stlModel = 0, stlBaseHeight = 0, stlInvert = 0;
+};
+inline HFFileMenuMemory HFFileMenu;
+
+// The precision factors of the buffered list import belong to the terrain
+// exchange; it points these at them when it is bound. Until then the
+// precision dialog starts from their start values 10 and 10000.
+inline const int32_t* HFLstFactorXY = nullptr;
+inline const int32_t* HFLstFactorZ = nullptr;

@@ -1,0 +1,30 @@
+#include "terrain/TerrainCommands.h"
+
+#include "core/QDGLOBAL.h"
+#include "core/QMSQUEEZ.h"
+#include "terrain/QPSUBCHR.h"
+#include "terrain/QPSUBREL.h"
+
+void terrainBindCommands() {
+  CMDBind("Böschungsschumme", [](CMDParams& p) { SUBRelSlopeShade(RMMat[4], 4, RMMat[0], 0, p.RealPar1); });
+  CMDBind("Schräglichtschum", [](CMDParams& p) {
+    SUBRelObliqueShade(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1);
+  });
+  CMDBind("Bergplatte------",
+          [](CMDParams& p) { SUBRelMountainPlate(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2); });
+  CMDBind("Kombinations-Sch", [](CMDParams& p) {
+    SUBRelCombiShade(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1, CMDExtraPar2);
+  });
+  CMDBind("Farb-Schräglicht", [](CMDParams& p) {
+    SUBRelColourObliqueShade(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1, CMDExtraPar2);
+  });
+  CMDBind("Farb-Kombination", [](CMDParams& p) {
+    SUBRelColourCombiShade(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1, CMDExtraPar2,
+                           CMDExtraPar3);
+  });
+  CMDBind("Farbe trennen---", [](CMDParams&) { SUBChrSeparate(RMMat[0], 0); });
+  CMDBind("Farbe RGB-verbin", [](CMDParams&) { SUBChrJoinRgb(RMMat[0], 0); });
+  CMDBind("Farbe CMYK-verbi", [](CMDParams&) { SUBChrJoinCmyk(RMMat[0], 0); });
+  CMDBind("Farbe XY-verbind", [](CMDParams&) { SUBChrJoinXy(RMMat[0], 0); });
+  CMDBind("Farbe Mehrkanals", [](CMDParams&) { SUBChrJoinMulti(RMMat[0], 0); });
+}

@@ -1,0 +1,112 @@
+// The shadings against GDAL's terrain tool on the same model, read straight
+// from the Fix file through a raw VRT band.
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "terrain/QPSUBREL.h"
+#include "terrain_test_util.h"
+
+namespace {
+
+constexpr int32_t X = 41, Y = 30;  // 164-byte rows, padded to 192 in the file
+
+float model(int64_t x, int64_t y) {
+  const double xd = static_cast<double>(x), yd = static_cast<double>(y);
+  return static_cast<float>(5.0 * std::sin(xd / 6.0) * std::cos(yd / 5.0) + 2.0 * xd + 1.5 * yd + 0.02 * xd * yd);
+}
+
+const char* kScript = R"(
+import subprocess, sys
+import numpy as np
+from osgeo import gdal
+vrt = sys.argv[1]
+runs = {
+    'horn_slope': ['gdaldem', 'slope', '-q', '-p', vrt, 'gd_horn_slope.tif'],
+    'zt_slope': ['gdaldem', 'slope', '-q', '-p', '-alg', 'ZevenbergenThorne', vrt, 'gd_zt_slope.tif'],
+    'aspect': ['gdaldem', 'aspect', '-q', vrt, 'gd_aspect.tif'],
+}
+for name, cmd in runs.items():
+    subprocess.run(cmd, check=True)
+    a = gdal.Open(cmd[-1]).ReadAsArray().astype(np.float32)
+    a[::-1].tofile('gd_' + name + '.raw')   # row 1 (south) first
+)";
+
+std::vector<float> readRaw(const std::string& file) {
+  std::ifstream i(file, std::ios::binary);
+  std::vector<float> v(static_cast<size_t>(X) * Y);
+  i.read(reinterpret_cast<char*>(v.data()), static_cast<std::streamsize>(v.size() * 4));
+  if (!i) v.clear();
+  return v;
+}
+
+class GdaldemTest : public terraintest::TerrainTest {
+ protected:
+  void SetUp() override {
+    TerrainTest::SetUp();
+    makeTerrain(4, X, Y, model);
+    RMHeader[4].ImgDTyp = "SINGLE";
+    FIXMatWrite(RMHeader[4], RMMat[4], "gd_model.fix");
+    ASSERT_EQ(FIXErrCode, 0);
+    const int64_t R = (4 * X + 31) / 32 * 32;
+    std::ofstream vrt("gd_model.vrt");
+    vrt << "<VRTDataset rasterXSize=\"" << X << "\" rasterYSize=\"" << Y << "\">\n"
+        << "  <GeoTransform>0, 1, 0, " << Y << ", 0, -1</GeoTransform>\n"
+        << "  <VRTRasterBand dataType=\"Float32\" band=\"1\" subClass=\"VRTRawRasterBand\">\n"
+        << "    <SourceFilename relativeToVRT=\"1\">gd_model.fix</SourceFilename>\n"
+        << "    <ImageOffset>" << 512 + (Y - 1) * R << "</ImageOffset>\n"
+        << "    <PixelOffset>4</PixelOffset>\n"
+        << "    <LineOffset>" << -R << "</LineOffset>\n"
+        << "    <ByteOrder>LSB</ByteOrder>\n"
+        << "  </VRTRasterBand>\n</VRTDataset>\n";
+    vrt.close();
+    { std::ofstream("gd_run.py") << kScript; }
+    ASSERT_EQ(std::system("/usr/bin/python3 gd_run.py gd_model.vrt"), 0);
+    hornSlope = readRaw("gd_horn_slope.raw");
+    ztSlope = readRaw("gd_zt_slope.raw");
+    aspect = readRaw("gd_aspect.raw");
+    ASSERT_FALSE(hornSlope.empty() || ztSlope.empty() || aspect.empty());
+  }
+  static float at(const std::vector<float>& v, int64_t x, int64_t y) {
+    return v[static_cast<size_t>((y - 1) * X + (x - 1))];
+  }
+  // Interior pixels (two or more from the image edge) of store 0 against f.
+  template <class F>
+  static ::testing::AssertionResult interiorMatches(F f) {
+    for (int64_t y = 3; y <= Y - 2; ++y)
+      for (int64_t x = 3; x <= X - 2; ++x) {
+        const double ours = RMMat[0].at(x, y, 1), theirs = f(x, y);
+        if (std::fabs(ours - theirs) > 1e-4 * std::max(1.0, std::fabs(theirs)))
+          return ::testing::AssertionFailure() << "(" << x << ", " << y << "): " << ours << " vs " << theirs;
+      }
+    return ::testing::AssertionSuccess();
+  }
+  std::vector<float> hornSlope, ztSlope, aspect;
+};
+
+TEST_F(GdaldemTest, SlopeShadingsAreGdalSlopesInPercentOverFifty) {
+  double K = 0;
+  OPTRelGraMod = 3;
+  SUBRelSlopeShade(RMMat[4], 4, RMMat[0], 0, K);
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_TRUE(interiorMatches([&](int64_t x, int64_t y) { return at(hornSlope, x, y) / 50.0; }));
+  OPTRelGraMod = 1;
+  SUBRelSlopeShade(RMMat[4], 4, RMMat[0], 0, K);
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_TRUE(interiorMatches([&](int64_t x, int64_t y) { return at(ztSlope, x, y) / 50.0; }));
+}
+
+TEST_F(GdaldemTest, RawObliqueShadingIsTwiceTheSlopeAlongTheLight) {
+  for (double azimuth : {0.0, 90.0, 180.0, 270.0}) {
+    SCOPED_TRACE(azimuth);
+    double A = azimuth, K = 0, nat = -1;
+    SUBRelObliqueShade(RMMat[4], 4, RMMat[0], 0, A, K, nat);
+    ASSERT_EQ(FIXErrCode, 0);
+    EXPECT_TRUE(interiorMatches([&](int64_t x, int64_t y) {
+      return 2.0 * at(hornSlope, x, y) / 100.0 * std::cos((at(aspect, x, y) - azimuth) * M_PI / 180.0);
+    }));
+  }
+}
+
+}  // namespace

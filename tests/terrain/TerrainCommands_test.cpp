@@ -1,0 +1,85 @@
+#include "core/QMSQUEEZ.h"
+#include "terrain/TerrainCommands.h"
+#include "terrain_test_util.h"
+
+namespace {
+
+constexpr int32_t X = 6, Y = 5;
+constexpr float g = 2.0f;
+
+class CommandsTest : public terraintest::TerrainTest {
+ protected:
+  void SetUp() override {
+    TerrainTest::SetUp();
+    terrainBindCommands();
+  }
+  // Squeeze with the reals; the integers 0 and the strings empty, as the menus call it.
+  void squeeze(const std::string& commandName, const std::string& commandType, double real1 = 0, double real2 = 0) {
+    std::string n = commandName, t = commandType, s1, s2;
+    int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
+    r1 = real1;
+    r2 = real2;
+    Squeeze(n, t, i1, i2, i3, i4, r1, r2, s1, s2);
+  }
+  double r1 = 0, r2 = 0;
+};
+
+TEST_F(CommandsTest, KeysAreTheFirstSixteenCharactersOfTheMenuNames) {
+  for (const char* name : {"Böschungsschummerung", "Schräglichtschummerung", "Bergplatte", "Kombinations-Sch",
+                           "Farb-Schräglicht", "Farb-Kombination", "Farbe trennen", "Farbe RGB-verbinden",
+                           "Farbe CMYK-verbinden", "Farbe XY-verbinden", "Farbe Mehrkanalsynthese"}) {
+    const int index = CMDFindKey(CMDKey(name));
+    ASSERT_GE(index, 0) << name;
+    EXPECT_NE(CMDBound(index), nullptr) << name;
+  }
+  EXPECT_EQ(CMDKey("Böschungsschummerung"), "Böschungsschumme");
+  EXPECT_EQ(CMDKey("Bergplatte"), "Bergplatte------");
+}
+
+TEST_F(CommandsTest, ObliqueShadingRunsOnTheUndoCopyWithTheNativeFlagInExtraOne) {
+  makeTerrain(0, X, Y, [](int64_t, int64_t y) { return g * static_cast<float>(y); });
+  CMDExtraPar1 = -0.7;
+  squeeze("Schräglichtschummerung", "UNI", 180, 1);
+  ASSERT_EQ(FIXErrCode, 0) << hf.text2.text();
+  EXPECT_EQ(CMDExtraPar1, -1.0);
+  EXPECT_TRUE(allEqual(0, 1, 2, 4 * g));  // A 180, K 1, native
+  EXPECT_EQ(RMMat[4].at(1, 1, 1), g);     // the undo copy holds the model
+  EXPECT_EQ(RMOccupied[24], 0);           // scratch freed by the dispatcher
+  EXPECT_EQ(GLBPixelsChanged, -1);
+  EXPECT_TRUE(statusLogContains("Schräglichtschummerung: Fertig."));
+}
+
+TEST_F(CommandsTest, ColourCombinationTakesItsContrastsFromTheExtras) {
+  makeTerrain(0, X, Y, [](int64_t x, int64_t y) { return g * static_cast<float>(x + y); });
+  CMDExtraPar1 = 0;  // light
+  CMDExtraPar2 = 2;  // shadow
+  CMDExtraPar3 = 2;  // limit
+  squeeze("Farb-Kombination", "UNI", 315, 45);
+  ASSERT_EQ(FIXErrCode, 0) << hf.text2.text();
+  EXPECT_EQ(RMMat[0].bhi(), 3);
+  EXPECT_EQ(RMFileName[0], "<Synthetisiertes RGB-Bild>");
+  for (int k : {10, 11, 12, 25, 26}) EXPECT_EQ(RMOccupied[k], 0) << k;
+  EXPECT_TRUE(statusLogContains("Farbkombinationsschummerung: Fertig."));
+}
+
+TEST_F(CommandsTest, AnOverflowingContrastEndsTheCommandWithCode86) {
+  makeTerrain(0, X, Y, [](int64_t, int64_t y) { return g * static_cast<float>(y); });
+  squeeze("Böschungsschummerung", "UNI", 1e6);
+  EXPECT_EQ(FIXErrCode, 86);
+  EXPECT_NE(hf.text2.text().find("Fehler mit Code 86"), std::string::npos) << hf.text2.text();
+}
+
+TEST_F(CommandsTest, ChannelCommandsWorkOnTheAccumulator) {
+  makeStore(0, X, Y, 3, [](int64_t x, int64_t, int64_t b) { return static_cast<float>(x * b); });
+  squeeze("Farbe trennen", "NIL");
+  ASSERT_EQ(FIXErrCode, 0);
+  for (int k = 10; k <= 12; ++k) EXPECT_EQ(RMMat[k].at(2, 1, 1), 2.0f * (k - 9)) << k;
+  makeTerrain(0, 2, 2, [](int64_t, int64_t) { return 0.0f; });
+  squeeze("Farbe RGB-verbinden", "UNI");
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(RMMat[0].at(2, 1, 3), 6.0f);
+  squeeze("Farbe Mehrkanalsynthese", "UNI");
+  EXPECT_EQ(RMHeader[0].RadMode.trimmed(), "RGB");
+}
+
+}  // namespace

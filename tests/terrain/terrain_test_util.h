@@ -1,0 +1,114 @@
+// Shared fixture of the terrain tests: a headless main window, fresh stores,
+// the light-kernel template and small terrain models built in code.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/HFSERVICES.h"
+#include "core/HP.h"
+#include "core/QDGLOBAL.h"
+#include "core/QDINIQRL.h"
+#include "core/QMSQUEEZ.h"
+#include "core/QRLLIB.h"
+#include "fixlib/FIXLIB.h"
+#include "platform/dialogs.h"
+#include "platform/headless/gtest.h"
+
+namespace terraintest {
+
+class TerrainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HFInstall(&hf);
+    resetState();
+  }
+  void TearDown() override {
+    resetState();
+    HFInstall(nullptr);
+  }
+  static void resetState() {
+    for (int k = 0; k < RMStoreCount; ++k) {
+      RMMat[k] = ImageMatrix{};
+      RMHeader[k] = FIXHeader{};
+      RMFileName[k].clear();
+      RMOccupied[k] = 0;
+    }
+    FIXErrCode = 0;
+    FIXErrNumber = 0;
+    FIXErrDescription.clear();
+    FIXAbortSignal = 0;
+    GLBAbortSeen = 0;
+    GLBTestGeneration = 0;
+    GLBPixelsChanged = GLBHeaderChanged = GLBUndoValid = 0;
+    GLBNoUndoCount = 0;
+    GLBProcessFlag = 0;
+    OPTRelGraMod = 1;
+    OPTGeoTarMod = 1;
+    HPErrCaller.clear();
+    HPErrSubtext.clear();
+    HPErrFunction.clear();
+    HPClearFault();
+    CMDExtraPar1 = CMDExtraPar2 = CMDExtraPar3 = CMDExtraPar4 = 0;
+    CMDUnbindAll();
+    // The light kernel for light from the north, as the start-up sets it.
+    GLBLightKernel = {};
+    const float south[5] = {0, 1, 2, 1, 0};
+    for (int c = 1; c <= 5; ++c) {
+      GLBLightKernel[2][c] = south[c - 1];
+      GLBLightKernel[4][c] = -south[c - 1];
+    }
+    GLBRotatedLightKernel = {};
+  }
+
+  // Store k: an X x Y one-or-more-band SINGLE image; every pixel, margin
+  // included, from f(x, y, band).
+  static void makeStore(int k, int32_t X, int32_t Y, int bands, const std::function<float(int64_t, int64_t, int64_t)>& f,
+                        const std::string& name = "<Modell>") {
+    uint8_t nb = static_cast<uint8_t>(bands);
+    FIXHdrInit(RMHeader[k], X, Y, nb, 1, "SINGLE");
+    RMHeader[k].ImgNofB = {bands, 0};
+    RMMat[k].redimImage(X, Y, bands);
+    for (int64_t b = 1; b <= bands; ++b)
+      for (int64_t y = RMMat[k].ylo(); y <= RMMat[k].yhi(); ++y)
+        for (int64_t x = RMMat[k].xlo(); x <= RMMat[k].xhi(); ++x) RMMat[k].at(x, y, b) = f(x, y, b);
+    RMFileName[k] = name;
+    RMOccupied[k] = -1;
+  }
+  static void makeTerrain(int k, int32_t X, int32_t Y, const std::function<float(int64_t, int64_t)>& f) {
+    makeStore(k, X, Y, 1, [&f](int64_t x, int64_t y, int64_t) { return f(x, y); });
+  }
+
+  static double black(int k) { return fixCur(RMHeader[k].RadBLev); }
+  static double white(int k) { return fixCur(RMHeader[k].RadWLev); }
+
+  // Every pixel of band b of store k at least `inset` inside the array bounds
+  // satisfies pred(x, y, value); the first failure is reported.
+  template <class Pred>
+  static ::testing::AssertionResult allInside(int k, int64_t b, int64_t inset, Pred pred) {
+    const ImageMatrix& m = RMMat[k];
+    for (int64_t y = m.ylo() + inset; y <= m.yhi() - inset; ++y)
+      for (int64_t x = m.xlo() + inset; x <= m.xhi() - inset; ++x)
+        if (!pred(x, y, m.at(x, y, b)))
+          return ::testing::AssertionFailure() << "store " << k << " band " << b << " at (" << x << ", " << y
+                                               << "): " << m.at(x, y, b);
+    return ::testing::AssertionSuccess();
+  }
+  static ::testing::AssertionResult allEqual(int k, int64_t b, int64_t inset, float v) {
+    return allInside(k, b, inset, [v](int64_t, int64_t, float a) { return a == v; });
+  }
+
+  bool statusLogContains(const std::string& piece) const {
+    return std::any_of(hf.text2.log.begin(), hf.text2.log.end(),
+                       [&](const std::string& s) { return s.find(piece) != std::string::npos; });
+  }
+
+  platform::headless::ScopedHeadless h;
+  HFHeadless hf;
+};
+
+}  // namespace terraintest
