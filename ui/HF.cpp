@@ -101,20 +101,6 @@ std::string HFStartFileName(std::string f) {
   return f;
 }
 
-int32_t HFBorderWidthTwips(int32_t option) {
-  switch (option) {
-    case 1: case 11: return 180;
-    case 2: case 12: return 0;
-    case 3: case 13: return 120;
-    case 4: case 14: return 150;
-    case 5: case 15: return 180;
-    case 6: case 16: return 210;
-    case 7: case 17: return 240;
-    case 8: case 18: return 300;
-    case 9: case 19: return 90;
-    default: return 0;
-  }
-}
 
 // ---- picture box ------------------------------------------------------------------------
 
@@ -521,7 +507,8 @@ void HF::resizeEvent(QResizeEvent* e) {
 
 void HF::Form_Resize() {
   const double tppX = 15, tppY = 15;  // twips per pixel at 96 dpi
-  const int32_t b = HFBorderWidthTwips(OPTPicDesTy2);
+  int32_t b = 0, borderMode = 0;
+  QRLBorderWidth(OPTPicDesTy2, b, borderMode);
   const QRect frame = frameGeometry();
   const int32_t W = std::max(frame.width(), 768);
   const int32_t H = std::max(frame.height(), 256);

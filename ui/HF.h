@@ -57,8 +57,6 @@ inline int16_t PLTBrushDotBusy = 0;    // re-entry guard of the brush dot
 // text longer than one character costs the first and the last character; done twice.
 std::string HFStartFileName(std::string f);
 
-// Minimal window border allowance in twips per OPTPicDesTy2 value (1..20).
-int32_t HFBorderWidthTwips(int32_t option);
 
 // The picture box: paints the top-left part (view plus border) of the
 // persistent 4096 x 2048 bitmap.

@@ -24,6 +24,8 @@
 
 #include "core/HFSERVICES.h"
 #include "core/QDGLOBAL.h"
+#include "core/QPSUBDAT.h"
+#include "core/QRLLIB.h"
 #include "fixlib/FIXLIB.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
@@ -116,39 +118,6 @@ std::string convertText(const std::string& text, uint8_t (*code)(uint8_t)) {
   return platform::fromU32(u);
 }
 
-// The save dialog of the file functions: overwrite question, no read-only
-// box, default extension from the filter, "all files" appended. Cancel gives
-// "" and FIXErrCode 91, a blank name "" and 38.
-std::string saveFileDialog(const std::string& title, const std::string& filter) {
-  FIXErrCode = 0;
-  const std::string marker("\0\1\2", 3);
-  platform::CommonDialog d;
-  d.Flags = platform::OFN_OVERWRITEPROMPT | platform::OFN_HIDEREADONLY | platform::OFN_PATHMUSTEXIST;
-  d.InitDir.clear();
-  d.DialogTitle = title;
-  d.FileName = marker;
-  d.Filter = filter + "|Alle Dateien|*.*|";
-  const size_t dot = filter.rfind('.');
-  d.DefaultExt = dot == std::string::npos ? std::string() : filter.substr(dot + 1);
-  d.CancelError = false;
-  try {
-    if (!d.ShowSave() || d.FileName == marker) {
-      FIXErrCode = 91;
-      status(title + ": Fehlerabbruch bei Dateidialog.");
-      return {};
-    }
-  } catch (...) {
-    FIXErrCode = 91;
-    status("Fehlerabbruch bei Dateidialog");
-    return {};
-  }
-  if (platform::trimBlanks(d.FileName).empty()) {
-    FIXErrCode = 38;
-    status(title + ": Leerer Dateiname bei Dateidialog.");
-    return {};
-  }
-  return d.FileName;
-}
 
 // Writes the bytes as the whole new content of the file: into a temporary file
 // beside it, renamed over the target only when everything was written.
@@ -415,9 +384,8 @@ void QFSHOTXT::Form_Activate() {
 
 void QFSHOTXT::Form_Resize() {
   // Border allowance of the picture display option, 0 outside its range.
-  static constexpr int kBorder[10] = {180, 0, 120, 150, 180, 210, 240, 300, 90, 0};
-  const int option = OPTPicDesTy2;
-  const double border = (option >= 1 && option <= 20) ? kBorder[(option - 1) % 10] : 0;
+  int32_t border = 0, borderMode = 0;
+  QRLBorderWidth(OPTPicDesTy2, border, borderMode);
   const QRect outer = frameGeometry();
   const double heightTw = outer.height() * 15.0;
   const double widthTw = outer.width() * 15.0;
@@ -634,7 +602,7 @@ void QFSHOTXT::mnuAbspeichern_Click() {
   bool ok = false;
   std::string name;
   try {
-    name = saveFileDialog("Text in Datei sichern ...", "Textdateien|*.txt");
+    name = SUBDatSaveDialog("Text in Datei sichern ...", "Textdateien|*.txt");
     if (!name.empty()) GLBEditorFile = name;
     if (FIXErrCode == 91) {
       status("Editor: Abbruch bei Dateidialog für Abspeichern.");

@@ -57,7 +57,11 @@ TEST_F(HFWindow, BorderAllowanceByOption) {
     int option, twips;
   } cases[] = {{1, 180}, {11, 180}, {2, 0}, {12, 0}, {3, 120}, {4, 150}, {5, 180}, {6, 210},
                {7, 240}, {8, 300}, {9, 90}, {19, 90}, {10, 0}, {20, 0}};
-  for (const Case& c : cases) EXPECT_EQ(HFBorderWidthTwips(c.option), c.twips) << c.option;
+  for (const Case& c : cases) {
+    int32_t width = -1, mode = -1;
+    QRLBorderWidth(c.option, width, mode);
+    EXPECT_EQ(width, c.twips) << c.option;
+  }
   OPTPicDesTy2 = 8;
   normalSize(1000, 900);
   EXPECT_EQ(PICAreaWidth, 1000 - (300 + 1080) / 15);
