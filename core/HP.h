@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "core/QDGLOBAL.h"
+#include "fixlib/FIXLIB.h"
+
 // ---- error report, fault context, start-up and option texts (HP.cpp) ----------
 // A procedure names its risky step with HPSetErrorSubtext; its trap records the
 // caught fault with HPCatchFault and calls HPErrorReport, which shows everything
@@ -34,6 +37,22 @@ void HPInitStartupTexts();
 void HPInitOptionTexts();
 // Options back to their defaults, through the options window's spin controls.
 void HPOptionDefaults();
+
+// The trap of most commands, installed in the run generation only: a run-time
+// fault in body ends it with `code` (86), its number and description kept; in
+// the test generation the fault goes on to the caller.
+template <class Body>
+void HPTrapInRunGeneration(Body&& body, uint8_t code = 86) {
+  if (GLBTestGeneration != 0) {
+    body();
+    return;
+  }
+  try {
+    body();
+  } catch (...) {
+    FIXTrapFault(code);
+  }
+}
 
 // ---- value and array functions (HP_values.cpp) ------------------------------------
 // The program's tagged values here are always numbers; they are doubles.

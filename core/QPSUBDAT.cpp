@@ -30,21 +30,6 @@ void status(const std::string& text) {
 platform::StatusSink* statusSink() { return &HFS().Text2(); }
 platform::ProgressSink* progressSink() { return &HFS().ProgressBar1(); }
 
-// The commands' trap: in the run generation a run-time fault ends the command
-// with code 86 and the fault kept; in the test generation it goes on to the caller.
-template <class Body>
-void trapped(Body&& body) {
-  if (GLBTestGeneration != 0) {
-    body();
-    return;
-  }
-  try {
-    body();
-  } catch (...) {
-    FIXTrapFault(86);
-  }
-}
-
 bool hasFileConnection(const std::string& name) { return !name.empty() && name[0] != '<'; }
 
 // A header field of four fixed decimals from a double; a value beyond the
@@ -153,7 +138,7 @@ void writeStore(int32_t store, const std::string& path) {
 void SUBDatNewImage(ImageMatrix& mat, int32_t& store, int32_t width, int32_t height, int32_t bands, double southWestX,
                     double southWestY, double pixelSize, double scale, std::string& unitCode, std::string& typeCode,
                     int32_t registration) {
-  trapped([&] {
+  HPTrapInRunGeneration([&] {
     if (!validStore(store)) platform::raiseFault(platform::kFaultSubscript);
     int32_t X = width < 2 ? 2 : (width > FIXMAXCOREX ? FIXMAXCOREX : width);
     int32_t Y = height < 2 ? 2 : (height > FIXMAXCOREY ? FIXMAXCOREY : height);
@@ -210,7 +195,7 @@ void SUBDatNewImage(ImageMatrix& mat, int32_t& store, int32_t width, int32_t hei
 
 // ---- open -------------------------------------------------------------------------
 void SUBDatOpenFix(int32_t& store, const std::string& title) {
-  trapped([&] {
+  HPTrapInRunGeneration([&] {
     HPClearFault();
     const std::string path = SUBDatOpenDialog(title, "Fixbilder|*.fix");
     if (FIXErrCode == 91) {
@@ -243,7 +228,7 @@ void SUBDatOpenFix(int32_t& store, const std::string& title) {
 }
 
 void SUBDatOpenFixNamed(int32_t& store, const std::string& /*title*/, const std::string& path) {
-  trapped([&] {
+  HPTrapInRunGeneration([&] {
     HPClearFault();
     if (!validStore(store)) platform::raiseFault(platform::kFaultSubscript);
     // The whole-image read checks the header again and fails the same way, so
@@ -299,7 +284,7 @@ bool refuseSave(int32_t store, uint8_t missingFileCode) {
 }  // namespace
 
 void SUBDatSave(int32_t& store, const std::string& /*title*/) {
-  trapped([&] {
+  HPTrapInRunGeneration([&] {
     if (!validStore(store)) platform::raiseFault(platform::kFaultSubscript);
     if (refuseSave(store, 38)) return;
     const std::string name = RMFileName[store];
@@ -319,7 +304,7 @@ void SUBDatSave(int32_t& store, const std::string& /*title*/) {
 }
 
 void SUBDatSaveHeader(int32_t& store, const std::string& /*title*/) {
-  trapped([&] {
+  HPTrapInRunGeneration([&] {
     if (!validStore(store)) platform::raiseFault(platform::kFaultSubscript);
     if (refuseSave(store, 99)) return;
     const std::string name = RMFileName[store];
@@ -333,7 +318,7 @@ void SUBDatSaveHeader(int32_t& store, const std::string& /*title*/) {
 }
 
 void SUBDatSaveAs(int32_t& store, const std::string& title) {
-  trapped([&] {
+  HPTrapInRunGeneration([&] {
     const std::string path = SUBDatSaveDialog(title, "Fixbilder|*.fix");
     // The dialog has written its own text for a cancel or an empty name.
     if (FIXErrCode != 0) return;
@@ -360,7 +345,7 @@ void SUBDatSaveAs(int32_t& store, const std::string& title) {
 
 // ---- close, delete, exit ------------------------------------------------------------------
 void SUBDatClose() {
-  trapped([&] {
+  HPTrapInRunGeneration([&] {
     if (hasFileConnection(RMFileName[0]) && (GLBPixelsChanged == -1 || GLBHeaderChanged == -1)) {
       SUBDatSaveChanged("Vor Schließen: Geändertes Bild speichern unter ...");
       if (FIXErrCode != 0) {
@@ -432,7 +417,7 @@ void SUBDatExit() {
 }
 
 void SUBDatSaveChanged(const std::string& title) {
-  trapped([&] {
+  HPTrapInRunGeneration([&] {
     const int answer =
         platform::MsgBox("Bild wurde geändert. Soll es gesichert werden?", platform::kMbYesNoCancel, title);
     if (answer == platform::kIdCancel) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/HFSERVICES.h"
+#include "core/HP.h"
 #include "core/QDGLOBAL.h"
 #include "core/QPSUBDAT.h"
 #include "fixlib/FIXLIB.h"
@@ -239,14 +240,4 @@ void editTextFile() {
 
 }  // namespace
 
-void SUBDatEditTextFile() {
-  if (GLBTestGeneration != 0) {
-    editTextFile();
-    return;
-  }
-  try {
-    editTextFile();
-  } catch (...) {
-    FIXTrapFault(86);
-  }
-}
+void SUBDatEditTextFile() { HPTrapInRunGeneration(editTextFile); }

@@ -32,20 +32,6 @@ void progressToMinimum() {
   p.setValue(p.min());
 }
 
-// Runs body under the trap of the run generation: a fault becomes code 86 with
-// its number and description kept. In the test generation faults pass on.
-template <class Body>
-void trapped(Body&& body) {
-  if (GLBTestGeneration != 0) {
-    body();
-    return;
-  }
-  try {
-    body();
-  } catch (...) {
-    FIXTrapFault(86);
-  }
-}
 
 // A fixed-point field in the general number format with the decimal point
 // whatever the locale: "1", "800", "0.5", "-2.25", exact to four decimals.
@@ -96,7 +82,7 @@ void writeProtocolFile(const std::string& protocol) {
 
 void EXCFixParseHeader(const std::string& Fil, std::string& Protocol) {
   FIXErrCode = 0;
-  trapped([&] {
+  HPTrapInRunGeneration([&] {
     int32_t X = 64, Y = 64;
     uint8_t bands = 1;
     FIXHdrInit(gHeader, X, Y, bands, 1, "BYTE");
@@ -183,7 +169,7 @@ void EXCFixParseHeader(const std::string& Fil, std::string& Protocol) {
 }
 
 void EXCFixParser() {
-  trapped([] {
+  HPTrapInRunGeneration([] {
     const std::string file = SUBDatOpenDialog("Fix-Parser", "Fixbilddateien|*.fix");
     if (FIXErrCode == 91) {
       HFS().Text2().setText("Fix-Parser abgebrochen");

@@ -411,8 +411,12 @@ TEST_F(HFCloseTest, TheNextStartClampsAndReplacesStoredValues) {
     SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
     ASSERT_TRUE(platform::SaveSetting(c.section, c.key, c.stored));
     ASSERT_TRUE(DINIInitGlobals());
-    if (c.real) EXPECT_DOUBLE_EQ(*c.real, c.expected);
-    if (c.whole) EXPECT_EQ(*c.whole, static_cast<int32_t>(c.expected));
+    if (c.real) {
+      EXPECT_DOUBLE_EQ(*c.real, c.expected);
+    }
+    if (c.whole) {
+      EXPECT_EQ(*c.whole, static_cast<int32_t>(c.expected));
+    }
   }
 }
 

@@ -23,7 +23,7 @@ struct SqzCall {
   std::string name, type;
   int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
   double r1 = 0, r2 = 0;
-  std::string s1, s2;
+  std::string s1 = {}, s2 = {};
 };
 
 inline void runCall(SqzCall& c) { Squeeze(c.name, c.type, c.i1, c.i2, c.i3, c.i4, c.r1, c.r2, c.s1, c.s2); }

@@ -318,7 +318,9 @@ TEST_F(SqueezeTest, GeoFillsTheUndoMarginEmpty) {
     for (int64_t y = m.ylo(); y <= m.yhi(); ++y)
       for (int64_t x = m.xlo(); x <= m.xhi(); ++x) {
         const bool inside = x >= 1 && x <= 4 && y >= 1 && y <= 3;
-        if (!inside) ASSERT_EQ(m.at(x, y, b), -9999.0f) << x << "," << y << "," << b;
+        if (!inside) {
+          ASSERT_EQ(m.at(x, y, b), -9999.0f) << x << "," << y << "," << b;
+        }
       }
   EXPECT_EQ(RMMat[4].at(1, 1, 1), 1.0f);  // the image itself stays
   EXPECT_EQ(RMMat[0].at(0, 0, 1), 0.0f);  // only store 4
@@ -451,7 +453,9 @@ TEST_F(SqueezeTest, TestGenerationKeepsScratchStores) {
     runCmd("FIR-Filter", "UNI");
     for (int k = 24; k <= 31; ++k) {
       EXPECT_EQ(RMOccupied[k], gen ? -1 : 0) << k;
-      if (gen) EXPECT_EQ(RMMat[k].at(1, 1, 1), static_cast<float>(k));
+      if (gen) {
+        EXPECT_EQ(RMMat[k].at(1, 1, 1), static_cast<float>(k));
+      }
     }
   }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fixlib/FIXLIB.h"
+#include "tests/fixlib/fix_test_util.h"
 #include "platform/fault.h"
 #include "platform/headless/gtest.h"
 #include "platform/locale.h"
@@ -20,31 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string bytesOf(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-template <class T>
-T elementAt(const std::string& bytes, size_t off) {
-  T v;
-  std::memcpy(&v, bytes.data() + off, sizeof v);
-  return v;
-}
-
-FIXHeader header(int32_t X, int32_t Y, int NoB, const char* typ) {
-  FIXHeader h;
-  uint8_t nob = static_cast<uint8_t>(NoB);
-  FIXHdrInit(h, X, Y, nob, 1, typ);
-  return h;
-}
+using fixtest::bytesOf;
+using fixtest::elementAt;
+using fixtest::header;
+using fixtest::writeBytes;
 
 class FixFilTest : public ::testing::Test {
  protected:
