@@ -175,7 +175,7 @@ TEST_F(RealDialog, FocusRegistersTheEchoText) {
   EXPECT_EQ(QRLNumberBoxRemembered, "7,0");
   EXPECT_EQ(text(f, 2), "7");  // the box itself stays as it was
   f->show();
-  QTest::qWaitForWindowActive(f);
+  (void)QTest::qWaitForWindowActive(f);
   f->Text[1]->setFocus();
   QTest::qWait(1);
   f->Text[2]->setFocus();
