@@ -321,3 +321,25 @@ TEST_F(HFWindow, RenderingOffOnlyShowsThePicture) {
 }
 
 }  // namespace
+
+// Closing the window goes through the save question and writes the settings;
+// "Abbrechen" keeps the program running with nothing written.
+TEST_F(HFWindow, CloseAsksForAChangedImageAndWritesTheSettings) {
+  const std::string path = "hf_close_K.fix";
+  writeFixFile(path, 4, 3, [](int x, int y) { return static_cast<float>(x + y); });
+  RMFileName[0] = path;
+  GLBReadOnly = 0;
+  GLBPixelsChanged = -1;
+  platform::SaveSetting("Options", "OptRelLigExp", "unchanged");
+
+  h->answerBox("Quorel beenden", platform::kIdCancel);
+  EXPECT_FALSE(w->close());
+  EXPECT_EQ(h->boxes().back().prompt, "Ergebnis in Datei " + path + " speichern ...");
+  EXPECT_EQ(GLBPixelsChanged, -1);
+  EXPECT_EQ(platform::GetSetting("Options", "OptRelLigExp", ""), "unchanged");
+
+  h->answerBox("Quorel beenden", platform::kIdNo);
+  EXPECT_TRUE(w->close());
+  EXPECT_EQ(platform::GetSetting("options", "OPTRELLIGEXP", ""), std::to_string(OPTRelLigExp));
+  std::remove(path.c_str());
+}
