@@ -93,6 +93,8 @@ std::array<HFMenuBodyEntry, HFMenuBodyCount> HFMenuBodies = {{
     {"mnuRegister_Click", true},
     {"mnuRegisterU_Click", true},
     {"mnuPasspunkte2_Click", true},
+    {"QFDIARAF", false},
+    {"QFDIAHLZ", false},
 }};
 // clang-format on
 
@@ -332,6 +334,13 @@ const std::vector<HFMenuHandler>& handlers() {
       ix("mnuKomplex", mnuKomplex_Click),
       // help
       ix("mnuHilfe", mnuHilfe_Click),
+      // shading and aerial perspective
+      ix("mnuShading", mnuShading_Click),
+      ix("mnuAir", mnuAir_Click),
+      // contour lines
+      ix("mnuHöhenlinien", mnuHöhenlinien_Click),
+      ix("mnuHöhenlinienU", mnuHöhenlinienU_Click),
+      ix("mnuHLZposition", mnuHLZposition_Click),
       // popups
       ix("mnuPasspunkte2", mnuPasspunkte2_Click),
       ix("mnuRegister", mnuRegister_Click),

@@ -161,6 +161,10 @@ enum class HFMenuBody : uint8_t {
   mnuRegister,
   mnuRegisterU,
   mnuPasspunkte2,
+  // The contour-number windows that the contour menu shows modeless: the
+  // raster-font choice and the contour-number configuration.
+  QFDIARAF,
+  QFDIAHLZ,
   Count
 };
 
@@ -317,3 +321,84 @@ inline HFFileMenuMemory HFFileMenu;
 // precision dialog starts from their start values 10 and 10000.
 inline const int32_t* HFLstFactorXY = nullptr;
 inline const int32_t* HFLstFactorZ = nullptr;
+
+// ---- the Shading menu and its aerial-perspective submenu ------------------------------------------
+void mnuShading_Click(int16_t Index);
+void mnuAir_Click(int16_t Index);
+// The shading dialogs behind the items; the toolbar's buttons 14, 15 and 16
+// call the first, second and fourth, so that they share the items' values.
+void HFShadingOblique();
+void HFShadingSlope();
+void HFShadingPlate();
+void HFShadingCombination();
+void HFShadingColourOblique();
+void HFShadingColourCombination();
+void HFShadingLambert();
+void HFShadingLambertColour();
+void HFShadingThreePhaseColour();
+
+// The values of one four-value dialog, handed to it by reference: after OK
+// they hold the entries, after a cancel what they were, brought into range.
+// The dialog's first use sets its defaults.
+struct HFDialogValues {
+  std::array<double, 4> v{};
+  bool initialized = false;
+};
+// A Lambert dialog also keeps the exaggeration magnitude sent last and the
+// accumulator's pixel size (in its reference unit) seen at the last call.
+struct HFLambertValues {
+  HFDialogValues dialog;      // light azimuth, light height, pixel size in metres, exaggeration
+  HFDialogValues divergence;  // the colour form's second dialog
+  double magnitude = 0;
+  double pixelSizeSeen = 0;
+};
+// The one value set of the aerial-perspective items.
+struct HFAirValues {
+  double h1 = 0, h2 = 0, f2 = 0, pg = 0, c2 = 0, gf = 0;
+  std::array<double, 4> channelOffset{};  // c2(1) .. c2(4)
+  bool initialized = false;
+};
+struct HFShadingMenuMemory {
+  HFDialogValues oblique, slope, plate, combination, colourOblique, colourCombination1, colourCombination2,
+      threePhase;
+  HFLambertValues lambert, lambertColour;
+  HFAirValues air;
+};
+inline HFShadingMenuMemory HFShadingMenu;
+
+// ---- the contour menu -------------------------------------------------------------------------------
+void mnuHöhenlinien_Click(int16_t Index);
+void mnuHöhenlinienU_Click(int16_t Index);
+void mnuHLZposition_Click(int16_t Index);
+void HFContourLines();
+void HFContourLines2();
+void HFContourLines3();
+void HFContourLines4();
+void HFContourLinesTopographic();
+void HFContourLinesSingle();
+void HFContourLinesNormed();
+void HFContourNumbersPrepare();
+void HFContourNumbersPlace();
+
+struct HFContourMenuMemory {
+  // The equidistances shared by the contour dialogs and the contour-number
+  // positioning; each receives its default from whichever dialog uses it first.
+  double Aqu1 = 0, Aqu2 = 0, Aqu3 = 0, Aqu4 = 0;
+  int16_t Aqu1IsInitialized = 0, Aqu2IsInitialized = 0, Aqu3IsInitialized = 0, Aqu4IsInitialized = 0;
+  // Set on the menu handler's first call.
+  bool handlerInitialized = false;
+  int32_t kappa = 0, colouringType = 0, colourModel = 0;
+  // The knock-out dialog's values.
+  bool knockOutInitialized = false;
+  int32_t knockOutWidth = 0, knockOutForce = 0, knockOutHardness = 0;
+  // Full-tone channel values c1 .. c4 of the plate colouring.
+  std::array<double, 4> channel{};
+  bool shadowInitialized = false;
+  double shadowEquidistance = 0;
+  bool topographicInitialized = false;
+  double indexLineWidth = 0, normalLineWidth = 0;
+  HFDialogValues single;  // four single contour heights
+  bool normedInitialized = false;
+  double normedEquidistance = 0, normedOffset = 0;
+};
+inline HFContourMenuMemory HFContourMenu;

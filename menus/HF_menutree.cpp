@@ -252,8 +252,68 @@ constexpr HFMenuRow kTree[] = {
     {0, "mnuHauptmenü", 601, "&Geometrie", S},
     {0, "mnuHauptmenü", 631, "Farb&e", S},
     {0, "mnuHauptmenü", 651, "&Modell", S},
+
+    // ---- Schummerung -------------------------------------------------------------------------
     {0, "mnuHauptmenü", 701, "&Schummerung", S},
+    {1, "mnuShading", 10, "&Schräglichtschummerung"},
+    {1, "mnuShading", 20, "&Böschungsschummerung"},
+    {1, "mnuShading", 30, "Ber&gplatte"},
+    {1, "mnuShading", 40, "&Kombinationsschummerung"},
+    {1, "mnuShading", 50, "-"},
+    {1, "mnuShading", 60, "&Farb-Schräglichtschummerung"},
+    {1, "mnuShading", 70, "F&arb-Kombinationsschummerung"},
+    {1, "mnuShading", 80, "-"},
+    {1, "mnuShading", 90, "&Lambert-Beleuchtung"},
+    {1, "mnuShading", 92, "Lambert-Farbbeleu&chtung"},
+    {1, "mnuShading", 100, "-"},
+    {1, "mnuShading", 102, "Marvek-Farbschummerung"},
+    {1, "mnuShading", 109, "-"},
+    {1, "mnuShading", 112, "Luftperspektive", S},
+    {2, "mnuAir", 10, "Höhenmodell laden"},
+    {2, "mnuAir", 12, "Höhenmodell aus Datei laden"},
+    {2, "mnuAir", 18, "Höhenmodell entladen"},
+    {2, "mnuAir", 19, "-"},
+    {2, "mnuAir", 20, "Kontraständerung, logarithmisch"},
+    {2, "mnuAir", 30, "Kontraständerung, linear"},
+    {2, "mnuAir", 40, "Helligkeitsänderung"},
+    {2, "mnuAir", 50, "Farbänderung"},
+
+    // ---- Höhenlinien -----------------------------------------------------------------------
     {0, "mnuHauptmenü", 801, "Höhen&linien", S},
+    {1, "mnuHöhenlinien", 10, "&Höhenlinien mit einer Äquidistanz"},
+    {1, "mnuHöhenlinien", 20, "Höhenlinien mit &2 Äquidistanzen"},
+    {1, "mnuHöhenlinien", 30, "Höhenlinien mit &3 Äquidistanzen"},
+    {1, "mnuHöhenlinien", 40, "Höhenlinien mit &4 Äquidistanzen"},
+    {1, "mnuHöhenlinien", 45, "Topographische Höhenlinien"},
+    {1, "mnuHöhenlinien", 50, "&Einzelne Höhenlinien"},
+    {1, "mnuHöhenlinien", 90, "-"},
+    {1, "mnuHöhenlinien", 110, "&Normhöhenlinien"},
+    {1, "mnuHöhenlinien", 190, "-"},
+    {1, "mnuHöhenlinien", 200, "Höhenlinienzahlen &auswählen"},
+    {1, "mnuHöhenlinien", 210, "Höhenlinienzahlen &konfigurieren"},
+    {1, "mnuHöhenlinien", 220, "Höhenlinienzahlen &positionieren"},
+    {1, "mnuHöhenlinien", 225, "Höhenlinienzahlen set&zen"},
+    {1, "mnuHöhenlinien", 239, "-"},
+    {1, "mnuHöhenlinien", 242, "Höhenlinienzahlen freistellen"},
+    {1, "mnuHöhenlinien", 244, "Höhenlinienplatte kolorieren"},
+    {1, "mnuHöhenlinien", 269, "-"},
+    {1, "mnuHöhenlinien", 270, "Höhen&schichten"},
+    {1, "mnuHöhenlinien", 271, "Höhenschichten (verlaufe&nd)"},
+    {1, "mnuHöhenlinien", 279, "-"},
+    {1, "mnuHöhenlinien", 280, "S&chattenhöhenlinien", S},
+    {2, "mnuHöhenlinienU", 11, "Schwarz-grau"},
+    {2, "mnuHöhenlinienU", 13, "Schwarz-weiß"},
+    {2, "mnuHöhenlinienU", 15, "Schwarz-weiß gefiltert"},
+    {2, "mnuHöhenlinienU", 17, "Dick-dünn"},
+    {1, "mnuHöhenlinien", 289, "-"},
+    {1, "mnuHöhenlinien", 290, "Positionierung &verwalten", S},
+    {2, "mnuHLZposition", 2, "Positionierung anzeigen"},
+    {2, "mnuHLZposition", 4, "Positionierung editieren"},
+    {2, "mnuHLZposition", 6, "Positionierung testen"},
+    {2, "mnuHLZposition", 8, "Positionierung speichern"},
+    {2, "mnuHLZposition", 10, "Positionierung laden"},
+    {2, "mnuHLZposition", 12, "Positionierung löschen"},
+    {2, "mnuHLZposition", 19, "Positionierung - Hilfe"},
 
     // ---- Globussegmente ------------------------------------------------------------------
     {0, "mnuHauptmenü", 851, "Globussegmente", S},
@@ -590,6 +650,8 @@ QMainWindow* HFMenuHost() { return g_host.data(); }
 void HFBuildMenus(QMainWindow& hf) {
   g_host = &hf;
   HFFileMenu = HFFileMenuMemory{};
+  HFShadingMenu = HFShadingMenuMemory{};
+  HFContourMenu = HFContourMenuMemory{};
   QMenuBar* bar = hf.menuBar();
   bar->clear();
   for (QMenu* m : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) delete m;

@@ -151,6 +151,10 @@ TEST_F(ForwardTest, EveryOtherItemIsAccountedFor) {
         name == "mnuHgtBilDatei" || name == "mnuWeitereDatei" || name == "mnuImportExportService" ||
         name == "mnuMSBLSB")
       continue;
+    // The shading and contour menus have handlers of their own.
+    if (name == "mnuShading" || name == "mnuAir" || name == "mnuHöhenlinien" || name == "mnuHöhenlinienU" ||
+        name == "mnuHLZposition")
+      continue;
     others.insert(name);
   }
   EXPECT_EQ(others, (std::set<std::string>{"mnuRückgängigvormerkung", "mnuStatistikSh"}));
