@@ -1,4 +1,7 @@
+#include <cstring>
+
 #include "core/QMSQUEEZ.h"
+#include "terrain/QPSUBREL.h"
 #include "terrain/TerrainCommands.h"
 #include "terrain_test_util.h"
 
@@ -60,6 +63,57 @@ TEST_F(CommandsTest, ColourCombinationTakesItsContrastsFromTheExtras) {
   EXPECT_EQ(RMFileName[0], "<Synthetisiertes RGB-Bild>");
   for (int k : {10, 11, 12, 25, 26}) EXPECT_EQ(RMOccupied[k], 0) << k;
   EXPECT_TRUE(statusLogContains("Farbkombinationsschummerung: Fertig."));
+}
+
+// Each shading through the dispatcher equals the procedure called directly
+// with the reals and extras in their table order; distinct values make any
+// swapped parameter show.
+TEST_F(CommandsTest, ShadingsTakeTheirParametersInTableOrder) {
+  using Direct = void (*)(double, double, double, double, double);
+  struct Case {
+    const char* name;
+    double r1, r2, x1, x2, x3;
+    Direct direct;
+  } cases[] = {
+      {"Böschungsschummerung", 0.5, 0, 0, 0, 0,
+       [](double a, double, double, double, double) { SUBRelSlopeShade(RMMat[4], 4, RMMat[0], 0, a); }},
+      {"Schräglichtschummerung", 200, 0.5, -1, 0, 0,
+       [](double a, double b, double c, double, double) { SUBRelObliqueShade(RMMat[4], 4, RMMat[0], 0, a, b, c); }},
+      {"Bergplatte", 200, 0.5, 0, 0, 0,
+       [](double a, double b, double, double, double) { SUBRelMountainPlate(RMMat[4], 4, RMMat[0], 0, a, b); }},
+      {"Kombinations-Sch", 200, -1, 1.5, 3, 0,
+       [](double a, double b, double c, double d, double) {
+         SUBRelCombiShade(RMMat[4], 4, RMMat[0], 0, a, b, c, d);
+       }},
+      {"Farb-Schräglicht", 200, 40, 0.5, -1, 0,
+       [](double a, double b, double c, double d, double) {
+         SUBRelColourObliqueShade(RMMat[4], 4, RMMat[0], 0, a, b, c, d);
+       }},
+      {"Farb-Kombination", 200, 40, -1, 1.5, 3,
+       [](double a, double b, double c, double d, double e) {
+         SUBRelColourCombiShade(RMMat[4], 4, RMMat[0], 0, a, b, c, d, e);
+       }},
+  };
+  const auto terrain = [](int64_t x, int64_t y) { return static_cast<float>(x * x + 3 * y * y - 2 * x * y); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetState();
+    terrainBindCommands();
+    makeTerrain(0, X, Y, terrain);
+    CMDExtraPar1 = c.x1, CMDExtraPar2 = c.x2, CMDExtraPar3 = c.x3;
+    squeeze(c.name, "UNI", c.r1, c.r2);
+    ASSERT_EQ(FIXErrCode, 0) << hf.text2.text();
+    const ImageMatrix viaSqueeze = RMMat[0];
+    const FIXHeader hdr = RMHeader[0];
+
+    resetState();
+    makeTerrain(4, X, Y, terrain);
+    c.direct(c.r1, c.r2, c.x1, c.x2, c.x3);
+    ASSERT_EQ(FIXErrCode, 0);
+    ASSERT_TRUE(viaSqueeze.sameShape(RMMat[0]));
+    EXPECT_EQ(0, std::memcmp(viaSqueeze.data(), RMMat[0].data(), static_cast<size_t>(viaSqueeze.size()) * 4));
+    EXPECT_EQ(fixCur(hdr.RadBLev), black(0));
+  }
 }
 
 TEST_F(CommandsTest, AnOverflowingContrastEndsTheCommandWithCode86) {
