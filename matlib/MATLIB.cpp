@@ -92,10 +92,14 @@ void MatMul(const MATMatrix& A, const MATMatrix& B, MATMatrix& C, platform::Stat
     }
     if (progress) {
       int32_t pos = i;
-      if (MatProgress(pos, "Matrixmultiplikation", "Zeile/Spalte", status, progress) == -1) break;
+      if (MatProgress(pos, "Matrixmultiplikation", "Zeile/Spalte", status, progress) == -1) {
+        C = std::move(R);
+        return;
+      }
     }
   }
   C = std::move(R);
+  if (status) status->setText("Matrixmultiplikation: Fertig.");
 }
 
 double MatIdentityResidual(const MATMatrix& A) {

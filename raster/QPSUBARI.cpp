@@ -289,20 +289,26 @@ void SUBAriInsertImage(const ImageMatrix& S, int32_t storeS, ImageMatrix& D, int
       return;
     }
     HFS().ProgressBar1().setMax(static_cast<double>(Y) / 20.0);
-    const auto ox = platform::toInt64(x0), oy = platform::toInt64(y0);
-    if (!ox || !oy) platform::raiseFault(platform::kFaultOverflow);
-    // S's pixel (x, y) lies on D's pixel (x + dx, y + dy).
-    const int64_t dx = *ox - 1, dy = *oy - 1;
-    if (X >= 1 && Y >= 1 && (S.xlo() > 1 || S.xhi() < X || S.ylo() > 1 || S.yhi() < Y || S.blo() > 1))
+    // The rows and columns of the matrix that the loops visit must exist in S.
+    if ((Y >= 1 && (S.ylo() > 1 || S.yhi() < Y)) || (X >= 1 && (S.xlo() > 1 || S.xhi() < X)) || S.blo() > 1)
       platform::raiseFault(platform::kFaultSubscript);
+    // S's pixel (x, y) lies on D's pixel (x + dx, y + dy). Store arrays have
+    // 32-bit bounds, so a tile placed farther off than 2^40 pixels lies wholly
+    // outside D; the offsets are not formed then, which keeps the index
+    // arithmetic below far from the 64-bit limits.
+    constexpr double kFar = 1099511627776.0;
+    const bool far = !(std::fabs(x0) < kFar && std::fabs(y0) < kFar);
+    const int64_t dx = far ? 0 : static_cast<int64_t>(x0) - 1, dy = far ? 0 : static_cast<int64_t>(y0) - 1;
     // The columns of S whose destination lies inside D's array.
-    const int64_t cLo = std::max<int64_t>(1, D.xlo() - dx), cHi = std::min<int64_t>(X, D.xhi() - dx);
+    const int64_t cLo = far ? 1 : std::max<int64_t>(1, D.xlo() - dx);
+    const int64_t cHi = far ? 0 : std::min<int64_t>(X, D.xhi() - dx);
     std::vector<float> merged(static_cast<size_t>(std::max<int64_t>(0, cHi - cLo + 1)));
     for (int64_t band = 1; band <= S.bhi(); ++band) {
       const std::string title = "Bild einsetzen: Band " + FIXDescRoman(static_cast<double>(band));
       const bool goOn = raster::rowLoop(1, Y, title, [&](int64_t y) {
+        if (cLo > cHi) return raster::RowSpan{};
         const int64_t ty = y + dy;
-        if (cLo > cHi || ty < D.ylo() || ty > D.yhi()) return raster::RowSpan{};
+        if (ty < D.ylo() || ty > D.yhi()) return raster::RowSpan{};
         const float* s = S.row(y, band) + (cLo - S.xlo());
         float* d = D.row(ty, band) + (cLo + dx - D.xlo());
         const int64_t n = cHi - cLo + 1;

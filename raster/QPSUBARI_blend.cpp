@@ -54,6 +54,12 @@ float percentFactor(int32_t& p) {
   return static_cast<float>(static_cast<double>(p) / 100.0);
 }
 
+// A clamp would turn an overflowed intermediate into a finite value and hide
+// where the row's arithmetic failed. Such a value is stored as it is and the
+// row stops there, so that the row check puts it back to 0 and raises the
+// fault, as the program stops at the faulting pixel.
+inline bool faultedAt(float v) { return !std::isfinite(v) && platform::fpFaulted(); }
+
 }  // namespace
 
 void SUBAriAgad(const ImageMatrix& A, int32_t storeA, const ImageMatrix& B, int32_t storeB, const ImageMatrix& W,
@@ -106,6 +112,10 @@ void SUBAriAgad(const ImageMatrix& A, int32_t storeA, const ImageMatrix& B, int3
         float* out = T.row(y, band);
         for (int64_t x = 0; x < n; ++x) {
           float wp = (w[x] - black) / range;
+          if (faultedAt(wp)) [[unlikely]] {
+            out[x] = wp;
+            break;
+          }
           if (wp < 0.0f) wp = 0.0f;
           if (wp > 1.0f) wp = 1.0f;
           out[x] = (1.0f - wp) * b[x] + wp * a[x];
@@ -261,6 +271,10 @@ void SUBAriUnderlay(const ImageMatrix& A, int32_t storeA, const ImageMatrix& B, 
         float* out = T.row(y, band);
         for (int64_t x = 0; x < n; ++x) {
           const float s = a[x] * p + b[x];
+          if (faultedAt(s)) [[unlikely]] {
+            out[x] = s;
+            break;
+          }
           float v = a[x];
           if (b[x] > v) v = b[x];
           if (s > v) v = s;

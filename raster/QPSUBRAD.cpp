@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <charconv>
 #include <cstdio>
 
 #include "core/QDGLOBAL.h"
@@ -34,9 +35,10 @@ int64_t toLevel(double v) { return static_cast<int64_t>(std::llround(v * 10000.0
 
 // "#0.0000" with the locale's decimal separator.
 std::string fourDecimals(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.4f", v);
-  std::string s(buf);
+  // to_chars, unlike printf, ignores the C locale a window toolkit may have set.
+  char buf[400];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
+  std::string s(buf, res.ptr);
   for (char& ch : s)
     if (ch == '.') ch = platform::decimalSeparator();
   return s;

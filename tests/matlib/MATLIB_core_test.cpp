@@ -280,7 +280,8 @@ TEST_F(MatCore, MulWithoutProgressSinkNeverPollsAbort) {
   EXPECT_EQ(MATErrCode, 0);
   EXPECT_EQ(MATAbortSignal, -1);
   EXPECT_EQ(h->doEventsCalls(), 0);
-  EXPECT_EQ(status.texts, std::vector<std::string>{"Matrixmultiplikation."});
+  EXPECT_EQ(status.texts,
+            (std::vector<std::string>{"Matrixmultiplikation.", "Matrixmultiplikation: Fertig."}));
   EXPECT_EQ(c(4, 3), 41.0 * 13 + 42.0 * 23);
 }
 

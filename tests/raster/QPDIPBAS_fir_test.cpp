@@ -200,6 +200,26 @@ TEST_F(FirTest, BadArgumentsAreReportedFaults) {
   EXPECT_EQ(h->boxes().size(), 1u);
 }
 
+// Integer halving of -1 is 0: a width or height of -1 is the single tap (1, 1)
+// over the whole array, and gets no report.
+TEST_F(FirTest, MinusOneActsAsTheSingleTap) {
+  makeStore(4, 5, 4, 2, noise);
+  kernel[1][1] = 3.0f;
+  kernel[1][2] = kernel[2][1] = 100.0f;  // outside the single tap
+  DIPBasFirFilter(RMMat[4], 4, RMMat[0], 0, kernel, 1, 1, 0.5f, 2.0f);
+  const ImageMatrix single = RMMat[0];
+  for (auto [w, hgt] : {std::pair{-1, -1}, std::pair{-1, 0}, std::pair{1, -1}, std::pair{0, 0}}) {
+    SCOPED_TRACE(std::to_string(w) + "/" + std::to_string(hgt));
+    RMMat[0].redim(0, 1, 0, 1, 0, 1);
+    DIPBasFirFilter(RMMat[4], 4, RMMat[0], 0, kernel, w, hgt, 0.5f, 2.0f);
+    EXPECT_TRUE(bitEqual(RMMat[0], std::vector<float>(single.data(), single.data() + single.size())));
+    EXPECT_EQ(hf.text2.text(), "FIR-Filter: Fertig.");
+  }
+  EXPECT_EQ(RMMat[0].at(-15, -15, 2), (3.0f * RMMat[4].at(-15, -15, 2)) * 0.5f + 2.0f);
+  EXPECT_TRUE(h->boxes().empty());
+  EXPECT_EQ(FIXErrCode, 0);
+}
+
 TEST_F(FirTest, OverflowEndsThroughTheReportAndStoresNoInfinity) {
   makeStore(4, 8, 50, 1, [](int64_t, int64_t y, int64_t) { return y == 30 ? 3e38f : 1.0f; });
   for (int a = 1; a <= 3; ++a)

@@ -149,6 +149,31 @@ TEST_F(PointTest, DerivativeRulesForEmptyPixels) {
   }
 }
 
+// The keyword is compared whole after upper-casing, the option on its first
+// three letters: the same image through equivalent spellings gives the same
+// target, and the near misses give another one.
+TEST_F(PointTest, KeywordAndOptionSpellings) {
+  auto run = [&](const char* keyword, const char* option) {
+    makeStore(4, 7, 6, 1, noise);
+    DIPBasGradientFilter(RMMat[4], 4, RMMat[0], 0, keyword, option);
+    return std::vector<float>(RMMat[0].data(), RMMat[0].data() + RMMat[0].size());
+  };
+  const std::vector<float> prewitt = run("PREWITT", ""), pointwise = run("PUNKT", ""),
+                           inverted = run("PREWITT", "INV");
+  ASSERT_NE(prewitt, pointwise);
+  ASSERT_NE(prewitt, inverted);
+  EXPECT_EQ(run("prewitt", ""), prewitt);
+  EXPECT_EQ(run("PrEwItT", ""), prewitt);
+  EXPECT_EQ(run("PREW", ""), pointwise);
+  EXPECT_EQ(run("PREWITT ", ""), pointwise);
+  EXPECT_EQ(run("", ""), pointwise);
+  EXPECT_EQ(run("PREWITT", "Invertieren"), inverted);
+  EXPECT_EQ(run("PREWITT", "inv"), inverted);
+  EXPECT_EQ(run("PREWITT", "IN"), prewitt);
+  EXPECT_EQ(run("PREWITT", "XINV"), prewitt);
+  EXPECT_EQ(run("PREWITT", "EMPTY"), prewitt);
+}
+
 TEST_F(PointTest, GradientFaultsAreReported) {
   makeStore(4, 5, 5, 1, [](int64_t x, int64_t, int64_t) { return x == 3 ? 3e38f : -3e38f; });
   expectReport();

@@ -215,6 +215,46 @@ TEST_F(BlendTest, Underlay) {
   EXPECT_EQ(FIXErrCode, 72);
 }
 
+// An overflow inside a formula whose result is clamped afterwards still ends
+// the operation at that pixel (86): the clamp does not turn it into a value,
+// and the rest of the row stays 0.
+TEST_F(BlendTest, OverflowBeforeAClampStopsAtThePixel) {
+  auto spike = [](float v) {
+    return [v](int64_t x, int64_t y, int64_t) { return x == 2 && y == 1 ? v : 10.0f; };
+  };
+  auto geo = [](int k) {
+    RMHeader[k].GeoSWPX = cur(1);
+    RMHeader[k].GeoSWPY = cur(1);
+    RMHeader[k].GeoNEPX = cur(4);
+    RMHeader[k].GeoNEPY = cur(3);
+  };
+  auto check = [&](const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(FIXErrCode, 86);
+    EXPECT_NE(RMMat[0].at(1, 1, 1), 0.0f);  // the pixel before was written
+    EXPECT_EQ(RMMat[0].at(2, 1, 1), 0.0f);
+    EXPECT_EQ(RMMat[0].at(3, 1, 1), 0.0f);
+    EXPECT_EQ(RMMat[0].at(1, 2, 1), 0.0f);
+    for (int64_t i = 0; i < RMMat[0].size(); ++i) ASSERT_TRUE(std::isfinite(RMMat[0].data()[i]));
+    FIXErrCode = 0;
+  };
+  makeStore(4, 4, 3, 1, spike(3e38f));
+  makeStore(8, 4, 3, 1, spike(3e38f));
+  geo(4);
+  geo(8);
+  int32_t p = 100;
+  SUBAriUnderlay(RMMat[4], 4, RMMat[8], 8, RMMat[0], 0, p);
+  check("underlay");
+
+  // Equal levels of W: the weight is divided by 1E-7.
+  makeStore(4, 4, 3, 1, spike(10.0f));
+  makeStore(8, 4, 3, 1, spike(10.0f));
+  makeStore(9, 4, 3, 1, spike(3e38f));
+  RMHeader[9].RadBLev = RMHeader[9].RadWLev = cur(5);
+  SUBAriAgad(RMMat[4], 4, RMMat[8], 8, RMMat[9], 9, RMMat[0], 0);
+  check("AGAD");
+}
+
 TEST_F(BlendTest, GreyTransform) {
   flat(4, 3, 2, 2, 15);
   double f = 2, o = -10;
