@@ -111,12 +111,14 @@ void fillUndoMarginEmpty() {
   const int64_t x0 = std::max<int64_t>(m.xlo(), 1 - 16), x1 = std::min<int64_t>(m.xhi(), X + 16);
   for (int64_t b = m.blo(); b <= m.bhi(); ++b) {
     for (int64_t y = y0; y <= y1; ++y) {
-      float* row = m.row(y, b) - m.xlo();  // row[x] is pixel x
+      // row[x - xlo] is pixel x; the pointer itself never leaves the array.
+      float* row = m.row(y, b);
+      const int64_t xlo = m.xlo();
       if (y < 1 || y > Y) {
-        for (int64_t x = x0; x <= x1; ++x) row[x] = -9999.0f;
+        for (int64_t x = x0; x <= x1; ++x) row[x - xlo] = -9999.0f;
       } else {
-        for (int64_t x = x0; x <= std::min<int64_t>(x1, 0); ++x) row[x] = -9999.0f;
-        for (int64_t x = std::max<int64_t>(x0, X + 1); x <= x1; ++x) row[x] = -9999.0f;
+        for (int64_t x = x0; x <= std::min<int64_t>(x1, 0); ++x) row[x - xlo] = -9999.0f;
+        for (int64_t x = std::max<int64_t>(x0, X + 1); x <= x1; ++x) row[x - xlo] = -9999.0f;
       }
     }
   }

@@ -327,6 +327,19 @@ TEST_F(SqueezeTest, GeoFillsTheUndoMarginEmpty) {
   EXPECT_EQ(GLBPixelsChanged, -1);
   EXPECT_EQ(GLBHeaderChanged, -1);
 
+  // Under the undo reservation store 4 may have been freed meanwhile: its one
+  // element (index 1) lies inside the image its header still describes.
+  RMMat[4].shrink(1);
+  RMOccupied[4] = 0;
+  RMMat[4].at(1, 1, 1) = 5.0f;
+  GLBNoUndoCount = 1;
+  calls.clear();
+  runCmd("Drehung", "GEO");
+  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_EQ(RMMat[4].size(), 1);
+  EXPECT_EQ(RMMat[4].at(1, 1, 1), 5.0f);
+  EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 4);
+
   // With the border completion bound, the fill goes through it.
   static int hookCalls;
   static int32_t hookArgs[3];

@@ -268,6 +268,10 @@ TEST_F(FixParserTest, CommandShowsTheProtocolAndTheDispatcherReportsTheReadCode)
   EXPECT_EQ(platform::fromCp1252(bytes(file("Fixproto.txt"))), shown.text);
   EXPECT_TRUE(statusLogHas("FIX-Parser: Fertig."));
   EXPECT_EQ(hf.progressBar1.value(), hf.progressBar1.min());
+  // The read code ends the command with the dispatcher's summary line.
+  std::string text;
+  FIXDescErrorText(38, text);
+  EXPECT_EQ(status(), "Fix-Parser: Fehler mit Code 38 (" + text + ") während Befehlsausführung");
 }
 
 TEST_F(FixParserTest, CancelEndsWith91AndNothingElse) {
