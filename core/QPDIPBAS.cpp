@@ -85,13 +85,14 @@ bool copyArray(int32_t a, int32_t b) {
   }
   const FIXHeader oldHeader = RMHeader[b];
   const int16_t oldOccupied = RMOccupied[b];
-  RMOccupied[b] = -1;
-  RMHeader[b] = RMHeader[a];
   bool failed = false;
   const bool goOn = trapped(
       "Fehler bei Bild kopieren",
       [&] {
+        // Inside the step, so that a repeated step sets them again.
         failed = false;
+        RMOccupied[b] = -1;
+        RMHeader[b] = RMHeader[a];
         progressMax(RMMat[a], 0.0);
         // New bounds and one block copy of the contiguous array; memory that
         // is large enough is reused.
@@ -147,6 +148,7 @@ void DIPBasLoadStore(int32_t n) {
   const bool goOn = trapped(
       "Fehler bei Bild zurückspeichern",
       [&] {
+        RMOccupied[n] = -1;  // again when the step is repeated after the trap freed it
         progressMax(RMMat[0], 1.0);
         phase("LOAD");
         RMMat[n] = RMMat[0];
@@ -176,20 +178,25 @@ void DIPBasMoveBack(int32_t n) {
     return;
   }
   const FIXHeader oldHeader = RMHeader[0];
-  RMHeader[0] = RMHeader[n];
-  RMOccupied[0] = -1;
+  const int16_t oldOccupied = RMOccupied[0];
   bool failed = false;
   const bool goOn = trapped(
       "Fehler bei Bild zurückspeichern",
       [&] {
+        // Inside the step, so that a repeated step sets them again.
         failed = false;
+        RMHeader[0] = RMHeader[n];
+        RMOccupied[0] = -1;
         phase("MOVE");
         progressMax(RMMat[n], 1.0);
         RMMat[0] = RMMat[n];
       },
       [&] {
+        // The accumulator keeps its own image whole, so header and
+        // occupancy go back to describing it.
         failed = true;
-        RMHeader[0] = oldHeader;  // the accumulator keeps its own image whole
+        RMHeader[0] = oldHeader;
+        RMOccupied[0] = oldOccupied;
       });
   if (!goOn || failed) return;
   if (n == 4) GLBUndoValid = 0;

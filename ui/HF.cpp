@@ -27,6 +27,7 @@
 #include "fixlib/FIXLIB.h"
 #include "matlib/MATLIB.h"
 #include "menus/HF_menus.h"
+#include "menus/QFPRINTE.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/keys.h"
@@ -609,18 +610,22 @@ void HF::SetUpDown(int k, int32_t value) { QFSHOOPTSetUpDown(k, value); }
 void HF::SUBOptSetGeoTarMod(int32_t& i) { QFSHOOPTSUBOptSetGeoTarMod(i); }
 
 void HF::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
+  // Windows that do not exist in this program yet have nothing to unload.
   const auto unloadWindow = [](const std::string& window) {
     if (window == "QFSHOOPT") QFSHOOPTUnload();
     else if (window == "QFSHOTXT") qfshotxt::TextWindowUnload();
     else if (window == "QFDIALI4") QFDIALI4Form.unload();
     else if (window == "QFDIALD4") QFDIALD4Form.unload();
+    else if (window == "QFINIT") QFINITForm.unload();
+    else if (window == "QFPRINTE") QFPRINTEForm.unload();
   };
   try {
     HFQueryUnload(Cancel, unloadWindow);
   } catch (...) {
     // Only the test generation lets faults through; never past the window system.
     HPCatchFault();
-    HPErrorReport(std::string("HF"));
+    HPErrorReport(std::string("Fehler bei HF"));
+    HPClearFault();
     Cancel = 1;
   }
 }

@@ -381,6 +381,38 @@ TEST_F(StoreTrapTest, AFailedLoadShrinksTheTargetAndReports) {
   EXPECT_TRUE(holdsPattern(0, 0));
 }
 
+TEST_F(StoreTrapTest, AFailedMoveBackLeavesTheAccumulatorAsItWas) {
+  // Once with an image in the accumulator, once with a freed accumulator: the
+  // header and the occupancy keep describing the array it still holds.
+  for (const bool occupied : {true, false}) {
+    SCOPED_TRACE(occupied);
+    StoreTest::SetUp();
+    h->clearRecords();
+    putImage(5, 2000, 2000, 4, "gross.fix");
+    if (occupied) putImage(0, 3, 3, 1, "akku.fix");
+    const FIXHeader h0 = RMHeader[0];
+    const int64_t size0 = RMMat[0].size();
+    GLBUndoValid = -1;
+    h->answerBox("QUOREL - Fehlerbehandlung", platform::kIdOK);
+    {
+      AddressSpaceLimit limit(16u << 20);
+      DIPBasMoveBack(5);
+    }
+    ASSERT_EQ(h->boxes().size(), 1u);
+    EXPECT_EQ(boxLine(h->boxes()[0].prompt, "QUOREL-Fehlertext:"), "Fehler bei Bild zurückspeichern");
+    EXPECT_EQ(FIXErrCode, 93);
+    EXPECT_EQ(RMHeader[0], h0);
+    EXPECT_EQ(RMOccupied[0], occupied ? -1 : 0);
+    EXPECT_EQ(RMMat[0].size(), size0);
+    if (occupied) EXPECT_TRUE(holdsPattern(0, 0));
+    EXPECT_EQ(RMFileName[0], occupied ? "akku.fix" : "");
+    EXPECT_EQ(GLBUndoValid, -1);  // only a finished move from store 4 clears it
+    EXPECT_TRUE(holdsPattern(5, 5));
+    EXPECT_EQ(RMOccupied[5], -1);
+    EXPECT_EQ(lastStatus().rfind("Fehler bei Bild zurückspeichern (", 0), 0u);
+  }
+}
+
 TEST_F(StoreTrapTest, AFailedCopyLeavesTheTargetWhole) {
   bigAccumulator();
   putImage(9, 3, 3, 1, "ziel.fix");

@@ -3,10 +3,18 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <cstdio>
+#include <fstream>
 
+#include "core/HP.h"
+#include "core/ui/QFINIT.h"
+#include "menus/QFPRINTE.h"
 #include "platform/dialogs.h"
 #include "platform/fault.h"
+#include "platform/settings.h"
 #include "tests/ui/HF_fixture.h"
+#include "ui/QFSHOOPT.h"
+#include "ui/QFSHOTXT.h"
 
 namespace {
 
@@ -342,4 +350,41 @@ TEST_F(HFWindow, CloseAsksForAChangedImageAndWritesTheSettings) {
   EXPECT_TRUE(w->close());
   EXPECT_EQ(platform::GetSetting("options", "OPTRELLIGEXP", ""), std::to_string(OPTRelLigExp));
   std::remove(path.c_str());
+}
+
+// Closing the main window unloads every other window that is open.
+TEST_F(HFWindow, CloseUnloadsTheOtherOpenWindows) {
+  GLBPixelsChanged = 0;
+  QFINITForm.get();
+  QFPRINTEForm.get();
+  QFSHOOPTForm.get();
+  qfshotxt::TextWindowSetText("Protokoll");  // display mode: closes without a question
+  ASSERT_TRUE(QFINITForm.isLoaded() && QFPRINTEForm.isLoaded() && QFSHOOPTForm.isLoaded() &&
+              qfshotxt::TextWindowLoaded());
+
+  EXPECT_TRUE(w->close());
+  EXPECT_FALSE(QFINITForm.isLoaded());
+  EXPECT_FALSE(QFPRINTEForm.isLoaded());
+  EXPECT_FALSE(QFSHOOPTForm.isLoaded());
+  EXPECT_FALSE(qfshotxt::TextWindowLoaded());
+  EXPECT_TRUE(h->boxes().empty());
+}
+
+// In the test generation the close handling lets a fault through; the window
+// reports it under its own name and keeps running.
+TEST_F(HFWindow, CloseFaultInTheTestGenerationIsReportedByTheWindow) {
+  GLBPixelsChanged = 0;
+  std::ofstream("hf_close_blocker") << "x";
+  platform::settings::useFile("hf_close_blocker/Quorel.ini");  // its folder cannot be made
+  GLBTestGeneration = -1;
+  h->answerBox("Fehlerbehandlung", platform::kIdOK);
+  const bool closed = w->close();
+  GLBTestGeneration = 0;
+  platform::settings::useMemory();
+  std::remove("hf_close_blocker");
+
+  EXPECT_FALSE(closed);
+  ASSERT_EQ(h->boxes().size(), 1u);
+  EXPECT_NE(h->boxes()[0].prompt.find("Fehler bei HF"), std::string::npos);
+  EXPECT_EQ(HPPendingFault.Number, 0);
 }

@@ -3,7 +3,8 @@
 with a small Fix file on the command line (under xvfb-run), wait for the
 splash wait to end, take a screenshot of the screen, find the image's
 displayed grey values (black 255 / white 0: 255 - v) in the picture, then
-close the window through the window system and check the exit status.
+close the window through the window system, check the exit status and that
+the close wrote the settings record below HOME.
 
 usage: e2e_start.py <quorel> <e2e_makefix>
 """
@@ -85,6 +86,8 @@ def main():
     home = tempfile.mkdtemp()
     subprocess.check_call([makefix, os.path.join(home, "e2e bild.fix")])
     env = dict(os.environ, HOME=home, QT_QPA_PLATFORM="xcb")
+    env.pop("XDG_CONFIG_HOME", None)  # the settings go below HOME
+    settings = os.path.join(home, ".config", "Quorel", "Quorel.ini")
     # The name contains a blank and arrives as two arguments: the program
     # joins them into one file name.
     proc = subprocess.Popen([quorel, os.path.join(home, "e2e"), "bild.fix"], env=env)
@@ -104,7 +107,19 @@ def main():
             return 1
         rc = proc.wait(timeout=30)
         print("exit status", rc)
-        return 0 if rc == 0 else 1
+        if rc != 0:
+            return 1
+        # The close writes the whole settings record.
+        if not os.path.exists(settings):
+            print("no settings written at exit", file=sys.stderr)
+            return 1
+        with open(settings, encoding="utf-8", errors="replace") as f:
+            record = f.read().lower()
+        for key in ("optrelligexp", "fontvalue", "secoverpix", "file8"):
+            if key not in record:
+                print("settings record lacks", key, file=sys.stderr)
+                return 1
+        return 0
     finally:
         if proc.poll() is None:
             proc.kill()
