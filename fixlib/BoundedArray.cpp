@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace fixmem {
@@ -17,6 +18,25 @@ size_t physicalBytes() {
     return pages > 0 && size > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(size) : SIZE_MAX;
   }();
   return bytes;
+}
+
+size_t availableBytes() {
+  FILE* f = std::fopen("/proc/meminfo", "r");
+  if (!f) return physicalBytes();
+  char line[256];
+  unsigned long long avail = 0, swap = 0;
+  bool found = false;
+  while (std::fgets(line, sizeof line, f)) {
+    unsigned long long kb = 0;
+    if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) {
+      avail = kb * 1024;
+      found = true;
+    } else if (std::sscanf(line, "SwapFree: %llu kB", &kb) == 1) {
+      swap = kb * 1024;
+    }
+  }
+  std::fclose(f);
+  return found ? static_cast<size_t>(avail + swap) : physicalBytes();
 }
 
 size_t elementsOf(int64_t xlo, int64_t xhi, int64_t ylo, int64_t yhi, int64_t blo, int64_t bhi) {

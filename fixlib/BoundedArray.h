@@ -19,6 +19,10 @@ namespace fixmem {
 void* allocate(size_t bytes, bool& mapped);
 void release(void* p, size_t bytes, bool mapped);
 size_t physicalBytes();
+// Memory a new allocation can still get without pushing the system into the
+// out-of-memory killer: available memory plus free swap (physical memory when
+// the system does not tell).
+size_t availableBytes();
 // Element count of the bounds, 0 when they are empty or beyond any address space.
 size_t elementsOf(int64_t xlo, int64_t xhi, int64_t ylo, int64_t yhi, int64_t blo, int64_t bhi);
 }  // namespace fixmem
@@ -86,10 +90,15 @@ class BoundedArray {
     BoundedArray tmp(*this);
     swap(tmp);
   }
-  // Whether an array of these bounds may be had at all (physical memory).
-  static bool fitsMemory(int64_t xlo, int64_t xhi, int64_t ylo, int64_t yhi, int64_t blo, int64_t bhi) {
+  // Whether an array of these bounds may be had now: the memory it already
+  // holds is reused, anything larger must fit into the available memory. Large
+  // arrays are mapped without reservation, so an array beyond what is free
+  // would be granted and then end the program once its pages are touched.
+  bool fitsMemory(int64_t xlo, int64_t xhi, int64_t ylo, int64_t yhi, int64_t blo, int64_t bhi) const {
     const size_t n = fixmem::elementsOf(xlo, xhi, ylo, yhi, blo, bhi);
-    return n > 0 && n <= fixmem::physicalBytes() / sizeof(T);
+    if (n == 0) return false;
+    if (data_ && n <= capacity_) return true;
+    return n <= std::min(fixmem::physicalBytes(), fixmem::availableBytes()) / sizeof(T);
   }
 
   int64_t xlo() const { return xlo_; }

@@ -85,7 +85,8 @@ class ReadFile {
  public:
   explicit ReadFile(const std::string& name) {
     if (name.empty()) platform::raiseFault(platform::kFaultBadFileName);
-    fd_ = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a pipe or a device under the name must not hang the read.
+    fd_ = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) fixio::raisePathFault(name, errno);
   }
   ~ReadFile() {
@@ -177,6 +178,7 @@ void FIXBytClear(FIXHeader& Hdr, ByteMatrix& Mat, const ByteBandValues& Val, pla
     for (int32_t b = 1; b <= NoB; ++b) v[b] = Val.has(b) ? Val(b) : m;
 
     startProgress(Y, Status, Progress, "Vollbild wird gelöscht.");
+    if (!Mat.fitsMemory(-15, X + kMargin, -15, Y + kMargin, 1, NoB)) platform::raiseFault(platform::kFaultOutOfMemory);
     Mat.redimNoFill(-15, X + kMargin, -15, Y + kMargin, 1, NoB);
     guard.start();
     const int64_t width = Mat.nx();
@@ -234,7 +236,7 @@ void FIXBytRead(FIXHeader& Hdr, ByteMatrix& Mat, const std::string& Fil, platfor
       FIXErrCode = 52;
       return;
     }
-    if (!ByteMatrix::fitsMemory(-15, X + kMargin, -15, Y + kMargin, 1, NoB)) {
+    if (!Mat.fitsMemory(-15, X + kMargin, -15, Y + kMargin, 1, NoB)) {
       FIXErrCode = 50;
       return;
     }

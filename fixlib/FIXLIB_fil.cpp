@@ -173,11 +173,15 @@ void FIXFilInit(FIXHeader& Hdr, const std::string& Fil, platform::StatusSink* St
     if (FIXErrCode != 0) return;
     const int64_t R = FIXSlotLen(FIXTypeOf(Hdr.ImgDTyp.str()), X);
     const int64_t B = Hdr.ImgNofB.lo;  // the field as checked: not limited to 255
-    const int64_t S = B * static_cast<int64_t>(Y) * R + 512;
-    if (S > 2147483647LL) {
+    // The field may hold any 32-bit count: the product is formed wide enough
+    // that a lying count cannot overflow it.
+    const __int128 wide = static_cast<__int128>(B) * Y * R + 512;
+    if (wide > 2147483647) {
       FIXErrCode = 51;
       return;
     }
+    // A negative band count reserves no pixel rows: the file is the header alone.
+    const int64_t S = wide < 512 ? 512 : static_cast<int64_t>(wide);
     // The new file replaces an old one only once it is complete.
     fixio::ReplaceFile file(Fil);
     Hdr.ImgTyp2 = FIXLIB_VERSION;

@@ -18,34 +18,13 @@ namespace {
 
 bool rawModeSet() { return FIXRawMode.compare(0, 8, "RAWIMAGE") == 0 && FIXRawMode.size() >= 8; }
 
-// Memory that a new allocation can still get without pushing the system into
-// the out-of-memory killer (available memory plus free swap).
-uint64_t availableBytes() {
-  FILE* f = std::fopen("/proc/meminfo", "r");
-  if (!f) return UINT64_MAX;
-  char line[256];
-  uint64_t avail = 0, swap = 0;
-  bool found = false;
-  while (std::fgets(line, sizeof line, f)) {
-    unsigned long long kb = 0;
-    if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) {
-      avail = kb * 1024;
-      found = true;
-    } else if (std::sscanf(line, "SwapFree: %llu kB", &kb) == 1) {
-      swap = kb * 1024;
-    }
-  }
-  std::fclose(f);
-  return found ? avail + swap : UINT64_MAX;
-}
-
 // Refuses a matrix that memory cannot hold before anything is allocated.
 void requireMemoryFor(const ImageMatrix& Mat, int64_t X, int64_t Y, int64_t NoB) {
   const unsigned __int128 n = static_cast<unsigned __int128>(X + 32) * static_cast<unsigned __int128>(Y + 32) *
                               static_cast<unsigned __int128>(NoB);
   const unsigned __int128 bytes = n * sizeof(float);
   if (!Mat.empty() && n <= static_cast<unsigned __int128>(Mat.size())) return;  // may reuse what it has
-  if (bytes > static_cast<unsigned __int128>(availableBytes())) platform::raiseFault(platform::kFaultOutOfMemory);
+  if (bytes > static_cast<unsigned __int128>(fixmem::availableBytes())) platform::raiseFault(platform::kFaultOutOfMemory);
 }
 
 // Releases the row buffer on every way out.

@@ -404,7 +404,9 @@ TEST_F(StoreTrapTest, AFailedMoveBackLeavesTheAccumulatorAsItWas) {
     EXPECT_EQ(RMHeader[0], h0);
     EXPECT_EQ(RMOccupied[0], occupied ? -1 : 0);
     EXPECT_EQ(RMMat[0].size(), size0);
-    if (occupied) EXPECT_TRUE(holdsPattern(0, 0));
+    if (occupied) {
+      EXPECT_TRUE(holdsPattern(0, 0));
+    }
     EXPECT_EQ(RMFileName[0], occupied ? "akku.fix" : "");
     EXPECT_EQ(GLBUndoValid, -1);  // only a finished move from store 4 clears it
     EXPECT_TRUE(holdsPattern(5, 5));

@@ -37,9 +37,9 @@ TEST(NumberTextsOnAnyBytes, DefinedResults) {
 
     const double v = QRLStrToDbl(t);
     EXPECT_TRUE(std::isfinite(v));
-    // Beyond the guard a text reads as at most the program's stand-in for an overflow.
-    EXPECT_LE(std::fabs(v), 1.8e308);
-    if (!t.empty()) EXPECT_FALSE(std::isnan(QRLParseNumberText(t)));
+    if (!t.empty()) {
+      EXPECT_FALSE(std::isnan(QRLParseNumberText(t)));
+    }
 
     const double hex = MatParseHex(t), cent = MatParseCent(t);
     EXPECT_TRUE(hex >= 0 && hex <= 4294967295.0 && hex == std::trunc(hex));
@@ -48,7 +48,9 @@ TEST(NumberTextsOnAnyBytes, DefinedResults) {
     // The escape form is one line of printable text and reads back whole.
     const std::string escaped = QRLEscape(t);
     for (char c : escaped) EXPECT_GE(static_cast<unsigned char>(c), 32u);
-    if (t.find_first_of("~\\<") == std::string::npos) EXPECT_EQ(QRLUnescape(escaped), t);
+    if (t.find_first_of("~\\<") == std::string::npos) {
+      EXPECT_EQ(QRLUnescape(escaped), t);
+    }
     std::string quoted = '"' + t + '"', result;
     QRLUnquote(quoted, result);
 
