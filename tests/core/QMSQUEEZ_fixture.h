@@ -17,6 +17,7 @@
 #include "core/QPSUBDAT.h"
 #include "fixlib/FIXLIB.h"
 #include "platform/headless/gtest.h"
+#include "tests/core/core_fixture.h"
 
 // One command call with its own variables (Squeeze takes everything by reference).
 struct SqzCall {
@@ -33,53 +34,9 @@ inline SqzCall runCmd(const std::string& name, const std::string& type) {
   return c;
 }
 
-class SqueezeTest : public ::testing::Test {
+class SqueezeTest : public CoreStateTest {
  protected:
-  void SetUp() override {
-    HFInstall(&hf);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::absolute(std::string("squeeze_") + info->test_suite_name() + "_" + info->name() + "_" +
-                                    std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    resetState();
-  }
-  void TearDown() override {
-    resetState();
-    HFInstall(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  static void resetState() {
-    for (int k = 0; k < RMStoreCount; ++k) {
-      RMMat[k] = ImageMatrix{};
-      RMHeader[k] = FIXHeader{};
-      RMFileName[k].clear();
-      RMOccupied[k] = 0;
-    }
-    GLBPixelsChanged = GLBHeaderChanged = GLBReadOnly = GLBAbortSeen = GLBUndoValid = 0;
-    GLBNoUndoCount = 0;
-    GLBTestGeneration = 0;
-    GLBProcessFlag = 0;
-    GLBProcessName.clear();
-    GLBSopFetched = GLBTopFetched = 0;
-    GLBNewImageValues.fill(0.0f);
-    OPTGeoTarMod = 1;
-    FIXErrCode = 0;
-    FIXErrNumber = 0;
-    FIXErrDescription.clear();
-    FIXAbortSignal = 0;
-    RMShown = 0;
-    HPErrCaller.clear();
-    HPErrSubtext.clear();
-    HPErrFunction.clear();
-    HPClearFault();
-    CommonDialog1 = platform::CommonDialog{};
-    CMDOuterBorderHook = nullptr;
-    CMDUnbindAll();
-  }
-
-  std::string file(const std::string& name) const { return (dir / name).string(); }
+  SqueezeTest() : CoreStateTest("squeeze_") {}
 
   // Store k holds an X x Y image with `bands` bands, every pixel `value`.
   static void putImage(int k, float value, int32_t X = 3, int32_t Y = 2, int bands = 1,
@@ -105,7 +62,6 @@ class SqueezeTest : public ::testing::Test {
     return path;
   }
 
-  std::string status() const { return hf.text2.text(); }
   bool statusLogHas(const std::string& t) const {
     for (const auto& s : hf.text2.log)
       if (s == t) return true;
@@ -124,8 +80,5 @@ class SqueezeTest : public ::testing::Test {
     stub(key, [](CMDParams&) {});
   }
 
-  platform::headless::ScopedHeadless h;
-  HFHeadless hf;
-  std::filesystem::path dir;
   std::vector<std::string> calls;
 };

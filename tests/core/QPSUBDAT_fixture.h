@@ -17,48 +17,11 @@
 #include "core/QPSUBDAT.h"
 #include "fixlib/FIXLIB.h"
 #include "platform/headless/gtest.h"
+#include "tests/core/core_fixture.h"
 
-class SubDatTest : public ::testing::Test {
+class SubDatTest : public CoreStateTest {
  protected:
-  void SetUp() override {
-    HFInstall(&hf);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::absolute(std::string("subdat_") + info->test_suite_name() + "_" + info->name() + "_" +
-                                    std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    resetState();
-  }
-  void TearDown() override {
-    resetState();
-    HFInstall(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  static void resetState() {
-    for (int k = 0; k < RMStoreCount; ++k) {
-      RMMat[k] = ImageMatrix{};
-      RMHeader[k] = FIXHeader{};
-      RMFileName[k].clear();
-      RMOccupied[k] = 0;
-    }
-    for (auto& f : GLBRecentFiles) f.clear();
-    GLBPixelsChanged = GLBHeaderChanged = GLBReadOnly = GLBAbortSeen = 0;
-    GLBTestGeneration = 0;
-    GLBNewImageValues.fill(0.0f);
-    GLBEditorText.clear();
-    GLBEditorFile.clear();
-    FIXErrCode = 0;
-    FIXErrNumber = 0;
-    FIXErrDescription.clear();
-    FIXAbortSignal = 0;
-    FIXClearValue = 0.0f;
-    RMShown = 0;
-    HPClearFault();
-    CommonDialog1 = platform::CommonDialog{};
-  }
-
-  std::string file(const std::string& name) const { return (dir / name).string(); }
+  SubDatTest() : CoreStateTest("subdat_") {}
 
   // A SINGLE Fix image whose pixel (x, y, b) is base + x + 10 y + 100 b.
   static float value(float base, int x, int y, int b) { return base + x + 10.0f * y + 100.0f * b; }
@@ -94,9 +57,4 @@ class SubDatTest : public ::testing::Test {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << data;
   }
-  std::string status() const { return hf.text2.text(); }
-
-  platform::headless::ScopedHeadless h;
-  HFHeadless hf;
-  std::filesystem::path dir;
 };
