@@ -4,6 +4,8 @@
 // ratio sampler / conversion per zoom at the end (target: <= 2).
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_util.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -74,15 +76,7 @@ void BM_PlainConversion(benchmark::State& state) {
 BENCHMARK(BM_DisplayRgb)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainConversion)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.iterations > 0) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
+using RatioReporter = benchutil::TimeCollector;
 
 }  // namespace
 

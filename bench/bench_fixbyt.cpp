@@ -2,6 +2,8 @@
 // a plain read / write of the same bytes (warm page cache, no sync on either
 // side). Prints the two ratios. N is 10000 unless QUOREL_BENCH_FIXBYT_N says otherwise.
 #include <benchmark/benchmark.h>
+
+#include "bench/bench_util.h"
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -122,29 +124,13 @@ BENCHMARK(BM_FIXBytRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FIXBytWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchutil::TimeCollector {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0) ns_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    auto ratio = [&](const char* lib, const char* plain) {
-      double a = 0, b = 0;
-      for (const auto& [name, t] : ns_) {
-        if (name.rfind(lib, 0) == 0) a = t;
-        if (name.rfind(plain, 0) == 0) b = t;
-      }
-      return b > 0 ? a / b : 0.0;
-    };
     std::printf("\n%d x %d x %d BYTE: FIXBytRead / plain read = %.2f, FIXBytWrite / plain write = %.2f (target <= 2)\n",
                 kN, kN, kBands, ratio("BM_FIXBytRead", "BM_PlainRead"), ratio("BM_FIXBytWrite", "BM_PlainWrite"));
   }
-
- private:
-  std::map<std::string, double> ns_;
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 // at 200 million pixels per second or more each way.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_util.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -105,23 +107,16 @@ const char* typeName(int t) {
 }
 
 // Collects the time per row of every run to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchutil::TimeCollector {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-      ns_[r.benchmark_name()] = r.GetAdjustedRealTime();  // ns per iteration
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\n%-9s %9s %9s %9s %9s %9s   (Mpx/s; ratio = codec time / memcpy time)\n", "type", "decode",
                 "encode", "dec/mcp", "enc/mcp", "bytes r/w");
     for (int t : kTypes) {
       const std::string a = "/" + std::to_string(t);
-      const double m = ns_["BM_Memcpy" + a], d = ns_["BM_Decode" + a], e = ns_["BM_Encode" + a];
-      const double db = ns_["BM_DecodeBytes" + a], eb = ns_["BM_EncodeBytes" + a];
+      const double m = times["BM_Memcpy" + a], d = times["BM_Decode" + a], e = times["BM_Encode" + a];
+      const double db = times["BM_DecodeBytes" + a], eb = times["BM_EncodeBytes" + a];
       if (m <= 0 || d <= 0 || e <= 0) continue;
       auto mpx = [](double ns) { return ns > 0 ? kX / ns * 1000.0 : 0.0; };
       std::printf("%-9s %9.0f %9.0f %9.2f %9.2f %4.0f/%-4.0f\n", typeName(t), mpx(d), mpx(e), d / m, e / m, mpx(db),
@@ -129,8 +124,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
- private:
-  std::map<std::string, double> ns_;
 };
 
 }  // namespace

@@ -7,6 +7,8 @@
 // Prints the ratios. N is 4000 and M 20000 unless QUOREL_BENCH_FIXMAT_N and
 // QUOREL_BENCH_FIXMAT_M say otherwise.
 #include <benchmark/benchmark.h>
+
+#include "bench/bench_util.h"
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -230,20 +232,14 @@ BENCHMARK(BM_FIXLinPut)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainRowsGet)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FIXLinGet)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public benchutil::TimeCollector {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0) ms_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
     auto t = [&](const std::string& name) {
-      const auto it = ms_.find(name);
-      return it == ms_.end() ? 0.0 : it->second;
+      const auto it = times.find(name);
+      return it == times.end() ? 0.0 : it->second;
     };
-    auto ratio = [&](const std::string& a, const std::string& b) { return t(b) > 0 ? t(a) / t(b) : 0.0; };
     std::printf("\n%d x %d x %d SINGLE: FIXMatRead / plain read = %.2f, FIXMatWrite / plain write = %.2f (target <= 2)\n",
                 kN, kN, kBands, ratio("BM_FIXMatRead/0/real_time", "BM_PlainRead/0/real_time"),
                 ratio("BM_FIXMatWrite/0/real_time", "BM_PlainWrite/0/real_time"));
@@ -255,8 +251,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 ratio("BM_FIXLinPut/real_time", "BM_PlainRowsPut/real_time"));
   }
 
- private:
-  std::map<std::string, double> ms_;
 };
 
 }  // namespace

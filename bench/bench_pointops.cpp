@@ -4,6 +4,8 @@
 // "pointops_seconds ..." that bench_pointops_vs_numpy.sh compares with numpy.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_util.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -80,14 +82,7 @@ BENCHMARK(BM_AddGeo)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Negativ)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ConOperator)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-class Collect : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) seconds[r.benchmark_name()] = r.GetAdjustedRealTime() / 1000.0;
-  }
-  std::map<std::string, double> seconds;
-};
+using Collect = benchutil::TimeCollector;
 
 }  // namespace
 
@@ -95,14 +90,14 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Collect reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  // Seconds of a run (the runs report milliseconds); the geo variant of "Add" apart.
   auto get = [&](const char* name) {
-    for (const auto& [k, v] : reporter.seconds)
-      if (k.rfind(name, 0) == 0 && k.find("Geo") == std::string::npos) return v;
+    for (const auto& [k, v] : reporter.times)
+      if (k.rfind(name, 0) == 0 && k.find("Geo") == std::string::npos) return v / 1000.0;
     return -1.0;
   };
-  double geo = -1;
-  for (const auto& [k, v] : reporter.seconds)
-    if (k.rfind("BM_AddGeo", 0) == 0) geo = v;
+  const double geoMs = reporter.time("BM_AddGeo");
+  const double geo = geoMs > 0 ? geoMs / 1000.0 : -1.0;
   const double add = get("BM_Add");
   if (add > 0 && geo > 0) std::printf("Add geo / pixel: %.2f (target: at most 3)\n", geo / add);
   std::printf("pointops_seconds add=%.4f negativ=%.4f conop=%.4f\n", add, get("BM_Negativ"), get("BM_ConOperator"));

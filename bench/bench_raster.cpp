@@ -5,6 +5,8 @@
 // bench_raster_vs_scipy.sh compares with scipy.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_util.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -89,15 +91,7 @@ BENCHMARK(BM_Fir33)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Cascade14641)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Sobel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Keeps the real time per iteration of every run.
-class Collect : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) seconds[r.benchmark_name()] = r.GetAdjustedRealTime() / 1000.0;
-  }
-  std::map<std::string, double> seconds;
-};
+using Collect = benchutil::TimeCollector;
 
 }  // namespace
 
@@ -105,10 +99,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Collect reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  // Seconds of a run (the runs report milliseconds).
   auto get = [&](const char* name) {
-    for (const auto& [k, v] : reporter.seconds)
-      if (k.rfind(name, 0) == 0) return v;
-    return -1.0;
+    const double ms = reporter.time(name);
+    return ms > 0 ? ms / 1000.0 : -1.0;
   };
   const double copy = get("BM_AllocCopy"), mean = get("BM_Mean3x3");
   if (copy > 0 && mean > 0)

@@ -4,6 +4,8 @@
 //   copy into an empty store            / allocate + memcpy (target: <= 1.5)
 //   in-place swap of two equal stores   / memcpy            (target: <= 3)
 #include <benchmark/benchmark.h>
+
+#include "bench/bench_util.h"
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -108,24 +110,7 @@ BENCHMARK(BM_EmptyTargetPaired)->Unit(benchmark::kMillisecond)->UseManualTime()-
 BENCHMARK(BM_SwapInPlace)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
 // Keeps the real time per iteration of every run for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
-double ratio(const RatioReporter& r, const char* a, const char* b) {
-  auto find = [&](const char* prefix) {
-    for (const auto& [name, t] : r.times)
-      if (name.rfind(prefix, 0) == 0) return t;
-    return 0.0;
-  };
-  const double tb = find(b);
-  return tb > 0 ? find(a) / tb : 0.0;
-}
+using RatioReporter = benchutil::TimeCollector;
 
 }  // namespace
 
@@ -134,10 +119,10 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nratio copy into equal store / memcpy:            %.2f (target <= 1.5)\n",
-              ratio(reporter, "BM_CopyArraySameShape", "BM_MemcpySame"));
+              reporter.ratio("BM_CopyArraySameShape", "BM_MemcpySame"));
   std::printf("ratio copy into empty store / allocate + memcpy: %.2f (target <= 1.5, best of each)\n", g_emptyRatio);
   std::printf("ratio in-place swap / memcpy:                    %.2f (target <= 3)\n",
-              ratio(reporter, "BM_SwapInPlace", "BM_MemcpySame"));
+              reporter.ratio("BM_SwapInPlace", "BM_MemcpySame"));
   benchmark::Shutdown();
   return 0;
 }

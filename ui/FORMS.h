@@ -8,6 +8,7 @@
 // never moc slots (moc mis-parses umlaut identifiers), connected by pointer.
 #pragma once
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
@@ -54,6 +55,25 @@ inline void writeText(QLineEdit* box, const QString& text, const std::function<v
     box->setText(text);
   }
   if (changeHandler) changeHandler();
+}
+
+// The close box of a window: `query(Cancel)` is the window's query handler; a
+// close it refuses is ignored, an accepted one runs `closed`. A window that is
+// already being unloaded by the program closes without asking.
+template <class Query, class Closed>
+void closeByFrame(QCloseEvent* e, bool alreadyUnloading, Query&& query, Closed&& closed) {
+  if (alreadyUnloading) {
+    e->accept();
+    return;
+  }
+  int Cancel = 0;
+  query(Cancel);
+  if (Cancel != 0) {
+    e->ignore();
+    return;
+  }
+  e->accept();
+  closed();
 }
 
 // Windows that exist at a time, for the shut-down's "unload every other window".

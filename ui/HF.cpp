@@ -631,14 +631,8 @@ void HF::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
 }
 
 void HF::closeEvent(QCloseEvent* e) {
-  int cancel = 0;
-  Form_QueryUnload(cancel, 0);
-  if (cancel != 0) {
-    e->ignore();
-    return;
-  }
-  e->accept();
-  QCoreApplication::quit();
+  forms::closeByFrame(
+      e, false, [this](int& Cancel) { Form_QueryUnload(Cancel, 0); }, [] { QCoreApplication::quit(); });
 }
 
 void HF::TextWindowUnload() { qfshotxt::TextWindowUnload(); }

@@ -271,18 +271,8 @@ void QFSHOOPT::unloadForm() {
 }
 
 void QFSHOOPT::closeEvent(QCloseEvent* e) {
-  if (unloading_) {
-    e->accept();
-    return;
-  }
-  int Cancel = 0;
-  Form_QueryUnload(Cancel, vbFormControlMenu);
-  if (Cancel) {
-    e->ignore();
-    return;
-  }
-  e->accept();
-  unloadForm();
+  forms::closeByFrame(
+      e, unloading_, [this](int& Cancel) { Form_QueryUnload(Cancel, vbFormControlMenu); }, [this] { unloadForm(); });
 }
 
 void QFSHOOPT::keyPressEvent(QKeyEvent* e) {

@@ -500,18 +500,7 @@ void QFSHOTXT::finishClose(bool deleteNow) {
 }
 
 void QFSHOTXT::closeEvent(QCloseEvent* e) {
-  if (closed_) {
-    e->accept();
-    return;
-  }
-  int Cancel = 0;
-  Form_Unload(Cancel);
-  if (Cancel) {
-    e->ignore();
-    return;
-  }
-  e->accept();
-  finishClose(false);
+  forms::closeByFrame(e, closed_, [this](int& Cancel) { Form_Unload(Cancel); }, [this] { finishClose(false); });
 }
 
 bool QFSHOTXT::event(QEvent* e) {
