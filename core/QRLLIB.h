@@ -107,6 +107,17 @@ uint8_t QRLArrayDims(int32_t store);
 // precision; infinity and NaN patterns give +-65536.
 float QRLHalfToDbl(int32_t h);
 
+// ---- number patterns ------------------------------------------------------------
+// Writes a number by one of the program's display patterns: "0" is a digit that
+// is always shown, "#" one shown only when significant, "." the decimal place,
+// "E-00"/"E+00" an exponent of at least as many digits as zeros ("-": sign only
+// when negative, "+": always), "%" multiplies by 100 and is written; any other
+// character is written as it stands. No digit grouping. Halves round away from
+// zero on the value's exact decimal expansion. A ';' starts a section for
+// negative values (written without their minus) and a third for zero.
+// decimalSign 0 takes the locale's separator.
+std::string QRLFormat(double value, std::string_view pattern, char decimalSign = 0);
+
 // ---- number boxes and the parameter dialogs -----------------------------------
 // One memory serves every numeric text box of the dialogs (only the focused box
 // is edited): the last accepted text, and a busy flag (-1 while a

@@ -1,0 +1,56 @@
+// Display patterns: the program's patterns with the outputs its windows and
+// status texts show.
+#include "core/QRLLIB.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FormatCase {
+  double value;
+  const char* pattern;
+  const char* expected;
+};
+
+TEST(QRLFormat, PatternsOfTheProgram) {
+  const FormatCase cases[] = {
+      {5, "00", "05"},
+      {123, "00", "123"},
+      {2.5, "0.####", "2,5"},
+      {2, "0.####", "2"},
+      {0.123456, "0.####", "0,1235"},
+      {12.5, "#0000.0000", "0012,5000"},
+      {-12.5, "#0000.0000", "-0012,5000"},
+      {123456.25, "#0000.0000", "123456,2500"},
+      {12.345, "###0.00", "12,35"},  // 12.345 is 12.3450000000000006... in binary
+      {0, "#0", "0"},
+      {0, "0", "0"},
+      {0.5, "0", "1"},     // halves away from zero
+      {-0.5, "0", "-1"},
+      {2.5, "0", "3"},
+      {0.4, "0", "0"},
+      {-0.4, "0", "0"},    // no minus on a value shown as zero
+      {0.123456, "0.0000 %", "12,3456 %"},
+      {1, "0.0000 %", "100,0000 %"},
+      {12.34, "######000.0", "012,3"},
+      {123456789, "#######0", "123456789"},
+      {12345, "0.00E+00", "1,23E+04"},
+      {0.000001, "0.00E+00", "1,00E-06"},
+      {-2500, "0.00E+00", "-2,50E+03"},
+      {9.999, "0.00E+00", "1,00E+01"},
+      {1.5, "###0.00000000", "1,50000000"},
+      {0.25, "0.0000", "0,2500"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(QRLFormat(c.value, c.pattern, ','), c.expected) << c.value << " " << c.pattern;
+  }
+}
+
+TEST(QRLFormat, DecimalSignAndSections) {
+  EXPECT_EQ(QRLFormat(1.25, "0.00", '.'), "1.25");
+  EXPECT_EQ(QRLFormat(-3, "0;(0)", '.'), "(3)");
+  EXPECT_EQ(QRLFormat(0, "0;(0);Null", '.'), "Null");
+  EXPECT_EQ(QRLFormat(99.996, "0.00", '.'), "100.00");
+}
+
+}  // namespace
