@@ -2,7 +2,7 @@
 // starts everything from its Form_Load.
 #include <QApplication>
 
-#include "core/CoreCommands.h"
+#include "core/commands/CoreCommands.h"
 #include "core/QMSQUEEZ.h"
 #include "platform/qt/QtPlatform.h"
 #include "raster/RasterCommands.h"

@@ -13,7 +13,7 @@
 
 #include "core/HFSERVICES.h"
 #include "core/QDGLOBAL.h"
-#include "raster/QPDIPBAS.h"
+#include "raster/QPDIPBAS_filters.h"
 
 namespace {
 

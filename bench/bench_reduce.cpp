@@ -16,7 +16,7 @@
 
 #include "core/HFSERVICES.h"
 #include "core/QDGLOBAL.h"
-#include "raster/QPDIPBAS.h"
+#include "raster/QPDIPBAS_filters.h"
 
 namespace {
 

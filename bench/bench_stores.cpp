@@ -17,7 +17,7 @@
 #include <string>
 
 #include "core/QDGLOBAL.h"
-#include "core/QPDIPBAS.h"
+#include "core/QPDIPBAS_stores.h"
 
 namespace {
 

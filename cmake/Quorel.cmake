@@ -10,6 +10,20 @@
 #   runs on the offscreen platform.
 
 set(QUOREL_ENGINE_TARGETS "" CACHE INTERNAL "")
+set(QUOREL_ALL_TARGETS "" CACHE INTERNAL "")
+
+# quorel_folder_sources(<var>)
+#   The units of the calling folder (not of its sub-folders): a folder builds
+#   exactly one library, so the folder alone decides where a new file belongs.
+function(quorel_folder_sources var)
+  file(GLOB _s CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(${var} ${_s} PARENT_SCOPE)
+endfunction()
+
+# Every library and test is listed for the layering check.
+function(quorel_register_target name)
+  set(QUOREL_ALL_TARGETS ${QUOREL_ALL_TARGETS} ${name} CACHE INTERNAL "")
+endfunction()
 set(QUOREL_ENGINE_TESTS "" CACHE INTERNAL "")
 
 function(quorel_engine_library name)
@@ -19,6 +33,7 @@ function(quorel_engine_library name)
   target_link_libraries(${name} PUBLIC ${A_LINKS})
   set_property(TARGET ${name} PROPERTY AUTOMOC OFF)
   set(QUOREL_ENGINE_TARGETS ${QUOREL_ENGINE_TARGETS} ${name} CACHE INTERNAL "")
+  quorel_register_target(${name})
 endfunction()
 
 function(quorel_ui_library name)
@@ -26,6 +41,7 @@ function(quorel_ui_library name)
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LINKS} Qt6::Widgets Qt6::PrintSupport)
+  quorel_register_target(${name})
 endfunction()
 
 function(quorel_test name)

@@ -54,11 +54,5 @@ void HPTrapInRunGeneration(Body&& body, uint8_t code = 86) {
   }
 }
 
-// ---- value and array functions (HP_values.cpp) ------------------------------------
-// The program's tagged values here are always numbers; they are doubles.
-// value < lower -> lower, then value > upper -> upper; value changes in place
-// and is returned (lower above upper gives upper).
-double HPVarClamp(double& value, double lower, double upper);
-// Largest element of a non-empty zero-based list (the first of equal ones).
-#include <vector>
-double HPVarArrayMax(const std::vector<double>& list);
+// The value functions (HPVarClamp, HPVarArrayMax) live in the bottom layer.
+#include "matlib/HP_values.h"

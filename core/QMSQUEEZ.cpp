@@ -11,7 +11,7 @@
 #include "core/HFSERVICES.h"
 #include "core/HP.h"
 #include "core/QDGLOBAL.h"
-#include "core/QPDIPBAS.h"
+#include "core/QPDIPBAS_stores.h"
 #include "core/QPSUBDAT.h"
 #include "fixlib/FIXLIB.h"
 #include "platform/dialogs.h"

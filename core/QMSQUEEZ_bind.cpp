@@ -5,7 +5,7 @@
 #include "core/HFSERVICES.h"
 #include "core/QDGLOBAL.h"
 #include "core/QMSQUEEZ.h"
-#include "core/QPDIPBAS.h"
+#include "core/QPDIPBAS_stores.h"
 #include "core/QPSUBDAT.h"
 
 namespace {

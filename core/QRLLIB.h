@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "matlib/QRLLIB_numbers.h"
 #include "platform/fault.h"
 
 class ImageMatrix;
@@ -44,18 +45,6 @@ struct QRLList {
   }
 };
 
-// ---- number texts -----------------------------------------------------------
-// The tolerant number reader: blanks anywhere are ignored, "," or "." is the
-// decimal point, "E" or "D" introduces the exponent, "&H"/"&O" read hex/octal;
-// empty texts and texts over 200 characters give 0; values whose mantissa
-// logarithm plus exponent reach 308 become +-9.9999E306 (0 for a zero mantissa).
-// Never fails.
-double QRLStrToDbl(std::string_view text);
-
-// A number text of the matrix text format: "#" hex, a letter or "¢" cent
-// notation, "/" or ";" 0, else QRLStrToDbl. An empty text reads as 0.
-double QRLParseNumberText(std::string_view text);
-
 // ---- comma lists ------------------------------------------------------------
 // list becomes 1..n with QRLStrToDbl of each comma-separated part. An empty
 // text has no parts: raises the run-time fault 9 for the caller's trap, the
@@ -70,9 +59,6 @@ void QRLSplitPair(std::string_view text, QRLList<double>& point);
 void QRLSplitLongs(std::string_view text, QRLList<float>& list);
 
 // ---- blanks and header lines --------------------------------------------------
-// Tabs become blanks and runs of blanks one blank; text holds the result, which
-// is also returned.
-std::string QRLCollapseBlanks(std::string& text);
 // Normalises every line in place (tabs/CR/LF -> blank, runs of blanks -> one,
 // trimmed) and looks for the first line whose first word equals keyword
 // (case-insensitive). Found: doubleValue = QRLStrToDbl(second word), longValue

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/HP.h"
-#include "core/QRLLIB.h"
+#include "matlib/HP_values.h"
+#include "matlib/QRLLIB_numbers.h"
 #include "fixlib/FIXLIB.h"
 #include "platform/fault.h"
 #include "platform/text.h"

@@ -14,7 +14,7 @@
 #include <new>
 #include <string>
 
-#include "core/QRLLIB.h"
+#include "matlib/QRLLIB_numbers.h"
 #include "matlib/MATLIB.h"
 #include "platform/fault.h"
 #include "platform/text.h"

@@ -5,7 +5,7 @@
 #pragma once
 #include <QWidget>
 
-#include "ui/FORMS.h"
+#include "platform/qt/FORMS.h"
 
 class QLabel;
 

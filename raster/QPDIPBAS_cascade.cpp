@@ -5,7 +5,7 @@
 
 #include "core/HFSERVICES.h"
 #include "core/QDGLOBAL.h"
-#include "raster/QPDIPBAS.h"
+#include "raster/QPDIPBAS_filters.h"
 #include "raster/RasterFrame.h"
 #include "raster/RasterSimd.h"
 

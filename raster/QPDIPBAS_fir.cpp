@@ -2,7 +2,7 @@
 // taps of a single-precision kernel, a gain and an offset.
 #include <vector>
 
-#include "raster/QPDIPBAS.h"
+#include "raster/QPDIPBAS_filters.h"
 #include "raster/RasterFrame.h"
 #include "raster/RasterSimd.h"
 

@@ -3,7 +3,7 @@
 // kernel's weight; an empty centre stays empty.
 #include <vector>
 
-#include "raster/QPDIPBAS.h"
+#include "raster/QPDIPBAS_filters.h"
 #include "raster/RasterFrame.h"
 
 void DIPBasFirFilterGaps(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,

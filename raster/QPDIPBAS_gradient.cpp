@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/text.h"
-#include "raster/QPDIPBAS.h"
+#include "raster/QPDIPBAS_filters.h"
 #include "raster/RasterFrame.h"
 #include "raster/RasterSimd.h"
 

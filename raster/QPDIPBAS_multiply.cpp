@@ -1,5 +1,5 @@
 // DIPBasMultiply: a whole store, margin included, times a real factor.
-#include "raster/QPDIPBAS.h"
+#include "raster/QPDIPBAS_filters.h"
 #include "raster/RasterFrame.h"
 
 void DIPBasMultiply(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double factor) {

@@ -11,9 +11,9 @@
 
 #include "core/HFSERVICES.h"
 #include "core/QDGLOBAL.h"
-#include "core/QPDIPBAS.h"
+#include "core/QPDIPBAS_stores.h"
 #include "platform/fault.h"
-#include "raster/QPDIPBAS.h"
+#include "raster/QPDIPBAS_filters.h"
 #include "raster/RasterFrame.h"
 
 #pragma GCC diagnostic ignored "-Wpsabi"

@@ -8,7 +8,7 @@
 #include "core/QMSQUEEZ.h"
 #include "matlib/MATLIB.h"
 #include "platform/fault.h"
-#include "raster/QPDIPBAS.h"
+#include "raster/QPDIPBAS_filters.h"
 #include "raster/QPSUBRES.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include <string_view>
 
 #include "core/HP.h"
-#include "core/QPDIPBAS.h"
+#include "core/QPDIPBAS_stores.h"
 #include "fixlib/FIXLIB.h"
 #include "fixlib/ImageMatrix.h"
 #include "platform/fault.h"

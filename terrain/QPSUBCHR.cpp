@@ -8,7 +8,7 @@
 #include "core/HFSERVICES.h"
 #include "core/HP.h"
 #include "core/QDGLOBAL.h"
-#include "core/QPDIPBAS.h"
+#include "core/QPDIPBAS_stores.h"
 #include "fixlib/FIXLIB.h"
 #include "platform/dialogs.h"
 #include "platform/fault.h"

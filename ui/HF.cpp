@@ -34,7 +34,7 @@
 #include "platform/locale.h"
 #include "platform/qt/keymap.h"
 #include "platform/text.h"
-#include "ui/FORMS.h"
+#include "platform/qt/FORMS.h"
 #include "ui/QFDIALD4.h"
 #include "ui/QFDIALI4.h"
 #include "ui/QFSHOOPT.h"

@@ -21,8 +21,8 @@
 #include "platform/dialogs.h"
 #include "platform/locale.h"
 #include "platform/text.h"
-#include "ui/FORMS.h"
-#include "ui/QRLLIB_numbox.h"
+#include "platform/qt/FORMS.h"
+#include "ui/QRLLIB_numbox_qt.h"
 
 using forms::qs;
 using forms::ss;

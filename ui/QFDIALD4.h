@@ -1,7 +1,7 @@
 // QFDIALD4: the generic modal dialog for up to four real numbers, opened only
 // by QRLDialogDouble4 through the parameter-dialog service.
 #pragma once
-#include "ui/FORMS.h"
+#include "platform/qt/FORMS.h"
 #include "ui/QFDIAL4.h"
 
 class QFDIALD4 : public QFDIALNumberForm {

@@ -1,7 +1,7 @@
 // QFDIALI4: the generic modal dialog for up to four whole numbers, opened only
 // by QRLDialogLong4 through the parameter-dialog service.
 #pragma once
-#include "ui/FORMS.h"
+#include "platform/qt/FORMS.h"
 #include "ui/QFDIAL4.h"
 
 class QFDIALI4 : public QFDIALNumberForm {

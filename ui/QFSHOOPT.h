@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/FORMS.h"
+#include "platform/qt/FORMS.h"
 
 class QCloseEvent;
 class QFrame;

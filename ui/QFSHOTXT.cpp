@@ -31,7 +31,7 @@
 #include "platform/dialogs.h"
 #include "platform/printer.h"
 #include "platform/text.h"
-#include "ui/FORMS.h"
+#include "platform/qt/FORMS.h"
 #include "ui/QFSHOTXT_code.h"
 
 using forms::qs;

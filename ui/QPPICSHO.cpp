@@ -15,7 +15,7 @@
 #include "platform/fault.h"
 #include "platform/locale.h"
 #include "platform/text.h"
-#include "ui/FORMS.h"
+#include "platform/qt/FORMS.h"
 #include "ui/HF.h"
 
 using forms::qs;

@@ -4,7 +4,7 @@
 #pragma once
 #include <QWidget>
 
-#include "ui/FORMS.h"
+#include "platform/qt/FORMS.h"
 
 class QFrame;
 class QLabel;

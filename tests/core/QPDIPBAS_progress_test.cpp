@@ -4,7 +4,7 @@
 
 #include "core/HFSERVICES.h"
 #include "core/QDGLOBAL.h"
-#include "core/QPDIPBAS.h"
+#include "core/QPDIPBAS_stores.h"
 #include "platform/headless/gtest.h"
 
 namespace {

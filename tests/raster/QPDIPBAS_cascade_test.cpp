@@ -1,6 +1,6 @@
 #include "core/HP.h"
 #include "platform/fault.h"
-#include "raster/QPDIPBAS.h"
+#include "raster/QPDIPBAS_filters.h"
 #include "raster_test_util.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "raster/QPDIPBAS.h"
+#include "raster/QPDIPBAS_filters.h"
 #include "raster_test_util.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "raster/QPDIPBAS.h"
+#include "raster/QPDIPBAS_filters.h"
 #include "raster_test_util.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // DIPBasMultiply and the gradient filters.
-#include "raster/QPDIPBAS.h"
+#include "raster/QPDIPBAS_filters.h"
 #include "raster_test_util.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "core/QPDIPBAS.h"
-#include "raster/QPDIPBAS.h"
+#include "core/QPDIPBAS_stores.h"
+#include "raster/QPDIPBAS_filters.h"
 #include "raster_test_util.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "core/QPDIPBAS.h"
+#include "core/QPDIPBAS_stores.h"
 #include "terrain/QPSUBCHR.h"
 #include "terrain_test_util.h"
 

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <limits>
 
-#include "raster/QPDIPBAS.h"
+#include "raster/QPDIPBAS_filters.h"
 #include "terrain/QPSUBREL.h"
 #include "terrain_test_util.h"
 

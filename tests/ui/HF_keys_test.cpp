@@ -2,7 +2,7 @@
 // bar and the 1:1 button.
 #include <QTest>
 
-#include "core/QPDIPBAS.h"
+#include "core/QPDIPBAS_stores.h"
 #include "matlib/MATLIB.h"
 #include "platform/dialogs.h"
 #include "platform/keys.h"

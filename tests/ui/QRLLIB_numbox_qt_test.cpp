@@ -6,7 +6,7 @@
 
 #include "core/QRLLIB.h"
 #include "platform/locale.h"
-#include "ui/QRLLIB_numbox.h"
+#include "ui/QRLLIB_numbox_qt.h"
 
 namespace {
 

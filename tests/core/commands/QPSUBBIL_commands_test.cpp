@@ -2,9 +2,9 @@
 // and white level, data type with the value reduction, undo and the dump window.
 #include <string>
 
-#include "QMSQUEEZ_fixture.h"
-#include "core/CoreCommands.h"
-#include "core/QPSUBBIL.h"
+#include "tests/core/QMSQUEEZ_fixture.h"
+#include "core/commands/CoreCommands.h"
+#include "core/commands/QPSUBBIL.h"
 #include "platform/fault.h"
 
 namespace {

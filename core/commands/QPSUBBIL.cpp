@@ -1,15 +1,15 @@
-#include "core/QPSUBBIL.h"
+#include "core/commands/QPSUBBIL.h"
 
 #include <cmath>
 
 #include "core/HFSERVICES.h"
 #include "core/QDGLOBAL.h"
-#include "core/QPDIPBAS.h"
+#include "core/QPDIPBAS_stores.h"
 #include "fixlib/FIXLIB.h"
 #include "platform/dialogs.h"
 #include "platform/fault.h"
 #include "platform/text.h"
-#include "raster/QPDIPBAS.h"
+#include "raster/QPDIPBAS_filters.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "QMSQUEEZ_fixture.h"
-#include "core/CoreCommands.h"
-#include "fixlib/QPEXCFIX.h"
+#include "tests/core/QMSQUEEZ_fixture.h"
+#include "core/commands/CoreCommands.h"
+#include "fixlib/report/QPEXCFIX.h"
 #include "platform/locale.h"
 #include "platform/text.h"
 

@@ -1,4 +1,4 @@
-#include "fixlib/QPEXCFIX.h"
+#include "fixlib/report/QPEXCFIX.h"
 
 #include <sys/stat.h>
 

@@ -1,5 +1,5 @@
 // Value functions of HP: limiting a value and the largest list element.
-#include "core/HP.h"
+#include "matlib/HP_values.h"
 
 #include "platform/fault.h"
 

@@ -1,9 +1,9 @@
-#include "core/CoreCommands.h"
+#include "core/commands/CoreCommands.h"
 
 #include "core/QDGLOBAL.h"
 #include "core/QMSQUEEZ.h"
-#include "core/QPSUBBIL.h"
-#include "fixlib/QPEXCFIX.h"
+#include "core/commands/QPSUBBIL.h"
+#include "fixlib/report/QPEXCFIX.h"
 
 void coreCommandsBindCommands() {
   CMDBind("SWPegelSetzen---", [](CMDParams& p) { SUBBilSetBlackWhite(RMMat[0], 0, p.RealPar1, p.RealPar2); });

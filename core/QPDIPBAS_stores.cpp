@@ -1,4 +1,4 @@
-#include "core/QPDIPBAS.h"
+#include "core/QPDIPBAS_stores.h"
 
 #include <algorithm>
 #include <string>

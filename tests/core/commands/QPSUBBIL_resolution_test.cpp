@@ -4,9 +4,9 @@
 // a resolution of 0 and a fault that must not leave the header half changed.
 #include <string>
 
-#include "QMSQUEEZ_fixture.h"
-#include "core/CoreCommands.h"
-#include "core/QPSUBBIL.h"
+#include "tests/core/QMSQUEEZ_fixture.h"
+#include "core/commands/CoreCommands.h"
+#include "core/commands/QPSUBBIL.h"
 #include "platform/fault.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/QRLLIB_numbox.h"
+#include "ui/QRLLIB_numbox_qt.h"
 
 #include <QLineEdit>
 
