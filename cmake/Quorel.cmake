@@ -11,6 +11,7 @@
 
 set(QUOREL_ENGINE_TARGETS "" CACHE INTERNAL "")
 set(QUOREL_ALL_TARGETS "" CACHE INTERNAL "")
+set(QUOREL_TEST_TARGETS "" CACHE INTERNAL "")
 
 # quorel_folder_sources(<var>)
 #   The units of the calling folder (not of its sub-folders): a folder builds
@@ -55,6 +56,7 @@ function(quorel_test name)
   endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LINKS} GTest::gtest GTest::gmock)
+  set(QUOREL_TEST_TARGETS ${QUOREL_TEST_TARGETS} ${name} CACHE INTERNAL "")
   if(A_QT)
     target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
     add_test(NAME ${name} COMMAND ${name})

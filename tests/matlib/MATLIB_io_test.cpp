@@ -11,7 +11,7 @@
 #include <random>
 #include <sstream>
 
-#include "core/QRLLIB.h"
+#include "matlib/QRLLIB_numbers.h"
 #include "matlib/MATLIB.h"
 #include "matlib_test_util.h"
 #include "platform/text.h"
