@@ -125,7 +125,14 @@ void HF::LineSink::setText(const std::string& t) {
 }
 std::string HF::LineSink::text() const { return box ? ss(box->text()) : std::string(); }
 void HF::LineSink::refresh() {
-  if (box) box->repaint();
+  if (!box) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastRepaint_ >= std::chrono::milliseconds(40)) {
+    box->repaint();
+    lastRepaint_ = now;
+  } else {
+    box->update();
+  }
 }
 
 void HF::BarSink::setMin(double v) {

@@ -5,6 +5,7 @@
 // (HFServices). The menu bar, the toolbar, the store popup and shut-down live
 // in their own units.
 #pragma once
+#include <chrono>
 #include <QImage>
 #include <QMainWindow>
 #include <QPointer>
@@ -174,7 +175,13 @@ class HF : public QMainWindow, public HFServices {
     explicit LineSink(QLineEdit*& b) : box(b) {}
     void setText(const std::string& t) override;
     std::string text() const override;
+    // Repaints at once at most every 40 ms; in between the box is only marked
+    // for the next paint, so a procedure writing per pixel or per row does not
+    // make the window repaint each time, and the last text always shows.
     void refresh() override;
+
+   private:
+    std::chrono::steady_clock::time_point lastRepaint_{};
   };
   class BarSink : public platform::ProgressSink {
    public:

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 
@@ -328,7 +329,6 @@ TEST_F(HFWindow, RenderingOffOnlyShowsThePicture) {
   EXPECT_EQ(renders, 0);
 }
 
-}  // namespace
 
 // Closing the window goes through the save question and writes the settings;
 // "Abbrechen" keeps the program running with nothing written.
@@ -388,3 +388,44 @@ TEST_F(HFWindow, CloseFaultInTheTestGenerationIsReportedByTheWindow) {
   EXPECT_NE(h->boxes()[0].prompt.find("Fehler bei HF"), std::string::npos);
   EXPECT_EQ(HPPendingFault.Number, 0);
 }
+
+// ---- status lines under a flood of texts -------------------------------------------------
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(HFWindow, StatusTextsWrittenPerPixelRepaintOnlyEvery40Milliseconds) {
+  for (QLineEdit* box : {w->Text2Box, w->Text1Box}) {
+    PaintCounter counter;
+    box->installEventFilter(&counter);
+    platform::StatusSink& sink = box == w->Text2Box ? w->Text2() : w->Text1();
+    std::vector<std::string> seen;
+    auto c = QObject::connect(box, &QLineEdit::textChanged, [&](const QString& t) { seen.push_back(t.toStdString()); });
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 10000; ++i) {
+      sink.setText("Zeile " + std::to_string(i));
+      sink.refresh();
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    QApplication::processEvents();
+    QObject::disconnect(c);
+    box->removeEventFilter(&counter);
+    // Every text was set, in order; the last one shows.
+    ASSERT_EQ(seen.size(), 10000u);
+    EXPECT_EQ(seen.front(), "Zeile 0");
+    EXPECT_EQ(seen.back(), "Zeile 9999");
+    EXPECT_EQ(box->text().toStdString(), "Zeile 9999");
+    // One immediate repaint per 40 ms at most, plus the pending one.
+    EXPECT_LE(counter.paints, 2 + elapsed.count() / 40 + 1) << "elapsed " << elapsed.count() << " ms";
+    EXPECT_GE(counter.paints, 1);
+  }
+}
+
+}  // namespace
