@@ -56,3 +56,61 @@ void SUBRelColourObliqueShade(const ImageMatrix& src, int32_t srcStore, ImageMat
 // freed unless GLBTestGeneration.
 void SUBRelColourCombiShade(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double& A,
                             double& D, double& KL, double& KS, double& KG);
+
+// ---- contour lines ----------------------------------------------------------------------
+// Height classes at a resolution of 1e-5 height units: class = floor(h / E)
+// (E below 0.0001 counts as 0.0001), except that a negative height on an exact
+// multiple of E falls into the class below. The class store (31; 28 for the
+// single contours) holds the classes and is freed when the procedure ends
+// normally (kept while GLBTestGeneration is on). Line styles: 1 a higher class
+// among the 8 neighbours, 2 a different one among the 8, 3 a higher one among
+// the 4, 4 a different one among the 4; any other style draws nothing. The
+// target gets the source's bounds, bands and header with white level 255 and
+// black level 0; its outermost ring stays 0. A NaN height is the overflow
+// fault (code 86 while GLBTestGeneration is 0).
+void SUBRelContours(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, float lineValue,
+                    int32_t style, double E);
+// Normed contours: line pixels (style 1) carry the height of the contour above
+// them, (class + 1) * E + Z0 counted from Z0; other pixels -9999.
+void SUBRelNormContours(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double E,
+                        double Z0);
+// Up to four contour lines at the given heights (sorted; class = number of
+// heights <= h), then the one-equidistance message and the print-colour norm.
+void SUBRelSingleContour(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, float lineValue,
+                         int32_t style, double H1, double H2, double H3, double H4);
+// The commands: one equidistance in full tone; two to four in 255, 127.5,
+// 63.75, 31.875 through the scratch stores 24..27 combined with MAX (the third
+// and fourth equidistances come in CMDExtraPar1 / CMDExtraPar2). Each ends
+// with its message and the print-colour norm; an aborted or failed step ends
+// the command without them.
+void SUBRelContours1(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
+                     double E);
+void SUBRelContours2(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
+                     double E1, double E2);
+void SUBRelContours3(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
+                     double E1, double E2);
+void SUBRelContours4(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
+                     double E1, double E2);
+
+// ---- shadow contour lines -----------------------------------------------------------------
+// The two neighbours toward the light of direction d (1..32, steps of 11.25
+// degrees clockwise from north; reduced modulo 32 with 0 becoming 32 and
+// written back): the axis neighbour A and the diagonal neighbour B with their
+// weights and (column, row) offsets.
+void SUBRelLightNeighbours(int32_t& direction, float& wA, int32_t& ax, int32_t& ay, float& wB, int32_t& bx,
+                           int32_t& by);
+// Shadow contours of equidistance E under the light OPTRelLigExp, contours of
+// style OPTRelLinMod: thick-thin (one MONO band, a fringe on the far side of
+// contours on slopes facing away from the light; scratch store 24),
+// black-grey and black-white (band 1 shaded in place), and the filtered type
+// from the directional difference of classes of E (held to 0.01 or more) on
+// the 127.5 plane tone (band 1 inside the outer ring only). Each ends with its
+// message and the print-colour norm.
+void SUBRelShadowContoursThickThin(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
+                                   double& E);
+void SUBRelShadowContoursBlackGrey(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
+                                   double& E);
+void SUBRelShadowContoursBlackWhite(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
+                                    double& E);
+void SUBRelShadowContoursFiltered(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
+                                  double E);

@@ -22,6 +22,28 @@ void terrainBindCommands() {
     SUBRelColourCombiShade(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1, CMDExtraPar2,
                            CMDExtraPar3);
   });
+  CMDBind("Höhenlinie------",
+          [](CMDParams& p) { SUBRelContours1(RMMat[4], 4, RMMat[0], 0, p.IntPar1, p.RealPar1); });
+  CMDBind("Höhenlinien2Äq--",
+          [](CMDParams& p) { SUBRelContours2(RMMat[4], 4, RMMat[0], 0, p.IntPar1, p.RealPar1, p.RealPar2); });
+  CMDBind("Höhenlinien3Äq--",
+          [](CMDParams& p) { SUBRelContours3(RMMat[4], 4, RMMat[0], 0, p.IntPar1, p.RealPar1, p.RealPar2); });
+  CMDBind("Höhenlinien4Äq--",
+          [](CMDParams& p) { SUBRelContours4(RMMat[4], 4, RMMat[0], 0, p.IntPar1, p.RealPar1, p.RealPar2); });
+  CMDBind("Einzelhöhenlinie", [](CMDParams& p) {
+    SUBRelSingleContour(RMMat[4], 4, RMMat[0], 0, 255.0f, p.IntPar1, p.RealPar1, p.RealPar2, CMDExtraPar1,
+                        CMDExtraPar2);
+  });
+  CMDBind("Normhöhenlinien-",
+          [](CMDParams& p) { SUBRelNormContours(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2); });
+  CMDBind("SHL-Dickdünn----",
+          [](CMDParams& p) { SUBRelShadowContoursThickThin(RMMat[4], 4, RMMat[0], 0, p.RealPar1); });
+  CMDBind("SHL-Schwarzgrau-",
+          [](CMDParams& p) { SUBRelShadowContoursBlackGrey(RMMat[4], 4, RMMat[0], 0, p.RealPar1); });
+  CMDBind("SHL-Schwarzweiss",
+          [](CMDParams& p) { SUBRelShadowContoursBlackWhite(RMMat[4], 4, RMMat[0], 0, p.RealPar1); });
+  CMDBind("SHL-Gefiltert---",
+          [](CMDParams& p) { SUBRelShadowContoursFiltered(RMMat[4], 4, RMMat[0], 0, p.RealPar1); });
   CMDBind("Farbe trennen---", [](CMDParams&) { SUBChrSeparate(RMMat[0], 0); });
   CMDBind("Farbe RGB-verbin", [](CMDParams&) { SUBChrJoinRgb(RMMat[0], 0); });
   CMDBind("Farbe CMYK-verbi", [](CMDParams&) { SUBChrJoinCmyk(RMMat[0], 0); });

@@ -1,0 +1,417 @@
+// Contour lines, normed and single contours, the contour commands and the
+// shadow contour lines.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/QMSQUEEZ.h"
+#include "platform/fault.h"
+#include "platform/locale.h"
+#include "terrain/QPSUBREL.h"
+#include "terrain/TerrainCommands.h"
+#include "tests/terrain/terrain_test_util.h"
+
+namespace {
+
+class ContourTest : public terraintest::TerrainTest {
+ protected:
+  void SetUp() override {
+    TerrainTest::SetUp();
+    platform::setDecimalSeparator(',');
+    terrainBindCommands();
+    OPTRelLinMod = 1;
+    OPTRelLigExp = 28;
+  }
+  // Squeeze as the contour menu calls it: the line style as integer 1.
+  void squeeze(const std::string& name, int32_t style, double real1, double real2 = 0) {
+    std::string n = name, t = "UNI", s1, s2;
+    int32_t i1 = style, i2 = 0, i3 = 0, i4 = 0;
+    double r1 = real1, r2 = real2;
+    Squeeze(n, t, i1, i2, i3, i4, r1, r2, s1, s2);
+  }
+  // A model varying along x only: heights from the list, the margins
+  // repeating the first and last value.
+  static void rowModel(int k, const std::vector<float>& heights, int32_t Y = 3) {
+    const int32_t X = static_cast<int32_t>(heights.size());
+    makeTerrain(k, X, Y, [&](int64_t x, int64_t) {
+      const int64_t i = std::clamp<int64_t>(x, 1, X) - 1;
+      return heights[static_cast<size_t>(i)];
+    });
+  }
+  static std::vector<float> row(int k, int64_t y, int64_t b = 1) {
+    std::vector<float> r;
+    for (int64_t x = 1; x <= RMMat[k].xhi() - 16; ++x) r.push_back(RMMat[k].at(x, y, b));
+    return r;
+  }
+};
+
+// ---- classes and line styles ----------------------------------------------------------
+
+TEST_F(ContourTest, LinesLieOnTheLowerSideOfEachLevel) {
+  struct Case {
+    std::vector<float> heights;
+    double E;
+    std::vector<float> line;  // row 1, style 1
+  } cases[] = {
+      {{18, 19, 20, 21, 22}, 10, {0, 255, 0, 0, 0}},
+      {{-18, -19, -20, -21, -22}, 10, {0, 0, 255, 0, 0}},  // -20 is in class -3, -19 in -2
+      {{3, 4, 5, 6, 7}, 5, {0, 255, 0, 0, 0}},
+      {{-3, -4, -5, -6, -7}, 5, {0, 0, 255, 0, 0}},
+      {{0, 0, 0, 0, 0}, 10, {0, 0, 0, 0, 0}},
+      {{15000, 20000, 30000, 12000, 10001}, 1000, {0, 0, 0, 0, 0}},  // beyond +-10000 one class
+  };
+  for (const auto& c : cases) {
+    rowModel(4, c.heights);
+    SUBRelContours(RMMat[4], 4, RMMat[0], 0, 255.0f, 1, c.E);
+    ASSERT_EQ(FIXErrCode, 0);
+    EXPECT_EQ(row(0, 1), c.line) << c.heights[0] << " E " << c.E;
+  }
+}
+
+TEST_F(ContourTest, StylesMarkTheirNeighbourhoods) {
+  // A diagonal step: class 1 where x + y > 6.
+  makeTerrain(4, 6, 6, [](int64_t x, int64_t y) { return x + y > 6 ? 15.0f : 5.0f; });
+  auto count = [](int style) {
+    SUBRelContours(RMMat[4], 4, RMMat[0], 0, 255.0f, style, 10);
+    int n = 0;
+    for (int64_t y = 1; y <= 6; ++y)
+      for (int64_t x = 1; x <= 6; ++x) n += RMMat[0].at(x, y, 1) == 255.0f;
+    return n;
+  };
+  const int s1 = count(1), s2 = count(2), s3 = count(3), s4 = count(4), s5 = count(5);
+  // Style 1: every lower pixel touching the step (8-neighbourhood); style 3
+  // only those with a higher 4-neighbour; styles 2 and 4 add the upper side.
+  EXPECT_EQ(s1, 9);
+  EXPECT_EQ(s3, 5);
+  EXPECT_EQ(s2, s1 + 11);
+  EXPECT_EQ(s4, s3 + 6);
+  EXPECT_EQ(s5, 0);
+}
+
+TEST_F(ContourTest, OuterRingStaysZeroAndTheClassStoreIsFreed) {
+  makeTerrain(4, 5, 4, [](int64_t x, int64_t y) { return static_cast<float>(x * 3 + y); });
+  SUBRelContours(RMMat[4], 4, RMMat[0], 0, 255.0f, 2, 2);
+  const ImageMatrix& t = RMMat[0];
+  for (int64_t y = t.ylo(); y <= t.yhi(); ++y) {
+    EXPECT_EQ(t.at(t.xlo(), y, 1), 0.0f);
+    EXPECT_EQ(t.at(t.xhi(), y, 1), 0.0f);
+  }
+  for (int64_t x = t.xlo(); x <= t.xhi(); ++x) EXPECT_EQ(t.at(x, t.ylo(), 1), 0.0f);
+  EXPECT_EQ(t.at(-14, -14, 1), 255.0f);  // the inner margin rings take lines
+  EXPECT_EQ(RMOccupied[31], 0);
+  EXPECT_EQ(white(0), 255.0);
+  EXPECT_EQ(black(0), 0.0);
+  EXPECT_EQ(hf.text2.text(), "Höhenliniengenerierung: Fertig.");
+  // In the test generation the class store is kept.
+  GLBTestGeneration = -1;
+  SUBRelContours(RMMat[4], 4, RMMat[0], 0, 255.0f, 1, 2);
+  EXPECT_EQ(RMOccupied[31], -1);
+  EXPECT_EQ(RMMat[31].at(2, 2, 1), 4.0f);  // floor(8 / 2)
+}
+
+TEST_F(ContourTest, TinyAndNegativeEquidistancesCountAsOneTenThousandth) {
+  rowModel(4, {0.0f, 0.00005f, 0.0001f, 0.00015f, 0.0002f});
+  for (double E : {0.0, -3.0, 0.00001}) {
+    SUBRelContours(RMMat[4], 4, RMMat[0], 0, 255.0f, 1, E);
+    EXPECT_EQ(row(0, 1), (std::vector<float>{0, 255, 0, 255, 0})) << E;
+  }
+}
+
+TEST_F(ContourTest, NanHeightIsTheOverflowFault) {
+  makeTerrain(4, 4, 4, [](int64_t x, int64_t y) { return x == 2 && y == 2 ? std::nanf("") : 1.0f; });
+  SUBRelContours(RMMat[4], 4, RMMat[0], 0, 255.0f, 1, 10);
+  EXPECT_EQ(FIXErrCode, 86);
+  EXPECT_EQ(FIXErrNumber, platform::kFaultOverflow);
+  EXPECT_EQ(HPErrSubtext, "Höhenliniengenerierung: Fehler bei Pass 1");
+  EXPECT_EQ(RMOccupied[31], -1);  // left for the dispatcher
+}
+
+// ---- against GDAL ------------------------------------------------------------------------
+
+// gdal_contour + gdal_rasterize give every pixel its class as (class + 1) * E;
+// the line pixels of each style follow from those classes.
+TEST_F(ContourTest, ClassesAgreeWithGdalContourAndRasterize) {
+  if (std::system("command -v gdal_contour >/dev/null 2>&1 && command -v gdal_rasterize >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "GDAL tools not installed";
+  constexpr int N = 60;
+  constexpr double E = 7;
+  // A hill (no pixel within 1e-5 of a level); margins repeat the edges.
+  auto hill = [](int64_t x, int64_t y) {
+    const double cx = std::clamp<int64_t>(x, 1, N), cy = std::clamp<int64_t>(y, 1, N);
+    return static_cast<float>(100.0 * std::exp(-((cx - 27.3) * (cx - 27.3) + (cy - 33.1) * (cy - 33.1)) / 300.0) +
+                              0.123);
+  };
+  makeTerrain(4, N, N, hill);
+  const std::string dir = ::testing::TempDir();
+  const std::string raw = dir + "contour_hill.f32", cls = dir + "contour_classes.f64";
+  {
+    std::ofstream f(raw, std::ios::binary);
+    for (int r = 0; r < N; ++r)  // GDAL's first row is the northernmost, our row N
+      for (int c = 0; c < N; ++c) {
+        const float v = RMMat[4].at(c + 1, N - r, 1);
+        f.write(reinterpret_cast<const char*>(&v), 4);
+      }
+  }
+  const std::string py = dir + "contour_gdal.py";
+  {
+    std::ofstream f(py);
+    f << "import sys, numpy as np\nfrom osgeo import gdal, ogr\n"
+         "raw, out, n, E, tmp = sys.argv[1], sys.argv[2], int(sys.argv[3]), float(sys.argv[4]), sys.argv[5]\n"
+         "a = np.fromfile(raw, dtype=np.float32).reshape(n, n)\n"
+         "ds = gdal.GetDriverByName('GTiff').Create(tmp + '/hill.tif', n, n, 1, gdal.GDT_Float32)\n"
+         "ds.SetGeoTransform((0, 1, 0, n, 0, -1)); ds.GetRasterBand(1).WriteArray(a); ds = None\n"
+         "import subprocess\n"
+         "subprocess.run(['gdal_contour', '-q', '-p', '-i', str(E), '-amin', 'ELEV_MIN', '-amax', 'ELEV_MAX',\n"
+         "                tmp + '/hill.tif', tmp + '/hill.gpkg'], check=True)\n"
+         "subprocess.run(['gdal_rasterize', '-q', '-a', 'ELEV_MAX', '-tr', '1', '1', '-te', '0', '0', str(n), str(n),\n"
+         "                '-ot', 'Float64', tmp + '/hill.gpkg', tmp + '/cls.tif'], check=True)\n"
+         "c = gdal.Open(tmp + '/cls.tif').ReadAsArray()\n"
+         "c.astype(np.float64).tofile(out)\n";
+  }
+  const std::string tmp = dir + "contour_gdal_tmp";
+  std::system(("rm -rf " + tmp + " && mkdir -p " + tmp).c_str());
+  const std::string cmd = "/usr/bin/python3 " + py + " " + raw + " " + cls + " " + std::to_string(N) + " " +
+                          std::to_string(E) + " " + tmp;
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::vector<double> gdalMax(N * N);
+  {
+    std::ifstream f(cls, std::ios::binary);
+    f.read(reinterpret_cast<char*>(gdalMax.data()), static_cast<std::streamsize>(gdalMax.size() * 8));
+    ASSERT_TRUE(f.good());
+  }
+  // Classes in our orientation, the margin repeating the edges.
+  auto gclass = [&](int64_t x, int64_t y) {
+    x = std::clamp<int64_t>(x, 1, N);
+    y = std::clamp<int64_t>(y, 1, N);
+    return static_cast<int64_t>(std::llround(gdalMax[static_cast<size_t>((N - y) * N + (x - 1))] / E)) - 1;
+  };
+  for (int style = 1; style <= 4; ++style) {
+    SUBRelContours(RMMat[4], 4, RMMat[0], 0, 255.0f, style, E);
+    ASSERT_EQ(FIXErrCode, 0);
+    int lines = 0;
+    for (int64_t y = 3; y <= N - 2; ++y)
+      for (int64_t x = 3; x <= N - 2; ++x) {
+        const int64_t c = gclass(x, y);
+        bool line = false;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            if ((dx == 0 && dy == 0) || (style >= 3 && dx != 0 && dy != 0)) continue;
+            const int64_t n = gclass(x + dx, y + dy);
+            line |= (style == 1 || style == 3) ? n > c : n != c;
+          }
+        lines += line;
+        ASSERT_EQ(RMMat[0].at(x, y, 1), line ? 255.0f : 0.0f) << "style " << style << " at " << x << "," << y;
+      }
+    EXPECT_GT(lines, 50);
+  }
+}
+
+// ---- normed and single contours ------------------------------------------------------------
+
+TEST_F(ContourTest, NormedContoursCarryTheHeightOfTheContourAbove) {
+  rowModel(4, {6, 8, 13, 13, 13});
+  SUBRelNormContours(RMMat[4], 4, RMMat[0], 0, 5, 2);
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(row(0, 2), (std::vector<float>{7, 12, -9999, -9999, -9999}));
+  EXPECT_EQ(RMMat[0].at(RMMat[0].xlo(), 2, 1), 0.0f);  // the ring
+  EXPECT_EQ(hf.text2.text(), "Normhöhenliniengenerierung: Fertig.");
+  EXPECT_EQ(white(0), 255.0);  // no print-colour norm
+  EXPECT_EQ(black(0), 0.0);
+  // E = 10, Z0 = 5.
+  rowModel(4, {14, 15, 25, 25});
+  SUBRelNormContours(RMMat[4], 4, RMMat[0], 0, 10, 5);
+  EXPECT_EQ(row(0, 2), (std::vector<float>{15, 25, -9999, -9999}));
+  // Flat: -9999 inside the ring.
+  rowModel(4, {3, 3, 3});
+  SUBRelNormContours(RMMat[4], 4, RMMat[0], 0, 10, 0);
+  EXPECT_TRUE(allEqual(0, 1, 1, -9999.0f));
+}
+
+TEST_F(ContourTest, SingleContoursSortTheirHeights) {
+  rowModel(4, {1, 2, 3, 4, 5, 6, 7, 8});
+  SUBRelSingleContour(RMMat[4], 4, RMMat[0], 0, 255.0f, 1, 6, 3, 3, 100);
+  ASSERT_EQ(FIXErrCode, 0);
+  // A pixel exactly at a height lies in the class above it: lines on 2 and 5.
+  EXPECT_EQ(row(0, 2), (std::vector<float>{0, 255, 0, 0, 255, 0, 0, 0}));
+  EXPECT_EQ(RMOccupied[28], 0);
+  EXPECT_EQ(black(0), 255.0);
+  EXPECT_TRUE(hf.text2.text().find("Höhenlinien mit einer Äquidistanz: Fertig.") != std::string::npos);
+}
+
+// ---- the commands -----------------------------------------------------------------------------
+
+TEST_F(ContourTest, CommandsCombineTheirEquidistancesInGradedTones) {
+  std::vector<float> ramp;
+  for (int i = 0; i < 24; ++i) ramp.push_back(static_cast<float>(i) + 0.5f);
+  struct Case {
+    const char* name;
+    std::vector<double> E;
+    const char* message;
+  } cases[] = {
+      {"Höhenlinie", {10}, "Höhenlinien mit einer Äquidistanz: Fertig."},
+      {"Höhenlinien2Äq", {10, 5}, "Höhenlinien mit zwei Äquidistanzen: Fertig."},
+      {"Höhenlinien3Äq", {10, 5, 4}, "Höhenlinien mit 3 Äquidistanzen: Fertig."},
+      {"Höhenlinien4Äq", {10, 5, 4, 3}, "Höhenlinien mit 4 Äquidistanzen: Fertig."},
+  };
+  for (const auto& c : cases) {
+    rowModel(0, ramp);
+    hf.text1.log.clear();
+    CMDExtraPar1 = c.E.size() > 2 ? c.E[2] : 0;
+    CMDExtraPar2 = c.E.size() > 3 ? c.E[3] : 0;
+    squeeze(c.name, 1, c.E[0], c.E.size() > 1 ? c.E[1] : 0);
+    ASSERT_EQ(FIXErrCode, 0) << c.name << ": " << hf.text2.text();
+    const std::vector<float> r = row(0, 2);
+    // The expected tone of every pixel: the darkest of the equidistances whose
+    // level lies between it and its right neighbour.
+    static constexpr float kTones[4] = {255.0f, 127.5f, 63.75f, 31.875f};
+    for (size_t i = 0; i + 1 < ramp.size(); ++i) {
+      float expect = 0;
+      for (size_t k = 0; k < c.E.size(); ++k)
+        if (std::floor(ramp[i] / c.E[k]) != std::floor(ramp[i + 1] / c.E[k])) expect = std::max(expect, kTones[k]);
+      EXPECT_EQ(r[i], expect) << c.name << " at " << i + 1;
+    }
+    EXPECT_TRUE(statusLogContains(c.message)) << c.name;
+    EXPECT_EQ(black(0), 255.0);
+    EXPECT_EQ(white(0), 0.0);
+    for (int s = 24; s <= 31; ++s) EXPECT_EQ(RMOccupied[s], 0) << c.name << " store " << s;
+    if (c.E.size() > 1) {
+      EXPECT_NE(std::find(hf.text1.log.begin(), hf.text1.log.end(), "ÄQ 10,00"), hf.text1.log.end()) << c.name;
+    }
+  }
+}
+
+TEST_F(ContourTest, AStyleOutsideOneToFourDrawsNothingButFinishes) {
+  rowModel(0, {1, 12, 23, 34});
+  squeeze("Höhenlinie", 7, 10);
+  EXPECT_EQ(FIXErrCode, 0);
+  EXPECT_TRUE(allEqual(0, 1, 0, 0.0f));
+  EXPECT_TRUE(statusLogContains("Höhenlinien mit einer Äquidistanz: Fertig."));
+}
+
+TEST_F(ContourTest, AnAbortInTheSecondEquidistanceEndsWithoutMessageOrNorm) {
+  makeTerrain(4, 8, 30, [](int64_t x, int64_t y) { return static_cast<float>(x + y); });
+  // The event pumps of one contour run; the next one falls into the second
+  // equidistance's first pass.
+  const int64_t before = h->doEventsCalls();
+  SUBRelContours(RMMat[4], 4, RMMat[0], 0, 255.0f, 1, 10);
+  const int64_t perRun = h->doEventsCalls() - before;
+  ASSERT_GT(perRun, 0);
+  hf.text2.log.clear();
+  h->onDoEvents(static_cast<int>(perRun) + 1, [] { FIXAbortSignal = -1; });
+  SUBRelContours2(RMMat[4], 4, RMMat[0], 0, 1, 10, 5);
+  EXPECT_EQ(FIXErrCode, 90);
+  EXPECT_FALSE(statusLogContains("Höhenlinien mit zwei Äquidistanzen: Fertig."));
+  EXPECT_FALSE(statusLogContains("Druckfarb-Grauwerte eingestellt."));
+}
+
+TEST_F(ContourTest, AFailedStepEndsTheCommandWithoutItsMessage) {
+  makeTerrain(0, 4, 4, [](int64_t x, int64_t y) { return x == 2 && y == 2 ? std::nanf("") : 1.0f; });
+  squeeze("Höhenlinien2Äq", 1, 10, 5);
+  EXPECT_EQ(FIXErrCode, 86);
+  EXPECT_FALSE(statusLogContains("Höhenlinien mit zwei Äquidistanzen: Fertig."));
+}
+
+// ---- shadow contour lines -----------------------------------------------------------------------
+
+TEST_F(ContourTest, LightNeighbourTable) {
+  struct Case {
+    int32_t d, wrapped;
+    float wA;
+    int32_t ax, ay;
+    float wB;
+    int32_t bx, by;
+  } cases[] = {
+      {1, 1, 0.79f, 0, 1, 0.21f, 1, 1},     {8, 8, 1.0f, 1, 0, 0.0f, 0, 0},
+      {16, 16, 1.0f, 0, -1, 0.0f, 0, 0},    {20, 20, 0.0f, 0, 0, 1.0f, -1, -1},
+      {28, 28, 0.0f, 0, 0, 1.0f, -1, 1},    {32, 32, 1.0f, 0, 1, 0.0f, -1, 1},
+      {0, 32, 1.0f, 0, 1, 0.0f, -1, 1},     {33, 1, 0.79f, 0, 1, 0.21f, 1, 1},
+      {-5, 27, 0.28f, -1, 0, 0.72f, -1, 1}, {11, 11, 0.28f, 1, 0, 0.72f, 1, -1},
+  };
+  for (const auto& c : cases) {
+    int32_t d = c.d, ax, ay, bx, by;
+    float wA, wB;
+    SUBRelLightNeighbours(d, wA, ax, ay, wB, bx, by);
+    EXPECT_EQ(d, c.wrapped);
+    EXPECT_EQ(wA, c.wA) << c.d;
+    EXPECT_EQ(wB, c.wB) << c.d;
+    EXPECT_EQ(ax, c.ax) << c.d;
+    EXPECT_EQ(ay, c.ay) << c.d;
+    EXPECT_EQ(bx, c.bx) << c.d;
+    EXPECT_EQ(by, c.by) << c.d;
+  }
+}
+
+// Terrain rising (or falling) toward the north by one per row, E = 10, light
+// from the north: what each type makes of the contour row and its neighbours.
+TEST_F(ContourTest, ShadowTypesUnderNorthLight) {
+  OPTRelLigExp = 32;
+  struct Case {
+    const char* name;
+    double sign;       // +1 rising toward the north
+    float onLine;      // the contour pixel
+    float southOf;     // the pixel south of it
+    float elsewhere;   // far from lines
+    const char* message;
+  } cases[] = {
+      {"SHL-Dickdünn", 1, 255, 255, 0, "Schattenhöhenlinien Typ dick-dünn (ohne Ebenenton): Fertig."},
+      {"SHL-Dickdünn", -1, 255, 0, 0, nullptr},
+      {"SHL-Schwarzgrau", 1, 255, 0, 0, "Schattenhöhenlinien Typ schwarz-grau (ohne Ebenenton): Fertig."},
+      {"SHL-Schwarzgrau", -1, 127.5f, 0, 0, nullptr},
+      {"SHL-Schwarzweiss", 1, 255, 127.5f, 127.5f,
+       "Schattenhöhenlinien Typ schwarz-weiß (auf grauem Ebenenton): Fertig."},
+      {"SHL-Schwarzweiss", -1, 0, 127.5f, 127.5f, nullptr},
+  };
+  for (const auto& c : cases) {
+    // Heights 0.5 + (y - 1) * sign: the level 10 lies between rows 10 and 11.
+    makeTerrain(0, 6, 30, [&](int64_t, int64_t y) { return static_cast<float>(c.sign * (static_cast<double>(y) - 0.5)); });
+    squeeze(c.name, 0, 10);
+    ASSERT_EQ(FIXErrCode, 0) << c.name << ": " << hf.text2.text();
+    // The line lies on the lower side of level 10: row 10 (9.5) when rising,
+    // row 11 (-10.5) when falling.
+    const int64_t lineRow = c.sign > 0 ? 10 : 11;
+    EXPECT_EQ(RMMat[0].at(3, lineRow, 1), c.onLine) << c.name << " " << c.sign;
+    EXPECT_EQ(RMMat[0].at(3, lineRow - 1, 1), c.southOf) << c.name << " " << c.sign;
+    EXPECT_EQ(RMMat[0].at(3, 5, 1), c.elsewhere) << c.name << " " << c.sign;
+    EXPECT_EQ(black(0), 255.0);
+    if (c.message) EXPECT_TRUE(statusLogContains(c.message));
+  }
+  EXPECT_EQ(RMOccupied[24], 0);
+}
+
+TEST_F(ContourTest, ThickThinFringeFollowsTheLightWeights) {
+  OPTRelLigExp = 1;  // north by east: A north (0.79), B north-east (0.21)
+  makeTerrain(4, 8, 30, [](int64_t, int64_t y) { return static_cast<float>(y) - 0.5f; });
+  double E = 10;
+  SUBRelShadowContoursThickThin(RMMat[4], 4, RMMat[0], 0, E);
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(RMMat[0].at(4, 10, 1), 255.0f);
+  EXPECT_EQ(RMMat[0].at(4, 9, 1), 0.79f * 255.0f);  // south of the line
+  EXPECT_EQ(RMMat[0].bhi(), 1);
+  EXPECT_EQ(std::string(RMHeader[0].RadMode.str()), "MONO    ");
+}
+
+TEST_F(ContourTest, FilteredTypeDrawsTheStepsOnThePlaneTone) {
+  OPTRelLigExp = 32;
+  for (double sign : {1.0, -1.0}) {
+    makeTerrain(4, 6, 30, [&](int64_t, int64_t y) { return static_cast<float>(sign * (static_cast<double>(y) + 0.5)); });
+    RMMat[0] = RMMat[4];
+    RMHeader[0] = RMHeader[4];
+    SUBRelShadowContoursFiltered(RMMat[4], 4, RMMat[0], 0, 10);
+    ASSERT_EQ(FIXErrCode, 0);
+    // Classes truncate toward zero: the step between rows 9 (9.5) and 10 (10.5).
+    if (sign > 0) {
+      EXPECT_EQ(RMMat[0].at(3, 9, 1), 255.0f);  // rising toward the light: the lower side black
+    } else {
+      EXPECT_EQ(RMMat[0].at(3, 9, 1), 0.0f);  // falling toward the light: the higher side white
+    }
+    EXPECT_EQ(RMMat[0].at(3, 10, 1), 127.5f);
+    EXPECT_EQ(RMMat[0].at(3, 5, 1), 127.5f);
+    EXPECT_TRUE(statusLogContains("Schattenhöhenlinien Typ gefiltert (auf grauem Ebenenton): Fertig."));
+  }
+}
+
+}  // namespace
