@@ -7,10 +7,10 @@
 //   formEntry("QFSTATIS", QFSTATISForm),   // a window kept in a FormHolder
 //   {"XYZ", [] { ... return widget; }, [] { ... }},   // any other window
 //
-// A window whose captions change while it is shown (texts that follow a
-// choice) adds a `states` walker, so that every caption it can show is seen.
-//
-// (and its library linked by quorel_ui, where it is not yet).
+// and, where its library is not yet among them, by linking that library to
+// quorel_ui. A window whose captions change while it is shown (texts that
+// follow a choice) adds a `states` walker, so that every caption it can show
+// is measured.
 #pragma once
 #include <QWidget>
 
