@@ -5,6 +5,7 @@
 #include "core/commands/CoreCommands.h"
 #include "core/QMSQUEEZ.h"
 #include "platform/qt/QtPlatform.h"
+#include "platform/qt/appsetup.h"
 #include "raster/RasterCommands.h"
 #include "terrain/TerrainCommands.h"
 #include "ui/HF.h"
@@ -12,6 +13,8 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Quorel");
+  // German texts in Qt's own dialogs and the font the layouts assume, before the first window.
+  platform::qt::setUpApplication();
   platform::qt::QtPlatform qtPlatform;
   // Every subsystem binds its procedures to their command keys, in subsystem order.
   coreBindCommands();

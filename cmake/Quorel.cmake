@@ -7,7 +7,8 @@
 #   A window library: links Qt 6 Widgets.
 # quorel_test(<target> SOURCES ... [LINKS ...] [QT])
 #   One GoogleTest binary registered with CTest; QT marks a window test, which
-#   runs on the offscreen platform.
+#   runs on the offscreen platform with the program's translator and font
+#   (its main links the Qt platform library for that).
 
 set(QUOREL_ENGINE_TARGETS "" CACHE INTERNAL "")
 set(QUOREL_ALL_TARGETS "" CACHE INTERNAL "")
@@ -58,7 +59,7 @@ function(quorel_test name)
   target_link_libraries(${name} PRIVATE ${A_LINKS} GTest::gtest GTest::gmock)
   set(QUOREL_TEST_TARGETS ${QUOREL_TEST_TARGETS} ${name} CACHE INTERNAL "")
   if(A_QT)
-    target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
+    target_link_libraries(${name} PRIVATE quorel_platform_qt Qt6::Widgets Qt6::Test)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   else()

@@ -1,10 +1,15 @@
-// Main of the window tests: one QApplication on the offscreen platform.
+// Main of the window tests: one QApplication on the offscreen platform, with
+// the program's translator for Qt's own texts and its application font, so
+// the windows are measured as the program shows them.
 #include <QApplication>
 #include <gtest/gtest.h>
+
+#include "platform/qt/appsetup.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  platform::qt::setUpApplication();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFont>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,6 +110,17 @@ std::string decimalText(double x) {
   while (s.size() > point + 2 && s.back() == '0') s.pop_back();
   if (s == "-0.0") s = "0.0";
   return platform::withLocaleSeparator(s);
+}
+
+// The labels take the callers' texts, and neither the row labels nor the
+// explanation can grow (the input fields and the rows follow them): a text
+// that does not fit is shown whole as the label's tooltip.
+void tipWhenCut(QLabel* l) {
+  const QRect room = l->contentsRect();
+  const int flags = int(l->alignment()) | (l->wordWrap() ? int(Qt::TextWordWrap) : 0);
+  const QRect need = QFontMetrics(l->font()).boundingRect(room, flags, l->text());
+  const bool cut = need.width() > room.width() || need.height() > room.height();
+  l->setToolTip(cut ? l->text() : QString());
 }
 
 constexpr const char* kLegendTail =
@@ -317,6 +329,7 @@ void QFDIALNumberForm::setup() {
     if (m_.DIAmin(k) != m_.DIAmax(k)) continue;
     Text[k]->setVisible(false);
     Txt[k]->setText(real_ ? QString() : QStringLiteral("..."));
+    tipWhenCut(Txt[k]);
     Text[static_cast<size_t>(k + 4)]->setEnabled(false);
     if (real_) HScroll[k]->setVisible(false);
   }
@@ -471,9 +484,11 @@ void QFDIALNumberForm::reject() { Abbrechen_Click(); }
 void QFDIALFill(QFDIALNumberForm* form, QFDIALMembers& members, const HFParamDialog& call, bool textAlways) {
   form->setWindowTitle(qs(call.caption));
   if (textAlways || !call.text.empty()) form->Dialogtext->setText(qs(call.text));
+  tipWhenCut(form->Dialogtext);
   for (int k = 1; k <= 4; ++k) {
     const auto i = static_cast<size_t>(k - 1);
     form->Txt[k]->setText(qs(call.label[i]));
+    tipWhenCut(form->Txt[k]);
     members.DIAmin(k) = call.min[i];
     members.DIAmax(k) = call.max[i];
     members.DIAval(k) = call.value[i];

@@ -1,0 +1,301 @@
+// Every window of the registry, loaded on the offscreen screen at 96 dpi in
+// the program's font: the caption of every shown label, button, check box and
+// option button fits the room its control draws it in. A control that cannot
+// grow within its window stands in the table of exceptions with its reason,
+// and its tooltip shows the whole caption.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextDocument>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/HFSERVICES.h"
+#include "core/QDINIQRL.h"
+#include "platform/headless/gtest.h"
+#include "platform/qt/appsetup.h"
+#include "tests/ui/QFDIAL_testutil.h"
+#include "ui/QFDIAL4.h"
+#include "ui/QFDIALD4.h"
+#include "ui/QFDIALI4.h"
+#include "ui/WindowRegistry.h"
+
+namespace {
+
+// A caption too wide (or, wrapped, too tall) for its control.
+struct Clip {
+  std::string control;  // window/objectName[Index]
+  std::string caption;  // as shown
+  int need = 0, room = 0;
+  bool tooltipShowsCaption = false;
+};
+
+// Controls whose caption may be cut because the control cannot grow within
+// its window: "window/control" (with "(Index)" for an array element) and the
+// reason. Each needs a tooltip with its whole caption. None at present: at
+// the program's font every caption of every registered window fits.
+struct Exception {
+  std::string control;
+  std::string reason;
+};
+const std::vector<Exception> kExceptions = {};
+
+std::string controlName(const QWidget* window, const QWidget* c) {
+  std::string n = window->objectName().toStdString() + "/" + c->objectName().toStdString();
+  const QVariant index = c->property("Index");
+  if (index.isValid()) n += "(" + std::to_string(index.toInt()) + ")";
+  return n;
+}
+
+// The text as drawn: "&&" is "&", a single "&" marks the mnemonic.
+QString withoutMnemonic(const QString& text) {
+  QString t;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QChar('&') && i + 1 < text.size()) ++i;
+    t += text[i];
+  }
+  return t;
+}
+
+// Room and need of a label; need <= room when it fits.
+void measureLabel(const QLabel* l, int& need, int& room, bool& tooTall) {
+  const QFontMetrics fm(l->font());
+  const int m = l->margin();
+  QRect cr = l->contentsRect().adjusted(m, m, -m, -m);
+  int indent = l->indent();
+  if (indent < 0 && l->frameWidth() > 0) indent = fm.horizontalAdvance(QChar('x')) / 2;
+  if (indent > 0) cr.setWidth(cr.width() - indent);
+  room = cr.width();
+  tooTall = false;
+  const bool rich = l->textFormat() == Qt::RichText ||
+                    (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+  if (rich) {
+    QTextDocument doc;
+    doc.setDefaultFont(l->font());
+    doc.setDocumentMargin(0);
+    doc.setHtml(l->text());
+    if (l->wordWrap()) {
+      doc.setTextWidth(room);
+      need = int(std::ceil(doc.idealWidth()));
+      tooTall = doc.size().height() > cr.height();
+    } else {
+      need = int(std::ceil(doc.idealWidth()));
+    }
+    return;
+  }
+  const int flags = l->buddy() ? Qt::TextShowMnemonic : 0;
+  if (l->wordWrap()) {
+    const QRect r = fm.boundingRect(cr, flags | Qt::TextWordWrap | int(l->alignment()), l->text());
+    need = r.width();
+    tooTall = r.height() > cr.height();
+  } else {
+    need = fm.size(flags, l->text()).width();
+  }
+}
+
+// Room and need of a button's caption, in the rectangle the style draws it in.
+void measureButton(const QAbstractButton* b, int& need, int& room) {
+  QStyleOptionButton opt;
+  opt.initFrom(b);
+  opt.text = b->text();
+  opt.icon = b->icon();
+  opt.iconSize = b->iconSize();
+  QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+  if (qobject_cast<const QCheckBox*>(b)) contents = QStyle::SE_CheckBoxContents;
+  if (qobject_cast<const QRadioButton*>(b)) contents = QStyle::SE_RadioButtonContents;
+  if (auto* p = qobject_cast<const QPushButton*>(b)) {
+    if (p->isDefault()) opt.features |= QStyleOptionButton::DefaultButton;
+    if (p->autoDefault()) opt.features |= QStyleOptionButton::AutoDefaultButton;
+    if (p->isFlat()) opt.features |= QStyleOptionButton::Flat;
+  }
+  QRect r = b->style()->subElementRect(contents, &opt, b);
+  if (qobject_cast<const QToolButton*>(b)) {
+    const int margin = b->style()->pixelMetric(QStyle::PM_ButtonMargin, &opt, b);
+    r = b->rect().adjusted(margin / 2, 0, -margin / 2, 0);
+  }
+  if (!b->icon().isNull()) r.setWidth(r.width() - b->iconSize().width() - 4);
+  room = r.width();
+  need = QFontMetrics(b->font()).size(Qt::TextShowMnemonic, b->text()).width();
+}
+
+// Every shown captioned control of the window whose caption does not fit.
+std::vector<Clip> clippedCaptions(QWidget* window) {
+  std::vector<Clip> out;
+  for (QWidget* c : window->findChildren<QWidget*>()) {
+    if (!c->isVisibleTo(window) || c->window() != window) continue;
+    int need = 0, room = 0;
+    bool tooTall = false;
+    QString caption;
+    if (auto* l = qobject_cast<QLabel*>(c)) {
+      if (l->text().isEmpty()) continue;
+      caption = l->buddy() ? withoutMnemonic(l->text()) : l->text();
+      measureLabel(l, need, room, tooTall);
+    } else if (auto* b = qobject_cast<QAbstractButton*>(c)) {
+      if (b->text().isEmpty()) continue;
+      if (auto* t = qobject_cast<QToolButton*>(b); t && t->toolButtonStyle() == Qt::ToolButtonIconOnly) continue;
+      caption = withoutMnemonic(b->text());
+      measureButton(b, need, room);
+    } else {
+      continue;
+    }
+    if (need <= room && !tooTall) continue;
+    out.push_back({controlName(window, c), caption.toStdString(), need, room,
+                   c->toolTip().contains(caption)});
+  }
+  return out;
+}
+
+const Exception* exceptionFor(const std::string& control) {
+  for (const Exception& e : kExceptions)
+    if (control == e.control) return &e;
+  return nullptr;
+}
+
+class WindowCaptions : public platform::headless::HeadlessTest {
+ protected:
+  void SetUp() override {
+    HFInstall(&hf);
+    ASSERT_TRUE(DINIInitGlobals());
+  }
+  void TearDown() override { HFInstall(nullptr); }
+  static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+  HFHeadless hf;
+};
+
+}  // namespace
+
+TEST_F(WindowCaptions, EveryCaptionOfEveryWindowFitsItsControl) {
+  const QFont app = QApplication::font();
+  ASSERT_EQ(QFontInfo(app).family(), platform::qt::kAppFontFamily);
+  ASSERT_EQ(app.pointSize(), platform::qt::kAppFontPointSize);
+
+  std::set<std::string> names;
+  std::ostringstream clipping, stale;
+  std::set<std::string> clipped;
+  for (const WindowEntry& entry : WindowRegistry()) {
+    SCOPED_TRACE(entry.name);
+    EXPECT_TRUE(names.insert(entry.name).second) << "twice in the registry";
+    QWidget* w = entry.load();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->logicalDpiX(), 96);
+    if (w->objectName().isEmpty()) w->setObjectName(QString::fromStdString(entry.name));
+    std::set<std::string> seen;  // one line per control and caption
+    auto look = [&] {
+      for (const Clip& c : clippedCaptions(w)) {
+        if (!seen.insert(c.control + c.caption).second) continue;
+        clipped.insert(c.control);
+        const Exception* e = exceptionFor(c.control);
+        if (!e)
+          clipping << "\n  " << c.control << " \"" << c.caption << "\": " << c.need << " px in " << c.room << " px";
+        else
+          EXPECT_TRUE(c.tooltipShowsCaption)
+              << c.control << " (" << e->reason << ") needs a tooltip with \"" << c.caption << "\"";
+      }
+    };
+    look();
+    if (entry.states) entry.states(w, look);
+    entry.unload();
+    flushDeletes();
+    HFInstall(&hf);
+  }
+  for (const Exception& e : kExceptions)
+    if (!clipped.count(e.control)) stale << "\n  " << e.control;
+  EXPECT_EQ(clipping.str(), "") << "captions cut off:" << clipping.str();
+  EXPECT_EQ(stale.str(), "") << "exceptions that no longer clip:" << stale.str();
+  for (const char* name : {"HF", "QFINIT", "QFSHOOPT", "QFSHOTXT", "QFDIALI4", "QFDIALD4", "QFPRINTE"})
+    EXPECT_TRUE(names.count(name)) << name << " missing from the registry";
+}
+
+TEST(CaptionMeasure, FindsCutCaptionsOfEveryKindOfControl) {
+  // Each control at a width that cuts its caption and at one that holds it.
+  struct Case {
+    const char* kind;
+    const char* caption;
+    int narrow, wide;
+  };
+  const Case cases[] = {{"label", "Maximale Bittiefe für Export", 100, 200},
+                        {"button", "&Abbrechen", 40, 90},
+                        {"check", "Schreibgeschützt öffnen", 80, 180},
+                        {"option", "Bikubisch gleichabständig", 80, 200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    for (int width : {c.narrow, c.wide}) {
+      QWidget window;
+      window.setObjectName("W");
+      QWidget* w = nullptr;
+      const QString caption = QString::fromUtf8(c.caption);
+      if (std::string(c.kind) == "label") w = new QLabel(caption, &window);
+      if (std::string(c.kind) == "button") w = new QPushButton(caption, &window);
+      if (std::string(c.kind) == "check") w = new QCheckBox(caption, &window);
+      if (std::string(c.kind) == "option") w = new QRadioButton(caption, &window);
+      w->setObjectName("C");
+      w->setGeometry(0, 0, width, 20);
+      const std::vector<Clip> clips = clippedCaptions(&window);
+      ASSERT_EQ(clips.size(), width == c.narrow ? 1u : 0u) << width;
+      if (!clips.empty()) {
+        EXPECT_EQ(clips[0].control, "W/C");
+        EXPECT_EQ(clips[0].caption, std::string(c.caption[0] == '&' ? c.caption + 1 : c.caption));
+        EXPECT_GT(clips[0].need, clips[0].room);
+      }
+    }
+  }
+  // A wrapped label is cut when its lines need more height than it has; a
+  // hidden control is not looked at.
+  QWidget window;
+  auto* wrapped = new QLabel(QString("Punktweise: Gradient im Punkt ist oberer (rechter) Nachbar minus unterer (linker) Nachbar."), &window);
+  wrapped->setWordWrap(true);
+  wrapped->setGeometry(0, 0, 200, 14);
+  auto* hidden = new QLabel(QString("Geometrie-Interpolationsart"), &window);
+  hidden->setGeometry(0, 20, 20, 14);
+  hidden->hide();
+  EXPECT_EQ(clippedCaptions(&window).size(), 1u);
+  wrapped->setGeometry(0, 0, 200, 80);
+  EXPECT_EQ(clippedCaptions(&window).size(), 0u);
+}
+
+TEST_F(WindowCaptions, NumberDialogLabelsTooLongForTheirColumnShowTheWholeCaptionAsTooltip) {
+  // The shading dialogs' rows: the label column cannot grow, as the input
+  // field follows it. The caption stays whole; a cut one is its own tooltip.
+  using qfdial_test::Row;
+  const std::vector<Row> rows = {{"Exposition (Grad: 0 ... 90=O ... 360=N)", 0, 360, 315},
+                                 {"Divergenz", 0, 90, 30},
+                                 {"Kontrast", 0, 10, 1},
+                                 {"Ausgabemodus (0=Grau, 1=Farbe)", 0, 1, 0}};
+  std::string longText;
+  for (int i = 0; i < 8; ++i) longText += "Eine lange Erklärung, die mehr als zwei Zeilen braucht. ";
+  for (bool real : {true, false}) {
+    SCOPED_TRACE(real ? "QFDIALD4" : "QFDIALI4");
+    QFDIALNumberForm* f = real ? static_cast<QFDIALNumberForm*>(QFDIALD4Form.get()) : QFDIALI4Form.get();
+    QFDIALFill(f, real ? QFDIALD4Members : QFDIALI4Members, qfdial_test::makeCall(rows, longText), true);
+    std::map<std::string, Clip> clips;
+    for (const Clip& c : clippedCaptions(f)) clips[c.control] = c;
+    for (int k = 1; k <= 4; ++k) {
+      const std::string control = f->objectName().toStdString() + "/Txt" + std::to_string(k);
+      EXPECT_EQ(f->Txt[k]->text().toStdString(), rows[size_t(k - 1)].label);  // never shortened
+      if (clips.count(control)) {
+        EXPECT_TRUE(clips[control].tooltipShowsCaption) << control;
+      } else {
+        EXPECT_EQ(f->Txt[k]->toolTip(), "") << control;
+      }
+    }
+    EXPECT_TRUE(clips.count(f->objectName().toStdString() + "/Txt1")) << "the longest label fits: pick a longer one";
+    EXPECT_TRUE(clips.count(f->objectName().toStdString() + "/Dialogtext"));
+    EXPECT_EQ(f->Dialogtext->toolTip().toStdString(), longText);
+    if (real) QFDIALD4Form.unload();
+    else QFDIALI4Form.unload();
+    flushDeletes();
+  }
+}

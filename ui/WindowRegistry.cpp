@@ -1,0 +1,110 @@
+#include "ui/WindowRegistry.h"
+
+#include <memory>
+
+#include "core/QDGLOBAL.h"
+
+#include "core/ui/QFINIT.h"
+#include "menus/QFPRINTE.h"
+#include "ui/HF.h"
+#include "ui/QFDIALD4.h"
+#include "ui/QFDIALI4.h"
+#include "ui/QFSHOOPT.h"
+#include "ui/QFSHOTXT.h"
+#include "ui/QPPICSHO.h"
+
+namespace {
+
+// The main window as designed. Its Form_Load is the program's start-up
+// (global initialisation, splash, start file), not part of the window.
+std::unique_ptr<HF>& mainWindow() {
+  static std::unique_ptr<HF> w;
+  return w;
+}
+
+// The main window's three state labels follow the document flags: every
+// combination of changed pixels and header, protection and undo state, then
+// the flags as found.
+void mainWindowStates(QWidget* window, const std::function<void()>& look) {
+  auto& hf = *static_cast<HF*>(window);
+  const auto pixels = GLBPixelsChanged, header = GLBHeaderChanged, readOnly = GLBReadOnly,
+             undo = GLBUndoValid;
+  const auto noUndo = GLBNoUndoCount;
+  const std::string name = RMFileName[0];
+  const auto render = PICRenderEnabled;
+  PICRenderEnabled = -1;
+  for (int changed = 0; changed < 4; ++changed)
+    for (int protection = 0; protection < 3; ++protection)
+      for (int restorable = 0; restorable < 4; ++restorable) {
+        GLBPixelsChanged = int16_t(changed & 1 ? -1 : 0);
+        GLBHeaderChanged = int16_t(changed & 2 ? -1 : 0);
+        GLBReadOnly = int16_t(protection == 1 ? -1 : 0);
+        RMFileName[0] = protection == 2 ? "<Noch keine Datei geöffnet>" : "/tmp/bild.fix";
+        GLBUndoValid = int16_t(restorable & 1 ? -1 : 0);
+        GLBNoUndoCount = restorable & 2 ? 1 : 0;
+        PICShoImageInfo(hf, 0);
+        look();
+      }
+  GLBPixelsChanged = pixels;
+  GLBHeaderChanged = header;
+  GLBReadOnly = readOnly;
+  GLBUndoValid = undo;
+  GLBNoUndoCount = noUndo;
+  RMFileName[0] = name;
+  PICRenderEnabled = render;
+}
+
+// The options window shows the description of each option's value: every
+// value of every option, then the values found at loading again.
+void optionStates(QWidget* window, const std::function<void()>& look) {
+  auto* w = static_cast<QFSHOOPT*>(window);
+  for (int k = 1; k <= OPTCount; ++k) {
+    const int32_t kept = *OPTValue(k);
+    const int32_t count = QFSHOOPTOptions()[static_cast<size_t>(k - 1)].count;
+    for (int32_t v = 1; v <= count; ++v) {
+      w->SetUpDownValue(k, v);
+      look();
+    }
+    w->SetUpDownValue(k, kept);
+  }
+}
+
+// The text window's captions follow its showing: locked or editable, either
+// font, and the character set chosen from its menu.
+void textWindowStates(QWidget* window, const std::function<void()>& look) {
+  auto* w = static_cast<QFSHOTXT*>(window);
+  const bool mono = QFSHOTXTPublic.FontIsMonospaced, locked = w->Locked();
+  for (bool lock : {false, true})
+    for (bool monospaced : {false, true}) {
+      w->SetLocked(lock);
+      QFSHOTXTPublic.FontIsMonospaced = monospaced;
+      w->Form_Activate();
+      look();
+      w->Schriftart_Click();
+      look();
+    }
+  w->SetLocked(false);
+  w->mnuInDOS_Click();
+  look();
+  w->mnuInWin_Click();
+  look();
+  w->SetLocked(locked);
+  QFSHOTXTPublic.FontIsMonospaced = mono;
+}
+
+}  // namespace
+
+const std::vector<WindowEntry>& WindowRegistry() {
+  static const std::vector<WindowEntry> windows = {
+      {"HF", [] { return (mainWindow() = std::make_unique<HF>()).get(); }, [] { mainWindow().reset(); },
+       mainWindowStates},
+      formEntry("QFINIT", QFINITForm),
+      {"QFSHOOPT", []() -> QWidget* { return QFSHOOPTForm.get(); }, [] { QFSHOOPTUnload(); }, optionStates},
+      {"QFSHOTXT", []() -> QWidget* { return &qfshotxt::TextWindowForm(); }, [] { qfshotxt::TextWindowUnload(); },
+       textWindowStates},
+      formEntry("QFDIALI4", QFDIALI4Form),
+      formEntry("QFDIALD4", QFDIALD4Form),
+      formEntry("QFPRINTE", QFPRINTEForm),
+  };
+  return windows;
+}
