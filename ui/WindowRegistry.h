@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/FORMS.h"
+#include "platform/qt/FORMS.h"
 
 struct WindowEntry {
   std::string name;
