@@ -104,13 +104,16 @@ void ZidXConfig(int32_t i, int32_t j, int32_t k) {
   ZidXInit();
 }
 
-Idazahl ZidXValid(const Idazahl& a) {
+namespace {
+
+// The repair of ZidXValid on a number the caller owns.
+void validate(Idazahl& r) {
   ensureInit();
-  if (words(a) <= 3) {
+  if (words(r) <= 3) {
     ZIDErrCode = 105;
-    return zeros(N);
+    r = zeros(N);
+    return;
   }
-  Idazahl r = a;
   r[0] = static_cast<int16_t>(r[0] > 0 ? 1 : r[0] < 0 ? -1 : 0);
   bool allZero = true;
   for (size_t i = 1; i < r.size(); ++i) {
@@ -124,6 +127,13 @@ Idazahl ZidXValid(const Idazahl& a) {
     if (r[i] != 0) allZero = false;
   }
   if (allZero) r[0] = 0;
+}
+
+}  // namespace
+
+Idazahl ZidXValid(const Idazahl& a) {
+  Idazahl r = a;
+  validate(r);
   return r;
 }
 
@@ -301,13 +311,27 @@ bool ZidXCmpGT(const Idazahl& a, const Idazahl& b) { return ZidXValid(ZidSub(a, 
 
 // ---- magnitudes -----------------------------------------------------------------------------------------
 
+namespace {
+
+// b's words at a's positions, zero where b is shorter, as one contiguous run.
+const int16_t* wordsAt(const Idazahl& a, const Idazahl& b, Idazahl& padded) {
+  if (b.size() >= a.size()) return b.data();
+  padded.assign(a.size(), 0);
+  std::copy(b.begin(), b.end(), padded.begin());
+  return padded.data();
+}
+
+}  // namespace
+
 Idazahl ZidXAddA(const Idazahl& a, const Idazahl& b) {
   const int32_t n = words(a);
   Idazahl r = zeros(n);
   r[0] = 1;
+  Idazahl padded;
+  const int16_t* pb = wordsAt(a, b, padded);
   int32_t c = 0;
   for (int32_t i = 1; i <= n; ++i) {
-    int32_t v = w(a, i) + w(b, i) + c;
+    int32_t v = a[static_cast<size_t>(i)] + pb[i] + c;
     c = 0;
     if (v > 9999) {
       v -= 10000;
@@ -323,9 +347,11 @@ Idazahl ZidXSubA(const Idazahl& a, const Idazahl& b) {
   const int32_t n = words(a);
   Idazahl r = zeros(n);
   r[0] = 1;
+  Idazahl padded;
+  const int16_t* pb = wordsAt(a, b, padded);
   int32_t c = 0;
   for (int32_t i = 1; i <= n; ++i) {
-    int32_t v = w(a, i) - w(b, i) - c;
+    int32_t v = a[static_cast<size_t>(i)] - pb[i] - c;
     c = 0;
     if (v < 0) {
       v += 10000;
@@ -337,7 +363,7 @@ Idazahl ZidXSubA(const Idazahl& a, const Idazahl& b) {
     // b is the larger magnitude: the words become b - a, the sign negative.
     c = 0;
     for (int32_t i = 1; i <= n; ++i) {
-      int32_t v = w(b, i) - w(a, i) - c;
+      int32_t v = pb[i] - a[static_cast<size_t>(i)] - c;
       c = 0;
       if (v < 0) {
         v += 10000;
@@ -425,15 +451,25 @@ Idazahl ZidXMulA(const Idazahl& a, const Idazahl& b) {
   const uint8_t kept = ZIDErrCode;
   // Word k of the long product (2n words, point in the middle) collects
   // a(i) * b(j) with i + j - 1 = k; sums of at most 608 products of < 1E8.
-  std::vector<int64_t> acc(static_cast<size_t>(2 * n) + 2, 0);
-  for (int32_t j = 1; j <= n; ++j) {
+  // Only a's non-zero span takes part (the long operands of the division
+  // fill half their words).
+  int32_t lo = 1, hi = n;
+  while (lo <= n && a[static_cast<size_t>(lo)] == 0) ++lo;
+  while (hi >= lo && a[static_cast<size_t>(hi)] == 0) --hi;
+  // One scratch accumulator for all products (the library is single-threaded).
+  static std::vector<int64_t> acc;
+  acc.assign(static_cast<size_t>(2 * n) + 2, 0);
+  int32_t top = 0;
+  for (int32_t j = 1; j <= n && lo <= hi; ++j) {
     const int64_t bj = b[static_cast<size_t>(j)];
     if (bj == 0) continue;
     int64_t* row = acc.data() + j - 1;
-    for (int32_t i = 1; i <= n; ++i) row[i] += bj * a[static_cast<size_t>(i)];
+    for (int32_t i = lo; i <= hi; ++i) row[i] += bj * a[static_cast<size_t>(i)];
+    top = hi + j - 1;
   }
+  // Carries reach at most a few words beyond the highest product word.
   int64_t carry = 0;
-  for (int32_t k = 1; k <= 2 * n; ++k) {
+  for (int32_t k = 1; k <= 2 * n && (k <= top || carry != 0); ++k) {
     const int64_t v = acc[static_cast<size_t>(k)] + carry;
     acc[static_cast<size_t>(k)] = v % 10000;
     carry = v / 10000;
@@ -563,34 +599,37 @@ Idazahl signedOp(Op op, const Idazahl& a, const Idazahl& b) {
     return zeros(N);
   }
   const bool an = sign(a) < 0, bn = sign(b) < 0;
-  const Idazahl A = an ? ZidXNeg(a) : a;
-  const Idazahl B = bn ? ZidXNeg(b) : b;
+  // Sums, differences and products of magnitudes read the words only, so
+  // they take the operands as they are; the quotient compares signed numbers
+  // on the way and gets the magnitudes proper.
   Idazahl r;
   bool negate = false;
   switch (op) {
     case Op::Add:
-      if (!an && !bn) r = ZidXAddA(A, B);
-      else if (an && !bn) r = ZidXSubA(A, B), negate = true;
-      else if (!an && bn) r = ZidXSubA(A, B);
-      else r = ZidXAddA(A, B), negate = true;
+      if (!an && !bn) r = ZidXAddA(a, b);
+      else if (an && !bn) r = ZidXSubA(a, b), negate = true;
+      else if (!an && bn) r = ZidXSubA(a, b);
+      else r = ZidXAddA(a, b), negate = true;
       break;
     case Op::Sub:
-      if (!an && !bn) r = ZidXSubA(A, B);
-      else if (an && !bn) r = ZidXAddA(A, B), negate = true;
-      else if (!an && bn) r = ZidXAddA(A, B);
-      else r = ZidXSubA(A, B), negate = true;
+      if (!an && !bn) r = ZidXSubA(a, b);
+      else if (an && !bn) r = ZidXAddA(a, b), negate = true;
+      else if (!an && bn) r = ZidXAddA(a, b);
+      else r = ZidXSubA(a, b), negate = true;
       break;
     case Op::Mul:
-      r = ZidXMulA(A, B);
+      r = ZidXMulA(a, b);
       negate = an != bn;
       break;
     case Op::Div:
-      r = ZidXDivA(A, B);
+      r = ZidXDivA(an ? ZidXNeg(a) : a, bn ? ZidXNeg(b) : b);
       negate = an != bn;
       break;
   }
   if (ZIDErrCode != 0) return zeros(mulDiv ? words(a) : N);
-  return ZidXValid(negate ? ZidXNeg(r) : r);
+  if (negate) r = ZidXNeg(r);
+  validate(r);
+  return r;
 }
 
 }  // namespace

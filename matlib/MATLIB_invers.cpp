@@ -143,7 +143,8 @@ class ZidInversion {
         if (j != c && !ZidXTstEQ(F)) {
           for (int32_t k = 1; k <= n_; ++k) {
             if (!ZidXTstEQ(w(c, k))) {
-              const Idazahl m = ZidXValid(ZidMul(w(c, k), F));
+              // ZidMul's result is already valid when no error is pending.
+              const Idazahl m = ZidMul(w(c, k), F);
               if (failed("Fehler Gauss/Mul 1")) return;
               w(j, k) = ZidAdd(m, w(j, k));
               if (failed("Fehler Gauss/Add 1")) return;

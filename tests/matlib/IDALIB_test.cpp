@@ -254,6 +254,41 @@ TEST_F(Ida, ValidRepairsMalformedNumbers) {
   }
 }
 
+// Arrays of any length and any words: every operation ends, reads nothing
+// out of range, and the main functions hand back well-formed numbers.
+TEST_F(Ida, ArbitraryArraysAreSafe) {
+  platform::headless::ScopedHeadless h;
+  h->answerBox(platform::headless::BoxAnswer{"", "Längenfehler in ZidX", platform::kIdOK, -1});
+  std::mt19937 rng(17);
+  std::uniform_int_distribution<int> len(0, 90), word(-32768, 32767), pick(0, 3);
+  auto arbitrary = [&] {
+    Idazahl a(static_cast<size_t>(len(rng)));
+    for (auto& x : a) x = static_cast<int16_t>(pick(rng) == 0 ? word(rng) : word(rng) % 10000);
+    return a;
+  };
+  for (int32_t digits : {40, 160}) {
+    config(digits);
+    for (int t = 0; t < 120; ++t) {
+      const Idazahl a = arbitrary(), b = arbitrary();
+      ZIDErrCode = 0;
+      for (const Idazahl& r : {ZidAdd(a, b), ZidSub(a, b), ZidMul(a, b), ZidDiv(a, b), ZidXValid(a)}) {
+        ASSERT_GE(r.size(), 5u);
+        for (size_t i = 1; i < r.size(); ++i) ASSERT_TRUE(r[i] >= 0 && r[i] <= 9999);
+        ASSERT_TRUE(r[0] >= -1 && r[0] <= 1);
+      }
+      ZidToDouble(a);
+      ZidXTstEQ(a);
+      ZidXMulAStepwise(a, b);
+      ZidXDivID(a, b);
+      ZidXSftP(a, t % 7 - 3);
+      ZidXFromLongZid(a);
+      ZidXToExtendZid(a);
+      ZidXCom(a);
+    }
+  }
+  ZIDErrCode = 0;
+}
+
 TEST_F(Ida, ArithmeticEdgeCases) {
   auto I = [](int32_t i) { return ZidFromInt(i); };
   struct Case {
