@@ -19,6 +19,7 @@
 #include "platform/fault.h"
 #include "platform/headless/gtest.h"
 #include "platform/locale.h"
+#include "tests/core/core_fixture.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ TEST_F(MatCommands, ImageToMatrixAndBack) {
   EXPECT_EQ(hdr.ImgXXXX.lo, 3);
   EXPECT_EQ(hdr.ImgYYYY.lo, 2);
   EXPECT_EQ(hdr.ImgNofB.lo, 1);
-  EXPECT_EQ(hdr.ImgDTyp.key3(), "SIN");
+  EXPECT_EQ(hdr.ImgDTyp.trimmed(), "SINGLE");
   EXPECT_EQ(hdr.RadMode.trimmed(), "MONO");
   EXPECT_EQ(RMOccupied[0], -1);
   EXPECT_EQ(RMFileName[0], "<Bild aus MAT-Matrix erzeugt>");
@@ -277,6 +278,64 @@ TEST_F(MatCommands, DumpWindowAndLayout) {
   for (int k = 0; k < 60; ++k) expect += "     ...  ";
   EXPECT_EQ(t, expect);
   EXPECT_EQ(hf.textWindowShows.back().first.caption, "Matrixdump der Datei \xC2\xBBgross.mat\xC2\xAB (70,70)");
+}
+
+}  // namespace
+
+namespace {
+
+// Through the dispatcher: the table's types around the commands.
+class MatSqueeze : public CoreStateTest {
+ protected:
+  MatSqueeze() : CoreStateTest("matsqz_") {}
+  void SetUp() override {
+    CoreStateTest::SetUp();
+    for (auto& s : MATSlots) s = MATSlot{};
+    matlibBindCommands();
+  }
+  void TearDown() override {
+    MATZidDigits = 0;
+    CoreStateTest::TearDown();
+  }
+  void squeeze(std::string name, std::string type, int32_t i1 = 0, std::string s1 = "") {
+    std::string s2;
+    int32_t i2 = 0, i3 = 0, i4 = 0;
+    double r1 = 0, r2 = 0;
+    Squeeze(name, type, i1, i2, i3, i4, r1, r2, s1, s2);
+  }
+};
+
+TEST_F(MatSqueeze, CommandsRunAndReportThroughTheDispatcher) {
+  MATSlots[1].Matrix = MATMatrix(2, 3);
+  squeeze("MatInvers", "NIL");
+  EXPECT_EQ(FIXErrCode, 20);
+  EXPECT_EQ(MATSlots[3].Matrix, MATMatrix());
+
+  MATSlots[1].Matrix = MATMatrix(2, 2);
+  MATSlots[1].Matrix(1, 1) = 4;
+  MATSlots[1].Matrix(2, 2) = 0.5;
+  OPTMatAriTyp = 4;
+  squeeze("MatInvers", "NIL");
+  EXPECT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(MATZidDigits, 160);
+  EXPECT_DOUBLE_EQ(MATSlots[3].Matrix(1, 1), 0.25);
+  EXPECT_DOUBLE_EQ(MATSlots[3].Matrix(2, 2), 2);
+
+  MATSlots[1].Matrix = MATSlots[3].Matrix;
+  squeeze("MatToRM", "NEW");
+  EXPECT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(RMOccupied[0], -1);
+  EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 2);
+  EXPECT_FLOAT_EQ(RMMat[0].at(1, 2, 1), 0.25f);
+
+  const std::string f = file("k.mat");
+  squeeze("MatFromRM", "NIL");
+  squeeze("MatWrite", "NIL", 0, f);
+  EXPECT_EQ(FIXErrCode, 0);
+  squeeze("MatRead", "NIL", 2, f);
+  EXPECT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(MATSlots[2].Matrix, MATSlots[3].Matrix);
+  EXPECT_EQ(MATSlots[2].USERCOM, "QUOREL Matrixdatei");
 }
 
 }  // namespace
