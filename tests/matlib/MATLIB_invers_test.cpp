@@ -62,6 +62,14 @@ TEST_F(MatInv, SmallCasesInDoublePrecision) {
   EXPECT_DOUBLE_EQ(R(2, 1), -5e17);
   EXPECT_DOUBLE_EQ(R(2, 2), 1e18);
 
+  MatInvers(mat({{1, 2}, {2, 4}}), R);
+  EXPECT_EQ(MATErrCode, 0);
+  EXPECT_EQ(MATZeroPivotCount, 2);
+  EXPECT_DOUBLE_EQ(R(1, 1), 4e18);
+  EXPECT_DOUBLE_EQ(R(1, 2), -2e18);
+  EXPECT_DOUBLE_EQ(R(2, 1), -2e18);
+  EXPECT_DOUBLE_EQ(R(2, 2), 1e18);
+
   MatInvers(mat({{0, 1}, {1, 0}}), R);
   EXPECT_EQ(MATZeroPivotCount, 1);
   EXPECT_NEAR(R(1, 2), 1, 1e-12);
@@ -70,10 +78,12 @@ TEST_F(MatInv, SmallCasesInDoublePrecision) {
   // R(1, 1) is the rounding of 1E-18 * -1E18 + 1 amplified by 1E18.
   EXPECT_GT(std::fabs(R(1, 1)), 10.0);
 
-  R = mat({{7}});
-  MatInvers(mat({{1e-160, 1}, {1, 1}}), R);
-  EXPECT_EQ(MATErrCode, 21);
-  expectZero1x1(R);
+  for (double tiny : {1e-160, 1e-200}) {
+    R = mat({{7}});
+    MatInvers(mat({{tiny, 1}, {1, 1}}), R);
+    EXPECT_EQ(MATErrCode, 21);
+    expectZero1x1(R);
+  }
   R = mat({{7}});
   MatInvers(MATMatrix(2, 3), R);
   EXPECT_EQ(MATErrCode, 20);
