@@ -4,6 +4,7 @@
 
 #include "core/commands/CoreCommands.h"
 #include "core/QMSQUEEZ.h"
+#include "matlib/commands/MatlibCommands.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/appsetup.h"
 #include "raster/RasterCommands.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   // Every subsystem binds its procedures to their command keys, in subsystem order.
   coreBindCommands();
   coreCommandsBindCommands();
+  matlibBindCommands();
   rasterBindCommands();
   terrainBindCommands();
   // The whole command line is one file name: the arguments joined by one blank.

@@ -106,6 +106,17 @@ void MatBinomialStep(const MATMatrix& K, MATMatrix& R);
 int16_t MatProgress(int32_t& position, std::string_view title, std::string_view unit, platform::StatusSink* status,
                     platform::ProgressSink* progress);
 
+// ---- inversion -------------------------------------------------------------------
+// R = inverse of the square matrix A by Gauss-Jordan elimination without row
+// exchanges, in double precision or, for at most 200 rows and MATZidDigits a
+// multiple of 8 in 40..608, in that many decimal digits (IDALIB). Zero pivots
+// are replaced by MATZeroPivotValue (clamped in place to 1E-18..1) and counted
+// in MATZeroPivotCount. Not square: 20; not solvable: 21; both with R the
+// 1 x 1 zero matrix. An operator abort (only with a progress sink): 90 and R
+// untouched.
+void MatInvers(const MATMatrix& A, MATMatrix& R, platform::StatusSink* status = nullptr,
+               platform::ProgressSink* progress = nullptr);
+
 // ---- .mat text files ----------------------------------------------------------
 // Line 1 comment, line 2 rows, columns [, USER1 [, USER2]], then the elements
 // in row order. USER1/USER2 change only when the file holds them and the read
