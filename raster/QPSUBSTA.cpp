@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include "core/HFSERVICES.h"
@@ -14,6 +16,8 @@
 #include "core/QPDIPBAS.h"
 #include "platform/fault.h"
 #include "raster/RasterFrame.h"
+
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
@@ -47,44 +51,87 @@ inline int32_t roundEven(float v) {
   return static_cast<int32_t>((v + kMagic) - kMagic);
 }
 
-// Pass 1 over one row (n pixels): the running sums and extremes are updated
-// in place, the counts of this row are returned.
-struct RowCounts {
+// Pass 1 over one row, in two sweeps: the extremes and counts column-parallel
+// (four pixels side by side), then the two sums in strict pixel order.
+typedef float vf4 __attribute__((vector_size(16)));
+typedef int32_t vi4 __attribute__((vector_size(16)));
+
+inline vf4 load4(const float* p) {
+  vf4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline vf4 splat4(float f) { return vf4{f, f, f, f}; }
+
+struct RowScan {
+  float minimum, maximum, minimumFilled;  // +-infinity when the row has none
   int64_t empty = 0, zero = 0, mid = 0, high = 0;
 };
 
-RowCounts sumsAndExtremes(const float* p, int64_t n, float lower, float upper, double& sum, double& sumFilled,
-                          double& maximum, float& maximumSingle, double& minimum, double& minimumFilled) {
-  constexpr float kEmpty = raster::kEmpty;
-  RowCounts c;
-  double s = sum, sf = sumFilled, mn = minimum, mnf = minimumFilled;
-  float mx = maximumSingle;
-  double mxd = maximum;
-  for (int64_t i = 0; i < n; ++i) {
+RowScan scanRow(const float* p, int64_t n, float lower, float upper) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const vf4 empty = splat4(raster::kEmpty), lo = splat4(lower), up = splat4(upper), zero = splat4(0.0f);
+  // A NaN never replaces a lane's extreme: its comparisons are false.
+  vf4 mn = splat4(kInf), mx = splat4(-kInf), mnf = splat4(kInf);
+  vi4 ce{}, cz{}, cm{}, ch{};
+  int64_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const vf4 v = load4(p + i);
+    mn = v < mn ? v : mn;
+    mx = v > mx ? v : mx;
+    const vi4 e = v == empty;
+    mnf = ((v < mnf) & ~e) != 0 ? v : mnf;
+    ce -= e;
+    cz -= v == zero;
+    ch -= v > up;
+    cm -= (v <= up) & (v >= lo);
+  }
+  RowScan r;
+  r.minimum = kInf;
+  r.maximum = -kInf;
+  r.minimumFilled = kInf;
+  for (int k = 0; k < 4; ++k) {
+    r.minimum = std::min(r.minimum, mn[k]);
+    r.maximum = std::max(r.maximum, mx[k]);
+    r.minimumFilled = std::min(r.minimumFilled, mnf[k]);
+    r.empty += ce[k];
+    r.zero += cz[k];
+    r.mid += cm[k];
+    r.high += ch[k];
+  }
+  for (; i < n; ++i) {
     const float v = p[i];
-    const double d = v;
+    if (v < r.minimum) r.minimum = v;
+    if (v > r.maximum) r.maximum = v;
+    const bool e = v == raster::kEmpty;
+    if (v < r.minimumFilled && !e) r.minimumFilled = v;
+    r.empty += e;
+    r.zero += v == 0.0f;
+    r.high += v > upper;
+    r.mid += (v <= upper) & (v >= lower);
+  }
+  return r;
+}
+
+// The first value of the row equal to v: v itself, but a zero with the sign
+// of the first zero in the row.
+float firstEqual(const float* p, int64_t n, float v) {
+  if (v != 0.0f) return v;
+  for (int64_t i = 0; i < n; ++i)
+    if (p[i] == 0.0f) return p[i];
+  return v;
+}
+
+void sumRow(const float* p, int64_t n, double& sum, double& sumFilled) {
+  double s = sum, sf = sumFilled;
+  for (int64_t i = 0; i < n; ++i) {
+    const double d = p[i];
     s += d;
-    if (v > mx) {
-      mx = v;
-      mxd = d;
-    }
-    if (d < mn) mn = d;
-    const bool empty = v == kEmpty;
     // Adding -0.0 changes no sum, not even the sign of a zero one.
-    sf += empty ? -0.0 : d;
-    if (!empty && d < mnf) mnf = d;
-    c.empty += empty;
-    c.zero += v == 0.0f;
-    c.high += v > upper;
-    c.mid += (v <= upper) & (v >= lower);
+    sf += p[i] == raster::kEmpty ? -0.0 : d;
   }
   sum = s;
   sumFilled = sf;
-  minimum = mn;
-  minimumFilled = mnf;
-  maximum = mxd;
-  maximumSingle = mx;
-  return c;
 }
 
 // Pass 2 over the examined pixels of one row: every s-th pixel of n.
@@ -132,8 +179,18 @@ void statistics(const ImageMatrix& m, int32_t store, int32_t s) {
   for (int64_t y = 1; y <= Y; ++y) {
     int64_t n = 0;
     const float* p = rowFromColumn1(m, y, 1, X, n);
-    const RowCounts c = sumsAndExtremes(p, n, lower, upper, STASum, STASumFilled, STAMaximum, maxSingle,
-                                        STAMinimum, STAMinimumFilled);
+    const RowScan c = scanRow(p, n, lower, upper);
+    sumRow(p, n, STASum, STASumFilled);
+    // The strict comparisons of the pixel order: a row's extreme replaces the
+    // running one only when it lies beyond it (the maximum compared in single
+    // precision), and then as it stood first in the row.
+    if (c.maximum > maxSingle) {
+      maxSingle = firstEqual(p, n, c.maximum);
+      STAMaximum = maxSingle;
+    }
+    if (static_cast<double>(c.minimum) < STAMinimum) STAMinimum = firstEqual(p, n, c.minimum);
+    if (static_cast<double>(c.minimumFilled) < STAMinimumFilled)
+      STAMinimumFilled = firstEqual(p, n, c.minimumFilled);
     const auto dn = static_cast<double>(n);
     STAPixelCount += dn;
     STAEmptyCount += static_cast<double>(c.empty);

@@ -160,6 +160,27 @@ TEST_F(Statistics, EqualFrequenciesTakeTheLowestGreyValue) {
   EXPECT_EQ(STAModeCount, 2);
 }
 
+TEST_F(Statistics, ExtremesKeepTheFirstOfEqualValues) {
+  // Two zeros of different sign in different lanes of the column-parallel
+  // sweep: the extreme is the one that came first, as in pixel order.
+  struct Case {
+    float first, second, rest;
+  } cases[] = {{-0.0f, 0.0f, 5}, {0.0f, -0.0f, 5}, {-0.0f, 0.0f, -5}, {0.0f, -0.0f, -5}};
+  for (const Case& c : cases) {
+    std::vector<float> v(21, c.rest);
+    v[3] = c.first;
+    v[13] = c.second;
+    image(21, 1, v);
+    run();
+    const double extreme = c.rest > 0 ? STAMinimum : STAMaximum;
+    EXPECT_EQ(extreme, 0);
+    EXPECT_EQ(std::signbit(extreme), std::signbit(c.first)) << c.first << " " << c.rest;
+    if (c.rest > 0) {
+      EXPECT_EQ(std::signbit(STAMinimumFilled), std::signbit(c.first));
+    }
+  }
+}
+
 TEST_F(Statistics, SearchesWithoutAHitStopBeyondTheEnd) {
   std::vector<double> bins(440001, 0.0);
   const double* bin0 = bins.data() + 220000;
