@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -227,6 +228,34 @@ TEST_F(StatisticsWindow, AbortedStatisticsShowTheProgrammingErrorBox) {
   EXPECT_EQ(FIXErrCode, 90);
   EXPECT_EQ(text(w->Text3), "1000");
   EXPECT_EQ(hf.text2.text(), "Bildstatistik: Fertig");
+}
+
+TEST_F(StatisticsWindow, AfterAFaultTheWindowShowsWhatTheVariablesHold) {
+  // A NaN pixel stops the histogram pass: pass 1's results are shown, the
+  // later ones as they were.
+  image(2, 2, [](int64_t i) { return i == 1 ? std::numeric_limits<float>::quiet_NaN() : 4.0f; });
+  STASigma = 7;
+  STAMode = 9;
+  QFSHOSTA* w = open();
+  EXPECT_EQ(FIXErrCode, 86);
+  EXPECT_EQ(text(w->Text3), "4");
+  EXPECT_EQ(text(w->Text12), "7,0000");
+  EXPECT_EQ(text(w->Text22), "9,0000");
+  EXPECT_TRUE(h->boxes().empty());
+  w->Schließen_Click();
+  flushDeletes();
+
+  // A header larger than the array stops pass 1: the counts differ from X * Y.
+  image(3, 3, [](int64_t) { return 1.0f; });
+  RMHeader[0].ImgYYYY.lo = 50;
+  FIXErrCode = 0;
+  h->answerBox(platform::headless::BoxAnswer{"", "Programmierfehler", platform::kIdOK});
+  w = open();
+  EXPECT_EQ(FIXErrCode, 86);
+  EXPECT_EQ(h->boxes().size(), 1u);
+  EXPECT_EQ(hf.text2.text(), "Bildstatistik: Fertig");
+  w->Dump_Click();
+  EXPECT_EQ(lines(hf.textWindowShows.back().first.text).size(), 6u + 772u);
 }
 
 TEST_F(StatisticsWindow, AllEmptyImage) {
