@@ -93,6 +93,13 @@ class HFServices {
   virtual void QFDIALD4Show(HFParamDialog& call);
 };
 
+// The statistics and histogram window QFSHOSTA: sets its DefaultStepWidth and
+// shows it modeless (loading, and so computing, it when it is not open). The
+// main window sets it at start-up; the radiometry menu's two statistics items
+// call it. Unset: nothing to show.
+using HFStatisticsWindowShowFn = void (*)(int32_t DefaultStepWidth);
+inline HFStatisticsWindowShowFn QFSHOSTAShowHook = nullptr;
+
 // The installed main window (nullptr: none).
 inline HFServices* HFInstalled = nullptr;
 // Installs the main window's services (nullptr: back to the built-in double).

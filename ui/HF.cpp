@@ -35,6 +35,7 @@
 #include "platform/qt/keymap.h"
 #include "platform/text.h"
 #include "platform/qt/FORMS.h"
+#include "raster/ui/QFSHOSTA.h"
 #include "ui/QFDIALD4.h"
 #include "ui/QFDIALI4.h"
 #include "ui/QFSHOOPT.h"
@@ -166,6 +167,7 @@ HF::HF() {
   // enabled states into them.
   HFBuildMenus(*this);
   HFMenuBodyOf(HFMenuBody::QFSHOOPT).plain = QFSHOOPTShow;
+  QFSHOSTAShowHook = QFSHOSTAShow;
   HFInstall(this);
   MATStatusSink = &text2Sink_;
   MATProgressSink = &progressSink_;
@@ -620,6 +622,7 @@ void HF::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
   // Windows that do not exist in this program yet have nothing to unload.
   const auto unloadWindow = [](const std::string& window) {
     if (window == "QFSHOOPT") QFSHOOPTUnload();
+    else if (window == "QFSHOSTA") QFSHOSTAUnload();
     else if (window == "QFSHOTXT") qfshotxt::TextWindowUnload();
     else if (window == "QFDIALI4") QFDIALI4Form.unload();
     else if (window == "QFDIALD4") QFDIALD4Form.unload();

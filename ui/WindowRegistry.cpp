@@ -1,3 +1,4 @@
+#include "raster/ui/QFSHOSTA.h"
 #include "ui/WindowRegistry.h"
 
 #include <memory>
@@ -105,6 +106,7 @@ const std::vector<WindowEntry>& WindowRegistry() {
       formEntry("QFDIALI4", QFDIALI4Form),
       formEntry("QFDIALD4", QFDIALD4Form),
       formEntry("QFPRINTE", QFPRINTEForm),
+      formEntry("QFSHOSTA", QFSHOSTAForm),
   };
   return windows;
 }
