@@ -9,11 +9,11 @@
 
 namespace {
 
-using raster::simd::load8;
-using raster::simd::splat8;
-using raster::simd::store8;
-using raster::simd::vf8;
-typedef int32_t vi8 __attribute__((vector_size(32)));
+using raster::simd::load4;
+using raster::simd::splat4;
+using raster::simd::store4;
+using raster::simd::vf4;
+using raster::simd::vi4;
 
 // The in-place passes: rows and columns from the lower bound + m to the upper
 // bound - m. The kernel changes pixels that later pixels of the pass read, so
@@ -164,13 +164,13 @@ void SUBFilCount(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int
         const float* dn = c - nx;
         float* out = dst.row(y, band) + (x0 - dst.xlo());
         int64_t i = 0;
-        for (; i + 8 <= cols; i += 8) {
-          const vf8 v = load8(c + i);
-          vi8 k = (load8(c + i - 1) == v) + (load8(up + i) == v) + (load8(c + i + 1) == v) + (load8(dn + i) == v);
+        for (; i + 4 <= cols; i += 4) {
+          const vf4 v = load4(c + i);
+          vi4 k = (load4(c + i - 1) == v) + (load4(up + i) == v) + (load4(c + i + 1) == v) + (load4(dn + i) == v);
           if (!four)
-            k += (load8(up + i - 1) == v) + (load8(up + i + 1) == v) + (load8(dn + i + 1) == v) +
-                 (load8(dn + i - 1) == v);
-          store8(out + i, __builtin_convertvector(-k, vf8));
+            k += (load4(up + i - 1) == v) + (load4(up + i + 1) == v) + (load4(dn + i + 1) == v) +
+                 (load4(dn + i - 1) == v);
+          store4(out + i, __builtin_convertvector(-k, vf4));
         }
         for (; i < cols; ++i) {
           const float v = c[i];

@@ -13,8 +13,11 @@
 // along the row in a Fenwick tree of those ranks, adding and removing only the
 // columns that enter and leave it.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/QDGLOBAL.h"
@@ -26,10 +29,11 @@
 
 namespace {
 
-using raster::simd::load8;
-using raster::simd::splat8;
-using raster::simd::store8;
-using raster::simd::vf8;
+using raster::simd::load4;
+using raster::simd::splat4;
+using raster::simd::store4;
+using raster::simd::vf4;
+using raster::simd::vi4;
 
 // ---- sort keys --------------------------------------------------------------------------
 // A signed integer whose order is the order of the values; every NaN above +inf
@@ -53,10 +57,10 @@ inline float fromKey(int32_t k) {
 template <bool Max>
 void foldInto(float* acc, const float* s, int64_t n) {
   int64_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const vf8 a = load8(acc + i), v = load8(s + i);
-    if constexpr (Max) store8(acc + i, v > a ? v : a);
-    else store8(acc + i, v < a ? v : a);
+  for (; i + 4 <= n; i += 4) {
+    const vf4 a = load4(acc + i), v = load4(s + i);
+    if constexpr (Max) store4(acc + i, v > a ? v : a);
+    else store4(acc + i, v < a ? v : a);
   }
   for (; i < n; ++i) {
     if constexpr (Max) acc[i] = s[i] > acc[i] ? s[i] : acc[i];
@@ -77,10 +81,10 @@ void slidingExtreme(const float* in, int64_t n, int32_t w, float* out, float* tm
     valid -= p;
     // tmp[i] = pick(tmp[i], tmp[i + p]); ascending i reads only unchanged cells.
     int64_t i = 0;
-    for (; i + 8 <= valid; i += 8) {
-      const vf8 a = load8(tmp + i), b = load8(tmp + i + p);
-      if constexpr (Max) store8(tmp + i, b > a ? b : a);
-      else store8(tmp + i, b < a ? b : a);
+    for (; i + 4 <= valid; i += 4) {
+      const vf4 a = load4(tmp + i), b = load4(tmp + i + p);
+      if constexpr (Max) store4(tmp + i, b > a ? b : a);
+      else store4(tmp + i, b < a ? b : a);
     }
     for (; i < valid; ++i) {
       if constexpr (Max) tmp[i] = tmp[i + p] > tmp[i] ? tmp[i + p] : tmp[i];
@@ -90,10 +94,10 @@ void slidingExtreme(const float* in, int64_t n, int32_t w, float* out, float* tm
   }
   const int32_t q = w - p;  // 0 when w is a power of two
   int64_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const vf8 a = load8(tmp + i), b = load8(tmp + i + q);
-    if constexpr (Max) store8(out + i, b > a ? b : a);
-    else store8(out + i, b < a ? b : a);
+  for (; i + 4 <= n; i += 4) {
+    const vf4 a = load4(tmp + i), b = load4(tmp + i + q);
+    if constexpr (Max) store4(out + i, b > a ? b : a);
+    else store4(out + i, b < a ? b : a);
   }
   for (; i < n; ++i) {
     if constexpr (Max) out[i] = tmp[i + q] > tmp[i] ? tmp[i + q] : tmp[i];
@@ -139,7 +143,7 @@ void radixByHigh(std::vector<uint64_t>& a, std::vector<uint64_t>& tmp) {
   tmp.resize(n);
   static constexpr int kShift[3] = {32, 43, 54};
   static constexpr int kBits[3] = {11, 11, 10};
-  std::vector<uint32_t> count(2048);
+  std::array<uint32_t, 2048> count;
   for (int pass = 0; pass < 3; ++pass) {
     const int sh = kShift[pass];
     const uint64_t mask = (uint64_t{1} << kBits[pass]) - 1;
@@ -156,6 +160,35 @@ void radixByHigh(std::vector<uint64_t>& a, std::vector<uint64_t>& tmp) {
   }
 }
 
+// Working lists of one row. Every row kernel takes one from the call's pool
+// and gives it back, so rows that run at the same time never share one and a
+// long row loop does not allocate and free them row after row.
+struct RowScratch {
+  std::vector<int32_t> keys, rank, tree, buf;
+  std::vector<int64_t> at;
+  std::vector<uint64_t> items, tmp;
+  std::vector<float> value, col, ext;
+};
+
+class ScratchPool {
+ public:
+  std::unique_ptr<RowScratch> take() {
+    std::lock_guard<std::mutex> lock(m_);
+    if (free_.empty()) return std::make_unique<RowScratch>();
+    std::unique_ptr<RowScratch> s = std::move(free_.back());
+    free_.pop_back();
+    return s;
+  }
+  void give(std::unique_ptr<RowScratch> s) {
+    std::lock_guard<std::mutex> lock(m_);
+    free_.push_back(std::move(s));
+  }
+
+ private:
+  std::mutex m_;
+  std::vector<std::unique_ptr<RowScratch>> free_;
+};
+
 // Window counts up to this select per pixel; larger ones slide ranks.
 constexpr size_t kSelectLimit = 40;
 
@@ -169,21 +202,24 @@ struct RankPlan {
 
 // One output row of the median, columns x0..x1 (n >= 1).
 void medianRow(const RankPlan& P, const ImageMatrix& src, int64_t band, int64_t y, int64_t x0, int64_t n,
-               float* out) {
+               float* out, RowScratch& S) {
   const size_t count = P.w.dx.size();
   const size_t k = count / 2;
   const int64_t cx0 = x0 + P.dxMin, ncols = n - 1 + (P.dxMax - P.dxMin) + 1;
   const int64_t nrows = P.dyMax - P.dyMin + 1;
   if (count <= kSelectLimit) {
-    std::vector<int32_t> keys(static_cast<size_t>(nrows * ncols));
+    std::vector<int32_t>& keys = S.keys;
+    keys.resize(static_cast<size_t>(nrows * ncols));
     for (int64_t j = 0; j < nrows; ++j) {
       const float* s = src.row(y + P.dyMin + j, band) + (cx0 - src.xlo());
       int32_t* d = keys.data() + j * ncols;
       for (int64_t i = 0; i < ncols; ++i) d[i] = sortKey(s[i]);
     }
-    std::vector<int64_t> at(count);
+    std::vector<int64_t>& at = S.at;
+    at.resize(count);
     for (size_t e = 0; e < count; ++e) at[e] = (P.w.dy[e] - P.dyMin) * ncols + (P.w.dx[e] - P.dxMin);
-    std::vector<int32_t> buf(count);
+    std::vector<int32_t>& buf = S.buf;
+    buf.resize(count);
     for (int64_t i = 0; i < n; ++i) {
       const int32_t* base = keys.data() + i;
       for (size_t e = 0; e < count; ++e) buf[e] = base[at[e]];
@@ -194,7 +230,8 @@ void medianRow(const RankPlan& P, const ImageMatrix& src, int64_t band, int64_t 
   }
   // Rank every pixel of the band of source rows: one order for the whole row.
   const size_t total = static_cast<size_t>(nrows * ncols);
-  std::vector<uint64_t> items(total), tmp;
+  std::vector<uint64_t>& items = S.items;
+  items.resize(total);
   for (int64_t j = 0; j < nrows; ++j) {
     const float* s = src.row(y + P.dyMin + j, band) + (cx0 - src.xlo());
     for (int64_t i = 0; i < ncols; ++i) {
@@ -202,16 +239,19 @@ void medianRow(const RankPlan& P, const ImageMatrix& src, int64_t band, int64_t 
       items[static_cast<size_t>(j * ncols + i)] = (uint64_t{key} << 32) | static_cast<uint64_t>(j * ncols + i);
     }
   }
-  radixByHigh(items, tmp);
-  std::vector<int32_t> rank(total);
-  std::vector<float> value(total);
+  radixByHigh(items, S.tmp);
+  std::vector<int32_t>& rank = S.rank;
+  std::vector<float>& value = S.value;
+  rank.resize(total);
+  value.resize(total);
   for (size_t p = 0; p < total; ++p) {
     const auto idx = static_cast<int64_t>(items[p] & 0xFFFFFFFFu);
     rank[static_cast<size_t>(idx)] = static_cast<int32_t>(p);
     value[p] = src.row(y + P.dyMin + idx / ncols, band)[cx0 + idx % ncols - src.xlo()];
   }
   // Fenwick tree of window multiplicities over the ranks.
-  std::vector<int32_t> tree(total + 1, 0);
+  std::vector<int32_t>& tree = S.tree;
+  tree.assign(total + 1, 0);
   const auto add = [&](size_t p, int32_t d) {
     for (size_t i = p + 1; i <= total; i += i & (~i + 1)) tree[i] += d;
   };
@@ -243,7 +283,7 @@ void medianRow(const RankPlan& P, const ImageMatrix& src, int64_t band, int64_t 
 // One output row of the minimum or maximum.
 template <bool Max>
 void extremeRow(const RankPlan& P, const ImageMatrix& src, int64_t band, int64_t y, int64_t x0, int64_t n,
-                float* out, bool checkZeroSign) {
+                float* out, bool checkZeroSign, RowScratch& S) {
   const float start = Max ? -1e38f : 1e38f;
   const bool separable = P.shape == RankShape::QUADRATIC || P.shape == RankShape::HORIZONTAL ||
                          P.shape == RankShape::VERTICAL;
@@ -257,10 +297,12 @@ void extremeRow(const RankPlan& P, const ImageMatrix& src, int64_t band, int64_t
   // the horizontal extreme over the window's width.
   const int32_t width = P.dxMax - P.dxMin + 1;
   const int64_t ncols = n + width - 1;
-  std::vector<float> col(static_cast<size_t>(ncols), start), tmp(static_cast<size_t>(ncols + 8));
+  std::vector<float>& col = S.col;
+  col.assign(static_cast<size_t>(ncols), start);
+  S.ext.resize(static_cast<size_t>(ncols + 8));
   for (int32_t dy = P.dyMin; dy <= P.dyMax; ++dy)
     foldInto<Max>(col.data(), src.row(y + dy, band) + (x0 + P.dxMin - src.xlo()), ncols);
-  slidingExtreme<Max>(col.data(), n, width, out, tmp.data());
+  slidingExtreme<Max>(col.data(), n, width, out, S.ext.data());
   if (!checkZeroSign) return;
   // A zero result: the sign of the first zero in list order (rows outer).
   for (int64_t i = 0; i < n; ++i) {
@@ -369,6 +411,7 @@ void SUBFilRank(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int3
     const int32_t r = P.w.r;
     const int64_t x0 = src.xlo() + r + 1, x1 = src.xhi() - r - 1, n = x1 - x0 + 1;
     const std::string sizeText = std::to_string(N) + "*" + std::to_string(N);
+    ScratchPool pool;
     const std::string name = text + "-Filter, " + std::to_string(P.w.dx.size()) + " Pixel aus " + sizeText;
     for (int64_t band = src.blo(); band <= src.bhi(); ++band) {
       const std::string title = raster::bandTitle(name, band);
@@ -376,11 +419,13 @@ void SUBFilRank(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int3
       const auto kernel = [&](int64_t y) {
         if (n <= 0) return raster::RowSpan{};
         float* out = dst.row(y, band) + (x0 - dst.xlo());
+        std::unique_ptr<RowScratch> S = pool.take();
         switch (P.kind) {
-          case RankKind::Minimum: extremeRow<false>(P, src, band, y, x0, n, out, zeroSign); break;
-          case RankKind::Maximum: extremeRow<true>(P, src, band, y, x0, n, out, zeroSign); break;
-          case RankKind::Median: medianRow(P, src, band, y, x0, n, out); break;
+          case RankKind::Minimum: extremeRow<false>(P, src, band, y, x0, n, out, zeroSign, *S); break;
+          case RankKind::Maximum: extremeRow<true>(P, src, band, y, x0, n, out, zeroSign, *S); break;
+          case RankKind::Median: medianRow(P, src, band, y, x0, n, out, *S); break;
         }
+        pool.give(std::move(S));
         // Only comparisons ran: a NaN compared is no invalid operation here.
         platform::fpClear();
         return raster::RowSpan{};

@@ -15,11 +15,11 @@
 namespace {
 
 using raster::kEmpty;
-using raster::simd::load8;
-using raster::simd::splat8;
-using raster::simd::store8;
-using raster::simd::vf8;
-typedef int32_t vi8 __attribute__((vector_size(32)));
+using raster::simd::load4;
+using raster::simd::splat4;
+using raster::simd::store4;
+using raster::simd::vf4;
+using raster::simd::vi4;
 
 constexpr int32_t kWorkStore = 25;
 
@@ -45,17 +45,17 @@ int64_t erodeRow(const ImageMatrix& in, ImageMatrix& out, int64_t band, int64_t 
   const float* q[6];
   for (int j = 0; j < 6; ++j) q[j] = in.row(y + pat[j].dy, band) + 1 + pat[j].dx;
   float* o = out.row(y, band) + 1;
-  const vf8 e8 = splat8(kEmpty);
+  const vf4 e4 = splat4(kEmpty);
   int64_t removed = 0, i = 0;
-  vi8 cnt{};
-  for (; i + 8 <= cols; i += 8) {
-    const vi8 hit = (load8(q[0] + i) != e8) & (load8(q[1] + i) != e8) & (load8(q[2] + i) != e8) &
-                    (load8(q[3] + i) == e8) & (load8(q[4] + i) == e8) & (load8(q[5] + i) == e8);
-    const vf8 v = load8(c + i);
-    cnt -= hit & (v != e8);
-    store8(o + i, hit ? e8 : v);
+  vi4 cnt{};
+  for (; i + 4 <= cols; i += 4) {
+    const vi4 hit = (load4(q[0] + i) != e4) & (load4(q[1] + i) != e4) & (load4(q[2] + i) != e4) &
+                    (load4(q[3] + i) == e4) & (load4(q[4] + i) == e4) & (load4(q[5] + i) == e4);
+    const vf4 v = load4(c + i);
+    cnt -= hit & (v != e4);
+    store4(o + i, hit ? e4 : v);
   }
-  for (int k = 0; k < 8; ++k) removed += cnt[k];
+  for (int k = 0; k < 4; ++k) removed += cnt[k];
   for (; i < cols; ++i) {
     const bool hit = q[0][i] != kEmpty && q[1][i] != kEmpty && q[2][i] != kEmpty && q[3][i] == kEmpty &&
                      q[4][i] == kEmpty && q[5][i] == kEmpty;
@@ -79,12 +79,24 @@ void completeRow(const ImageMatrix& in, ImageMatrix& out, int64_t band, int64_t 
   const float* q[4];
   for (int j = 0; j < 4; ++j) q[j] = in.row(y + emp[j].dy, band) + 1 + emp[j].dx;
   float* o = out.row(y, band) + 1;
-  for (int64_t i = 0; i < cols; ++i) {
-    o[i] = c[i];
-    if (c[i] == kEmpty && a[i] != kEmpty && b[i] != kEmpty && q[0][i] == kEmpty && q[1][i] == kEmpty &&
-        q[2][i] == kEmpty && q[3][i] == kEmpty)
-      o[i] = subfil::mean(b[i], a[i]);
+  const auto hitAt = [&](int64_t i) {
+    return c[i] == kEmpty && a[i] != kEmpty && b[i] != kEmpty && q[0][i] == kEmpty && q[1][i] == kEmpty &&
+           q[2][i] == kEmpty && q[3][i] == kEmpty;
+  };
+  const vf4 e4 = splat4(kEmpty);
+  int64_t i = 0;
+  for (; i + 4 <= cols; i += 4) {
+    const vf4 v = load4(c + i);
+    store4(o + i, v);
+    const vi4 hit = (v == e4) & (load4(a + i) != e4) & (load4(b + i) != e4) & (load4(q[0] + i) == e4) &
+                    (load4(q[1] + i) == e4) & (load4(q[2] + i) == e4) & (load4(q[3] + i) == e4);
+    bool any = false;
+    for (int k = 0; k < 4; ++k) any |= hit[k] != 0;
+    if (!any) continue;
+    for (int k = 0; k < 4; ++k)
+      if (hit[k]) o[i + k] = subfil::mean(b[i + k], a[i + k]);
   }
+  for (; i < cols; ++i) o[i] = hitAt(i) ? subfil::mean(b[i], a[i]) : c[i];
 }
 
 }  // namespace
@@ -165,7 +177,7 @@ void SUBFilThread(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, in
     raster::prepareTarget(src, srcStore, dst, dstStore);
     raster::setProgressMax(dst);
     const int64_t nx = src.nx(), cols = nx - 2;
-    const vf8 e8 = splat8(kEmpty);
+    const vf4 e4 = splat4(kEmpty);
     for (int64_t band = src.blo(); band <= src.bhi(); ++band) {
       const bool goOn =
           raster::rowLoop(src.ylo() + 1, src.yhi() - 1, raster::bandTitle("Thread-Filter", band), [&](int64_t y) {
@@ -175,12 +187,12 @@ void SUBFilThread(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, in
             const float* dn = c - nx;
             float* o = dst.row(y, band) + 1;
             int64_t i = 0;
-            for (; i + 8 <= cols; i += 8) {
-              const vf8 v = load8(c + i), w = load8(c + i - 1), n = load8(up + i), e = load8(c + i + 1),
-                        s = load8(dn + i);
-              const vi8 eq = (w == v) + (n == v) + (e == v) + (s == v);
-              const vi8 em = (w == e8) + (n == e8) + (e == e8) + (s == e8);
-              store8(o + i, (eq == -2) & (em == -2) ? v : e8);
+            for (; i + 4 <= cols; i += 4) {
+              const vf4 v = load4(c + i), w = load4(c + i - 1), n = load4(up + i), e = load4(c + i + 1),
+                        s = load4(dn + i);
+              const vi4 eq = (w == v) + (n == v) + (e == v) + (s == v);
+              const vi4 em = (w == e4) + (n == e4) + (e == e4) + (s == e4);
+              store4(o + i, (eq == -2) & (em == -2) ? v : e4);
             }
             for (; i < cols; ++i) {
               const float v = c[i], w = c[i - 1], n = up[i], e = c[i + 1], s = dn[i];
