@@ -8,10 +8,11 @@
 // depend on the order of the two folds, and a band holding -0.0 has its zero
 // results of the square checked against the list order.
 //
-// Median: small windows select per pixel over integer sort keys; larger ones
-// rank the values of the row's band of source rows once and slide the window
-// along the row in a Fenwick tree of those ranks, adding and removing only the
-// columns that enter and leave it.
+// Median: windows of up to 128 entries run a selection network over integer
+// sort keys, four neighbouring pixels at once; larger ones rank the values of
+// a piece of the row's band of source rows and slide the window along it in a
+// Fenwick tree of those ranks, adding and removing only the pixels that enter
+// and leave it.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -141,21 +142,17 @@ std::vector<Slide> slideOf(const RankWindow& w, int32_t dxMin, int32_t dxMax, in
 void radixByHigh(std::vector<uint64_t>& a, std::vector<uint64_t>& tmp) {
   const size_t n = a.size();
   tmp.resize(n);
-  static constexpr int kShift[3] = {32, 43, 54};
-  static constexpr int kBits[3] = {11, 11, 10};
-  std::array<uint32_t, 2048> count;
-  for (int pass = 0; pass < 3; ++pass) {
-    const int sh = kShift[pass];
-    const uint64_t mask = (uint64_t{1} << kBits[pass]) - 1;
-    std::fill(count.begin(), count.end(), 0u);
-    for (size_t i = 0; i < n; ++i) ++count[static_cast<size_t>((a[i] >> sh) & mask)];
+  std::array<uint32_t, 256> count;
+  for (int sh = 32; sh < 64; sh += 8) {
+    count.fill(0u);
+    for (size_t i = 0; i < n; ++i) ++count[static_cast<size_t>((a[i] >> sh) & 0xFFu)];
     uint32_t sum = 0;
     for (auto& c : count) {
       const uint32_t t = c;
       c = sum;
       sum += t;
     }
-    for (size_t i = 0; i < n; ++i) tmp[count[static_cast<size_t>((a[i] >> sh) & mask)]++] = a[i];
+    for (size_t i = 0; i < n; ++i) tmp[count[static_cast<size_t>((a[i] >> sh) & 0xFFu)]++] = a[i];
     a.swap(tmp);
   }
 }
@@ -168,6 +165,7 @@ struct RowScratch {
   std::vector<int64_t> at;
   std::vector<uint64_t> items, tmp;
   std::vector<float> value, col, ext;
+  std::vector<vi4> wire;
 };
 
 class ScratchPool {
@@ -189,8 +187,42 @@ class ScratchPool {
   std::vector<std::unique_ptr<RowScratch>> free_;
 };
 
-// Window counts up to this select per pixel; larger ones slide ranks.
-constexpr size_t kSelectLimit = 40;
+// Window counts up to this select per pixel through a network; larger ones
+// slide ranks.
+constexpr size_t kSelectLimit = 128;
+// Output columns per piece of a sliding median row.
+constexpr int64_t kPiece = 256;
+
+// A comparator network that leaves the k-th smallest of `count` keys on wire
+// k: Batcher's odd-even merge sort of the next power of two (the extra wires
+// hold the largest key), cut down to the comparators that wire k depends on.
+struct SelectNet {
+  int32_t wires = 0;
+  std::vector<std::pair<int32_t, int32_t>> cmp;
+};
+
+SelectNet selectNetwork(size_t count, size_t k) {
+  SelectNet net;
+  int32_t P = 1;
+  while (static_cast<size_t>(P) < count) P *= 2;
+  net.wires = P;
+  std::vector<std::pair<int32_t, int32_t>> all;
+  for (int32_t p = 1; p < P; p *= 2)
+    for (int32_t q = p; q >= 1; q /= 2)
+      for (int32_t j = q % p; j + q < P; j += 2 * q)
+        for (int32_t i = 0; i < q && i + j + q < P; ++i)
+          if ((i + j) / (2 * p) == (i + j + q) / (2 * p)) all.push_back({i + j, i + j + q});
+  std::vector<char> needed(static_cast<size_t>(P), 0);
+  needed[k] = 1;
+  std::vector<std::pair<int32_t, int32_t>> kept;
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if (needed[static_cast<size_t>(it->first)] || needed[static_cast<size_t>(it->second)]) {
+      needed[static_cast<size_t>(it->first)] = needed[static_cast<size_t>(it->second)] = 1;
+      kept.push_back(*it);
+    }
+  net.cmp.assign(kept.rbegin(), kept.rend());
+  return net;
+}
 
 struct RankPlan {
   RankKind kind;
@@ -198,37 +230,17 @@ struct RankPlan {
   RankWindow w;
   int32_t dxMin, dxMax, dyMin, dyMax;
   std::vector<Slide> slide;
+  SelectNet net;
 };
 
-// One output row of the median, columns x0..x1 (n >= 1).
-void medianRow(const RankPlan& P, const ImageMatrix& src, int64_t band, int64_t y, int64_t x0, int64_t n,
-               float* out, RowScratch& S) {
+// Output columns x0 .. x0 + n - 1 of a median row by sliding the window in a
+// Fenwick tree over the ranks of every pixel of the band of source rows.
+void slideMedian(const RankPlan& P, const ImageMatrix& src, int64_t band, int64_t y, int64_t x0, int64_t n,
+                 float* out, RowScratch& S) {
   const size_t count = P.w.dx.size();
   const size_t k = count / 2;
   const int64_t cx0 = x0 + P.dxMin, ncols = n - 1 + (P.dxMax - P.dxMin) + 1;
   const int64_t nrows = P.dyMax - P.dyMin + 1;
-  if (count <= kSelectLimit) {
-    std::vector<int32_t>& keys = S.keys;
-    keys.resize(static_cast<size_t>(nrows * ncols));
-    for (int64_t j = 0; j < nrows; ++j) {
-      const float* s = src.row(y + P.dyMin + j, band) + (cx0 - src.xlo());
-      int32_t* d = keys.data() + j * ncols;
-      for (int64_t i = 0; i < ncols; ++i) d[i] = sortKey(s[i]);
-    }
-    std::vector<int64_t>& at = S.at;
-    at.resize(count);
-    for (size_t e = 0; e < count; ++e) at[e] = (P.w.dy[e] - P.dyMin) * ncols + (P.w.dx[e] - P.dxMin);
-    std::vector<int32_t>& buf = S.buf;
-    buf.resize(count);
-    for (int64_t i = 0; i < n; ++i) {
-      const int32_t* base = keys.data() + i;
-      for (size_t e = 0; e < count; ++e) buf[e] = base[at[e]];
-      std::nth_element(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(k), buf.end());
-      out[i] = fromKey(buf[k]);
-    }
-    return;
-  }
-  // Rank every pixel of the band of source rows: one order for the whole row.
   const size_t total = static_cast<size_t>(nrows * ncols);
   std::vector<uint64_t>& items = S.items;
   items.resize(total);
@@ -278,6 +290,54 @@ void medianRow(const RankPlan& P, const ImageMatrix& src, int64_t band, int64_t 
     for (const Slide& s : P.slide) add(rankAt(s.dy, i + s.e - P.dxMin), s.delta);
     out[i] = value[kth(k)];
   }
+}
+
+
+// One output row of the median, columns x0..x1 (n >= 1).
+void medianRow(const RankPlan& P, const ImageMatrix& src, int64_t band, int64_t y, int64_t x0, int64_t n,
+               float* out, RowScratch& S) {
+  const size_t count = P.w.dx.size();
+  const size_t k = count / 2;
+  const int64_t cx0 = x0 + P.dxMin, ncols = n - 1 + (P.dxMax - P.dxMin) + 1;
+  const int64_t nrows = P.dyMax - P.dyMin + 1;
+  if (count <= kSelectLimit) {
+    std::vector<int32_t>& keys = S.keys;
+    keys.resize(static_cast<size_t>(nrows * ncols));
+    for (int64_t j = 0; j < nrows; ++j) {
+      const float* s = src.row(y + P.dyMin + j, band) + (cx0 - src.xlo());
+      int32_t* d = keys.data() + j * ncols;
+      for (int64_t i = 0; i < ncols; ++i) d[i] = sortKey(s[i]);
+    }
+    std::vector<int64_t>& at = S.at;
+    at.resize(count);
+    for (size_t e = 0; e < count; ++e) at[e] = (P.w.dy[e] - P.dyMin) * ncols + (P.w.dx[e] - P.dxMin);
+    // Four neighbouring pixels at once: entry e of pixels i..i+3 is one load.
+    std::vector<vi4>& wire = S.wire;
+    wire.assign(static_cast<size_t>(P.net.wires), vi4{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX});
+    int64_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+      const int32_t* base = keys.data() + i;
+      for (size_t e = 0; e < count; ++e) std::memcpy(&wire[e], base + at[e], sizeof(vi4));
+      for (const auto& [a, b] : P.net.cmp) {
+        const vi4 u = wire[static_cast<size_t>(a)], v = wire[static_cast<size_t>(b)];
+        const vi4 lt = u < v;
+        wire[static_cast<size_t>(a)] = lt ? u : v;
+        wire[static_cast<size_t>(b)] = lt ? v : u;
+      }
+      for (int l = 0; l < 4; ++l) out[i + l] = fromKey(wire[k][l]);
+    }
+    std::vector<int32_t>& buf = S.buf;
+    buf.resize(count);
+    for (; i < n; ++i) {
+      const int32_t* base = keys.data() + i;
+      for (size_t e = 0; e < count; ++e) buf[e] = base[at[e]];
+      std::nth_element(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(k), buf.end());
+      out[i] = fromKey(buf[k]);
+    }
+    return;
+  }
+  // The row in pieces, so that the ranks and the tree of a piece stay in the cache.
+  for (int64_t done = 0; done < n; done += kPiece) slideMedian(P, src, band, y, x0 + done, std::min(kPiece, n - done), out + done, S);
 }
 
 // One output row of the minimum or maximum.
@@ -406,7 +466,10 @@ void SUBFilRank(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int3
     P.dxMax = *dxHi;
     P.dyMin = *dyLo;
     P.dyMax = *dyHi;
-    if (P.kind == RankKind::Median) P.slide = slideOf(P.w, P.dxMin, P.dxMax, P.dyMin, P.dyMax);
+    if (P.kind == RankKind::Median) {
+      if (P.w.dx.size() <= kSelectLimit) P.net = selectNetwork(P.w.dx.size(), P.w.dx.size() / 2);
+      else P.slide = slideOf(P.w, P.dxMin, P.dxMax, P.dyMin, P.dyMax);
+    }
 
     const int32_t r = P.w.r;
     const int64_t x0 = src.xlo() + r + 1, x1 = src.xhi() - r - 1, n = x1 - x0 + 1;
