@@ -111,10 +111,13 @@ void SUBFilThreadErosion(const ImageMatrix& src, int32_t srcStore, ImageMatrix& 
     RMFileName[kWorkStore] = "<Arbeitsbild Faden Erosionsfilter>";
 
     const int16_t undo = GLBUndoValid;
+    const uint8_t err = FIXErrCode;
+    FIXErrCode = 0;
     DIPBasCopyArray(srcStore, dstStore);
     GLBUndoValid = undo;
-    // A refused copy leaves nothing to erode.
+    // A refused or failed copy leaves nothing to erode; its code stays.
     if (FIXErrCode != 0) return;
+    FIXErrCode = err;
     int32_t mode = 1;
     double c = kEmpty;
     SUBResOuterBorder(dst, dstStore, mode, c, 16);

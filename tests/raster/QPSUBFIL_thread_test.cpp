@@ -251,6 +251,15 @@ TEST_F(ThreadTest, ThreadFilterMatchesShiftedSlices) {
   EXPECT_TRUE(bitEqual(RMMat[0], readRaw("thread_ref.raw")));
 }
 
+TEST_F(ThreadTest, AnEmptySourceStoreIsRefusedByTheCopy) {
+  makeStore(4, 4, 4, 1, [](int64_t, int64_t, int64_t) { return 1.0f; });
+  RMOccupied[4] = 0;
+  SUBFilThreadErosion(RMMat[4], 4, RMMat[0], 0);
+  EXPECT_EQ(FIXErrCode, 57);
+  EXPECT_TRUE(hf.text1.log.empty());
+  EXPECT_NE(hf.text2.text(), "Thread-Erosion: Fertig.");
+}
+
 TEST_F(ThreadTest, TinyArraysAreSafe) {
   for (auto [X, Y] : {std::pair{1, 1}, std::pair{2, 2}, std::pair{1, 5}}) {
     makeStore(4, X, Y, 1, [](int64_t, int64_t, int64_t) { return 1.0f; });
