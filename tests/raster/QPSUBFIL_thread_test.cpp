@@ -72,7 +72,7 @@ while True:
             break
     if not again: break
 T.tofile(out)
-Wk.tofile(out + '.work')
+Wk.tofile(out.replace('.raw', '_work.raw'))
 print(it, *first)
 )";
 
@@ -152,7 +152,7 @@ TEST_F(ThreadTest, MatchesTheRulesAcrossIterationsAndBands) {
     res >> iterations >> firstBand1;
     if (c.bands == 2) res >> firstBand2;
     EXPECT_TRUE(bitEqual(RMMat[0], readRaw("erosion_ref.raw")));
-    EXPECT_TRUE(bitEqual(RMMat[25], readRaw("erosion_ref.raw.work")));
+    EXPECT_TRUE(bitEqual(RMMat[25], readRaw("erosion_ref_work.raw")));
     EXPECT_EQ(hf.shownStores.size(), static_cast<size_t>(iterations - 1));
     for (const auto& [store, quiet] : hf.shownStores) EXPECT_EQ(store, 0);
     EXPECT_EQ(hf.progressBar1.max(), RMMat[0].yhi() / 20.0);
