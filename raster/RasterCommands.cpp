@@ -9,6 +9,8 @@
 #include "matlib/MATLIB.h"
 #include "platform/fault.h"
 #include "raster/QPDIPBAS_filters.h"
+#include "raster/QPSUBFIL.h"
+#include "raster/QPSUBFIL_rank.h"
 #include "raster/QPSUBRES.h"
 
 namespace {
@@ -40,6 +42,13 @@ void rasterBindCommands() {
   });
   CMDBind("Innenrandergänzu", [](CMDParams& p) { SUBResInnerBorder(RMMat[0], 0, p.IntPar1); });
   CMDBind("Aussenrandergänz", [](CMDParams& p) { SUBResOuterBorder(RMMat[0], 0, p.IntPar1, p.RealPar1, 16); });
+  CMDBind("Rangordnungsfilt", [](CMDParams& p) { SUBFilRank(RMMat[4], 4, RMMat[0], 0, p.IntPar1, p.StrPar1); });
+  CMDBind("Staubfilter-----", [](CMDParams&) { SUBFilDust(RMMat[4], 4, RMMat[0], 0); });
+  CMDBind("AntialiasingI---", [](CMDParams&) { SUBFilAntiAlias1(RMMat[4], 4, RMMat[0], 0); });
+  CMDBind("AntialiasingII--", [](CMDParams&) { SUBFilAntiAlias2(RMMat[4], 4, RMMat[0], 0); });
+  CMDBind("Nachbarnzähler--", [](CMDParams& p) { SUBFilCount(RMMat[4], 4, RMMat[0], 0, p.IntPar1); });
+  CMDBind("Fadenerosion----", [](CMDParams&) { SUBFilThreadErosion(RMMat[4], 4, RMMat[0], 0); });
+  CMDBind("Fadenfilter-----", [](CMDParams&) { SUBFilThread(RMMat[4], 4, RMMat[0], 0); });
   CMDOuterBorderHook = &SUBResOuterBorder;
   rasterPointOpsBindCommands();
 }

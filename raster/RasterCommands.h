@@ -3,6 +3,8 @@
 
 // Binds the raster procedures to their command keys ("FIR-Filter",
 // "FIR-Filter, kask…", "FIR-Filter, lück…", "Gradientenfilter",
-// "Aussenrandergänz…", "Innenrandergänzu…") and sets the dispatcher's margin
+// "Aussenrandergänz…", "Innenrandergänzu…", the rank filter "Rangordnungsfilt",
+// the dust, anti-aliasing and count filters, "Fadenerosion" and "Fadenfilter")
+// and sets the dispatcher's margin
 // fill before GEO commands to SUBResOuterBorder. Called once at start-up.
 void rasterBindCommands();

@@ -82,6 +82,20 @@ bool rowLoop(int64_t y0, int64_t y1, const std::string& title, RowFn&& rowFn) {
   return true;
 }
 
+// As above, with onRowDone(y) after each row's kernel and before its progress
+// poll: per-row texts of an operation, written in row order by the thread that
+// runs the loop (never by a row kernel).
+template <class RowFn, class DoneFn>
+bool rowLoop(int64_t y0, int64_t y1, const std::string& title, RowFn&& rowFn, DoneFn&& onRowDone) {
+  for (int64_t y = y0; y <= y1; ++y) {
+    platform::fpClear();
+    finishRow(rowFn(y));
+    onRowDone(y);
+    if (DIPBasProgress(static_cast<int32_t>(y), title) == -1) return false;
+  }
+  return true;
+}
+
 // The style's trap around the operation's body. `installed` false means the
 // trap is not installed this time (the conditional traps while the test
 // generation mode is on): the fault passes to the caller. Returns true when

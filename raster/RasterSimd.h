@@ -22,6 +22,20 @@ inline vf8 load8(const float* p) {
 inline void store8(float* p, vf8 v) { std::memcpy(p, &v, sizeof v); }
 inline vf8 splat8(float f) { return vf8{f, f, f, f, f, f, f, f}; }
 
+// 16-byte vectors for comparisons and selections: without AVX the compiler
+// splits the 32-byte comparisons lane by lane, these map onto SSE directly.
+// A comparison gives a vi4 lane of -1 (true) or 0.
+typedef float vf4 __attribute__((vector_size(16)));
+typedef int32_t vi4 __attribute__((vector_size(16)));
+
+inline vf4 load4(const float* p) {
+  vf4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void store4(float* p, vf4 v) { std::memcpy(p, &v, sizeof v); }
+inline vf4 splat4(float f) { return vf4{f, f, f, f}; }
+
 // One output row of a correlation: out[p] for p in 0..n-1 is
 //   sum over j < nr, i < nc (j outer) of ((taps[j*nc+i] * rows[j][p+i]) * gain),
 // each product, scaling and sum rounded to single precision, plus offset.

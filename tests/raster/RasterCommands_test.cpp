@@ -102,4 +102,39 @@ TEST_F(CommandsTest, TheMarginFillBeforeGeoCommandsIsTheOuterCompletion) {
       }
 }
 
+TEST_F(CommandsTest, RankThreadAndAreaFilters) {
+  // The rank filter from store 4 into the accumulator with I1 and S1.
+  makeStore(4, 5, 5, 1, [](int64_t x, int64_t y, int64_t) { return static_cast<float>(x + 10 * y); });
+  i1 = 3;
+  s1 = "Maximum";
+  run("Rangordnungsfilt");
+  EXPECT_EQ(RMMat[0].at(2, 2, 1), 33.0f);
+  EXPECT_EQ(hf.text2.text(), "Maximum-Filter 3*3: Fertig.");
+
+  // The count filter takes its neighbourhood from I1.
+  i1 = 4;
+  run(CMDKey("Nachbarnzähler").c_str());
+  EXPECT_EQ(RMMat[0].at(2, 2, 1), 0.0f);
+  EXPECT_EQ(hf.text2.text(), "Count-Filter (4er Umgebung): Fertig.");
+
+  // The thread filters read store 4.
+  makeStore(4, 5, 5, 1, [](int64_t x, int64_t y, int64_t) { return x == 3 && y == 3 ? 1.0f : -9999.0f; });
+  run("Fadenfilter-----");
+  EXPECT_EQ(RMMat[0].at(3, 3, 1), -9999.0f);
+  run("Fadenerosion----");
+  EXPECT_EQ(RMMat[0].at(3, 3, 1), 1.0f);
+  EXPECT_EQ(hf.text2.text(), "Thread-Erosion: Fertig.");
+
+  // The area filters change the accumulator in place; store 4 stays.
+  makeStore(4, 5, 5, 1, [](int64_t, int64_t, int64_t) { return 1.0f; });
+  makeStore(0, 5, 5, 1, [](int64_t x, int64_t y, int64_t) { return x == 3 && y == 3 ? 5.0f : 0.0f; });
+  run("Staubfilter-----");
+  EXPECT_EQ(RMMat[0].at(3, 3, 1), 0.0f);
+  EXPECT_EQ(RMMat[4].at(3, 3, 1), 1.0f);
+  run("AntialiasingI---");
+  EXPECT_EQ(hf.text2.text(), "Antialiasingfilter I: Fertig.");
+  run("AntialiasingII--");
+  EXPECT_EQ(hf.text2.text(), "Antialiasingfilter II: Fertig.");
+}
+
 }  // namespace
