@@ -69,6 +69,16 @@ PatternParts parse(std::string_view pat) {
 // the exact expansion. Returns the integer digits and the fraction digits.
 void roundDecimal(double v, int decimals, std::string& intDigits, std::string& fracDigits) {
   char buf[512];
+  if (std::fabs(v) >= 1e15) {
+    // A double carries 15 significant decimal digits: larger values show
+    // those, then zeros, never the binary expansion's noise.
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
+    const std::string m(buf);
+    const int exp10 = std::atoi(m.c_str() + m.find('e') + 1);
+    intDigits = m.substr(0, 1) + m.substr(2, 14) + std::string(static_cast<size_t>(exp10 - 14), '0');
+    fracDigits.assign(static_cast<size_t>(decimals), '0');
+    return;
+  }
   // A double's expansion is exact far beyond the digits we keep; 30 extra places
   // decide the tie exactly for every value a display can show.
   const int extra = 30;
