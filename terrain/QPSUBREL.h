@@ -91,6 +91,12 @@ void SUBRelContours3(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst,
                      double E1, double E2);
 void SUBRelContours4(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
                      double E1, double E2);
+// Topographic contours: index contours (store 24, widened by the rounded
+// maximum of the index width into store 25) and normal contours (widened into
+// the target), both in full tone, combined with MAX. Widths round half to
+// even and are held to 1..33.
+void SUBRelContoursTopo(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
+                        double indexE, double normalE, double indexWidth, double normalWidth);
 
 // ---- shadow contour lines -----------------------------------------------------------------
 // The two neighbours toward the light of direction d (1..32, steps of 11.25

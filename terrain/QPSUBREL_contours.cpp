@@ -19,6 +19,7 @@
 #include "fixlib/FIXLIB.h"
 #include "platform/fault.h"
 #include "raster/QPSUBARI.h"
+#include "raster/QPSUBFIL_rank.h"
 #include "raster/RasterFrame.h"
 #include "terrain/QPSUBREL.h"
 
@@ -351,6 +352,33 @@ void SUBRelContours4(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst,
   const double E[4] = {E1, E2, CMDExtraPar1, CMDExtraPar2};
   static constexpr Combination kPlan[] = {{24, 25, 28}, {26, 27, 29}, {28, 29, -1}};
   contoursSeveral(src, srcStore, dst, dstStore, style, E, 4, kPlan, 3, "Höhenlinien mit 4 Äquidistanzen: Fertig.");
+}
+
+void SUBRelContoursTopo(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
+                        double indexE, double normalE, double indexWidth, double normalWidth) {
+  auto width = [](double w) {
+    w = std::nearbyint(w);
+    return static_cast<int32_t>(w < 1 ? 1 : w > 33 ? 33 : w);
+  };
+  const int32_t wIndex = width(indexWidth), wNormal = width(normalWidth);
+  raster::status("Topographische Höhenlinien ...");
+  // Index contours, widened by the rounded maximum into store 25.
+  equidistanceText(indexE);
+  SUBRelContours(src, srcStore, store(24), 24, 255.0f, style, indexE);
+  if (stopped()) return;
+  SUBFilRank(store(24), 24, store(25), 25, wIndex, "MAXIMUM ROUNDED");
+  if (stopped()) return;
+  // Normal contours, widened into the target.
+  equidistanceText(normalE);
+  SUBRelContours(src, srcStore, store(24), 24, 255.0f, style, normalE);
+  if (stopped()) return;
+  SUBFilRank(store(24), 24, dst, dstStore, wNormal, "MAXIMUM ROUNDED");
+  if (stopped()) return;
+  DIPBasCopyArray(dstStore, 24);
+  if (stopped()) return;
+  SUBAriCombine(store(25), 25, store(24), 24, dst, dstStore, "MAX");
+  if (stopped()) return;
+  finish(dstStore, "Topographische Höhenlinien mit 2 Äquidistanzen: Fertig.");
 }
 
 // ---- shadow contour lines -------------------------------------------------------------------

@@ -30,6 +30,9 @@ void terrainBindCommands() {
           [](CMDParams& p) { SUBRelContours3(RMMat[4], 4, RMMat[0], 0, p.IntPar1, p.RealPar1, p.RealPar2); });
   CMDBind("Höhenlinien4Äq--",
           [](CMDParams& p) { SUBRelContours4(RMMat[4], 4, RMMat[0], 0, p.IntPar1, p.RealPar1, p.RealPar2); });
+  CMDBind("HöhenlinienTop--", [](CMDParams& p) {
+    SUBRelContoursTopo(RMMat[4], 4, RMMat[0], 0, p.IntPar1, p.RealPar1, p.RealPar2, CMDExtraPar1, CMDExtraPar2);
+  });
   CMDBind("Einzelhöhenlinie", [](CMDParams& p) {
     SUBRelSingleContour(RMMat[4], 4, RMMat[0], 0, 255.0f, p.IntPar1, p.RealPar1, p.RealPar2, CMDExtraPar1,
                         CMDExtraPar2);

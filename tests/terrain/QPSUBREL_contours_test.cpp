@@ -284,6 +284,25 @@ TEST_F(ContourTest, CommandsCombineTheirEquidistancesInGradedTones) {
   }
 }
 
+TEST_F(ContourTest, TopographicContoursWidenTheIndexLines) {
+  std::vector<float> ramp;
+  for (int i = 1; i <= 30; ++i) ramp.push_back(static_cast<float>(i) - 0.5f);
+  rowModel(0, ramp, 5);
+  CMDExtraPar1 = 3.4;  // index width: 3, the rounded 3 x 3 window (a cross)
+  CMDExtraPar2 = 0;    // normal width: held to 1
+  squeeze("HöhenlinienTop", 1, 10, 5);
+  ASSERT_EQ(FIXErrCode, 0) << hf.text2.text();
+  // Heights x - 0.5: the level L lies between x = L and x = L + 1, its line on x = L.
+  std::vector<float> expect(30, 0.0f);
+  for (int level = 5; level <= 25; level += 5) expect[static_cast<size_t>(level - 1)] = 255;
+  for (int level : {10, 20})
+    for (int x = level - 1; x <= level + 1; ++x) expect[static_cast<size_t>(x - 1)] = 255;
+  EXPECT_EQ(row(0, 3), expect);
+  EXPECT_TRUE(statusLogContains("Topographische Höhenlinien ..."));
+  EXPECT_TRUE(statusLogContains("Topographische Höhenlinien mit 2 Äquidistanzen: Fertig."));
+  EXPECT_EQ(black(0), 255.0);
+}
+
 TEST_F(ContourTest, AStyleOutsideOneToFourDrawsNothingButFinishes) {
   rowModel(0, {1, 12, 23, 34});
   squeeze("Höhenlinie", 7, 10);
