@@ -380,12 +380,12 @@ float elevation(const uint8_t* p) {
       QRLStrToDbl(platform::fromCp1252(std::string_view(reinterpret_cast<const char*>(p), 6))));
 }
 
-// Elevations k+1 .. k+count of column base (stride between rows) from the
+// Elevations k+1 .. k+count of a column (column1[y * stride] is row y) from the
 // fields at p; a row beyond the array is the subscript fault after the rows
 // that fit were written.
 void putFields(const uint8_t* p, int32_t count, float* column1, int64_t stride, int64_t& k, int64_t top) {
   const int64_t fit = std::max<int64_t>(0, std::min<int64_t>(count, top - k));
-  for (int64_t i = 0; i < fit; ++i) column1[(k + i) * stride] = elevation(p + 6 * i);
+  for (int64_t i = 0; i < fit; ++i) column1[(k + i + 1) * stride] = elevation(p + 6 * i);
   k += fit;
   if (fit < count) platform::raiseFault(platform::kFaultSubscript);
 }
