@@ -29,6 +29,8 @@ constexpr const char* kExportTitle = "Arc Ascii Grid-Export";
 constexpr double kValueLimit = 1e38;
 constexpr float kLevelLimit = 1e12f;  // 999999995904 in single precision
 constexpr size_t kReadChunk = 1 << 20;
+// Grids up to this many cells are built whatever the file holds.
+constexpr int64_t kFreeCells = int64_t{1} << 22;
 
 void status(const std::string& text) {
   platform::StatusSink& s = HFS().Text2();
@@ -151,6 +153,7 @@ class TextFile {
   explicit TextFile(const std::string& path) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) fixio::raisePathFault(path, errno);
+    length_ = fixio::fileLength(fd_);
     buf_.resize(kReadChunk);
   }
   ~TextFile() {
@@ -199,12 +202,14 @@ class TextFile {
     }
   }
 
+  int64_t length() const { return length_; }
   const char* data() const { return buf_.data(); }
   size_t& pos() { return pos_; }
   size_t len() const { return len_; }
 
  private:
   int fd_ = -1;
+  int64_t length_ = 0;
   std::vector<char> buf_;
   size_t pos_ = 0, len_ = 0;
 };
@@ -333,6 +338,10 @@ void importFile(const std::string& path) {
   h.GeoScaX = h.GeoScaY = toFixed(10000);
   h.RadBLev = 0;
   h.RadWLev = toFixed(255);
+  // Cells no value reaches stay 0, but a header may not promise a large grid
+  // that the file could never fill: every value takes at least two bytes.
+  const int64_t cells = static_cast<int64_t>(C) * R;
+  if (cells > kFreeCells && cells > f.length() / 2 + 1) platform::raiseFault(platform::kFaultInputPastEnd);
   ImageMatrix& m = RMMat[0];
   if (!m.fitsMemory(-15, C + 16, -15, R + 16, 1, 1)) platform::raiseFault(platform::kFaultOutOfMemory);
   m.redimImage(C, R, 1, 0.0f);

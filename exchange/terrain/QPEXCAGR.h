@@ -17,7 +17,8 @@
 // FIXErrCode: 0; 91 cancelled; 151 line 1 or 2 without its keyword or value
 // (store untouched); 86 a fault (store untouched when it came before the
 // values: unreadable file, a count that is no number, too few header lines,
-// an image beyond memory); 90 operator abort.
+// an image beyond memory, or a grid of more than 4194304 cells that the file
+// is too short to fill); 90 operator abort.
 void EXCAgrImport();
 
 // "ArcAsciiGrid-Export": save dialog "Zielbild für Arc Ascii Grid-Export".

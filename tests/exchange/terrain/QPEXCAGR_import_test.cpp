@@ -1,6 +1,7 @@
 // The Arc ASCII grid import: header lines, origin and warnings, value
 // placement and levels, the header without its NODATA line, faults and aborts.
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "core/QMSQUEEZ.h"
@@ -161,9 +162,11 @@ TEST_F(AgrImportTest, BadHeadersFaultBeforeTheStoreChanges) {
       {"ncols 3\nnrows 2\nxllcorner 0\n", platform::kFaultInputPastEnd},
       {"ncols 3\nnrows 2\nxllcorner 1e300\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n", platform::kFaultOverflow},
       {"ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value 1e39\n", platform::kFaultOverflow},
-      // 262144 x 262144 floats are far beyond any memory here.
+      // A large grid that the file cannot fill.
       {"ncols 262144\nnrows 262144\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n1\n",
-       platform::kFaultOutOfMemory},
+       platform::kFaultInputPastEnd},
+      {"ncols 2048\nnrows 2049\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n1\n",
+       platform::kFaultInputPastEnd},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -177,6 +180,13 @@ TEST_F(AgrImportTest, BadHeadersFaultBeforeTheStoreChanges) {
   h->answerOpen(file("missing.agr"));
   EXCAgrImport();
   EXPECT_EQ(FIXErrCode, 86);
+  // A sparse file long enough for 262144 x 262144 values: far beyond memory.
+  writeFile("sparse.agr", "ncols 262144\nnrows 262144\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n");
+  std::filesystem::resize_file(file("sparse.agr"), uintmax_t{150} << 30);
+  importAgr("sparse.agr");
+  EXPECT_EQ(FIXErrCode, 86);
+  EXPECT_EQ(FIXErrNumber, platform::kFaultOutOfMemory);
+  EXPECT_EQ(RMHeader[0], before);
 }
 
 TEST_F(AgrImportTest, HostileDataStaysBoundedAndLinear) {
