@@ -1,6 +1,7 @@
 #include "exchange/terrain/QPEXCAGR.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -500,7 +501,10 @@ void exportFile(const std::string& path) {
   const double half = platform::roundHalfEven(px / 2 * 10000.0) / 10000.0;
   const double cellSize = (fixCur(h.GeoNEPX) - fixCur(h.GeoSWPX)) / (X - 1);
 
+  struct stat old {};
+  const bool existed = ::stat(path.c_str(), &old) == 0;
   fixio::ReplaceFile file(path);
+  if (existed) ::fchmod(file.fd(), old.st_mode & 07777);  // a replaced file keeps its permissions
   int64_t offset = 0;
   std::string out;
   out.reserve(kReadChunk + 4096);

@@ -88,6 +88,12 @@ TEST_F(AgrExportTest, FaultsAndAbortsKeepTheOldFile) {
   size_t files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
   EXPECT_EQ(files, 1u);  // no temporary file left
+  // A successful export replaces the file and keeps its permissions.
+  std::filesystem::permissions(file("keep.agr"), std::filesystem::perms(0640));
+  exportAgr("keep.agr");
+  EXPECT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(readFile("keep.agr").substr(0, 9), "ncols 3\r\n");
+  EXPECT_EQ(std::filesystem::status(file("keep.agr")).permissions(), std::filesystem::perms(0640));
   h->cancelDialog();
   EXCAgrExport();
   EXPECT_EQ(FIXErrCode, 91);
