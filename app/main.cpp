@@ -4,6 +4,7 @@
 
 #include "core/CoreCommands.h"
 #include "core/QMSQUEEZ.h"
+#include "exchange/raster/ExchangeRasterCommands.h"
 #include "platform/qt/QtPlatform.h"
 #include "raster/RasterCommands.h"
 #include "terrain/TerrainCommands.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   coreCommandsBindCommands();
   rasterBindCommands();
   terrainBindCommands();
+  exchangeRasterBindCommands();
   // The whole command line is one file name: the arguments joined by one blank.
   for (int i = 1; i < argc; ++i) HFCommandLine += (i > 1 ? " " : "") + std::string(argv[i]);
   HF w;
