@@ -8,6 +8,8 @@
 void exchangeRasterBindCommands() {
   CMDBind("Tiff-Export-----", [](CMDParams&) { EXCTifExportDialog(RMMat[0], 0, -1); });
   CMDBind("Riesenbild zu Ti", [](CMDParams&) { EXCTifExportDialog(RMMat[0], 0, 0); });
+  CMDBind("Tiff-Parser-----", [](CMDParams&) { EXCTifParse(0); });
+  CMDBind("Tiff-Parser/Facs", [](CMDParams&) { EXCTifParse(-1); });
   CMDBind("Tiff-Facs-Lösche", [](CMDParams&) { EXCTifFacsimileClear(); });
   CMDBind("Tiff-Facs-Anzeig", [](CMDParams&) { EXCTifFacsimileShow(); });
   DINIRegisterStep("EXCTifResetState", &EXCTifResetState);

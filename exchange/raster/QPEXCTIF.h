@@ -100,3 +100,14 @@ void EXCTifExportDialog(ImageMatrix& Store, int32_t StoreNumber, int16_t StoreMo
 // FIXErrCode; the tag variables hold the values written.
 void EXCTifExport(ImageMatrix& Store, int32_t StoreNumber, const std::string& TargetFile, int16_t StoreMode,
                   const std::string& SourceFile);
+
+// ---- header reader and parser ------------------------------------------------------
+// Reads the header of the TIFF file Path into the tag state and TIFHeader and
+// builds the parser protocol in Protocol (TIFProtocol, TIFFailures alongside).
+// Facsimile -1 keeps uninterpreted tags in the (emptied) facsimile store.
+// FIXErrCode: 60/61 for a refused byte order, 86 for a trapped fault, else
+// 85 without a usable world file, 0 with one.
+void EXCTifReadHeader(const std::string& Path, std::string& Protocol, int16_t Facsimile);
+// The parser commands: file dialog "Tiff-Parser", the protocol in a fresh,
+// locked, fixed-pitch text window. A missing world file is no failure here.
+void EXCTifParse(int16_t Facsimile);
