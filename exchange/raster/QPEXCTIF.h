@@ -111,3 +111,19 @@ void EXCTifReadHeader(const std::string& Path, std::string& Protocol, int16_t Fa
 // The parser commands: file dialog "Tiff-Parser", the protocol in a fresh,
 // locked, fixed-pitch text window. A missing world file is no failure here.
 void EXCTifParse(int16_t Facsimile);
+
+// ---- import -----------------------------------------------------------------------
+// StoreMode -1: into the store (Store, StoreNumber); 0: blocked, into a new Fix
+// file chosen in a dialog. Normalising -1 maps the file's white and black
+// level to 0 and 255 ("BYTE", black level 255). Cancel: status title +
+// " abgebrochen", code 91. Then EXCTifImport.
+void EXCTifImportDialog(ImageMatrix& Store, int32_t StoreNumber, int16_t StoreMode, int16_t Normalising);
+// The import itself. Refusals: 60 to 65 (and the reader's 86) write
+// "Tifproto.txt" and show the box "Tiff-Importfehler", then end in 86 with
+// fault 8000 + code (test generation: the code); 52 when the image's sides
+// or the pixels it needs do not lie in the file, before anything is touched.
+void EXCTifImport(ImageMatrix& Store, int32_t StoreNumber, const std::string& SourceFile, int16_t StoreMode,
+                  const std::string& TargetFile, int16_t Normalising);
+// Maps every element linearly so that Lower1 becomes Lower2 and Upper1 Upper2
+// (single precision; nothing when that changes nothing).
+void EXCTifRescale(ImageMatrix& Block, float Lower1, float Upper1, float Lower2, float Upper2);
