@@ -4,6 +4,7 @@
 //   bench_exchange_tif --make-fix DIR SIZE TYPE     DIR/src.fix, a BYTE or SINGLE pattern
 //   bench_exchange_tif --export DIR OPTION          blocked export DIR/src.fix -> DIR/out.tif
 //   bench_exchange_tif --pread-pwrite DIR           rows of DIR/src.fix read, 16-bit target bytes written
+//   bench_exchange_tif --import DIR                 blocked import DIR/out.tif -> DIR/in.fix
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -65,6 +66,16 @@ int exportTif(const std::string& dir, int option) {
   return FIXErrCode;
 }
 
+int importTif(const std::string& dir) {
+  EXCTifResetState();
+  EXCTifFacsimileClear();
+  const double t0 = now();
+  EXCTifImport(RMMat[0], 0, dir + "/out.tif", 0, dir + "/in.fix", 0);
+  const double t = now() - t0;
+  std::printf("seconds=%.4f\npeak_mb=%ld\n", t, peakMb());
+  return FIXErrCode;
+}
+
 int preadPwrite(const std::string& dir) {
   FIXHeader h;
   FIXHdrRead(h, dir + "/src.fix");
@@ -90,6 +101,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> a(argv + 1, argv + argc);
   if (a.size() == 4 && a[0] == "--make-fix") return makeFix(a[1], std::atoi(a[2].c_str()), a[3]);
   if (a.size() == 3 && a[0] == "--export") return exportTif(a[1], std::atoi(a[2].c_str()));
+  if (a.size() == 2 && a[0] == "--import") return importTif(a[1]);
   if (a.size() == 2 && a[0] == "--pread-pwrite") return preadPwrite(a[1]);
   std::fprintf(stderr, "usage: see the head of bench_exchange_tif.cpp\n");
   return 2;

@@ -6,8 +6,12 @@
 #     Fix file's pixels as a VRT raw band (target: ours/gdal <= 0.5);
 #  2. 16-bit export of an 8000 x 8000 SINGLE Fix file against pread of its
 #     rows plus pwrite of the target's bytes (target: ratio <= 2);
-#  3. peak resident memory of the blocked export of a 20000 x 20000 BYTE Fix
-#     file alone in its process (target: < 64 MB).
+#  3. blocked import of the 8000 x 8000 8-bit TIFF of step 1 into a BYTE Fix
+#     file against tiffcp -c none of it (target: ours/tiffcp <= 2) and
+#     gdal_translate of it to ENVI (target: ours/gdal <= 0.5);
+#  4. peak resident memory of the blocked export of a 20000 x 20000 BYTE Fix
+#     file and of the blocked import of that TIFF, each alone in its process
+#     (target: < 64 MB).
 #   bench/bench_exchange_tif.sh [path/to/bench_exchange_tif] [size] [giant size]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -44,6 +48,13 @@ awk -v o="$o8" -v r="$r8" -v g="$g8" 'BEGIN {
   printf "8-bit blocked export %dx%d: ours %.3f s  raw2tiff %.3f s  gdal_translate %.3f s\n", '"$size"', '"$size"', o, r, g
   printf "  ours/raw2tiff %.2f (target <= 3.00)  ours/gdal_translate %.2f (target <= 0.50)\n", o / r, o / g }'
 
+oi=$(ours --import "$work")
+ti=$(timed tiffcp -c none "$work/out.tif" "$work/tiffcp.tif")
+gi=$(timed gdal_translate -q -of ENVI "$work/out.tif" "$work/gdal.envi")
+awk -v o="$oi" -v t="$ti" -v g="$gi" 'BEGIN {
+  printf "8-bit blocked import %dx%d: ours %.3f s  tiffcp %.3f s  gdal_translate ENVI %.3f s\n", '"$size"', '"$size"', o, t, g
+  printf "  ours/tiffcp %.2f (target <= 2.00)  ours/gdal_translate %.2f (target <= 0.50)\n", o / t, o / g }'
+
 rm -f "$work"/*
 "$bin" --make-fix "$work" "$size" SINGLE
 o16=$(ours --export "$work" 4)
@@ -55,3 +66,6 @@ rm -f "$work"/*
 "$bin" --make-fix "$work" "$giant" BYTE
 peak=$("$bin" --export "$work" 1 | sed -n 's/^peak_mb=//p')
 echo "blocked export ${giant}x${giant} BYTE: peak RSS ${peak} MB (target < 64)"
+rm -f "$work/src.fix"
+peak=$("$bin" --import "$work" | sed -n 's/^peak_mb=//p')
+echo "blocked import ${giant}x${giant} 8-bit TIFF: peak RSS ${peak} MB (target < 64)"

@@ -392,4 +392,38 @@ print('ok')
   EXPECT_EQ(RMHeader[0].GeoNUni.trimmed(), "M");
 }
 
+TEST_F(TifImportGdalTest, FilesOfOtherTools) {
+  if (!tiftest::haveTool("convert") || !tiftest::haveTool("tiffcp") || !tiftest::haveTool("tiffset"))
+    GTEST_SKIP() << "ImageMagick or libtiff-tools missing";
+  putImage(0, 6, 4, 3, "RGB", 0, 255, [](int x, int y, int b) { return x * 10 + y + b * 60; });
+  EXCTifExport(RMMat[0], 0, file("rgb.tif"), -1, "");
+  ASSERT_EQ(FIXErrCode, 0);
+  const std::string d = dir.string();
+  tiftest::run("cd " + d + " && convert rgb.tif -define tiff:endian=msb -compress none msb.tif && "
+               "convert rgb.tif -compress lzw lzw.tif && tiffcp -8 rgb.tif big.tif && "
+               "cp rgb.tif ycc.tif && tiffset -s 262 6 ycc.tif");
+  GLBTestGeneration = -1;
+  h->answerBox("Tiff-Importfehler", platform::kIdOK, 10);
+  struct Case {
+    const char* name;
+    int code;
+  } cases[] = {{"msb.tif", 61}, {"lzw.tif", 62}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(tiftest::exists(file(c.name))) << c.name;
+    import(file(c.name));
+    EXPECT_EQ(FIXErrCode, c.code) << c.name;
+  }
+  // A BigTIFF is no classic TIFF: refused with a code, never imported.
+  ASSERT_TRUE(tiftest::exists(file("big.tif")));
+  import(file("big.tif"));
+  EXPECT_NE(FIXErrCode, 0);
+  GLBTestGeneration = 0;
+  // Photometric 6 on RGB samples: one band of the mean (rule 3).
+  import(file("ycc.tif"));
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(RMHeader[0].ImgNofB.lo, 1);
+  EXPECT_EQ(status(), "Tiff-Import (8-Bit-unsigned/nativ/dreikanalmittelnd/planar/pil): Fertig.");
+  EXPECT_FLOAT_EQ(RMMat[0].at(2, 3, 1), (20 + 3 + 60 + 20 + 3 + 120 + 20 + 3 + 180) / 3.0f);
+}
+
 }  // namespace
