@@ -349,6 +349,11 @@ void EXCTifExport(ImageMatrix& Store, int32_t StoreNumber, const std::string& Ta
       return;
     }
 
+    // A store whose array does not hold its header's image is a fault, not a read beyond it.
+    if (!blocked && (Store.empty() || Store.xlo() > 1 || Store.xhi() < X || Store.ylo() > 1 || Store.yhi() < Y ||
+                     Store.blo() > 1 || Store.bhi() < spp))
+      platform::raiseFault(platform::kFaultSubscript);
+
     // Source and target.
     MountedSource source;
     if (blocked) {

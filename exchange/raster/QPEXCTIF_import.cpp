@@ -232,11 +232,12 @@ void EXCTifImport(ImageMatrix& Store, int32_t StoreNumber, const std::string& So
     const int64_t length = fixio::fileLength(src.fd);
     const int readSpp = layout == Layout::Planar ? 1 : S;
     RowPlan plan;
-    plan.rowBytes = (W * readSpp * bits + 7) / 8;
+    const bool sides = W >= 1 && W <= FIXMAXCOREX && H >= 1 && H <= FIXMAXCOREY && S >= 1 && S <= 65535;
+    plan.rowBytes = sides ? (W * readSpp * bits + 7) / 8 : 0;
     plan.rowsPerStrip = TIFRowsPerStrip >= 1 && TIFRowsPerStrip < H ? TIFRowsPerStrip : std::max<int64_t>(H, 1);
     plan.stripsPerPlane = (H + plan.rowsPerStrip - 1) / std::max<int64_t>(plan.rowsPerStrip, 1);
     const int64_t planes = layout == Layout::Planar ? bands : 1;
-    bool fits = W >= 1 && W <= FIXMAXCOREX && H >= 1 && H <= FIXMAXCOREY && TIFImageCount >= 1 && !TIFStripOffsets.empty() && S >= 1;
+    bool fits = sides && TIFImageCount >= 1 && !TIFStripOffsets.empty() && plan.rowBytes <= length;
     for (int64_t p = 0; fits && p < planes; ++p)
       for (int64_t r = 0; fits && r < H; r += plan.rowsPerStrip) {
         const int64_t rows = std::min(plan.rowsPerStrip, H - r);
