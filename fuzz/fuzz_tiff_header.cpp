@@ -1,12 +1,14 @@
 // libFuzzer target of the TIFF header reader: the input becomes a TIFF file
 // (with a world file of the same bytes beside it) and is read with
 // facsimiles on, as the parser command reads it. Boxes ("Mehrere IFDs") are
-// answered Cancel by the headless platform; the main window is its double.
+// dismissed by the headless platform (Cancel, or OK where it is the only
+// button); the main window is its double.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "core/HFSERVICES.h"
