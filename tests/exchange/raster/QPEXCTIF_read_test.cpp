@@ -450,3 +450,33 @@ TEST_F(TifReadJudgeTest, SectionBAgreesWithTiffdump) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the export writes, the reader reads back: short values and texts from
+// the entry, FLOAT and DOUBLE as IEEE values.
+TEST_F(TifReadTest, FacsimilesSurviveExportAndRead) {
+  putImage(0, 2, 2, 1, "MONO", 0, 255, [](int, int, int) { return 1; });
+  EXCTifFacsimileAppend(static_cast<int16_t>(40000 - 65536), 3, 1, "", {-5});
+  EXCTifFacsimileAppend(static_cast<int16_t>(40001 - 65536), 2, 3, "ab", {});
+  EXCTifFacsimileAppend(static_cast<int16_t>(40002 - 65536), 11, 2, "", {1.5, -0.25});
+  EXCTifFacsimileAppend(static_cast<int16_t>(40003 - 65536), 12, 1, "", {1e100});
+  EXCTifFacsimileAppend(static_cast<int16_t>(40004 - 65536), 5, 1, "", {0.125});
+  EXCTifFacsimileAppend(static_cast<int16_t>(40005 - 65536), 4, 0, "", {});
+  EXCTifExport(RMMat[0], 0, file("f.tif"), -1, "");
+  ASSERT_EQ(FIXErrCode, 0);
+  EXCTifReadHeader(file("f.tif"), protocol, -1);
+  ASSERT_EQ(TIFFacsTotal, 6);
+  EXPECT_EQ(TIFFacsValues[1], std::vector<double>{-5});
+  EXPECT_EQ(TIFFacsString[2], "ab");
+  EXPECT_EQ(TIFFacsValues[3], (std::vector<double>{1.5, -0.25}));
+  EXPECT_EQ(TIFFacsValues[4], std::vector<double>{1e100});
+  EXPECT_EQ(TIFFacsValues[5], std::vector<double>{0.125});
+  EXPECT_EQ(TIFFacsCount[6], 0);
+  if (tiftest::haveTool("tiffinfo")) {
+    const std::string info = tiftest::run("tiffinfo " + file("f.tif"));
+    EXPECT_EQ(info.find("Error"), std::string::npos) << info;
+  }
+}
+
+}  // namespace
