@@ -4,6 +4,7 @@
 
 #include "core/commands/CoreCommands.h"
 #include "core/QMSQUEEZ.h"
+#include "exchange/raster/ExchangeRasterCommands.h"
 #include "exchange/terrain/ExchangeTerrainCommands.h"
 #include "matlib/commands/MatlibCommands.h"
 #include "platform/qt/QtPlatform.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   matlibBindCommands();
   rasterBindCommands();
   terrainBindCommands();
+  exchangeRasterBindCommands();
   exchangeTerrainBindCommands();
   // The whole command line is one file name: the arguments joined by one blank.
   for (int i = 1; i < argc; ++i) HFCommandLine += (i > 1 ? " " : "") + std::string(argv[i]);

@@ -12,6 +12,12 @@
 #include "fixlib/FIXLIB.h"
 #include "fixlib/ImageMatrix.h"
 
+// ---- the program's title and version --------------------------------------------
+// Shown on the splash line and written into the files the program makes (the
+// Software tag of its TIFF exports).
+inline constexpr const char* HFAppTitle = "Quorel";
+inline constexpr int HFVersionMajor = 1, HFVersionMinor = 0, HFVersionRevision = 0;
+
 // ---- image stores -----------------------------------------------------------
 // Store k (0..31) is RMMat[k], RMHeader[k], RMFileName[k], RMOccupied[k].
 // Store 0 is the accumulator, 4 the undo copy, 8/9 the second and third
@@ -38,8 +44,9 @@ inline std::array<std::string, GTSlotCount> GTFileName;
 inline std::array<FIXHeader, GTSlotCount> GTHeader;
 inline std::array<int16_t, GTSlotCount> GTMounted{};  // -1 mounted, 0 free
 // Work arrays for the rows and blocks of mounted files; their users give them
-// their shape.
-inline std::array<ImageMatrix, 32> GTRowBlock;
+// their shape. One row of all bands each (the bands are the matrix rows), the
+// form the row transfers FIXLinGet/FIXLinPut fill and write without a copy.
+inline std::array<FixLine, 32> GTRowBlock;
 
 // ---- abort and generation -------------------------------------------------------
 // -1 once a loop has taken an operator abort; the dispatcher resets it.
@@ -79,6 +86,15 @@ const std::string& OPTValueText(int k, int v);
 // The recent-file list of the File menu, most recent first: GLBRecentFiles[1..8]
 // (index 0 unused); read from the settings section "Files".
 inline std::array<std::string, 9> GLBRecentFiles;
+
+// ---- world files ------------------------------------------------------------------
+// The world file beside a BMP or TIFF image: its name as last derived for an
+// import or export, whether the image being read had a readable one (-1), and
+// its six values A, D, B, E, C, F (pixel size x, two rotation terms, pixel size
+// y, centre of the north-west pixel).
+inline std::string GLBWorldFileName;
+inline int16_t GLBWorldFileRead = 0;
+inline double GLBWorldA = 0, GLBWorldD = 0, GLBWorldB = 0, GLBWorldE = 0, GLBWorldC = 0, GLBWorldF = 0;
 
 // ---- text window hand-back --------------------------------------------------------
 // The text window leaves its final text here when it closes; it reads the file

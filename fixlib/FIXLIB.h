@@ -267,28 +267,27 @@ class ReplaceFile {
 }  // namespace fixio
 
 // ---- mounted files and rows (FIXLIB_fil.cpp) -------------------------------------
-// One row of all bands: floats over x (normally -15..X+16) and band (1..NoB), x fastest.
-class FixLine {
+// One row of all bands: floats over x (normally -15..X+16) and band (1..NoB), x
+// fastest. It is an image matrix whose rows are the bands (one plane), so the
+// shared row buffers GTRowBlock serve both the row transfers here and the
+// matrix operations that read a row buffer band by band as rows.
+class FixLine : public ImageMatrix {
  public:
+  using ImageMatrix::at;
+  using ImageMatrix::contains;
+  using ImageMatrix::redim;
   void redim(int64_t xlo, int64_t xhi, int64_t blo, int64_t bhi, float fill = 0.0f);
   void redimRow(int64_t X, int64_t NoB, float fill = 0.0f) { redim(-15, X + 16, 1, NoB, fill); }
-  int64_t xlo() const { return xlo_; }
-  int64_t xhi() const { return xhi_; }
-  int64_t blo() const { return blo_; }
-  int64_t bhi() const { return bhi_; }
-  int64_t nx() const { return xhi_ - xlo_ + 1; }
-  int64_t nb() const { return bhi_ - blo_ + 1; }
-  bool empty() const { return v_.empty(); }
-  bool contains(int64_t x, int64_t b) const { return x >= xlo_ && x <= xhi_ && b >= blo_ && b <= bhi_; }
-  float& at(int64_t x, int64_t b) { return v_[static_cast<size_t>((b - blo_) * nx() + (x - xlo_))]; }
-  float at(int64_t x, int64_t b) const { return v_[static_cast<size_t>((b - blo_) * nx() + (x - xlo_))]; }
+  // Bands are the matrix rows.
+  int64_t blo() const { return ylo(); }
+  int64_t bhi() const { return yhi(); }
+  int64_t nb() const { return ny(); }
+  bool contains(int64_t x, int64_t b) const { return ImageMatrix::contains(x, b, ImageMatrix::blo()); }
+  float& at(int64_t x, int64_t b) { return ImageMatrix::at(x, b, ImageMatrix::blo()); }
+  float at(int64_t x, int64_t b) const { return ImageMatrix::at(x, b, ImageMatrix::blo()); }
   // Pointer to element (xlo, b).
-  float* band(int64_t b) { return v_.data() + (b - blo_) * nx(); }
-  const float* band(int64_t b) const { return v_.data() + (b - blo_) * nx(); }
-
- private:
-  std::vector<float> v_;
-  int64_t xlo_ = 1, xhi_ = 0, blo_ = 1, bhi_ = 0;
+  float* band(int64_t b) { return row(b, ImageMatrix::blo()); }
+  const float* band(int64_t b) const { return row(b, ImageMatrix::blo()); }
 };
 
 // Creates Fil with Hdr as header and its full length reserved (51 above 2147483647 bytes).

@@ -119,14 +119,7 @@ void ReplaceFile::commit() {
 // ---- rows ------------------------------------------------------------------------
 void FixLine::redim(int64_t xlo, int64_t xhi, int64_t blo, int64_t bhi, float fill) {
   if (xhi < xlo || bhi < blo) platform::raiseFault(platform::kFaultSubscript);
-  const size_t n = static_cast<size_t>((xhi - xlo + 1) * (bhi - blo + 1));
-  if (fill == 0.0f && !std::signbit(fill)) {
-    v_.resize(n);
-    std::memset(v_.data(), 0, n * sizeof(float));
-  } else {
-    v_.assign(n, fill);
-  }
-  xlo_ = xlo; xhi_ = xhi; blo_ = blo; bhi_ = bhi;
+  ImageMatrix::redim(xlo, xhi, blo, bhi, 1, 1, fill);
 }
 
 // ---- the handle table ----------------------------------------------------------------

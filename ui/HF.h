@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/HFSERVICES.h"
+#include "core/QDGLOBAL.h"
 #include "platform/sinks.h"
 
 class QLabel;
@@ -25,9 +26,6 @@ class QScrollBar;
 class QTimer;
 class QToolButton;
 
-// The program's title and version for the splash line.
-inline constexpr const char* HFAppTitle = "Quorel";
-inline constexpr int HFVersionMajor = 1, HFVersionMinor = 0, HFVersionRevision = 0;
 
 // The program clock: ticks of Timer2 since the start.
 inline double QRLTicks = 0;

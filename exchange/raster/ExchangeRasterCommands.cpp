@@ -1,0 +1,22 @@
+#include "exchange/raster/ExchangeRasterCommands.h"
+
+#include "core/QDGLOBAL.h"
+#include "core/QDINIQRL.h"
+#include "core/QMSQUEEZ.h"
+#include "exchange/raster/QPEXCTIF.h"
+
+void exchangeRasterBindCommands() {
+  CMDBind("Tiff-Export-----", [](CMDParams&) { EXCTifExportDialog(RMMat[0], 0, -1); });
+  CMDBind("Riesenbild zu Ti", [](CMDParams&) { EXCTifExportDialog(RMMat[0], 0, 0); });
+  CMDBind("Tiff-Import-----", [](CMDParams&) { EXCTifImportDialog(RMMat[0], 0, -1, 0); });
+  CMDBind("Tiff-SOP-Import-", [](CMDParams&) { EXCTifImportDialog(RMMat[8], 8, -1, 0); });
+  CMDBind("Tiff-TOP-Import-", [](CMDParams&) { EXCTifImportDialog(RMMat[9], 9, -1, 0); });
+  CMDBind("Tiff zu Riesenbi", [](CMDParams&) { EXCTifImportDialog(RMMat[0], 0, 0, 0); });
+  CMDBind("Tiff zu Ries/DFN", [](CMDParams&) { EXCTifImportDialog(RMMat[0], 0, 0, -1); });
+  CMDBind("Tiff-Parser-----", [](CMDParams&) { EXCTifParse(0); });
+  CMDBind("Tiff-Parser/Facs", [](CMDParams&) { EXCTifParse(-1); });
+  CMDBind("Tiff-Facs-Lösche", [](CMDParams&) { EXCTifFacsimileClear(); });
+  CMDBind("Tiff-Facs-Anzeig", [](CMDParams&) { EXCTifFacsimileShow(); });
+  DINIRegisterStep("EXCTifResetState", &EXCTifResetState);
+  DINIRegisterStep("EXCTifFacsimileClear", &EXCTifFacsimileClear);
+}
