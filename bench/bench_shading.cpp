@@ -8,7 +8,8 @@
 //
 // Prints "oblique_seconds=<median of 5 after one warm-up>" and, for
 // "Farb-Kombination", "colour_combi_seconds=" and "colour_combi_peak_gb=" (the
-// process's peak resident memory).
+// process's peak resident memory); for the contours "contours_seconds=",
+// "contours4_seconds=" and "contours4_peak_gb=".
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -33,7 +34,7 @@ namespace {
 
 HFHeadless g_hf;
 std::string g_dir;
-std::vector<double> g_oblique, g_colour;
+std::vector<double> g_oblique, g_colour, g_contours, g_contours4;
 
 void setUp() {
   static bool done = false;
@@ -51,7 +52,7 @@ void setUp() {
 }
 
 // One run: read, command, write. Seconds of wall time.
-double endToEnd(const char* command, double real1, double real2) {
+double endToEnd(const char* command, double real1, double real2, int32_t int1 = 0) {
   const auto t0 = std::chrono::steady_clock::now();
   FIXErrCode = 0;
   FIXMatRead(RMHeader[0], RMMat[0], g_dir + "/model.fix");
@@ -62,7 +63,7 @@ double endToEnd(const char* command, double real1, double real2) {
   RMOccupied[0] = -1;
   GLBPixelsChanged = GLBHeaderChanged = 0;  // as after opening a file
   std::string name = command, type = "UNI", s1, s2;
-  int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
+  int32_t i1 = int1, i2 = 0, i3 = 0, i4 = 0;
   double r1 = real1, r2 = real2;
   Squeeze(name, type, i1, i2, i3, i4, r1, r2, s1, s2);
   if (FIXErrCode != 0) {
@@ -100,6 +101,31 @@ void BM_ColourCombiEndToEnd(benchmark::State& state) {
   state.counters["peak_GB"] = static_cast<double>(ru.ru_maxrss) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_ColourCombiEndToEnd)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// "Höhenlinie" with E = 10 and line style 1, end to end.
+void BM_ContoursEndToEnd(benchmark::State& state) {
+  setUp();
+  endToEnd("Höhenlinie", 10, 0, 1);  // warm-up
+  for (auto _ : state) {
+    const double s = endToEnd("Höhenlinie", 10, 0, 1);
+    state.SetIterationTime(s);
+    g_contours.push_back(s);
+  }
+}
+BENCHMARK(BM_ContoursEndToEnd)->UseManualTime()->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond);
+
+// "Höhenlinien4Äq" with 10, 20, 50, 100: its time and the process's peak memory.
+void BM_Contours4EndToEnd(benchmark::State& state) {
+  setUp();
+  CMDExtraPar1 = 50;
+  CMDExtraPar2 = 100;
+  for (auto _ : state) {
+    const double s = endToEnd("Höhenlinien4Äq", 10, 20, 1);
+    state.SetIterationTime(s);
+    g_contours4.push_back(s);
+  }
+}
+BENCHMARK(BM_Contours4EndToEnd)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -152,6 +178,13 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (!g_oblique.empty()) std::printf("oblique_seconds=%.4f\n", median(g_oblique));
+  if (!g_contours.empty()) std::printf("contours_seconds=%.4f\n", median(g_contours));
+  if (!g_contours4.empty()) {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    std::printf("contours4_seconds=%.4f\ncontours4_peak_gb=%.2f\n", median(g_contours4),
+                static_cast<double>(ru.ru_maxrss) / (1024.0 * 1024.0));
+  }
   if (!g_colour.empty()) {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
