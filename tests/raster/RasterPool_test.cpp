@@ -97,7 +97,7 @@ class PoolTest : public rastertest::RasterTest {
 
   // The case run on one thread and on `threads`; `setup` builds the stores
   // and scripts the double, `op` runs the operation.
-  void expectSame(const std::function<void()>& setup, const std::function<void()>& op, int threads) {
+  Outcome expectSame(const std::function<void()>& setup, const std::function<void()>& op, int threads) {
     const auto runOnce = [&](int n) {
       raster::setPoolSize(n);
       setup();
@@ -125,6 +125,7 @@ class PoolTest : public rastertest::RasterTest {
     EXPECT_EQ(one.errDescription, many.errDescription);
     EXPECT_EQ(one.abortSeen, many.abortSeen);
     EXPECT_EQ(one.passedOn, many.passedOn);
+    return one;
   }
 
   int64_t events0_ = 0;
@@ -290,7 +291,9 @@ TEST_F(PoolTest, LowestFaultingRowWinsAndLaterRowsAreSetBack) {
          SUBAriGreyTransform(S[4], 4, S[0], 0, f, o);
        }},
       {"AGAD, recording", [S] {
-         RMHeader[9].RadWLev = RMHeader[9].RadBLev;  // range 1E-7: overflow
+         RMHeader[9].RadWLev = RMHeader[9].RadBLev;  // range 1E-7
+         S[9].at(5, 23, 1) = 1e35f;                  // overflow in rows 23 and 27
+         S[9].at(2, 27, 1) = -1e35f;
          SUBAriAgad(S[4], 4, S[8], 8, S[9], 9, S[0], 0);
        }},
       {"const / 0", [S] {
@@ -301,12 +304,15 @@ TEST_F(PoolTest, LowestFaultingRowWinsAndLaterRowsAreSetBack) {
   for (const FaultCase& c : cases)
     for (int threads : {2, 4, 64}) {
       SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
-      expectSame(
+      const Outcome faulted = expectSame(
           [this, faulty] {
             prepare(30, 50, faulty);
             expectReport();
           },
           c.run, threads);
+      // Each case does fault (silent ones leave only the rows).
+      EXPECT_TRUE(faulted.errCode != 0 || faulted.passedOn != 0 || faulted.texts.empty() ||
+                  faulted.texts.back().find("Fertig") == std::string::npos);
       // An abort at row 20 comes before the faults of rows 23 and 27.
       expectSame(
           [this, faulty] {
