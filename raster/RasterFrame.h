@@ -24,9 +24,18 @@
 //   Scratch it writes (row-pointer tables, row buffers) is one per thread:
 //   PerWorker<T> and .local() inside the kernel. Read-only captures need
 //   nothing.
-// - A kernel that reads what the loop writes (an in-place operation, a sum
-//   running from row to row, a target that is also a source) passes
-//   kSequential and runs on the calling thread alone, as before.
+// - A kernel that reads rows the same loop writes (a sum running from row
+//   to row, a target that is also a source of other rows) passes
+//   kSequential and runs on the calling thread alone, as before. One that
+//   changes only its own row in place stays on all threads with
+//   LoopOptions::keep (see below).
+//
+//     raster::PerWorker<std::vector<float>> buf(std::vector<float>(n));
+//     rowLoop(y0, y1, title, [&](int64_t y) {
+//       float* b = buf.local().data();  ... return RowSpan{out, n};
+//     });
+//     rowLoop(y0, y1, title, [&](int64_t y) { ... }, raster::kSequential);
+//
 // - DIPBasProgress, the status line and the event pump stay on the calling
 //   thread, with every row number in loop order, each once, after that row
 //   and every row before it are done. No worker runs while the progress call

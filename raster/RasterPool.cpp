@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <mutex>
 #include <thread>
 
 namespace raster {
@@ -13,21 +12,20 @@ namespace {
 
 thread_local int tSlot = 0;
 
-// The workers wait for a new generation number; the caller counts the ones
-// that finished. Both through atomic wait/notify (a futex on Linux), after a
-// short spin, because the frame hands out work every 20 rows and a sleeping
-// thread takes tens of microseconds to wake.
+// The workers wait for a new generation number, after a short spin (the
+// frame hands out work every 20 rows; a sleeping thread takes tens of
+// microseconds to wake, much longer on a loaded machine). A run ends when
+// its rows are taken and the workers that took some are out again: the
+// caller closes the run and waits only for the threads inside it, never for
+// one that has not woken yet. A late worker finds the run closed and stays
+// out, or joins the run open at that moment.
 class Pool {
  public:
-  // Called only by the run that owns the pool (busy_), before it publishes
-  // its generation.
+  // Called only by the run that owns the pool (busy_), before it opens.
   void ensure(int n) {
-    std::lock_guard<std::mutex> lock(startMutex_);
-    while (static_cast<int>(started_) < n - 1) {
-      const int slot = static_cast<int>(started_) + 1;
-      // The generation the new thread has seen: the one before the run that
-      // starts it, however late the thread begins.
-      const uint64_t seen = generation_.load(std::memory_order_acquire);
+    while (started_ < n - 1) {
+      const int slot = started_ + 1;
+      const uint64_t seen = generation_.load();
       std::thread([this, slot, seen] { loop(slot, seen); }).detach();
       ++started_;
     }
@@ -35,27 +33,25 @@ class Pool {
 
   bool run(PoolJob& job, int threads) {
     bool expected = false;
-    if (!busy_.compare_exchange_strong(expected, true, std::memory_order_acquire)) return false;
+    if (!busy_.compare_exchange_strong(expected, true)) return false;
     ensure(threads);
     job_ = &job;
-    active_.store(threads, std::memory_order_relaxed);
-    pending_.store(threads - 1, std::memory_order_relaxed);
-    generation_.fetch_add(1, std::memory_order_release);
+    active_.store(threads);
+    closed_.store(false);
+    generation_.fetch_add(1);
     generation_.notify_all();
-    const int saved = tSlot;
-    tSlot = 0;
     job.run(0);
-    tSlot = saved;
-    for (int spin = 0; pending_.load(std::memory_order_acquire) != 0; ++spin) {
-      if (spin < 4000) {
+    closed_.store(true);
+    for (int spin = 0;; ++spin) {
+      const int in = inside_.load();
+      if (in == 0) break;
+      if (spin < 4000)
         pause();
-      } else {
-        const int p = pending_.load(std::memory_order_acquire);
-        if (p != 0) pending_.wait(p, std::memory_order_acquire);
-      }
+      else
+        inside_.wait(in);
     }
     job_ = nullptr;
-    busy_.store(false, std::memory_order_release);
+    busy_.store(false);
     return true;
   }
 
@@ -72,25 +68,26 @@ class Pool {
     tSlot = slot;
     for (;;) {
       uint64_t g;
-      for (int spin = 0; (g = generation_.load(std::memory_order_acquire)) == seen; ++spin) {
+      for (int spin = 0; (g = generation_.load()) == seen; ++spin) {
         if (spin < 4000)
           pause();
         else
-          generation_.wait(seen, std::memory_order_acquire);
+          generation_.wait(seen);
       }
       seen = g;
-      if (slot >= active_.load(std::memory_order_relaxed)) continue;
-      job_->run(slot);
-      if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) pending_.notify_one();
+      inside_.fetch_add(1);
+      if (!closed_.load() && slot < active_.load()) job_->run(slot);
+      if (inside_.fetch_sub(1) == 1) inside_.notify_one();
     }
   }
 
-  std::mutex startMutex_;
-  std::atomic<size_t> started_{0};
+  // All sequentially consistent: the close/inside handshake needs it.
+  int started_ = 0;
   std::atomic<bool> busy_{false};
   std::atomic<uint64_t> generation_{0};
   std::atomic<int> active_{1};
-  std::atomic<int> pending_{0};
+  std::atomic<bool> closed_{true};
+  std::atomic<int> inside_{0};
   PoolJob* job_ = nullptr;
 };
 
