@@ -2,7 +2,8 @@
 // allocation included) against allocating a store and copying the source into
 // it, the 33 x 33 FIR, the cascade with 1 4 6 4 1 and the Sobel magnitude.
 // Prints the mean / copy ratio and one line "raster_seconds ..." that
-// bench_raster_vs_scipy.sh compares with scipy.
+// bench_raster_vs_scipy.sh compares with scipy; then the 3 x 3 mean and the
+// 33 x 33 FIR on 1, 2, 4 and all threads of the pool ("raster_threads ...").
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_util.h"
@@ -10,9 +11,12 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/HFSERVICES.h"
 #include "core/QDGLOBAL.h"
+#include "raster/QPDIPBAS_filters.h"
+#include "raster/RasterPool.h"
 #include "raster/QPDIPBAS_filters.h"
 
 namespace {
@@ -64,12 +68,38 @@ void BM_Mean3x3(benchmark::State& state) {
   }
 }
 
-void BM_Fir33(benchmark::State& state) {
-  ensureSource();
+FilterKernel fir33Kernel() {
   FilterKernel k{};
   for (int a = 1; a <= 33; ++a)
     for (int b = 1; b <= 33; ++b) k[a][b] = static_cast<float>((a * 7 + b * 3) % 11 + 1);
+  return k;
+}
+
+void BM_Fir33(benchmark::State& state) {
+  ensureSource();
+  const FilterKernel k = fir33Kernel();
   for (auto _ : state) DIPBasFirFilter(RMMat[4], 4, RMMat[0], 0, k, 33, 33, 1.0f / 6000.0f, 0.0f);
+}
+
+// The same two filters on a pool of state.range(0) threads.
+void BM_ThreadsMean3x3(benchmark::State& state) {
+  ensureSource();
+  raster::setPoolSize(static_cast<int>(state.range(0)));
+  const FilterKernel k = ones(3);
+  for (auto _ : state) {
+    ImageMatrix fresh;
+    DIPBasFirFilter(RMMat[4], 4, fresh, 0, k, 3, 3, 1.0f / 9.0f, 0.0f);
+    benchmark::DoNotOptimize(fresh.data());
+  }
+  raster::setPoolSize(0);
+}
+
+void BM_ThreadsFir33(benchmark::State& state) {
+  ensureSource();
+  raster::setPoolSize(static_cast<int>(state.range(0)));
+  const FilterKernel k = fir33Kernel();
+  for (auto _ : state) DIPBasFirFilter(RMMat[4], 4, RMMat[0], 0, k, 33, 33, 1.0f / 6000.0f, 0.0f);
+  raster::setPoolSize(0);
 }
 
 void BM_Cascade14641(benchmark::State& state) {
@@ -95,7 +125,21 @@ using Collect = benchutil::TimeCollector;
 
 }  // namespace
 
+// 1, 2, 4 and all threads (fewer when the machine has fewer).
+std::vector<int> threadCounts() {
+  const int all = raster::defaultPoolSize();
+  std::vector<int> v;
+  for (int n : {1, 2, 4})
+    if (n < all) v.push_back(n);
+  v.push_back(all);
+  return v;
+}
+
 int main(int argc, char** argv) {
+  for (int n : threadCounts()) {
+    benchmark::RegisterBenchmark("BM_ThreadsMean3x3", BM_ThreadsMean3x3)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("BM_ThreadsFir33", BM_ThreadsFir33)->Arg(n)->Unit(benchmark::kMillisecond)->Iterations(1);
+  }
   benchmark::Initialize(&argc, argv);
   Collect reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -109,6 +153,15 @@ int main(int argc, char** argv) {
     std::printf("3x3 mean with target allocation / allocate + copy: %.2f (target: at most 4)\n", mean / copy);
   std::printf("raster_seconds mean3x3=%.4f fir33=%.4f cascade=%.4f sobel=%.4f\n", mean, get("BM_Fir33"),
               get("BM_Cascade14641"), get("BM_Sobel"));
+  for (const char* op : {"mean3x3", "fir33"}) {
+    const std::string name = std::string("BM_Threads") + (op[0] == 'm' ? "Mean3x3/" : "Fir33/");
+    std::printf("raster_threads %s", op);
+    for (int n : threadCounts()) {
+      const double ms = reporter.time(name + std::to_string(n) + "/");
+      if (ms > 0) std::printf(" %d=%.4f", n, ms / 1000.0);
+    }
+    std::printf("\n");
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -42,13 +42,25 @@ void DIPBasFirFilterCascade(const ImageMatrix& src, int32_t srcStore, ImageMatri
 
   std::vector<float> taps(static_cast<size_t>(nt));
   for (int32_t l = 0; l < nt; ++l) taps[static_cast<size_t>(l)] = kernel[1][l + 1];
-  std::vector<const float*> rows(static_cast<size_t>(nt));
+  raster::PerWorker<std::vector<const float*>> rowTables(std::vector<const float*>(static_cast<size_t>(nt)));
   const int64_t x0 = src.xlo() + hw, n = src.nx() - 2 * int64_t{hw};
   const int64_t y0 = src.ylo() + hw, y1 = src.yhi() - hw;
+  // Store 31 holds the previous band's or pass's rows, and the target the
+  // previous pass's: there, rows computed ahead of a fault are put back from
+  // a copy (the frame's keep).
+  const auto keeping = [n](bool fresh, auto spanOf) {
+    raster::LoopOptions o;
+    if (!fresh && n > 0) o.keep = spanOf;
+    return o;
+  };
 
   for (int32_t k = 1; k <= P - 1; k += 2) {
     const ImageMatrix& in = k == 1 ? src : dst;
     for (int64_t band = src.blo(); band <= src.bhi(); ++band) {
+      const raster::LoopOptions workOpt =
+          keeping(k == 1 && band == src.blo(), [&](int64_t y) { return raster::RowSpan{work.row(y, 1) + hw, n}; });
+      const raster::LoopOptions dstOpt = keeping(
+          k == 1, [&, band](int64_t y) { return raster::RowSpan{dst.row(y, band) + (x0 - dst.xlo()), n}; });
       HPSetErrorSubtext("Kaskasierter FIR-Filter: Fehler bei Zeilenfilterung");
       const std::string rowTitle = "Kaskadierter FIR-Filter " + std::to_string(k) + "/" + std::to_string(P);
       bool goOn = raster::rowLoop(y0, y1, rowTitle, [&](int64_t y) {
@@ -57,7 +69,7 @@ void DIPBasFirFilterCascade(const ImageMatrix& src, int32_t srcStore, ImageMatri
         float* out = work.row(y, 1) + hw;
         raster::simd::correlateRow(&r, 1, taps.data(), nt, g, 0.0f, out, n);
         return raster::RowSpan{out, n};
-      });
+      }, workOpt);
       if (!goOn) return;
       if (displayFlag == 0) {
         int32_t shown = 31;
@@ -68,11 +80,12 @@ void DIPBasFirFilterCascade(const ImageMatrix& src, int32_t srcStore, ImageMatri
       const std::string colTitle = "Kaskadierter FIR-Filter " + std::to_string(k + 1) + "/" + std::to_string(P);
       goOn = raster::rowLoop(y0, y1, colTitle, [&](int64_t y) {
         if (n <= 0) return raster::RowSpan{};
+        std::vector<const float*>& rows = rowTables.local();
         for (int32_t l = 0; l < nt; ++l) rows[static_cast<size_t>(l)] = work.row(y - hw + l, 1) + hw;
         float* out = dst.row(y, band) + (x0 - dst.xlo());
         raster::simd::correlateRow(rows.data(), nt, taps.data(), 1, g, offset, out, n);
         return raster::RowSpan{out, n};
-      });
+      }, dstOpt);
       if (!goOn) return;
     }
   }

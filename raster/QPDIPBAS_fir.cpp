@@ -23,13 +23,14 @@ void DIPBasFirFilter(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst,
     std::vector<float> taps(static_cast<size_t>(nr) * static_cast<size_t>(nc));
     for (int32_t a = 1; a <= nr; ++a)
       for (int32_t b = 1; b <= nc; ++b) taps[static_cast<size_t>((a - 1) * nc + (b - 1))] = kernel[a][b];
-    std::vector<const float*> rows(static_cast<size_t>(nr));
+    raster::PerWorker<std::vector<const float*>> rowTables(std::vector<const float*>(static_cast<size_t>(nr)));
     const int64_t x0 = src.xlo() + hw, n = src.nx() - 2 * int64_t{hw};
     for (int64_t band = src.blo(); band <= src.bhi(); ++band) {
       const std::string title = raster::bandTitle("FIR-Filter", band);
       const bool goOn = raster::rowLoop(src.ylo() + hh, src.yhi() - hh, title, [&](int64_t y) {
         if (n <= 0) return raster::RowSpan{};
         float* out = dst.row(y, band) + (x0 - dst.xlo());
+        std::vector<const float*>& rows = rowTables.local();
         for (int32_t j = 0; j < nr; ++j) rows[static_cast<size_t>(j)] = src.row(y - hh + j, band);
         raster::simd::correlateRow(rows.data(), nr, taps.data(), nc, gain, offset, out, n);
         return raster::RowSpan{out, n};

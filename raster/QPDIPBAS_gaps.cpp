@@ -30,12 +30,13 @@ void DIPBasFirFilterGaps(const ImageMatrix& src, int32_t srcStore, ImageMatrix& 
     std::vector<float> taps(static_cast<size_t>(nr) * static_cast<size_t>(nc));
     for (int32_t a = 1; a <= nr; ++a)
       for (int32_t b = 1; b <= nc; ++b) taps[static_cast<size_t>((a - 1) * nc + (b - 1))] = static_cast<float>(kernel(a, b));
-    std::vector<const float*> rows(static_cast<size_t>(nr));
+    raster::PerWorker<std::vector<const float*>> rowTables(std::vector<const float*>(static_cast<size_t>(nr)));
     const int64_t x0 = src.xlo() + hw, n = src.nx() - 2 * int64_t{hw};
     for (int64_t band = src.blo(); band <= src.bhi(); ++band) {
       const std::string title = raster::bandTitle("FIR-Filter (lückensensitiv)", band);
       const bool goOn = raster::rowLoop(src.ylo() + hh, src.yhi() - hh, title, [&](int64_t y) {
         if (n <= 0) return raster::RowSpan{};
+        std::vector<const float*>& rows = rowTables.local();
         for (int32_t j = 0; j < nr; ++j) rows[static_cast<size_t>(j)] = src.row(y - hh + j, band);
         const float* centre = src.row(y, band) + hw;
         float* out = dst.row(y, band) + (x0 - dst.xlo());

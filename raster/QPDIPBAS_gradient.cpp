@@ -110,7 +110,9 @@ void DIPBasGradientFilter(const ImageMatrix& src, int32_t srcStore, ImageMatrix&
                                            : Method::Pointwise;
     const bool invert = platform::toUpper(platform::leftChars(option, 3)) == "INV";
     const int64_t n = src.nx() - 2;
-    std::vector<float> bx(static_cast<size_t>(n > 0 ? n : 0)), by(bx.size());
+    // gx and gy of the row being computed, one pair per thread.
+    raster::PerWorker<std::vector<float>> bxs(std::vector<float>(static_cast<size_t>(n > 0 ? n : 0)));
+    raster::PerWorker<std::vector<float>> bys(std::vector<float>(static_cast<size_t>(n > 0 ? n : 0)));
     for (int64_t band = src.blo(); band <= src.bhi(); ++band) {
       const std::string title = raster::bandTitle("Gradientenfilter", band);
       const bool goOn = raster::rowLoop(src.ylo() + 1, src.yhi() - 1, title, [&](int64_t y) {
@@ -119,6 +121,8 @@ void DIPBasGradientFilter(const ImageMatrix& src, int32_t srcStore, ImageMatrix&
         const float* c = src.row(y, band);
         const float* u = src.row(y + 1, band);
         float* out = dst.row(y, band) + 1;
+        std::vector<float>& bx = bxs.local();
+        std::vector<float>& by = bys.local();
         switch (method) {
           case Method::Prewitt: magnitudeRow<Method::Prewitt>(d, c, u, out, n, invert, bx.data(), by.data()); break;
           case Method::Sobel: magnitudeRow<Method::Sobel>(d, c, u, out, n, invert, bx.data(), by.data()); break;

@@ -1,4 +1,7 @@
 // DIPBasMultiply: a whole store, margin included, times a real factor.
+#include <algorithm>
+
+#include "raster/QPDIPBAS_filters.h"
 #include "raster/QPDIPBAS_filters.h"
 #include "raster/RasterFrame.h"
 
@@ -7,7 +10,12 @@ void DIPBasMultiply(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, 
     raster::prepareTarget(src, srcStore, dst, dstStore);
     raster::setProgressMax(dst);
     const int64_t n = src.nx();
-    // Rows outermost, all bands of a row before the next row.
+    // Rows outermost, all bands of a row before the next row. A row raises its
+    // fault after writing, so a row computed ahead of it is set back whole.
+    raster::LoopOptions opt;
+    opt.reset = [&](int64_t y) {
+      for (int64_t band = dst.blo(); band <= dst.bhi(); ++band) std::fill_n(dst.row(y, band), n, 0.0f);
+    };
     const bool goOn = raster::rowLoop(src.ylo(), src.yhi(), "Multiplikation", [&](int64_t y) {
       for (int64_t band = src.blo(); band <= src.bhi(); ++band) {
         const float* in = src.row(y, band);
@@ -17,7 +25,7 @@ void DIPBasMultiply(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, 
         raster::finishRow(raster::RowSpan{out, n});
       }
       return raster::RowSpan{};
-    });
+    }, opt);
     if (goOn) raster::status("Multiplikation: Fertig.");
   });
 }

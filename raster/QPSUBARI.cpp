@@ -231,12 +231,12 @@ void SUBAriCombine(const ImageMatrix& A, int32_t storeA, const ImageMatrix& B, i
     const bool pixel = subari::sameGeometry(hA, hB);
     const OpEntry op = findOp(keyword);
     subari::GeoSampler sampler;
-    std::vector<float> sampled;
+    raster::PerWorker<std::vector<float>> sampledRows(std::vector<float>{});
     if (pixel) {
       subari::requireSameGrid(A, B);
     } else {
       sampler.build(hA, A, hB, B, false);
-      sampled.resize(static_cast<size_t>(A.nx()));
+      sampledRows = raster::PerWorker<std::vector<float>>(std::vector<float>(static_cast<size_t>(A.nx())));
     }
     const std::string title = std::string(pixel ? "Bildverknüpfung in Bildkoordinaten (" : "Bildverknüpfung in Geokoordinaten (") +
                               keyword + ")";
@@ -245,6 +245,7 @@ void SUBAriCombine(const ImageMatrix& A, int32_t storeA, const ImageMatrix& B, i
       const bool goOn = raster::rowLoop(A.ylo(), A.yhi(), raster::bandTitle(title, band), [&](int64_t y) {
         if (op.op == Op::None) return raster::RowSpan{};
         float* out = T.row(y, band);
+        std::vector<float>& sampled = sampledRows.local();
         const float* b = sampled.data();
         if (pixel)
           b = B.row(y, band);
@@ -305,6 +306,7 @@ void SUBAriInsertImage(const ImageMatrix& S, int32_t storeS, ImageMatrix& D, int
     std::vector<float> merged(static_cast<size_t>(std::max<int64_t>(0, cHi - cLo + 1)));
     for (int64_t band = 1; band <= S.bhi(); ++band) {
       const std::string title = "Bild einsetzen: Band " + FIXDescRoman(static_cast<double>(band));
+      // D is read and written in place: one row after the other.
       const bool goOn = raster::rowLoop(1, Y, title, [&](int64_t y) {
         if (cLo > cHi) return raster::RowSpan{};
         const int64_t ty = y + dy;
@@ -329,7 +331,7 @@ void SUBAriInsertImage(const ImageMatrix& S, int32_t storeS, ImageMatrix& D, int
         std::copy(m, m + keep, d);
         platform::fpCheck();
         return raster::RowSpan{};
-      });
+      }, raster::kSequential);
       if (!goOn) return;
     }
   });

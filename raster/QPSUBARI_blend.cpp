@@ -84,21 +84,23 @@ void SUBAriAgad(const ImageMatrix& A, int32_t storeA, const ImageMatrix& B, int3
 
     const bool pixel = subari::sameGeometry(hA, hB) && subari::sameGeometry(hA, hW);
     subari::GeoSampler sampleB, sampleW;
-    std::vector<float> bRow, wRow;
+    raster::PerWorker<std::vector<float>> bRows(std::vector<float>{}), wRows(std::vector<float>{});
     if (pixel) {
       subari::requireSameGrid(A, B);
       subari::requireSameGrid(A, W);
     } else {
       sampleB.build(hA, A, hB, B, false);
       sampleW.build(hA, A, hW, W, false);
-      bRow.resize(static_cast<size_t>(A.nx()));
-      wRow.resize(static_cast<size_t>(A.nx()));
+      bRows = raster::PerWorker<std::vector<float>>(std::vector<float>(static_cast<size_t>(A.nx())));
+      wRows = bRows;
     }
     raster::setProgressMax(A);
     const char* name = pixel ? "AGAD-Funktion in Bildkoordinaten" : "AGAD-Funktion in Geokoordinaten";
     const int64_t n = A.nx();
     for (int64_t band = 1; band <= bands; ++band) {
       const bool goOn = raster::rowLoop(A.ylo(), A.yhi(), raster::bandTitle(name, band), [&](int64_t y) {
+        std::vector<float>& bRow = bRows.local();
+        std::vector<float>& wRow = wRows.local();
         const float* b = bRow.data();
         const float* w = wRow.data();
         if (pixel) {
@@ -147,11 +149,12 @@ void SUBAriWeightedAdd(const ImageMatrix& A, int32_t storeA, const ImageMatrix& 
     raster::setProgressMax(A);
     subari::GeoSampler sampler;
     sampler.build(hA, A, hB, B, false);
-    std::vector<float> bRow(static_cast<size_t>(A.nx()));
+    raster::PerWorker<std::vector<float>> bRows(std::vector<float>(static_cast<size_t>(A.nx())));
     const double w1 = weight1, w2 = weight2;
     const int64_t n = A.nx();
     for (int64_t band = 1; band <= bands; ++band) {
       const bool goOn = raster::rowLoop(A.ylo(), A.yhi(), raster::bandTitle("Gewichtete Addition", band), [&](int64_t y) {
+        std::vector<float>& bRow = bRows.local();
         sampler.gather(B, y, band, 0.0f, bRow.data());
         const float* a = A.row(y, band);
         const float* b = bRow.data();
@@ -215,11 +218,13 @@ void SUBAriMaskCopy(const ImageMatrix& A, int32_t storeA, ImageMatrix& B, int32_
     subari::GeoSampler sampler;
     sampler.build(hA, A, hB, B, true);
     const int64_t n = A.nx();
-    std::vector<float> bRow(static_cast<size_t>(n)), mRow(static_cast<size_t>(n));
+    raster::PerWorker<std::vector<float>> bRows(std::vector<float>(static_cast<size_t>(n))), mRows = bRows;
     for (int64_t band = 1; band <= bands; ++band) {
       raster::setProgressMax(A);
       const std::string title = "Einkopieren (Band " + FIXDescRoman(static_cast<double>(band)) + ")";
       const bool goOn = raster::rowLoop(A.ylo(), A.yhi(), title, [&](int64_t y) {
+        std::vector<float>& bRow = bRows.local();
+        std::vector<float>& mRow = mRows.local();
         sampler.gather(B, y, band, 0.0f, bRow.data());
         sampler.gather(M, y, 1, 0.0f, mRow.data());
         const float* a = A.row(y, band);
@@ -260,11 +265,12 @@ void SUBAriUnderlay(const ImageMatrix& A, int32_t storeA, const ImageMatrix& B, 
     subari::GeoSampler sampler;
     sampler.build(hA, A, hB, B, true);
     const int64_t n = A.nx();
-    std::vector<float> bRow(static_cast<size_t>(n));
+    raster::PerWorker<std::vector<float>> bRows(std::vector<float>(static_cast<size_t>(n)));
     for (int64_t band = 1; band <= bands; ++band) {
       raster::setProgressMax(A);
       const std::string title = "Unterlegen (Band " + FIXDescRoman(static_cast<double>(band)) + ")";
       const bool goOn = raster::rowLoop(A.ylo(), A.yhi(), title, [&](int64_t y) {
+        std::vector<float>& bRow = bRows.local();
         sampler.gather(B, y, band, 0.0f, bRow.data());
         const float* a = A.row(y, band);
         const float* b = bRow.data();

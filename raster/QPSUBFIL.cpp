@@ -24,11 +24,13 @@ bool inPlacePass(ImageMatrix& m, int64_t margin, const char* name, PixelFn&& pix
   for (int64_t band = m.blo(); band <= m.bhi(); ++band) {
     const std::string title = raster::bandTitle(name, band);
     const int64_t x0 = m.xlo() + margin, x1 = m.xhi() - margin;
-    // sequential: in place
-    const bool goOn = raster::rowLoop(m.ylo() + margin, m.yhi() - margin, title, [&](int64_t y) {
-      for (int64_t x = x0; x <= x1; ++x) pixel(band, y, x);
-      return raster::RowSpan{};
-    });
+    const bool goOn = raster::rowLoop(
+        m.ylo() + margin, m.yhi() - margin, title,
+        [&](int64_t y) {
+          for (int64_t x = x0; x <= x1; ++x) pixel(band, y, x);
+          return raster::RowSpan{};
+        },
+        raster::kSequential);
     if (!goOn) return false;
   }
   return true;

@@ -139,10 +139,15 @@ void SUBFilThreadErosion(const ImageMatrix& src, int32_t srcStore, ImageMatrix& 
           ImageMatrix& out = intoWork ? work : dst;
           std::fill(removedInRow.begin(), removedInRow.end(), 0);
           const std::string title = raster::bandTitle("Thread-Erosion, Pass " + std::to_string(k) + "/8", band);
-          const bool goOn = raster::rowLoop(y0, y1, title, [&](int64_t y) {
-            removedInRow[static_cast<size_t>(y - dst.ylo())] = erodeRow(in, out, band, y, kErosion[k - 1]);
-            return raster::RowSpan{};
-          });
+          // The passes overwrite images that held the previous pass, and no
+          // span tells the frame what to set back: one thread.
+          const bool goOn = raster::rowLoop(
+              y0, y1, title,
+              [&](int64_t y) {
+                removedInRow[static_cast<size_t>(y - dst.ylo())] = erodeRow(in, out, band, y, kErosion[k - 1]);
+                return raster::RowSpan{};
+              },
+              raster::kSequential);
           for (int64_t r : removedInRow) removed += r;
           if (!goOn) return;
           text1.setText(std::to_string(iteration) + "/20 " + std::to_string(k) + ": " + std::to_string(removed) +
@@ -153,10 +158,13 @@ void SUBFilThreadErosion(const ImageMatrix& src, int32_t srcStore, ImageMatrix& 
           ImageMatrix& out = passA ? work : dst;
           const std::string title = raster::bandTitle(
               std::string("Thread-Erosion, Achternachbarschaftsergänzungspass ") + (passA ? "A" : "B"), band);
-          const bool goOn = raster::rowLoop(y0, y1, title, [&](int64_t y) {
-            completeRow(in, out, band, y, passA);
-            return raster::RowSpan{};
-          });
+          const bool goOn = raster::rowLoop(
+              y0, y1, title,
+              [&](int64_t y) {
+                completeRow(in, out, band, y, passA);
+                return raster::RowSpan{};
+              },
+              raster::kSequential);
           if (!goOn) return;
           text1.setText(passA ? "A" : "B");
         }

@@ -1,6 +1,10 @@
 #include "raster/RasterFrame.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <vector>
 
 #include "core/HFSERVICES.h"
 #include "core/QDGLOBAL.h"
@@ -57,3 +61,132 @@ void finishRow(RowSpan written) {
 }
 
 }  // namespace raster
+
+namespace raster::detail {
+namespace {
+
+// DIPBasProgress does its work (status line, bar, events, abort) only at rows
+// divisible by this; the frame ends every stretch of rows handed to the
+// workers at such a row.
+constexpr int64_t kPollEvery = 20;
+
+// The first row at or after y at which the progress call does its work.
+int64_t nextPollRow(int64_t y) {
+  const int64_t r = y % kPollEvery;
+  return r == 0 ? y : y + (r > 0 ? kPollEvery - r : -r);
+}
+
+// One row of a stretch as the workers left it.
+struct RowRecord {
+  bool started = false;
+  RowSpan span;                 // what the kernel said it wrote (or was checked)
+  std::exception_ptr fault;     // what it raised
+  std::vector<float> kept;      // LoopOptions::keep: the span's values before
+  RowSpan keptSpan;
+};
+
+struct Stretch final : PoolJob {
+  RowKernel kernel = nullptr;
+  void* fn = nullptr;
+  const LoopOptions* opt = nullptr;
+  int64_t first = 0, last = 0;
+  std::atomic<int64_t> next{0};
+  std::atomic<int64_t> lowestFault{INT64_MAX};
+  std::vector<RowRecord> rows;
+
+  void start(int64_t a, int64_t b) {
+    first = a;
+    last = b;
+    next.store(a, std::memory_order_relaxed);
+    lowestFault.store(INT64_MAX, std::memory_order_relaxed);
+    for (int64_t y = a; y <= b; ++y) {
+      RowRecord& r = rows[static_cast<size_t>(y - a)];
+      r.started = false;
+      r.span = {};
+      r.fault = nullptr;
+      r.keptSpan = {};
+    }
+  }
+
+  void run(int) override {
+    for (;;) {
+      const int64_t y = next.fetch_add(1, std::memory_order_relaxed);
+      // Rows after a faulting row would only be set back again.
+      if (y > last || y > lowestFault.load(std::memory_order_relaxed)) return;
+      RowRecord& r = rows[static_cast<size_t>(y - first)];
+      r.started = true;
+      try {
+        if (opt->keep) {
+          r.keptSpan = opt->keep(y);
+          r.kept.assign(r.keptSpan.p, r.keptSpan.p + r.keptSpan.n);
+        }
+        platform::fpClear();
+        r.span = kernel(fn, y);
+        finishRow(r.span);
+      } catch (...) {
+        r.fault = std::current_exception();
+        int64_t low = lowestFault.load(std::memory_order_relaxed);
+        while (y < low && !lowestFault.compare_exchange_weak(low, y, std::memory_order_relaxed)) {
+        }
+      }
+    }
+  }
+
+  // Row y back to its state before the loop.
+  void setBack(int64_t y) {
+    RowRecord& r = rows[static_cast<size_t>(y - first)];
+    if (!r.started) return;
+    if (opt->keep) {
+      std::copy(r.kept.begin(), r.kept.end(), r.keptSpan.p);
+    } else if (opt->reset) {
+      opt->reset(y);
+    } else {
+      std::fill(r.span.p, r.span.p + r.span.n, 0.0f);
+    }
+  }
+};
+
+bool runSequential(int64_t y0, int64_t y1, const std::string& title, RowKernel kernel, void* fn) {
+  for (int64_t y = y0; y <= y1; ++y) {
+    platform::fpClear();
+    finishRow(kernel(fn, y));
+    if (DIPBasProgress(static_cast<int32_t>(y), title) == -1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool runRows(int64_t y0, int64_t y1, const std::string& title, RowKernel kernel, void* fn, const LoopOptions& opt) {
+  const int threads = poolSize();
+  if (opt.sequential || threads < 2 || y1 <= y0 || workerIndex() != 0)
+    return runSequential(y0, y1, title, kernel, fn);
+  Stretch job;
+  job.kernel = kernel;
+  job.fn = fn;
+  job.opt = &opt;
+  job.rows.resize(static_cast<size_t>(std::min<int64_t>(kPollEvery, y1 - y0 + 1)));
+  for (int64_t a = y0; a <= y1;) {
+    const int64_t b = std::min(nextPollRow(a), y1);
+    job.start(a, b);
+    const int n = static_cast<int>(std::min<int64_t>(threads, b - a + 1));
+    // A busy pool (a kernel that runs a loop of its own) leaves the work to
+    // this thread.
+    if (!poolRun(job, n)) job.run(0);
+    const int64_t fault = job.lowestFault.load(std::memory_order_relaxed);
+    for (int64_t y = a; y <= b; ++y) {
+      if (y == fault) {
+        for (int64_t z = y + 1; z <= b; ++z) job.setBack(z);
+        std::rethrow_exception(job.rows[static_cast<size_t>(y - a)].fault);
+      }
+      if (DIPBasProgress(static_cast<int32_t>(y), title) == -1) {
+        for (int64_t z = y + 1; z <= b; ++z) job.setBack(z);
+        return false;
+      }
+    }
+    a = b + 1;
+  }
+  return true;
+}
+
+}  // namespace raster::detail

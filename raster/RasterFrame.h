@@ -16,16 +16,51 @@
 // fault style. Floating-point faults of the pixel arithmetic are raised after
 // each row (never tested per pixel); the row's values from the first
 // non-finite one on are put back to 0 first, so no Inf or NaN is ever stored.
+//
+// Rows on all cores. rowLoop spreads the rows over the threads of the pool
+// (RasterPool.h), and every result stays the one-thread result:
+// - A row kernel may be called for several rows at once on different
+//   threads. It writes only its own target row(s) and reads only sources.
+//   Scratch it writes (row-pointer tables, row buffers) is one per thread:
+//   PerWorker<T> and .local() inside the kernel. Read-only captures need
+//   nothing.
+// - A kernel that reads rows the same loop writes (a sum running from row
+//   to row, a target that is also a source of other rows) passes
+//   kSequential and runs on the calling thread alone, as before. One that
+//   changes only its own row in place stays on all threads with
+//   LoopOptions::keep (see below).
+//
+//     raster::PerWorker<std::vector<float>> buf(std::vector<float>(n));
+//     rowLoop(y0, y1, title, [&](int64_t y) {
+//       float* b = buf.local().data();  ... return RowSpan{out, n};
+//     });
+//     rowLoop(y0, y1, title, [&](int64_t y) { ... }, raster::kSequential);
+//
+// - DIPBasProgress, the status line and the event pump stay on the calling
+//   thread, with every row number in loop order, each once, after that row
+//   and every row before it are done. No worker runs while the progress call
+//   lets window events run: the rows are handed out in stretches ending at
+//   the rows where the call does its work (every 20th), so an abort seen
+//   there finds exactly the rows written that one thread would have written.
+// - A fault of a row (floating point, or an exception of the kernel) ends
+//   the loop in the calling thread as the lowest faulting row in loop order;
+//   the rows after it that were computed ahead are set back first: their
+//   RowSpan to 0 (a fresh target), or what LoopOptions::keep saved (a target
+//   that held values before the loop), or by LoopOptions::reset (a kernel
+//   that writes more than the span it returns, or raises after writing).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "core/HP.h"
 #include "core/QPDIPBAS_stores.h"
 #include "fixlib/FIXLIB.h"
 #include "fixlib/ImageMatrix.h"
 #include "platform/fault.h"
+#include "raster/RasterPool.h"
 
 namespace raster {
 
@@ -69,23 +104,45 @@ struct RowSpan {
 // after setting the row's values from its first non-finite one on back to 0.
 void finishRow(RowSpan written);
 
+// How a loop's rows may be run; the default suits a kernel that writes a
+// freshly dimensioned (all 0) target through the RowSpan it returns.
+struct LoopOptions {
+  // The calling thread alone, row after row.
+  bool sequential = false;
+  // The span row y is about to overwrite, for a target that holds values
+  // before the loop: the frame keeps a copy while the row may still have to
+  // be set back.
+  std::function<RowSpan(int64_t)> keep;
+  // Sets row y back to what it held before the loop; for kernels that write
+  // beyond the RowSpan they return, or raise a fault after writing.
+  std::function<void(int64_t)> reset;
+};
+
+// For kernels that read what their loop writes.
+inline const LoopOptions kSequential{true, {}, {}};
+
+namespace detail {
+using RowKernel = RowSpan (*)(void* fn, int64_t y);
+bool runRows(int64_t y0, int64_t y1, const std::string& title, RowKernel kernel, void* fn, const LoopOptions& opt);
+}  // namespace detail
+
 // Rows y0..y1: floating-point flags cleared before each row, checked after
 // it, then DIPBasProgress(y, title). False when the operator aborted (the rows
-// written so far stay).
+// written so far stay). The rows run on the pool's threads unless
+// opt.sequential; see the head of this file for what a kernel must keep to.
 template <class RowFn>
-bool rowLoop(int64_t y0, int64_t y1, const std::string& title, RowFn&& rowFn) {
-  for (int64_t y = y0; y <= y1; ++y) {
-    platform::fpClear();
-    finishRow(rowFn(y));
-    if (DIPBasProgress(static_cast<int32_t>(y), title) == -1) return false;
-  }
-  return true;
+bool rowLoop(int64_t y0, int64_t y1, const std::string& title, RowFn&& rowFn, const LoopOptions& opt = {}) {
+  using Fn = std::remove_reference_t<RowFn>;
+  return detail::runRows(
+      y0, y1, title, [](void* fn, int64_t y) -> RowSpan { return (*static_cast<Fn*>(fn))(y); },
+      const_cast<void*>(static_cast<const void*>(&rowFn)), opt);
 }
 
 // As above, with onRowDone(y) after each row's kernel and before its progress
 // poll: per-row texts of an operation, written in row order by the thread that
 // runs the loop (never by a row kernel).
 template <class RowFn, class DoneFn>
+  requires std::is_invocable_v<DoneFn&, int64_t>
 bool rowLoop(int64_t y0, int64_t y1, const std::string& title, RowFn&& rowFn, DoneFn&& onRowDone) {
   for (int64_t y = y0; y <= y1; ++y) {
     platform::fpClear();

@@ -176,6 +176,9 @@ void SUBRelMountainPlate(const ImageMatrix& src, int32_t srcStore, ImageMatrix& 
     if (stopped()) return;
     raster::setProgressMax(dst);
     const int64_t n = dst.nx();
+    // In place: a row computed ahead of a fault is put back from a copy.
+    raster::LoopOptions inPlace;
+    inPlace.keep = [&](int64_t y) { return raster::RowSpan{dst.row(y, 1), n}; };
     const bool goOn = raster::rowLoop(dst.ylo(), dst.yhi(), "Bergplattengenerierung", [&](int64_t y) {
       float* row = dst.row(y, 1);
       for (int64_t x = 0; x < n; ++x) {
@@ -183,7 +186,7 @@ void SUBRelMountainPlate(const ImageMatrix& src, int32_t srcStore, ImageMatrix& 
         row[x] = static_cast<float>((shadow > 0.0f ? static_cast<double>(shadow) : 0.0) * f);
       }
       return raster::RowSpan{row, n};
-    });
+    }, inPlace);
     if (!goOn) {
       raster::status("Bergplattengenerierung: Funktion abgebrochen");
       return;
