@@ -15,6 +15,8 @@
 
 #include "raster/QPDIPBAS_filters.h"
 #include "raster/QPSUBARI.h"
+#include "raster/QPSUBFIL.h"
+#include "raster/QPSUBFIL_rank.h"
 #include "raster/QPSUBRAD.h"
 #include "raster/RasterFrame.h"
 #include "raster/RasterPool.h"
@@ -220,6 +222,14 @@ std::vector<OpCase> landedOperations() {
          SUBRadByteSwap(S[4], 4, S[0], 0, m);
        }},
       {"normalise", [S] { SUBRadNormalise(S[4], 4, S[0], 0, 1); }},
+      {"rank median rounded", [S] { SUBFilRank(S[4], 4, S[0], 0, 5, "Median Rounded"); }},
+      {"rank maximum 33", [S] { SUBFilRank(S[4], 4, S[0], 0, 33, "MAXIMUM"); }},
+      {"rank minimum octagon", [S] { SUBFilRank(S[4], 4, S[0], 0, 8, "MIN OCTAGONIC"); }},
+      {"count 8", [S] { SUBFilCount(S[4], 4, S[0], 0, 8); }},
+      {"thread filter", [S] { SUBFilThread(S[4], 4, S[0], 0); }},
+      {"dust", [S] { SUBFilDust(S[4], 4, S[0], 0); }},
+      {"anti-aliasing I", [S] { SUBFilAntiAlias1(S[4], 4, S[0], 0); }},
+      {"thread erosion", [S] { SUBFilThreadErosion(S[4], 4, S[0], 0); }},
   };
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "raster/RasterPool.h"
+#include "core/QMSQUEEZ.h"
 #include "terrain/QPSUBREL.h"
 #include "terrain_test_util.h"
 
@@ -112,6 +113,19 @@ TEST_F(ShadeThreadsTest, ShadingsGiveTheOneThreadResult) {
       {"colour combination", [S] {
          double A = 315, D = 45, KL = 0, KS = 2, KG = 2;
          SUBRelColourCombiShade(S[4], 4, S[1], 1, A, D, KL, KS, KG);
+       }},
+      {"contours, style 2", [S] { SUBRelContours(S[4], 4, S[1], 1, 255.0f, 2, 0.3); }},
+      {"normed contours", [S] { SUBRelNormContours(S[4], 4, S[1], 1, 0.25, 0.1); }},
+      {"single contours", [S] { SUBRelSingleContour(S[4], 4, S[1], 1, 255.0f, 4, 0.5, -0.2, 0.1, 3); }},
+      {"four equidistances", [S] {
+         CMDExtraPar1 = 0.2;
+         CMDExtraPar2 = 0.1;
+         SUBRelContours4(S[4], 4, S[1], 1, 1, 1.0, 0.5);
+       }},
+      {"shadow contours, filtered", [S] { SUBRelShadowContoursFiltered(S[4], 4, S[1], 1, 0.3); }},
+      {"shadow contours, thick-thin", [S] {
+         double E = 0.3;
+         SUBRelShadowContoursThickThin(S[4], 4, S[1], 1, E);
        }},
   };
   for (const Case& c : cases)
