@@ -19,8 +19,8 @@ trap 'rm -rf "$work"' EXIT
 gdal_translate -q -of GTiff -co COMPRESS=NONE -ot Float32 "$work/model.vrt" "$work/model.tif"
 
 one=$(QUOREL_THREADS=1 QUOREL_SHADING_DIR="$work" "$bin" --benchmark_color=false \
-      --benchmark_filter='ContoursEndToEnd$' 2>/dev/null | sed -n 's/^contours_seconds=//p')
-all=$(QUOREL_SHADING_DIR="$work" "$bin" --benchmark_color=false --benchmark_filter='ContoursEndToEnd$' 2>/dev/null |
+      --benchmark_filter='BM_ContoursEndToEnd/' 2>/dev/null | sed -n 's/^contours_seconds=//p')
+all=$(QUOREL_SHADING_DIR="$work" "$bin" --benchmark_color=false --benchmark_filter='BM_ContoursEndToEnd/' 2>/dev/null |
       sed -n 's/^contours_seconds=//p')
 
 gdal=$(/usr/bin/python3 - "$work" "$size" <<'PY'
