@@ -106,6 +106,10 @@ inline HFServices* HFInstalled = nullptr;
 void HFInstall(HFServices* services);
 // The services to call: the installed main window, else the built-in double.
 HFServices& HFS();
+// The status line Text2: the text, then a refresh.
+void HFSStatus(const std::string& text);
+// The progress bar back to its minimum.
+void HFSProgressToMinimum();
 
 // A status sink that keeps every text written.
 class HFRecordingStatusSink : public platform::StatusSink {

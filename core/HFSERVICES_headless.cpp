@@ -15,6 +15,17 @@ void HFInstall(HFServices* services) { HFInstalled = services; }
 
 HFServices& HFS() { return HFInstalled ? *HFInstalled : builtInDouble(); }
 
+void HFSStatus(const std::string& text) {
+  platform::StatusSink& s = HFS().Text2();
+  s.setText(text);
+  s.refresh();
+}
+
+void HFSProgressToMinimum() {
+  platform::ProgressSink& p = HFS().ProgressBar1();
+  p.setValue(p.min());
+}
+
 void HFHeadless::SetRecentFileCaption(int index, const std::string& c) {
   if (index >= 1 && index <= 8) recentFileCaptions[static_cast<size_t>(index)] = c;
 }

@@ -13,11 +13,7 @@ namespace {
 
 bool validStore(int32_t n) { return n >= 0 && n < RMStoreCount; }
 
-void status(const std::string& text) {
-  platform::StatusSink& s = HFS().Text2();
-  s.setText(text);
-  s.refresh();
-}
+void status(const std::string& text) { HFSStatus(text); }
 
 void phase(const std::string& text) {
   platform::StatusSink& s = HFS().Text1();

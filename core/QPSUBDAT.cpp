@@ -21,11 +21,7 @@
 
 namespace {
 
-void status(const std::string& text) {
-  platform::StatusSink& s = HFS().Text2();
-  s.setText(text);
-  s.refresh();
-}
+void status(const std::string& text) { HFSStatus(text); }
 
 platform::StatusSink* statusSink() { return &HFS().Text2(); }
 platform::ProgressSink* progressSink() { return &HFS().ProgressBar1(); }

@@ -18,11 +18,7 @@
 
 namespace {
 
-void status(const std::string& text) {
-  platform::StatusSink& s = HFS().Text2();
-  s.setText(text);
-  s.refresh();
-}
+void status(const std::string& text) { HFSStatus(text); }
 
 // The name field is preset with these three characters; a dialog that comes
 // back with them still there was cancelled.

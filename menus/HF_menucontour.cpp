@@ -57,11 +57,7 @@ void contours(const std::string& name, double r1, double r2) {
   HFMenuSqueeze(name, "UNI", OPTRelLinMod, 0, 0, 0, r1, r2);
 }
 
-void status(const std::string& text) {
-  platform::StatusSink& s = HFS().Text2();
-  s.setText(text);
-  s.refresh();
-}
+void status(const std::string& text) { HFSStatus(text); }
 
 // ---- contour numbers ---------------------------------------------------------------------------------
 void setContourNumbers() {

@@ -41,11 +41,7 @@ std::string bandTitle(std::string_view name, int64_t band) {
   return t;
 }
 
-void status(const std::string& text) {
-  platform::StatusSink& s = HFS().Text2();
-  s.setText(text);
-  s.refresh();
-}
+void status(const std::string& text) { HFSStatus(text); }
 
 void finishRow(RowSpan written) {
   if (!platform::fpFaulted()) return;

@@ -48,11 +48,7 @@ forms::FormHolder<QFSHOTXT>& holder() {
   return h;
 }
 
-void status(const std::string& text) {
-  platform::StatusSink& s = HFS().Text2();
-  s.setText(text);
-  s.refresh();
-}
+void status(const std::string& text) { HFSStatus(text); }
 
 // The text box keeps plain line breaks; the program's texts have CR LF.
 QString toBox(const std::string& text) {

@@ -21,11 +21,7 @@
 
 namespace {
 
-void status(const std::string& text) {
-  platform::StatusSink& s = HFS().Text2();
-  s.setText(text);
-  s.refresh();
-}
+void status(const std::string& text) { HFSStatus(text); }
 
 void put16(std::string& b, uint32_t v) {
   b += static_cast<char>(v & 0xFF);

@@ -26,11 +26,7 @@
 
 namespace {
 
-void status(const std::string& text) {
-  platform::StatusSink& s = HFS().Text2();
-  s.setText(text);
-  s.refresh();
-}
+void status(const std::string& text) { HFSStatus(text); }
 
 int64_t fixedPoint(double v) {
   const double scaled = platform::roundHalfEven(v * 10000.0);

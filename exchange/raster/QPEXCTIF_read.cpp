@@ -31,11 +31,7 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 constexpr int kMaxEntries = 512;
 
-void status(const std::string& text) {
-  platform::StatusSink& s = HFS().Text2();
-  s.setText(text);
-  s.refresh();
-}
+void status(const std::string& text) { HFSStatus(text); }
 
 std::string num(double v) { return platform::formatNumber(v); }
 std::string hex(uint32_t v) {

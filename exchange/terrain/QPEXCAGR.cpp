@@ -33,11 +33,7 @@ constexpr size_t kReadChunk = 1 << 20;
 // Grids up to this many cells are built whatever the file holds.
 constexpr int64_t kFreeCells = int64_t{1} << 22;
 
-void status(const std::string& text) {
-  platform::StatusSink& s = HFS().Text2();
-  s.setText(text);
-  s.refresh();
-}
+void status(const std::string& text) { HFSStatus(text); }
 
 // A value as the header's four-decimal fixed point; beyond its range the
 // run-time overflow.

@@ -28,16 +28,9 @@ namespace {
 constexpr int64_t kRecord = 1024;
 constexpr const char* kCrLf = "\r\n";
 
-void status(const std::string& text) {
-  platform::StatusSink& s = HFS().Text2();
-  s.setText(text);
-  s.refresh();
-}
+void status(const std::string& text) { HFSStatus(text); }
 
-void progressToMinimum() {
-  platform::ProgressSink& p = HFS().ProgressBar1();
-  p.setValue(p.min());
-}
+void progressToMinimum() { HFSProgressToMinimum(); }
 
 int64_t toFixed(double v) {
   const auto r = platform::toInt64(v * 10000.0);

@@ -21,16 +21,9 @@ FIXHeader gHeader;
 constexpr const char* kCrLf = "\r\n";
 constexpr const char* kProtocolFile = "Fixproto.txt";
 
-void status(const std::string& text) {
-  platform::StatusSink& s = HFS().Text2();
-  s.setText(text);
-  s.refresh();
-}
+void status(const std::string& text) { HFSStatus(text); }
 
-void progressToMinimum() {
-  platform::ProgressSink& p = HFS().ProgressBar1();
-  p.setValue(p.min());
-}
+void progressToMinimum() { HFSProgressToMinimum(); }
 
 
 // A fixed-point field in the general number format with the decimal point
