@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: first the optimised build (engine and
 # windows, the windows on Qt's offscreen platform), then the engine once more
-# with the address and undefined-behaviour sanitizers.
+# with the address and undefined-behaviour sanitizers (clang), then each fuzz
+# target for 15 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -13,8 +14,12 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$JOBS"
 (cd build && ctest --output-on-failure -j"$JOBS")
 
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DQUOREL_ENGINE_ONLY=ON -DQUOREL_SANITIZE=ON >/dev/null
-cmake --build build-sanitize -j"$JOBS"
-(cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+# The engine once more under the address and undefined-behaviour sanitizers,
+# built with clang in the tree that also links the fuzz targets, then every
+# fuzz target for a short while.
+CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DQUOREL_ENGINE_ONLY=ON -DQUOREL_FUZZ=ON >/dev/null
+cmake --build build-fuzz -j"$JOBS"
+(cd build-fuzz && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j"$JOBS")
+JOBS=$JOBS bash scripts/fuzz.sh 15
