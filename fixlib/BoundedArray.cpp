@@ -10,6 +10,13 @@ namespace fixmem {
 
 namespace {
 constexpr size_t kMapThreshold = 2u << 20;  // bytes
+// Fuzzing builds take every array from malloc, so that the fuzzer's memory
+// limit sees large arrays as it sees any other allocation.
+#ifdef QUOREL_FUZZ_BUILD
+constexpr bool kMapLarge = false;
+#else
+constexpr bool kMapLarge = true;
+#endif
 }
 
 size_t physicalBytes() {
@@ -48,7 +55,7 @@ size_t elementsOf(int64_t xlo, int64_t xhi, int64_t ylo, int64_t yhi, int64_t bl
 
 void* allocate(size_t bytes, bool& mapped) {
   mapped = false;
-  if (bytes >= kMapThreshold) {
+  if (kMapLarge && bytes >= kMapThreshold) {
     void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (m == MAP_FAILED) throw std::bad_alloc();
     madvise(m, bytes, MADV_HUGEPAGE);

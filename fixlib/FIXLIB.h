@@ -215,6 +215,15 @@ struct FixBandValues {
   float operator()(int64_t j) const { return p[j - lo]; }
 };
 
+// A VOID image has no pixel bytes, so its file cannot vouch for the matrix
+// its header asks for: the whole-image readers give one of at most this many
+// elements, margins included (1 GiB of floats), and refuse a larger one as
+// beyond memory before allocating.
+inline constexpr int64_t FIXVOIDMAXELEMENTS = int64_t{1} << 28;
+inline bool FIXVoidBeyondBound(int64_t X, int64_t Y, int64_t NoB) {
+  return (X + 32) * (Y + 32) * NoB > FIXVOIDMAXELEMENTS;
+}
+
 // Raw mode: set only by FIXRawRead/FIXRawWrite around their inner call.
 inline std::string FIXRawMode;
 inline int32_t FIXRawHdrLen = 0;

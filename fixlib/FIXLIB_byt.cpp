@@ -236,7 +236,8 @@ void FIXBytRead(FIXHeader& Hdr, ByteMatrix& Mat, const std::string& Fil, platfor
       FIXErrCode = 52;
       return;
     }
-    if (!Mat.fitsMemory(-15, X + kMargin, -15, Y + kMargin, 1, NoB)) {
+    if (!Mat.fitsMemory(-15, X + kMargin, -15, Y + kMargin, 1, NoB) ||
+        (t == FIXT_VOI && FIXVoidBeyondBound(X, Y, NoB))) {
       FIXErrCode = 50;
       return;
     }

@@ -15,6 +15,7 @@
 #include "fixlib/FIXLIB.h"
 #include "platform/fault.h"
 #include "platform/locale.h"
+#include "platform/tempfile.h"
 
 // ---- file plumbing -----------------------------------------------------------------
 namespace fixio {
@@ -72,21 +73,8 @@ int64_t fileLength(int fd) {
 
 ReplaceFile::ReplaceFile(const std::string& target) : target_(target) {
   if (target.empty()) platform::raiseFault(platform::kFaultBadFileName);
-  static unsigned serial = 0;
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".~%ld.%u.tmp", static_cast<long>(getpid()), ++serial);
-    temp_ = target + suffix;
-    fd_ = open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ >= 0) return;
-    if (errno != EEXIST) {
-      const int err = errno;
-      temp_.clear();
-      raisePathFault(target, err);
-    }
-  }
-  temp_.clear();
-  platform::raiseFileFault(EEXIST);
+  fd_ = platform::createTempBeside(target, temp_);
+  if (fd_ < 0) raisePathFault(target, errno);
 }
 
 ReplaceFile::~ReplaceFile() { discard(); }
@@ -272,6 +260,13 @@ void FIXFilMount(FIXHeader& Hdr, int16_t& Lun, const std::string& Fil) {
       if (X > FIXMAXCOREX) FIXErrCode = 42;
       if (X < 1) FIXErrCode = 41;
       if (!(Hdr.ImgType == "FIXIMAGE")) FIXErrCode = 40;
+      // Rows are read at computed offsets: a file shorter than its header
+      // promises for the bands the mount reads is refused as the whole-image
+      // readers refuse it, before any row is allocated.
+      if (FIXErrCode == 0) {
+        const int64_t R = FIXSlotLen(FIXTypeOf(Hdr.ImgDTyp.str()), X);
+        if (fixio::fileLength(fd) < 512 + static_cast<int64_t>(NoB) * Y * R) FIXErrCode = 52;
+      }
     }
     if (FIXErrCode != 0) {
       releaseHandle(Lun);

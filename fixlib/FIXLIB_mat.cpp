@@ -184,6 +184,7 @@ void FIXMatRead(FIXHeader& Hdr, ImageMatrix& Mat, const std::string& Fil, platfo
       FIXErrCode = 52;
       return;
     }
+    if (t == FIXT_VOI && FIXVoidBeyondBound(X, Y, NoB)) platform::raiseFault(platform::kFaultOutOfMemory);
 
     startProgress(Y, Progress);
     if (Status) Status->setText("Vollbild wird gelesen.");

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "platform/fault.h"
+#include "platform/tempfile.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -76,11 +77,13 @@ Sections parse(std::istream& in) {
     if (l.empty() || l.front() == ';' || l.front() == '#') continue;
     if (l.front() == '[') {
       const size_t close = l.find(']');
-      if (close == std::string_view::npos || close == 1) {
-        section = nullptr;  // unreadable header: skip its lines
+      const std::string_view name =
+          close == std::string_view::npos ? std::string_view() : trimmed(l.substr(1, close - 1));
+      if (name.empty()) {
+        section = nullptr;  // unreadable or nameless header: skip its lines
         continue;
       }
-      section = &out[std::string(trimmed(l.substr(1, close - 1)))];
+      section = &out[std::string(name)];
       continue;
     }
     const size_t eq = l.find('=');
@@ -93,6 +96,18 @@ Sections parse(std::istream& in) {
     (*section)[std::string(key)] = unescape(raw);
   }
   return out;
+}
+
+// Whether a name is written and read back unchanged: as "[name]" for a
+// section, as "name=" for a key. The reader trims blanks, tabs and CR around
+// names, ends a section name at the first "]" and a key at the first "=", and
+// takes lines beginning with "[", ";" or "#" for section heads and comments.
+bool storableName(std::string_view name, bool section) {
+  if (name.empty() || trimmed(name).size() != name.size()) return false;
+  if (name.find_first_of("\r\n") != std::string_view::npos) return false;
+  if (section) return name.find(']') == std::string_view::npos;
+  return name.find('=') == std::string_view::npos && name.front() != '[' && name.front() != ';' &&
+         name.front() != '#';
 }
 
 std::filesystem::path fileInUse() {
@@ -129,9 +144,8 @@ bool writeFile() {
   }
   const std::string bytes = text.str();
 
-  std::string tmp = (dir.empty() ? std::string(".") : dir.string()) + "/." +
-                    target.filename().string() + ".XXXXXX";
-  const int fd = ::mkstemp(tmp.data());
+  std::string tmp;
+  const int fd = createTempBeside(target.string(), tmp, 0600);
   if (fd < 0) {
     setLastSystemError(errno);
     return false;
@@ -170,6 +184,10 @@ std::string GetSetting(std::string_view section, std::string_view key, std::stri
 }
 
 bool SaveSetting(std::string_view section, std::string_view key, std::string_view value) {
+  if (!storableName(section, true) || !storableName(key, false)) {
+    setLastSystemError(EINVAL);
+    return false;
+  }
   ensureLoaded();
   store().data[std::string(section)][std::string(key)] = std::string(value);
   return writeFile();

@@ -10,7 +10,7 @@
 // defaults; lines that are not "[Section]" or "Key=Value" are skipped and the
 // good lines kept. Each SaveSetting writes the whole file through a temporary
 // file in the same folder and renames it over the old one, so a failed write
-// leaves the old file whole.
+// leaves the old file whole; the temporary is named as in platform/tempfile.h.
 #pragma once
 #include <filesystem>
 #include <string>
@@ -23,7 +23,10 @@ std::string GetSetting(std::string_view section, std::string_view key,
                        std::string_view def = {});
 // Stores the value and writes the file. false when the file could not be
 // written (lastSystemError() then holds the errno); the value is kept in
-// memory either way.
+// memory either way. A section or key name that the file cannot hold so that
+// it reads back the same is refused with EINVAL and nothing is stored: empty
+// or with blanks, tabs or CR around it, a line break, a "]" in a section
+// name, a "=" in a key or a key beginning with "[", ";" or "#".
 bool SaveSetting(std::string_view section, std::string_view key, std::string_view value);
 
 namespace settings {

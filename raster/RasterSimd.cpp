@@ -6,7 +6,9 @@ namespace {
 
 // AVX2 runs the 8-lane vectors natively where the processor has it; the
 // baseline build splits them into SSE halves. Same operations, same results.
-#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+// Clang refuses the AVX clone's calls of the shared vector helpers (their
+// calling convention differs without AVX), so it builds the baseline only.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__clang__)
 #define QUOREL_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define QUOREL_CLONES

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: first the optimised build (engine and
 # windows, the windows on Qt's offscreen platform), then the engine once more
-# with the address and undefined-behaviour sanitizers. Each phase prints its
-# wall and CPU time.
+# with the address and undefined-behaviour sanitizers (clang, in the tree that
+# also links the fuzz targets), then each fuzz target for 15 seconds. Each
+# phase prints its wall and CPU time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -21,8 +22,9 @@ phase optimised-build bash -c "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=R
 phase optimised-tests bash -c "cd build && ctest --output-on-failure -j$JOBS"
 
 # The sanitizers find faults at -O1 as well as at -O2, and debug information
-# would only serve a debugger: both cost compile time and nothing else here.
-phase sanitizer-build bash -c "cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DQUOREL_ENGINE_ONLY=ON -DQUOREL_SANITIZE=ON >/dev/null && cmake --build build-sanitize -j$JOBS"
-phase sanitizer-tests bash -c "cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+# would only serve a debugger: the fuzz tree builds at -O1 without it.
+phase sanitizer-build bash -c "CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DQUOREL_ENGINE_ONLY=ON -DQUOREL_FUZZ=ON >/dev/null && cmake --build build-fuzz -j$JOBS"
+phase sanitizer-tests bash -c "cd build-fuzz && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j$JOBS"
+phase fuzz bash -c "JOBS=$JOBS bash scripts/fuzz.sh 15"

@@ -163,7 +163,8 @@ TEST_F(FixFilTest, MountReportsTheFirstOfItsCodesAndLeavesNoHandle) {
     hd.ImgYYYY.lo = c.Y;
     hd.ImgDTyp = c.dtyp;
     FIXHdrToBytes(hd, disk);
-    writeBytes(path(c.name), std::string(reinterpret_cast<char*>(disk), 512) + std::string(64, '\0'));
+    // Four rows of 32 bytes: the length the good header promises.
+    writeBytes(path(c.name), std::string(reinterpret_cast<char*>(disk), 512) + std::string(128, '\0'));
     FIXHeader got;
     int16_t lun = 99;
     FIXFilMount(got, lun, path(c.name));
@@ -379,6 +380,8 @@ TEST_F(FixFilTest, UnmountedHandlesReadZerosAndRefuseWrites) {
   EXPECT_EQ(FIXErrCode, 59);
 }
 
+// A file shorter than its header promises does not mount (52); one cut while
+// it is mounted reads as zeros beyond its end.
 TEST_F(FixFilTest, RowsBeyondTheEndOfATruncatedFileReadAsZero) {
   FIXHeader hd = header(8, 4, 1, "SHORT");
   int16_t lun = makeMounted(hd, "t.fix");
@@ -388,7 +391,12 @@ TEST_F(FixFilTest, RowsBeyondTheEndOfATruncatedFileReadAsZero) {
   FIXFilClose(hd, lun);
   fs::resize_file(path("t.fix"), 512 + 32 + 4);  // row 2 holds two pixels
   FIXFilMount(hd, lun, path("t.fix"));
+  EXPECT_EQ(FIXErrCode, 52);
+  EXPECT_EQ(lun, 0);
+  fs::resize_file(path("t.fix"), 512 + 4 * 32);
+  FIXFilMount(hd, lun, path("t.fix"));
   ASSERT_EQ(FIXErrCode, 0);
+  fs::resize_file(path("t.fix"), 512 + 32 + 4);
   FixLine got;
   FIXLinGet(hd, got, lun, 2);
   EXPECT_EQ(FIXErrCode, 0);

@@ -1,0 +1,26 @@
+// The raw-file reader. The input starts with the caller's arguments: width,
+// height and foreign header length (32-bit each) and a byte choosing the
+// storage type; the rest is the file.
+#include <iterator>
+
+#include "fixlib/FIXLIB.h"
+#include "fuzz/fuzz_util.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const char* const kTypes[] = {"VOID", "BINARY", "NONARY", "BYTE", "CHAR", "SHORT", "RELIEF",
+                                       "TETRABYT", "INTEGER", "FIXPOINT", "SINGLE", "OCTABYTE", "LONG",
+                                       "CURRENCY", "DOUBLE", "COMPLEX", "BITS", "XYZ", ""};
+  const int32_t X = fuzz::take32(data, size);
+  const int32_t Y = fuzz::take32(data, size);
+  const int32_t Hln = fuzz::take32(data, size);
+  const char* typ = kTypes[size > 0 ? *data % std::size(kTypes) : 0];
+  if (size > 0) ++data, --size;
+  const std::string path = fuzz::writeInput(data, size, "input.raw");
+  FIXHeader h;
+  ImageMatrix m;
+  FIXRawRead(h, X, Y, m, path, Hln, typ);
+  // The header of the read image holds the size as the header set-up limited it.
+  if (FIXErrCode == 0) FUZZ_CHECK(m.contains(-15, -15, 1) && m.contains(h.ImgXXXX.lo + 16, h.ImgYYYY.lo + 16, 1));
+  FUZZ_CHECK(FIXRawMode.empty());
+  return 0;
+}
