@@ -184,7 +184,9 @@ void SUBMorSlopeAspectXY(const ImageMatrix& src, int32_t srcStore, ImageMatrix& 
         if (dy == 0.0) dy = 1e-10;
         slope[i] = static_cast<float>(std::sqrt(dx * dx + dy * dy) / 2.0 * f);
         aspect[i] = static_cast<float>(aspectOf(dx, dy, scale, half));
-        bad |= !(std::fabs(dx) <= 3.5e38 && std::fabs(dy) <= 3.5e38);
+        // A NaN K or W gives NaN quietly as well.
+        bad |= !(std::fabs(dx) <= 3.5e38 && std::fabs(dy) <= 3.5e38 && std::fabs(slope[i]) <= 3.5e38f &&
+                 std::fabs(aspect[i]) <= 3.5e38f);
       }
       terrainrows::flagNonFinite(bad);
       if (platform::fpFaulted()) terrainrows::clearFromNonFinite(aspect, n);

@@ -88,6 +88,8 @@ void lambert(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t
              int nLights, double& pixelSize, double exaggeration, bool native, const LambertTexts& tx) {
   HPSetErrorSubtext("Lambert-Beleuchtung: Fehler bei Speicherbereitstellung");
   GLBAbortSeen = 0;
+  raster::requireStore(srcStore);
+  raster::requireStore(dstStore);
   // The unit comes first, so that a refused model leaves the accumulator as it was.
   if (!unitIsMetre(srcStore)) {
     platform::MsgBox(
@@ -97,8 +99,6 @@ void lambert(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t
     FIXErrCode = 92;
     return;
   }
-  raster::requireStore(srcStore);
-  raster::requireStore(dstStore);
   raster::requireArray(src);
   dst.redim(src.xlo(), src.xhi(), src.ylo(), src.yhi(), 1, nLights, 0.0f);
   FIXHeader& th = RMHeader[static_cast<size_t>(dstStore)];

@@ -137,6 +137,7 @@ TEST_F(MorTest, FaultsEndWithCode86AndLeaveNoNaN) {
   makeTerrain(4, X, Y, [](int64_t x, int64_t) { return static_cast<float>(x); });
   xy(1e6, 255);  // 2^K beyond the double range
   EXPECT_EQ(FIXErrCode, 86);
+  FIXErrCode = 0;
   for (Op op : {SUBMorSlope, SUBMorSlopeWrapped, SUBMorAspect, SUBMorAspectWrapped}) {
     makeTerrain(4, X, Y, [](int64_t x, int64_t y) { return x == 7 && y == 3 ? std::nanf("") : 0.5f; });
     FIXErrCode = 0;
@@ -144,6 +145,12 @@ TEST_F(MorTest, FaultsEndWithCode86AndLeaveNoNaN) {
     EXPECT_EQ(FIXErrCode, 86);
     EXPECT_TRUE(allInside(0, 1, 0, [](int64_t, int64_t, float v) { return std::isfinite(v); }));
   }
+  makeTerrain(4, X, Y, [](int64_t x, int64_t) { return static_cast<float>(x); });
+  FIXErrCode = 0;
+  xy(std::nan(""), 255);  // a NaN factor
+  EXPECT_EQ(FIXErrCode, 86);
+  for (int64_t b = 1; b <= 2; ++b)
+    EXPECT_TRUE(allInside(0, b, 0, [](int64_t, int64_t, float v) { return std::isfinite(v); }));
   makeTerrain(4, X, Y, [](int64_t x, int64_t y) { return x == 7 && y == 3 ? INFINITY : 0.5f; });
   FIXErrCode = 0;
   xy(0, 360);
