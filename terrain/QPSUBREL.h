@@ -120,3 +120,24 @@ void SUBRelShadowContoursBlackWhite(const ImageMatrix& src, int32_t srcStore, Im
                                     double& E);
 void SUBRelShadowContoursFiltered(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
                                   double E);
+
+// ---- Lambert illumination -------------------------------------------------------------
+// Diffuse reflection of a parallel light of azimuth A and elevation e (degrees)
+// on true slopes: the heights (band 1) must be in metres (RadUnit beginning
+// with "M", any case; otherwise a message box and code 92, the target
+// untouched). p = pixelSize / exaggeration is written back into pixelSize.
+// Pass 1 gives every pixel one inside the array bounds the negated cosine
+// between its mean triangle normal and the light; pass 2 scales by
+// s = 127.5 / (largest magnitude) and gives s * c - F, F = s sin e, under the
+// light-shadow norm lowered by F. Without the native flag (set at 0.5 or
+// more) the result is 127.5 - s * c under print colour (through store 31,
+// storage type "BYTE"); the status line reports the flat-plane tone
+// 127.5 - F. An abort leaves code 90; a zero exaggeration or a scale of
+// nothing (all values 0) is the division fault, code 86 while
+// GLBTestGeneration is 0.
+void SUBRelLambert(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double& A, double& e,
+                   double& pixelSize, double& exaggeration, double& nativeFlag);
+// The same lit from three azimuths at once into an RGB target: band 1 from
+// A + D, band 2 from A, band 3 from A - D, one scale over all three.
+void SUBRelLambertColour(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double& A,
+                         double& e, double& pixelSize, double& exaggeration, double& D, double& nativeFlag);

@@ -3,6 +3,7 @@
 #include "core/QDGLOBAL.h"
 #include "core/QMSQUEEZ.h"
 #include "terrain/QPSUBCHR.h"
+#include "terrain/QPSUBMOR.h"
 #include "terrain/QPSUBREL.h"
 
 void terrainBindCommands() {
@@ -47,6 +48,22 @@ void terrainBindCommands() {
           [](CMDParams& p) { SUBRelShadowContoursBlackWhite(RMMat[4], 4, RMMat[0], 0, p.RealPar1); });
   CMDBind("SHL-Gefiltert---",
           [](CMDParams& p) { SUBRelShadowContoursFiltered(RMMat[4], 4, RMMat[0], 0, p.RealPar1); });
+  CMDBind("Lambert-Beleucht", [](CMDParams& p) {
+    SUBRelLambert(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1, CMDExtraPar2, CMDExtraPar3);
+  });
+  CMDBind("Lambert-Farbbele", [](CMDParams& p) {
+    SUBRelLambertColour(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1, CMDExtraPar2, CMDExtraPar3,
+                        CMDExtraPar4);
+  });
+  CMDBind("Hangneigung-----", [](CMDParams&) { SUBMorSlope(RMMat[4], 4, RMMat[0], 0); });
+  CMDBind("HangneigungUmlau", [](CMDParams&) { SUBMorSlopeWrapped(RMMat[4], 4, RMMat[0], 0); });
+  CMDBind("Hangexposition--", [](CMDParams&) { SUBMorAspect(RMMat[4], 4, RMMat[0], 0); });
+  CMDBind("HangexpositionUm", [](CMDParams&) { SUBMorAspectWrapped(RMMat[4], 4, RMMat[0], 0); });
+  CMDBind("HangneigungUndEx",
+          [](CMDParams& p) { SUBMorSlopeAspectXY(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2); });
+  CMDBind("Geripplinien----", [](CMDParams&) { SUBMorSkeletonLines(RMMat[4], 4, RMMat[0], 0); });
+  CMDBind("Wendelinien-----", [](CMDParams&) { SUBMorInflectionLines(RMMat[4], 4, RMMat[0], 0); });
+  CMDBind("Wechsellinien---", [](CMDParams&) { SUBMorChangeLines(RMMat[4], 4, RMMat[0], 0); });
   CMDBind("Farbe trennen---", [](CMDParams&) { SUBChrSeparate(RMMat[0], 0); });
   CMDBind("Farbe RGB-verbin", [](CMDParams&) { SUBChrJoinRgb(RMMat[0], 0); });
   CMDBind("Farbe CMYK-verbi", [](CMDParams&) { SUBChrJoinCmyk(RMMat[0], 0); });

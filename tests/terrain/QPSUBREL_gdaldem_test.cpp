@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "terrain/QPSUBMOR.h"
 #include "terrain/QPSUBREL.h"
 #include "terrain_test_util.h"
 
@@ -26,6 +27,11 @@ runs = {
     'horn_slope': ['gdaldem', 'slope', '-q', '-p', vrt, 'gd_horn_slope.tif'],
     'zt_slope': ['gdaldem', 'slope', '-q', '-p', '-alg', 'ZevenbergenThorne', vrt, 'gd_zt_slope.tif'],
     'aspect': ['gdaldem', 'aspect', '-q', vrt, 'gd_aspect.tif'],
+    'zt_aspect': ['gdaldem', 'aspect', '-q', '-alg', 'ZevenbergenThorne', vrt, 'gd_zt_aspect.tif'],
+    'hs1': ['gdaldem', 'hillshade', '-q', '-alg', 'ZevenbergenThorne', '-z', '1', '-az', '315', '-alt', '45', vrt,
+            'gd_hs1.tif'],
+    'hs2': ['gdaldem', 'hillshade', '-q', '-alg', 'ZevenbergenThorne', '-z', '3', '-az', '120', '-alt', '30', vrt,
+            'gd_hs2.tif'],
 }
 for name, cmd in runs.items():
     subprocess.run(cmd, check=True)
@@ -66,7 +72,11 @@ class GdaldemTest : public terraintest::TerrainTest {
     hornSlope = readRaw("gd_horn_slope.raw");
     ztSlope = readRaw("gd_zt_slope.raw");
     aspect = readRaw("gd_aspect.raw");
-    ASSERT_FALSE(hornSlope.empty() || ztSlope.empty() || aspect.empty());
+    ztAspect = readRaw("gd_zt_aspect.raw");
+    hillshade[0] = readRaw("gd_hs1.raw");
+    hillshade[1] = readRaw("gd_hs2.raw");
+    ASSERT_FALSE(hornSlope.empty() || ztSlope.empty() || aspect.empty() || ztAspect.empty() ||
+                 hillshade[0].empty() || hillshade[1].empty());
   }
   static float at(const std::vector<float>& v, int64_t x, int64_t y) {
     return v[static_cast<size_t>((y - 1) * X + (x - 1))];
@@ -82,8 +92,64 @@ class GdaldemTest : public terraintest::TerrainTest {
       }
     return ::testing::AssertionSuccess();
   }
-  std::vector<float> hornSlope, ztSlope, aspect;
+  // The largest deviation of f(x, y, ours, theirs) over the interior pixels
+  // (two or more from the image edge) where theirs is not GDAL's no-data.
+  template <class F>
+  static double worstInterior(const std::vector<float>& gd, int64_t band, F f) {
+    double worst = 0;
+    for (int64_t y = 3; y <= Y - 2; ++y)
+      for (int64_t x = 3; x <= X - 2; ++x)
+        if (at(gd, x, y) != -9999.0f) worst = std::max(worst, f(RMMat[0].at(x, y, band), at(gd, x, y)));
+    return worst;
+  }
+  std::vector<float> hornSlope, ztSlope, aspect, ztAspect, hillshade[2];
 };
+
+TEST_F(GdaldemTest, SlopeAndAspectAreGdalZevenbergenThorne) {
+  SUBMorSlope(RMMat[4], 4, RMMat[0], 0);
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_LT(worstInterior(ztSlope, 1, [](double ours, double gd) { return std::fabs(ours - gd / 100.0); }), 5e-7);
+  SUBMorAspect(RMMat[4], 4, RMMat[0], 0);
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_LT(worstInterior(ztAspect, 1,
+                          [](double ours, double gd) {
+                            const double d = std::fabs(ours - gd);
+                            return std::min(d, 360.0 - d);
+                          }),
+            3e-5);
+  // The XY image's aspect with 360 for the full circle is the same aspect.
+  double K = 0, W = 360;
+  SUBMorSlopeAspectXY(RMMat[4], 4, RMMat[0], 0, K, W);
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_LT(worstInterior(ztAspect, 2,
+                          [](double ours, double gd) {
+                            const double d = std::fabs(ours - gd);
+                            return std::min(d, 360.0 - d);
+                          }),
+            3e-5);
+}
+
+TEST_F(GdaldemTest, LambertIsGdalHillshadeOnTheLitSide) {
+  struct Case {
+    double exaggeration, A, e;
+  };
+  const Case cases[2] = {{1, 315, 45}, {3, 120, 30}};
+  RMHeader[4].RadUnit = "M";
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    double A = cases[k].A, e = cases[k].e, pixel = 1, X = cases[k].exaggeration, native = 1;
+    SUBRelLambert(RMMat[4], 4, RMMat[0], 0, A, e, pixel, X, native);
+    ASSERT_EQ(FIXErrCode, 0);
+    // Native values are s c - F under the white level 127.5 - F, F = s sin e.
+    const double F = 127.5 - white(0), s = F / static_cast<float>(std::sin(cases[k].e * M_PI / 180.0));
+    EXPECT_LT(worstInterior(hillshade[k], 1,
+                            [&](double ours, double gd) {
+                              const double c = (ours + F) / s;
+                              return std::fabs(1.0 + 254.0 * std::max(c, 0.0) - gd);
+                            }),
+              0.5 + 1e-3);
+  }
+}
 
 TEST_F(GdaldemTest, SlopeShadingsAreGdalSlopesInPercentOverFifty) {
   double K = 0;
