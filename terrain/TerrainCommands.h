@@ -6,6 +6,11 @@
 // "Farb-Kombination": store 4 into store 0 with the reals and CMDExtraPar1..3
 // of each command) and the channel commands ("Farbe trennen---" on the
 // accumulator, "Farbe RGB-verbin", "Farbe CMYK-verbi", "Farbe XY-verbind",
-// "Farbe Mehrkanals" into it). Called once at start-up, after the raster
+// "Farbe Mehrkanals" into it), the hypsometric tints ("Höhenschichten--",
+// "Höhenschichten (": the scale file in string 1) and the aerial perspective
+// ("AirPrepareA-----", "AirPrepareF-----", "AirFree---------"; the transforms
+// "AirContrastLog--", "AirContrastLin--", "AirLuminance----", "AirColor--------"
+// with h1, h2 in the reals, their other values in CMDExtraPar1..4 and the
+// counter-colour flag of "AirColor" in integer 1). Called once at start-up, after the raster
 // operations' bind functions.
 void terrainBindCommands();
