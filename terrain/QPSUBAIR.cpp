@@ -197,6 +197,7 @@ void SUBAirPrepareAccu() {
   recording([] {
     raster::status("Höhenmodell aus Akkumulator laden ...");
     DIPBasCopyArray(0, kAirModelStore);
+    if (FIXErrCode != 0) return;  // the copy has said why
     raster::status("Höhenmodell aus Akkumulator in Bildspeicher 19 laden: Fertig.");
   });
 }

@@ -72,9 +72,28 @@ struct Scale {
 
 constexpr size_t kLinearSearchRows = 8;
 
+// The rows that can decide a pixel. A file may announce far more rows than it
+// holds numbers for; the rows after the last one with a number other than 0
+// are (0, 0, ...). The first of them still closes the last interval of the
+// gradual tints; the others change nothing: their steps give 0, as no step
+// does, and their intervals (0, 0] are empty. So the scale kept in memory is
+// bounded by what the file holds.
+int32_t decidingRows(const MATMatrix& M, int32_t c) {
+  int32_t last = 0;
+  for (int32_t k = M.rows(); k >= 1 && last == 0; --k) {
+    const double* r = M.row(k);
+    for (int32_t j = 0; j <= c; ++j)
+      if (r[j] != 0.0) {
+        last = k;
+        break;
+      }
+  }
+  return std::min(M.rows(), last + 1);
+}
+
 Scale readScale(const MATMatrix& M, int32_t c) {
   Scale s;
-  s.rows = M.rows();
+  s.rows = decidingRows(M, c);
   s.channels = c;
   const auto n = static_cast<size_t>(s.rows);
   s.limit.resize(n);

@@ -223,6 +223,13 @@ TEST_F(AirTest, PreparationFromTheAccumulatorAndFreeing) {
   EXPECT_EQ(RMMat[19].at(4, 3, 1), 12.0f);
   EXPECT_TRUE(statusLogContains("Höhenmodell aus Akkumulator laden ..."));
   EXPECT_EQ(hf.text2.text(), "Höhenmodell aus Akkumulator in Bildspeicher 19 laden: Fertig.");
+  // An empty accumulator: the copy's code and text, no closing text.
+  RMOccupied[0] = 0;
+  hf.text2.log.clear();
+  SUBAirPrepareAccu();
+  EXPECT_EQ(FIXErrCode, 57);
+  EXPECT_FALSE(statusLogContains("laden: Fertig."));
+  FIXErrCode = 0;
   squeeze("AirFree", "NIL");
   EXPECT_EQ(RMOccupied[19], 0);
   EXPECT_EQ(RMMat[19].size(), 1);

@@ -213,6 +213,16 @@ TEST_F(TintsTest, AScaleAnnouncingMoreNumbersThanItHoldsReadsZeros) {
   SUBRelHypsoTintsGradual(RMMat[4], 4, RMMat[0], 0, scale("tail", "MONO\n100000 2\n0 10\n10 20\n20 40\n"));
   ASSERT_EQ(FIXErrCode, 0);
   EXPECT_EQ(row(1), (std::vector<float>{0, 15, 30}));
+  // The first zero row after the numbers closes the last interval.
+  const std::string closing = scale("closing", "MONO\n1000000 2\n-100 10\n");
+  heights({-150, -50, 0, 5});
+  SUBRelHypsoTintsGradual(RMMat[4], 4, RMMat[0], 0, closing);
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(row(1), (std::vector<float>{0, 5, 0, 0}));
+  heights({-150, -50, 0, 5});
+  SUBRelHypsoTints(RMMat[4], 4, RMMat[0], 0, closing);
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(row(1), (std::vector<float>{10, 0, 0, 0}));
 }
 
 TEST_F(TintsTest, NumbersBeyondSingleAndNaNHeights) {
