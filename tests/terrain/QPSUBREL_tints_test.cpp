@@ -247,6 +247,40 @@ TEST_F(TintsTest, NumbersBeyondSingleAndNaNHeights) {
   }
 }
 
+// Scales put together from awkward pieces: every one ends in a result, the
+// overflow fault or the refusal, never in a crash.
+TEST_F(TintsTest, ScalesOfAwkwardPiecesEndCleanly) {
+  const char* comments[] = {"MONO", "xy", "CMYK", "rgb", "", "\xff\xfe", "MONOCMYK"};
+  const char* sizes[] = {"3 2", "2 5", "1", "", "0 0", "-1 4", "2147483647 2", "3 2147483647", "1e300 2",
+                         "nan 3", "4 3 1 2", "2.7 2.2", "99999 99999"};
+  const char* numbers[] = {"0", "-1", "1e38", "-3.5e38", "1e39", "nan", "inf", "x", "255", "1,5", "1e-45",
+                           "\t", "\r\n", "12345678901234567890"};
+  std::mt19937 rng(11);
+  for (int i = 0; i < 300; ++i) {
+    std::string text = std::string(comments[rng() % std::size(comments)]) + "\n" + sizes[rng() % std::size(sizes)] +
+                       "\n";
+    const int count = static_cast<int>(rng() % 16);
+    for (int k = 0; k < count; ++k) text += std::string(numbers[rng() % std::size(numbers)]) + (rng() % 3 ? " " : "\n");
+    if (rng() % 4 == 0) text.resize(rng() % (text.size() + 1));
+    SCOPED_TRACE(text);
+    heights({-1e30f, -5, 0, 7, 1e30f, std::numeric_limits<float>::quiet_NaN()});
+    h->clearRecords();
+    h->answerBox("Fehler bei Höhenschichtenerzeugung", platform::kIdOK);
+    const std::string path = scale("awkward", text);
+    if (i % 2)
+      SUBRelHypsoTintsGradual(RMMat[4], 4, RMMat[0], 0, path);
+    else
+      SUBRelHypsoTints(RMMat[4], 4, RMMat[0], 0, path);
+    EXPECT_TRUE(FIXErrCode == 0 || FIXErrCode == 86 || FIXErrCode == 97) << int(FIXErrCode);
+    EXPECT_EQ(h->boxes().size(), FIXErrCode == 97 ? 1u : 0u);
+    if (FIXErrCode == 0)
+      for (int64_t b = 1; b <= RMMat[0].nb(); ++b)
+        EXPECT_TRUE(allInside(0, b, 0, [](int64_t, int64_t, float v) { return std::isfinite(v); }));
+    FIXErrCode = 0;
+    h->clearRecords();
+  }
+}
+
 TEST_F(TintsTest, CommandsThroughTheDispatcherWithTheirTexts) {
   struct Case {
     const char* command;
