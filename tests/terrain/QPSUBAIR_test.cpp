@@ -41,7 +41,7 @@ class AirTest : public terraintest::TerrainTest {
   }
 };
 
-TEST_F(AirTest, ContrastChangesAtTheIssuesHeights) {
+TEST_F(AirTest, ContrastChangesBelowBetweenAndBeyondTheHeights) {
   scene({100, 300, 500, 0}, 60);
   SUBAirContrastLog(RMMat[4], 4, RMMat[0], 0, 100, 300, 4, 50);
   ASSERT_EQ(FIXErrCode, 0);
