@@ -19,6 +19,7 @@
 // the double range is such a fault (overflow).
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "fixlib/ImageMatrix.h"
 
@@ -141,3 +142,21 @@ void SUBRelLambert(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, i
 // A + D, band 2 from A, band 3 from A - D, one scale over all three.
 void SUBRelLambertColour(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double& A,
                          double& e, double& pixelSize, double& exaggeration, double& D, double& nativeFlag);
+// ---- hypsometric tints ----------------------------------------------------------------------
+// The colour scale (a matrix text file) names its colour model in the comment
+// (first letters, any case: CMYK, RGB, XY, MONO; anything else RGB) and needs
+// c + 1 columns for c channels: column 1 the upper limit of each row's height
+// step, columns 2..c+1 the channel values. The target gets the source's bounds
+// with c bands under the source's header (data type BYTE, the scale's colour
+// model), only band 1 of the source is read, and uncovered pixels are 0. Too
+// few columns (also an unreadable scale, which reads as a 1 x 1 zero matrix):
+// a message box, the target untouched, code 97. A scale number beyond the
+// single range is the overflow fault (code 86 while GLBTestGeneration is 0).
+//
+// Stepped: the first row, in file order, whose limit exceeds h.
+void SUBRelHypsoTints(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
+                      const std::string& scaleFile);
+// Gradual: the first interval h(k) < h <= h(k+1), colours interpolated
+// linearly between the rows in double precision.
+void SUBRelHypsoTintsGradual(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
+                             const std::string& scaleFile);

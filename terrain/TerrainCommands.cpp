@@ -2,6 +2,7 @@
 
 #include "core/QDGLOBAL.h"
 #include "core/QMSQUEEZ.h"
+#include "terrain/QPSUBAIR.h"
 #include "terrain/QPSUBCHR.h"
 #include "terrain/QPSUBMOR.h"
 #include "terrain/QPSUBREL.h"
@@ -64,6 +65,25 @@ void terrainBindCommands() {
   CMDBind("Geripplinien----", [](CMDParams&) { SUBMorSkeletonLines(RMMat[4], 4, RMMat[0], 0); });
   CMDBind("Wendelinien-----", [](CMDParams&) { SUBMorInflectionLines(RMMat[4], 4, RMMat[0], 0); });
   CMDBind("Wechsellinien---", [](CMDParams&) { SUBMorChangeLines(RMMat[4], 4, RMMat[0], 0); });
+  CMDBind("Höhenschichten--",
+          [](CMDParams& p) { SUBRelHypsoTints(RMMat[4], 4, RMMat[0], 0, p.StrPar1); });
+  CMDBind("Höhenschichten (",
+          [](CMDParams& p) { SUBRelHypsoTintsGradual(RMMat[4], 4, RMMat[0], 0, p.StrPar1); });
+  CMDBind("AirPrepareA-----", [](CMDParams&) { SUBAirPrepareAccu(); });
+  CMDBind("AirPrepareF-----", [](CMDParams&) { SUBAirPrepareFile(); });
+  CMDBind("AirFree---------", [](CMDParams&) { SUBAirFree(); });
+  CMDBind("AirContrastLog--", [](CMDParams& p) {
+    SUBAirContrastLog(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1, CMDExtraPar2);
+  });
+  CMDBind("AirContrastLin--", [](CMDParams& p) {
+    SUBAirContrastLin(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1, CMDExtraPar2);
+  });
+  CMDBind("AirLuminance----",
+          [](CMDParams& p) { SUBAirLuminance(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1); });
+  CMDBind("AirColor--------", [](CMDParams& p) {
+    SUBAirColor(RMMat[4], 4, RMMat[0], 0, p.IntPar1, p.RealPar1, p.RealPar2, CMDExtraPar1, CMDExtraPar2,
+                CMDExtraPar3, CMDExtraPar4);
+  });
   CMDBind("Farbe trennen---", [](CMDParams&) { SUBChrSeparate(RMMat[0], 0); });
   CMDBind("Farbe RGB-verbin", [](CMDParams&) { SUBChrJoinRgb(RMMat[0], 0); });
   CMDBind("Farbe CMYK-verbi", [](CMDParams&) { SUBChrJoinCmyk(RMMat[0], 0); });

@@ -4,9 +4,15 @@
 // Binds the relief shadings ("Böschungsschumme", "Schräglichtschum",
 // "Bergplatte------", "Kombinations-Sch", "Farb-Schräglicht",
 // "Farb-Kombination", "Lambert-Beleucht", "Lambert-Farbbele": store 4 into
-// store 0 with the reals and CMDExtraPar1..4 of each command), the
-// morphometry ("Hangneigung-----" ... "Wechsellinien---", store 4 into
-// store 0) and the channel commands ("Farbe trennen---" on the accumulator, "Farbe RGB-verbin", "Farbe CMYK-verbi", "Farbe XY-verbind",
-// "Farbe Mehrkanals" into it). Called once at start-up, after the raster
+// store 0 with the reals and CMDExtraPar1..4 of each command), the contour
+// commands, the morphometry ("Hangneigung-----" ... "Wechsellinien---", store
+// 4 into store 0), the channel commands ("Farbe trennen---" on the
+// accumulator, "Farbe RGB-verbin", "Farbe CMYK-verbi", "Farbe XY-verbind",
+// "Farbe Mehrkanals" into it), the hypsometric tints ("Höhenschichten--",
+// "Höhenschichten (": the scale file in string 1) and the aerial perspective
+// ("AirPrepareA-----", "AirPrepareF-----", "AirFree---------"; the transforms
+// "AirContrastLog--", "AirContrastLin--", "AirLuminance----", "AirColor--------"
+// with h1, h2 in the reals, their other values in CMDExtraPar1..4 and the
+// counter-colour flag of "AirColor" in integer 1). Called once at start-up, after the raster
 // operations' bind functions.
 void terrainBindCommands();
