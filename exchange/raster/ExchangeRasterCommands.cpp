@@ -3,6 +3,7 @@
 #include "core/QDGLOBAL.h"
 #include "core/QDINIQRL.h"
 #include "core/QMSQUEEZ.h"
+#include "exchange/raster/QPEXCBMP.h"
 #include "exchange/raster/QPEXCTIF.h"
 
 void exchangeRasterBindCommands() {
@@ -17,6 +18,7 @@ void exchangeRasterBindCommands() {
   CMDBind("Tiff-Parser/Facs", [](CMDParams&) { EXCTifParse(-1); });
   CMDBind("Tiff-Facs-Lösche", [](CMDParams&) { EXCTifFacsimileClear(); });
   CMDBind("Tiff-Facs-Anzeig", [](CMDParams&) { EXCTifFacsimileShow(); });
+  CMDBind("Bmp-Parser------", [](CMDParams&) { EXCBmpParse(); });
   DINIRegisterStep("EXCTifResetState", &EXCTifResetState);
   DINIRegisterStep("EXCTifFacsimileClear", &EXCTifFacsimileClear);
 }
