@@ -19,6 +19,13 @@ void exchangeRasterBindCommands() {
   CMDBind("Tiff-Facs-Lösche", [](CMDParams&) { EXCTifFacsimileClear(); });
   CMDBind("Tiff-Facs-Anzeig", [](CMDParams&) { EXCTifFacsimileShow(); });
   CMDBind("Bmp-Parser------", [](CMDParams&) { EXCBmpParse(); });
+  CMDBind("Bitmap-Import---", [](CMDParams&) { EXCBmpImportDialog(RMMat[0], 0, -1, 0); });
+  CMDBind("Bitmap-SOP-Impor", [](CMDParams&) { EXCBmpImportDialog(RMMat[8], 8, -1, 0); });
+  CMDBind("Bitmap-TOP-Impor", [](CMDParams&) { EXCBmpImportDialog(RMMat[9], 9, -1, 0); });
+  CMDBind("BMP zu Riesenbil", [](CMDParams&) { EXCBmpImportDialog(RMMat[0], 0, 0, 0); });
+  CMDBind("BMP zu Riese/DFN", [](CMDParams&) { EXCBmpImportDialog(RMMat[0], 0, 0, -1); });
+  CMDBind("Bitmap-Export---", [](CMDParams&) { EXCBmpExportDialog(RMMat[0], 0, -1); });
+  CMDBind("Riesenbild zu BM", [](CMDParams&) { EXCBmpExportDialog(RMMat[0], 0, 0); });
   DINIRegisterStep("EXCTifResetState", &EXCTifResetState);
   DINIRegisterStep("EXCTifFacsimileClear", &EXCTifFacsimileClear);
 }

@@ -1,6 +1,8 @@
-// BMP header reader and parser protocol. The fourteen header fields are read
-// at fixed offsets; bytes beyond the file's end read as 0, and nothing is
-// allocated by what the header claims.
+// BMP exchange: the header reader with its parser protocol, the import into a
+// store or (blocked) row by row into a Fix file, and the export of a store or
+// of a Fix file row by row. The header fields are read at fixed offsets;
+// bytes beyond the file's end read as 0, and nothing is allocated by what the
+// header claims before the file is known to hold it.
 #include "exchange/raster/QPEXCBMP.h"
 
 #include <fcntl.h>
@@ -15,9 +17,12 @@
 #include "core/HFSERVICES.h"
 #include "core/HP.h"
 #include "core/QDGLOBAL.h"
+#include "core/QPDIPBAS_stores.h"
 #include "core/QPSUBDAT.h"
 #include "core/QRLLIB.h"
+#include "exchange/raster/QPEXCTIF.h"
 #include "exchange/raster/QPEXCWRD.h"
+#include "platform/dialogs.h"
 #include "platform/fault.h"
 #include "platform/locale.h"
 #include "platform/text.h"
@@ -31,6 +36,9 @@ void status(const std::string& text) {
   s.setText(text);
   s.refresh();
 }
+
+std::string u16le(uint32_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
+std::string u32le(uint32_t v) { return u16le(v & 0xFFFF) + u16le(v >> 16); }
 
 std::string num(double v) { return platform::formatNumber(v); }
 std::string truth(int v) { return v != 0 ? "Wahr" : "Falsch"; }
@@ -64,6 +72,7 @@ std::string escaped(const FixStr<N>& f) {
 // The file, read at byte positions; bytes beyond its end read as 0.
 class BmpFile {
  public:
+  int64_t length() const { return len_; }
   explicit BmpFile(const std::string& path) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) fixio::raisePathFault(path, errno);
@@ -416,4 +425,387 @@ void EXCBmpParse() {
   bar.setValue(bar.min());
   status("BMP-Parser: Fertig.");
   FIXErrCode = code;
+}
+
+namespace {
+
+// Bytes of one file row of X pixels and the row's stride (padded to 4 bytes).
+int64_t rowBytes(int64_t X, int bits) { return (X * bits + 7) / 8; }
+int64_t rowStride(int64_t X, int bits) { return (rowBytes(X, bits) + 3) / 4 * 4; }
+
+// Decodes one file row into bands 1..channels of the row buffer (columns 1..X).
+void decodeRow(const uint8_t* raw, int64_t X, int bits, bool palette, int channels, FixLine& rb) {
+  float* c1 = rb.band(1) + 16;
+  float* c2 = channels == 3 ? rb.band(2) + 16 : nullptr;
+  float* c3 = channels == 3 ? rb.band(3) + 16 : nullptr;
+  auto put = [&](int64_t x, int index) {
+    const auto& e = BMPPalette[static_cast<size_t>(index)];
+    if (channels == 3) {
+      c1[x] = e[0];
+      c2[x] = e[1];
+      c3[x] = e[2];
+    } else {
+      c1[x] = e[0];
+    }
+  };
+  switch (bits) {
+    case 1:
+      for (int64_t x = 0; x < X; ++x) {
+        const int bit = (raw[x >> 3] >> (7 - (x & 7))) & 1;
+        if (palette) put(x, bit);
+        else c1[x] = bit ? 255.0f : 0.0f;
+      }
+      break;
+    case 4:
+      for (int64_t x = 0; x < X; ++x) {
+        const int nibble = (x & 1) ? raw[x >> 1] & 0x0F : raw[x >> 1] >> 4;
+        if (palette) put(x, nibble);
+        else c1[x] = static_cast<float>(nibble * 17);
+      }
+      break;
+    case 8:
+      for (int64_t x = 0; x < X; ++x) {
+        if (palette) put(x, raw[x]);
+        else c1[x] = raw[x];
+      }
+      break;
+    case 16: {
+      // Five bits each; 31 gives 254, as the factor is applied and then cut.
+      static const std::array<float, 32> scale = [] {
+        std::array<float, 32> t{};
+        for (int i = 0; i < 32; ++i) t[static_cast<size_t>(i)] = static_cast<float>(static_cast<int>(i * 8.2250001));
+        return t;
+      }();
+      for (int64_t x = 0; x < X; ++x) {
+        const unsigned w = raw[2 * x] | static_cast<unsigned>(raw[2 * x + 1]) << 8;
+        c1[x] = scale[(w >> 10) & 31];
+        c2[x] = scale[(w >> 5) & 31];
+        c3[x] = scale[w & 31];
+      }
+      break;
+    }
+    default: {  // 24 and 32: blue, green, red (and a fourth byte)
+      const int step = bits / 8;
+      for (int64_t x = 0; x < X; ++x) {
+        const uint8_t* q = raw + x * step;
+        c1[x] = q[2];
+        c2[x] = q[1];
+        c3[x] = q[0];
+      }
+      break;
+    }
+  }
+}
+
+// The fault (or, in the test generation, the status text and code) of a
+// failed Fix-library step of a blocked exchange.
+void libraryFailure(const char* testText) {
+  const uint8_t code = FIXErrCode;
+  if (GLBTestGeneration != 0) {
+    status(testText);
+    FIXErrCode = code;
+    return;
+  }
+  std::string text;
+  FIXDescErrorText(code, text);
+  platform::raiseFault(8000 + code, text);
+}
+
+// Closes a mounted Fix file on every way out unless it was dismounted.
+struct Mounted {
+  int16_t lun = 0;
+  ~Mounted() {
+    if (lun != 0) {
+      const uint8_t code = FIXErrCode;
+      FIXFilClose(GTHeader[0], lun);
+      FIXErrCode = code;
+    }
+  }
+};
+
+// Shrinks the shared row buffer on every way out.
+struct RowBuffer {
+  FixLine& rb = GTRowBlock[0];
+  ~RowBuffer() { rb.redim(1, 1, 1, 1); }
+};
+
+}  // namespace
+
+void EXCBmpImport(ImageMatrix& Mat, int32_t StoreNo, const std::string& SourceFile, int16_t InStore,
+                  const std::string& TargetFile, int16_t Dfn) {
+  FIXErrCode = 0;
+  HPTrapInRunGeneration([&] {
+    FIXErrNumber = 0;
+    FIXErrDescription.clear();
+    HPClearFault();
+    const bool blocked = InStore == 0, dfn = Dfn != 0;
+    std::string protocol;
+    EXCBmpReadHeader(SourceFile, protocol);
+    if (FIXErrCode != 0) {
+      const uint8_t code = FIXErrCode;
+      std::string text;
+      FIXDescErrorText(code, text);
+      platform::MsgBox("Fehler bei Bmp-Import, Fehlercode " + std::to_string(code) + "\r\n\r\n" + text, platform::kMbOK,
+                       "Fehlermitteilung");
+      FIXErrCode = code;
+      return;
+    }
+
+    // Every row the import reads must lie in the file before anything is touched.
+    BmpFile src(SourceFile);
+    const int64_t X = BMPHeader.ImgXXXX.lo, Y = BMPHeader.ImgYYYY.lo;
+    const int bits = BMPBitCount, channels = BMPChannels;
+    const int64_t bytes = rowBytes(X, bits), stride = rowStride(X, bits);
+    const int64_t start = BMPHeaderLength;
+    if (start < 0 || start + (Y - 1) * stride + bytes > src.length()) {
+      FIXErrCode = 52;
+      return;
+    }
+
+    const bool palette = BMPPaletteUsed != 0;
+    std::string title = palette ? (BMPPaletteGrey != 0 ? "BMP-Import, Monochrom-Palette" : "BMP-Import, Paletten-RGB")
+                                : (BMPMonochrome != 0 ? "BMP-Import, einfach monochrom" : "BMP-Import, Echt-RGB");
+    const bool invert = OPTBmpImpNrm != 1;
+    if (invert) title += ", invertierend";
+    title += dfn ? "/normierend" : "/nativ";
+    if (blocked) title += "/geblockt";
+
+    const auto sourceWhite = static_cast<float>(fixCur(BMPHeader.RadWLev));
+    const auto sourceBlack = static_cast<float>(fixCur(BMPHeader.RadBLev));
+    const float targetWhite = dfn ? 0.0f : sourceWhite, targetBlack = dfn ? 255.0f : sourceBlack;
+    BMPHeader.RadWLev = static_cast<int64_t>(targetWhite) * FIXDIV;
+    BMPHeader.RadBLev = static_cast<int64_t>(targetBlack) * FIXDIV;
+
+    platform::ProgressSink& bar = HFS().ProgressBar1();
+    Mounted target;
+    if (blocked) {
+      FIXFilInit(BMPHeader, TargetFile, &HFS().Text2(), &bar);
+      if (FIXErrCode != 0) return;
+      FIXFilMount(GTHeader[0], target.lun, TargetFile);
+      if (FIXErrCode != 0) {
+        target.lun = 0;
+        return libraryFailure("Fehler bei geblocktem BMP-Import: Mounten der Datei fehlgeschlagen.");
+      }
+    } else {
+      if (StoreNo < 0 || StoreNo >= RMStoreCount) platform::raiseFault(platform::kFaultSubscript);
+      const auto k = static_cast<size_t>(StoreNo);
+      RMHeader[k] = BMPHeader;
+      RMOccupied[k] = -1;
+      RMFileName[k] = "<BMP-importiert aus " + SourceFile + ">";
+      Mat.redimImage(X, Y, channels, 0.0f);
+    }
+
+    RowBuffer buffer;
+    FixLine& rb = buffer.rb;
+    rb.redimRow(X, channels);
+    std::vector<uint8_t> raw(static_cast<size_t>(bytes));
+    bar.setMax(static_cast<double>(Y + 16) / 20.0);
+    for (int64_t r = 1; r <= Y; ++r) {
+      src.read(start + (r - 1) * stride, raw.data(), raw.size());
+      decodeRow(raw.data(), X, bits, palette, channels, rb);
+      if (invert)
+        for (int b = 1; b <= channels; ++b) {
+          float* v = rb.band(b) + 16;
+          for (int64_t x = 0; x < X; ++x) v[x] = 255.0f - v[x];
+        }
+      EXCTifRescale(rb, sourceBlack, sourceWhite, targetBlack, targetWhite);
+      // A top-down file (negative height) holds the image's top row first.
+      const int64_t y = BMPTopDown != 0 ? Y + 1 - r : r;
+      if (blocked) {
+        FIXLinPut(GTHeader[0], rb, target.lun, static_cast<int32_t>(y), 0);
+        if (FIXErrCode != 0) platform::raiseFault(8000 + FIXErrCode);
+      } else {
+        for (int b = 1; b <= channels; ++b)
+          std::memcpy(Mat.row(y, b) + 16, rb.band(b) + 16, static_cast<size_t>(X) * sizeof(float));
+      }
+      if (DIPBasProgress(static_cast<int32_t>(r), title) != 0) {
+        GLBAbortSeen = -1;
+        return;
+      }
+    }
+    if (blocked) {
+      const int16_t lun = target.lun;
+      target.lun = 0;
+      FIXFilDismount(BMPHeader, lun);
+      if (FIXErrCode != 0) platform::raiseFault(8000 + FIXErrCode);
+    } else {
+      RMFileName[static_cast<size_t>(StoreNo)] = "<Aus " + SourceFile + " BMP-importiert>";
+    }
+    bar.setValue(bar.min());
+    status(title + ": Fertig.");
+  });
+}
+
+void EXCBmpImportDialog(ImageMatrix& Mat, int32_t StoreNo, int16_t InStore, int16_t Dfn) {
+  FIXErrCode = 0;
+  const std::string source = SUBDatOpenDialog("Quellbild für BMP-Import", "Bitmapdateien|*.bmp");
+  if (FIXErrCode != 0) {
+    if (FIXErrCode == 91) HFS().Text2().setText("BMP-Import abgebrochen");
+    return;
+  }
+  std::string target;
+  if (InStore == 0) {
+    target = SUBDatSaveDialog("Zielbild für geblockten BMP-Import", "Fixbilder|*.fix");
+    if (FIXErrCode != 0) {
+      if (FIXErrCode == 91) HFS().Text2().setText("BMP-Import abgebrochen");
+      return;
+    }
+  }
+  EXCBmpImport(Mat, StoreNo, source, InStore, target, Dfn);
+}
+
+void EXCBmpExport(ImageMatrix& Mat, int32_t StoreNo, const std::string& TargetFile, int16_t FromStore,
+                  const std::string& SourceFile) {
+  FIXErrCode = 0;
+  HPTrapInRunGeneration([&] {
+    FIXErrNumber = 0;
+    FIXErrDescription.clear();
+    HPClearFault();
+    const bool blocked = FromStore == 0;
+    Mounted source;
+    if (blocked) {
+      FIXFilMount(GTHeader[0], source.lun, SourceFile);
+      if (FIXErrCode != 0) {
+        source.lun = 0;
+        return libraryFailure("Fehler bei geblocktem Bmp-Export: Mounten der Quelldatei fehlgeschlagen.");
+      }
+      FIXHdrRead(BMPHeader, SourceFile);
+      if (FIXErrCode != 0) return libraryFailure("Fehler bei geblocktem Bmp-Export: Lesen des DateiKopfes fehlgeschlagen.");
+    } else {
+      if (StoreNo < 0 || StoreNo >= RMStoreCount) platform::raiseFault(platform::kFaultSubscript);
+      BMPHeader = RMHeader[static_cast<size_t>(StoreNo)];
+    }
+    const std::string model = platform::toUpper(BMPHeader.RadMode.str());
+    const int32_t X = BMPHeader.ImgXXXX.lo, Y = BMPHeader.ImgYYYY.lo, bands = BMPHeader.ImgNofB.lo;
+    if (model.rfind("MO", 0) != 0 && model.rfind("RG", 0) != 0 && model.rfind("CM", 0) != 0) {
+      if (source.lun != 0) {
+        const int16_t lun = source.lun;
+        source.lun = 0;
+        FIXFilDismount(GTHeader[0], lun);
+      }
+      status("Fehler bei Bmp-Export: Unzulässiges Farbmodell im Quellbild.");
+      FIXErrCode = 65;
+      return;
+    }
+    const bool rgb = model.rfind("RGB", 0) == 0 && bands == 3;
+    BMPMonochrome = rgb ? 0 : -1;
+    BMPChannels = rgb ? 3 : 1;
+    if (model.rfind("CMYK", 0) == 0 && bands == 4) {
+      // The source is closed by `source` without a header write.
+      platform::MsgBox("Das BMP-Bildformat kann keine CMYK-Bilder speichern. Bild bitte erst in RGB konvertieren!",
+                       platform::kMbOK, "Fehlermitteilung");
+      status("BMP-Export: Abbruch, weil das Quellbild im CMYK-Farbmodell steht.");
+      return;
+    }
+    std::string title = rgb ? "BMP-Export, RGB" : "BMP-Export, monochrom";
+    if (blocked) title += ", geblockt";
+
+    double B = fixCur(BMPHeader.RadBLev);
+    const double W = fixCur(BMPHeader.RadWLev);
+    if (B == W) B += 0.0001;
+    const auto f = static_cast<float>(255.0 / (W - B));
+    const auto o = static_cast<float>(-B);
+    if (f != 1.0f || o != 0.0f) title += ", normierend";
+
+    double dpcmX = 0, dpcmY = 0;
+    FIXCoordGetPixelParameters(BMPHeader, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, nullptr, &dpcmX, &dpcmY);
+    auto perMetre = [](double d) {
+      const double v = platform::roundHalfEven(std::min(d, 10000000.0) * 100.0);
+      return std::isfinite(v) ? platform::clampToInt32(v) : 0;
+    };
+
+    const int64_t bytes = static_cast<int64_t>(X) * BMPChannels, stride = (bytes + 3) / 4 * 4;
+    const int64_t dataSize = stride * Y, fileSize = 1078 + dataSize;
+    if (fileSize > 2147483647) {
+      FIXErrCode = 51;
+      return;
+    }
+    // A store whose array does not hold its header's image is a fault, not a read beyond it.
+    if (!blocked && (Mat.empty() || Mat.xlo() > 1 || Mat.xhi() < X || Mat.ylo() > 1 || Mat.yhi() < Y ||
+                     Mat.blo() > 1 || Mat.bhi() < BMPChannels))
+      platform::raiseFault(platform::kFaultSubscript);
+
+    std::string head = u16le(19778) + u32le(static_cast<uint32_t>(fileSize)) + u16le(0) + u16le(0) + u32le(1078) +
+                       u32le(40) + u32le(static_cast<uint32_t>(X)) + u32le(static_cast<uint32_t>(Y)) + u16le(1) +
+                       u16le(rgb ? 24 : 8) + u32le(0) + u32le(static_cast<uint32_t>(dataSize)) +
+                       u32le(static_cast<uint32_t>(perMetre(dpcmX))) + u32le(static_cast<uint32_t>(perMetre(dpcmY))) +
+                       u32le(0) + u32le(0);
+    for (int i = 0; i < 256; ++i) head += {static_cast<char>(i), static_cast<char>(i), static_cast<char>(i), '\0'};
+
+    // Written under a temporary name: an abort or fault leaves an old target whole.
+    fixio::ReplaceFile target(TargetFile);
+    fixio::writeAt(target.fd(), head.data(), head.size(), 0);
+
+    platform::ProgressSink& bar = HFS().ProgressBar1();
+    bar.setMax(static_cast<double>(Y + 16) / 20.0);
+    RowBuffer buffer;
+    FixLine& line = buffer.rb;
+    std::vector<uint8_t> out(static_cast<size_t>(stride), 0);
+    for (int32_t r = 1; r <= Y; ++r) {
+      const float* band[3];
+      if (blocked) {
+        FIXLinGet(GTHeader[0], line, source.lun, r);
+        if (FIXErrCode != 0) platform::raiseFault(8000 + FIXErrCode);
+        for (int b = 0; b < BMPChannels; ++b) band[b] = line.band(b + 1) + (1 - line.xlo());
+      } else {
+        for (int b = 0; b < BMPChannels; ++b) band[b] = Mat.row(r, b + 1) + (1 - Mat.xlo());
+      }
+      uint8_t* q = out.data();
+      for (int b = 0; b < BMPChannels; ++b) {
+        const float* p = band[b];
+        const int at = BMPChannels == 3 ? 2 - b : 0;  // blue, green, red
+        for (int32_t x = 0; x < X; ++x) {
+          float v = f * (p[x] + o);
+          v = v > 255.0f ? 255.0f : v;
+          v = v >= 0.0f ? v : 0.0f;  // NaN too
+          q[static_cast<size_t>(x) * BMPChannels + at] = static_cast<uint8_t>(std::nearbyintf(v));
+        }
+      }
+      fixio::writeAt(target.fd(), out.data(), out.size(), 1078 + static_cast<int64_t>(r - 1) * stride);
+      if (DIPBasProgress(r, title) != 0) {
+        GLBAbortSeen = -1;
+        return;
+      }
+    }
+    target.commit();
+
+    if (OPTExpWorMod == 1) {
+      std::string kind = "bmp";
+      const uint8_t code = FIXErrCode;
+      EXCWrdFileName(TargetFile, kind, GLBWorldFileName);
+      if (FIXErrCode == 0) {
+        EXCWrdCompute(BMPHeader, GLBWorldA, GLBWorldD, GLBWorldB, GLBWorldE, GLBWorldC, GLBWorldF);
+        EXCWrdWrite(GLBWorldFileName, GLBWorldA, GLBWorldD, GLBWorldB, GLBWorldE, GLBWorldC, GLBWorldF);
+      }
+      GLBWorldFileName.clear();
+      FIXErrCode = code;
+    }
+    if (blocked) {
+      const int16_t lun = source.lun;
+      source.lun = 0;
+      FIXFilDismount(GTHeader[0], lun);
+      if (FIXErrCode != 0) platform::raiseFault(8000 + FIXErrCode);
+    }
+    bar.setValue(bar.min());
+    status(title + ": Fertig.");
+  });
+}
+
+void EXCBmpExportDialog(ImageMatrix& Mat, int32_t StoreNo, int16_t FromStore) {
+  FIXErrCode = 0;
+  std::string source;
+  if (FromStore == 0) {
+    source = SUBDatOpenDialog("Quellbild für geblockten BMP-Export", "Fixbilder|*.fix");
+    if (FIXErrCode != 0) {
+      if (FIXErrCode == 91) HFS().Text2().setText("BMP-Export abgebrochen");
+      return;
+    }
+  }
+  const std::string target = SUBDatSaveDialog("Zielbild für BMP-Export", "Bitmapdateien|*.bmp");
+  if (FIXErrCode != 0) {
+    if (FIXErrCode == 91) HFS().Text2().setText("BMP-Export abgebrochen");
+    return;
+  }
+  EXCBmpExport(Mat, StoreNo, target, FromStore, source);
 }

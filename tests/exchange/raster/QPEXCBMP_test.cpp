@@ -5,11 +5,13 @@
 // store untouched.
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/QMSQUEEZ.h"
 #include "exchange/raster/QPEXCBMP.h"
 #include "exchange/raster/QPEXCWRD.h"
 #include "platform/dialogs.h"
@@ -45,10 +47,16 @@ struct Bmp {
                        u32(static_cast<uint32_t>(compression)) + u32(static_cast<uint32_t>(data.size())) +
                        u32(static_cast<uint32_t>(xpm)) + u32(static_cast<uint32_t>(ypm)) + u32(0) + u32(0);
     head += pal;
-    if (head.size() < static_cast<size_t>(offset)) head.resize(static_cast<size_t>(offset), '\0');
+    if (offset > 0 && offset <= 4096 && head.size() < static_cast<size_t>(offset)) head.resize(static_cast<size_t>(offset), '\0');
     return head + data;
   }
 };
+
+std::string raw(std::initializer_list<int> v) {
+  std::string s;
+  for (int x : v) s += static_cast<char>(x);
+  return s;
+}
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -90,6 +98,15 @@ class BmpTest : public tiftest::TifTest {
     std::string p;
     EXCBmpReadHeader(path, p);
     return p;
+  }
+  void import(const std::string& path, int32_t store = 0) { EXCBmpImport(RMMat[store], store, path, -1, "", 0); }
+  // Pixel (x, y, b) of store k.
+  static float px(int k, int x, int y, int b = 1) { return RMMat[k].at(x, y, b); }
+  void squeeze(const char* key, const char* type) {
+    std::string name = key, t = type, s1, s2;
+    int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
+    double r1 = 0, r2 = 0;
+    Squeeze(name, t, i1, i2, i3, i4, r1, r2, s1, s2);
   }
   std::string oldCwd;
 };
@@ -262,6 +279,206 @@ TEST_F(BmpTest, WorldFileAndParserCommand) {
   EXCBmpParse();
   EXPECT_EQ(FIXErrCode, 91);
   EXPECT_EQ(status(), "Bmp-Parser abgebrochen");
+}
+
+TEST_F(BmpTest, DecodingTable) {
+  OPTBmpImpNrm = 1;  // native values
+  struct Case {
+    const char* name;
+    Bmp bmp;
+    int bands;
+    std::vector<std::array<float, 3>> pixels;  // row 1 (the file's first row), x = 1..
+  };
+  auto make = [](int bits, int offset, int width, std::string row, std::vector<std::array<uint8_t, 3>> pal = {}) {
+    Bmp b;
+    b.bits = static_cast<int16_t>(bits);
+    b.offset = offset;
+    b.width = width;
+    b.height = 2;
+    b.palette = std::move(pal);
+    b.rows = {row, std::string(row.size(), '\0')};
+    return b;
+  };
+  std::vector<std::array<uint8_t, 3>> greyPal(256), colourPal(2, {0, 0, 0}), pal16(16);
+  for (int i = 0; i < 256; ++i) greyPal[static_cast<size_t>(i)].fill(static_cast<uint8_t>(255 - i));
+  colourPal[0] = {10, 20, 30};
+  colourPal[1] = {200, 100, 50};
+  for (int i = 0; i < 16; ++i) pal16[static_cast<size_t>(i)] = {static_cast<uint8_t>(i), static_cast<uint8_t>(2 * i), 7};
+  const Case cases[] = {
+      {"16 bit", make(16, 54, 3, raw({0x00, 0x7C, 0x21, 0x04, 0xFF, 0x7F})), 3, {{254, 0, 0}, {8, 8, 8}, {254, 254, 254}}},
+      {"24 bit", make(24, 54, 3, raw({0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09})), 3, {{3, 2, 1}, {6, 5, 4}, {9, 8, 7}}},
+      {"32 bit", make(32, 54, 2, raw({0x01, 0x02, 0x03, 0xFF, 0x04, 0x05, 0x06, 0x00})), 3, {{3, 2, 1}, {6, 5, 4}}},
+      {"4 bit grey", make(4, 54, 4, raw({0xF3, 0x18})), 1, {{255}, {51}, {17}, {136}}},
+      {"4 bit palette", make(4, 118, 2, raw({0x3F}), pal16), 3, {{3, 6, 7}, {15, 30, 7}}},
+      {"8 bit grey", make(8, 54, 2, raw({0x05, 0xFA})), 1, {{5}, {250}}},
+      {"8 bit grey palette", make(8, 1078, 2, raw({0x05, 0xFA}), greyPal), 1, {{250}, {5}}},
+      {"1 bit", make(1, 54, 9, raw({0xA0, 0x80})), 1, {{255}, {0}, {255}, {0}, {0}, {0}, {0}, {0}, {255}}},
+      {"1 bit coloured", make(1, 62, 32, raw({0x80, 0x00, 0x00, 0x01}), colourPal), 3,
+       {{200, 100, 50}, {10, 20, 30}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    import(put("d.bmp", c.bmp));
+    ASSERT_EQ(FIXErrCode, 0);
+    EXPECT_EQ(RMHeader[0].ImgNofB.lo, c.bands);
+    EXPECT_EQ(RMHeader[0].ImgYYYY.lo, 2);
+    for (size_t x = 0; x < c.pixels.size(); ++x)
+      for (int b = 0; b < c.bands; ++b)
+        EXPECT_EQ(px(0, static_cast<int>(x) + 1, 1, b + 1), c.pixels[x][static_cast<size_t>(b)]) << x << "/" << b;
+    EXPECT_EQ(px(0, 1, 2, 1), c.bmp.palette.empty() ? 0 : c.bmp.palette[0][0]);
+  }
+  // The last pixel of a 32-pixel 1-bit row.
+  EXPECT_EQ(px(0, 32, 1, 1), 200);
+
+  // Option 2 inverts and records the print colour norm; a negative height is top-down.
+  OPTBmpImpNrm = 2;
+  Bmp t = make(8, 54, 2, raw({0xFF, 0x10}));
+  t.height = -2;
+  t.rows = {raw({0xFF, 0x10}), raw({0x00, 0x00})};
+  import(put("t.bmp", t));
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(px(0, 1, 2), 0);
+  EXPECT_EQ(px(0, 2, 2), 255 - 16);
+  EXPECT_EQ(px(0, 1, 1), 255);
+  EXPECT_EQ(RMHeader[0].RadBLev, 255 * 10000);
+  EXPECT_EQ(RMHeader[0].RadWLev, 0);
+  EXPECT_EQ(RMFileName[0], "<Aus " + file("t.bmp") + " BMP-importiert>");
+  EXPECT_EQ(status(), "BMP-Import, einfach monochrom, invertierend/nativ: Fertig.");
+}
+
+TEST_F(BmpTest, BlockedImportAndDfn) {
+  OPTBmpImpNrm = 1;
+  Bmp b;
+  b.width = 3;
+  b.height = 2;
+  b.rows = {raw({0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09}), std::string(9, '\x10')};
+  put("b.bmp", b);
+  RMFileName[0] = "<keep>";
+  h->answerOpen(file("b.bmp")).answerSave(file("b.fix"));
+  squeeze("BMP zu Riese/DFN", "NIL");
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(status(), "BMP-Import, Echt-RGB/normierend/geblockt: Fertig.");
+  EXPECT_EQ(RMFileName[0], "<keep>");
+  FIXHeader hd;
+  ImageMatrix m;
+  FIXMatRead(hd, m, file("b.fix"));
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(hd.ImgNofB.lo, 3);
+  EXPECT_EQ(hd.RadBLev, 255 * 10000);
+  EXPECT_EQ(hd.RadWLev, 0);
+  EXPECT_EQ(hd.RadMode.trimmed(), "RGB");
+  EXPECT_EQ(m.at(1, 1, 1), 255 - 3);
+  EXPECT_EQ(m.at(3, 1, 3), 255 - 7);
+  EXPECT_EQ(m.at(2, 2, 2), 255 - 16);
+
+  h->cancelDialog();
+  squeeze("Bitmap-SOP-Impor", "NIL");
+  EXPECT_EQ(FIXErrCode, 91);
+  EXPECT_NE(std::find(hf.text2.log.begin(), hf.text2.log.end(), "BMP-Import abgebrochen"), hf.text2.log.end());
+  h->answerOpen(file("b.bmp"));
+  squeeze("Bitmap-SOP-Impor", "NIL");
+  EXPECT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(RMHeader[8].ImgXXXX.lo, 3);
+  EXPECT_EQ(h->dialogs().back().request.title, "Quellbild für BMP-Import");
+}
+
+TEST_F(BmpTest, RefusedFilesLeaveTheStore) {
+  putImage(0, 2, 2, 1, "MONO", 0, 255, [](int, int, int) { return 7; });
+  const FIXHeader before = RMHeader[0];
+  Bmp b;
+  b.offset = 138;
+  h->answerBox("Fehlermitteilung", platform::kIdOK);
+  import(put("r.bmp", b));
+  EXPECT_EQ(FIXErrCode, 82);
+  ASSERT_FALSE(h->boxes().empty());
+  EXPECT_EQ(h->boxes().back().prompt,
+            "Fehler bei Bmp-Import, Fehlercode 82\r\n\r\nDer Offset der Bmp-Datei biOffset ist weder 54, 62, 118 noch "
+            "1078. Import nicht möglich.");
+  EXPECT_EQ(RMHeader[0], before);
+  EXPECT_EQ(RMFileName[0], "<Test>");
+}
+
+TEST_F(BmpTest, HostileHeaders) {
+  putImage(0, 2, 2, 1, "MONO", 0, 255, [](int, int, int) { return 7; });
+  const FIXHeader before = RMHeader[0];
+  h->answerBox(platform::headless::BoxAnswer{"Fehlermitteilung", "", platform::kIdOK, -1});
+  struct Fixture {
+    int bits, offset;
+  };
+  const Fixture fixtures[] = {{1, 54}, {1, 62}, {4, 118}, {8, 1078}, {16, 54}, {24, 54}, {32, 54}};
+  auto lies = [](Bmp& b, int k) {
+    switch (k) {
+      case 0: b.offset = -5; break;
+      case 1: b.offset = 122; break;
+      case 2: b.offset = 138; break;
+      case 3: b.offset = 1 << 30; break;
+      case 4: b.bits = 0; break;
+      case 5: b.bits = 2; break;
+      case 6: b.bits = -1; break;
+      case 7: b.compression = 1; break;
+      case 8: b.compression = 2; break;
+      case 9: b.compression = 3; break;
+      case 10: b.width = 0; break;
+      case 11: b.width = -1; break;
+      case 12: b.width = 262145; break;
+      case 13: b.width = 2147483647; break;
+      case 14: b.height = 0; break;
+      case 15: b.height = -1; break;
+      case 16: b.height = 262145; break;
+      case 17: b.height = 2147483647; break;
+      case 18: b.height = -2147483647 - 1; break;
+      case 19: b.xpm = -3; b.ypm = -2147483647 - 1; break;
+      case 20: b.width = 262144; b.height = 262144; break;
+      default: break;
+    }
+  };
+  for (const Fixture& fx : fixtures)
+    for (int k = 0; k <= 20; ++k) {
+      SCOPED_TRACE(std::to_string(fx.bits) + "/" + std::to_string(fx.offset) + " lie " + std::to_string(k));
+      Bmp b;
+      b.bits = static_cast<int16_t>(fx.bits);
+      b.offset = fx.offset;
+      b.width = 4;
+      b.height = 3;
+      b.rows.assign(3, std::string(16, '\x11'));
+      const int n = fx.offset == 1078 ? 256 : fx.offset == 118 ? 16 : fx.offset == 62 ? 2 : 0;
+      b.palette.assign(static_cast<size_t>(n), {1, 1, 1});
+      lies(b, k);
+      RMHeader[0] = before;
+      RMFileName[0] = "<Test>";
+      import(put("h.bmp", b));
+      if (FIXErrCode != 0) {
+        EXPECT_EQ(RMHeader[0], before);
+        EXPECT_EQ(RMFileName[0], "<Test>");
+      }
+      EXPECT_TRUE(exists("Bmpproto.txt"));
+    }
+  // Every truncation of a 200-byte file.
+  // (16 bits, one row of 73 pixels: the last byte of its pixels is byte 200.)
+  Bmp b;
+  b.bits = 16;
+  b.width = 73;
+  b.rows.assign(1, std::string(146, '\x22'));
+  const std::string full = b.bytes().substr(0, 200);
+  for (size_t n = 0; n < full.size(); ++n) {
+    writeBytes(file("cut.bmp"), full.substr(0, n));
+    RMHeader[0] = before;
+    import(file("cut.bmp"));
+    EXPECT_NE(FIXErrCode, 0) << n;
+    EXPECT_EQ(RMHeader[0], before) << n;
+  }
+  writeBytes(file("cut.bmp"), full);
+  import(file("cut.bmp"));
+  EXPECT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(px(0, 73, 1, 3), 255 - 16);  // word 2222 hex: blue 2 gives 16, inverted
+  RMHeader[0] = before;
+  // A file too short for the rows its header claims: 52 before anything is touched.
+  Bmp huge;
+  huge.width = 262144;
+  huge.height = 262144;
+  import(put("huge.bmp", huge));
+  EXPECT_EQ(FIXErrCode, 52);
+  EXPECT_EQ(RMHeader[0], before);
 }
 
 }  // namespace
