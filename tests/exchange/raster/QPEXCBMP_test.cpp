@@ -481,4 +481,199 @@ TEST_F(BmpTest, HostileHeaders) {
   EXPECT_EQ(RMHeader[0], before);
 }
 
+TEST_F(BmpTest, ExportLayoutAndOutsideJudges) {
+  // 5 x 3 RGB: 15 row bytes padded to 16.
+  putImage(0, 5, 3, 3, "RGB", 0, 255, [](int x, int y, int b) { return x * 40 + y * 3 + b; });
+  RMHeader[0].GeoSWPX = 10000;  // pixel size 1 cm: 100 pixels per metre
+  RMHeader[0].GeoNEPX = 50000;
+  RMHeader[0].GeoSWPY = 5000;
+  RMHeader[0].GeoNEPY = 15000;
+  RMHeader[0].GeoNUni = "CM";
+  OPTExpWorMod = 1;
+  EXCBmpExport(RMMat[0], 0, file("rgb.bmp"), -1, "");
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(status(), "BMP-Export, RGB: Fertig.");
+  const std::string out = readBytes(file("rgb.bmp"));
+  ASSERT_EQ(out.size(), 1078u + 16 * 3);
+  EXPECT_EQ(out.substr(0, 2), "BM");
+  EXPECT_EQ(tiftest::le32(out, 2), 1078u + 48);
+  EXPECT_EQ(tiftest::le32(out, 10), 1078u);
+  EXPECT_EQ(tiftest::le32(out, 14), 40u);
+  EXPECT_EQ(tiftest::le32(out, 18), 5u);
+  EXPECT_EQ(tiftest::le32(out, 22), 3u);
+  EXPECT_EQ(tiftest::le16(out, 28), 24u);
+  EXPECT_EQ(tiftest::le32(out, 34), 48u);
+  EXPECT_EQ(tiftest::le32(out, 38), 100u);
+  EXPECT_EQ(tiftest::le32(out, 42), 200u);
+  EXPECT_EQ(static_cast<uint8_t>(out[54 + 4 * 200 + 1]), 200);
+  // Row 1 first: pixel 1 blue, green, red; then the padding byte.
+  EXPECT_EQ(static_cast<uint8_t>(out[1078]), 40 + 3 + 3);
+  EXPECT_EQ(static_cast<uint8_t>(out[1080]), 40 + 3 + 1);
+  EXPECT_EQ(out[1078 + 15], '\0');
+  EXPECT_TRUE(exists(file("rgb.bpw")));
+
+  // Read back by the import: identical.
+  OPTBmpImpNrm = 1;
+  import(file("rgb.bmp"), 1);
+  ASSERT_EQ(FIXErrCode, 0);
+  for (int y = 1; y <= 3; ++y)
+    for (int x = 1; x <= 5; ++x)
+      for (int b = 1; b <= 3; ++b) EXPECT_EQ(px(1, x, y, b), x * 40 + y * 3 + b);
+
+  if (tiftest::haveGdalPython()) {
+    // GDAL's row 0 is the top row (our row 3).
+    const std::string got = tiftest::python(
+        "from osgeo import gdal; d = gdal.Open('" + file("rgb.bmp") +
+        "'); a = d.ReadAsArray(); gt = d.GetGeoTransform(); print(a.shape, a[0, 0, 0], a[2, 2, 4], a[1, 0, 3]); "
+        "print(gt[0], gt[3])");
+    EXPECT_EQ(got, "(3, 3, 5) 50 206 171\n0.5 1.75\n") << got;
+  }
+  if (tiftest::haveTool("identify")) {
+    EXPECT_EQ(tiftest::run("identify -format '%m %w %h' " + file("rgb.bmp")), "BMP3 5 3");
+    const std::string txt = tiftest::run("convert " + file("rgb.bmp") + " txt:- | grep '^0,2:'");
+    EXPECT_NE(txt.find("(44,45,46)"), std::string::npos) << txt;  // the bottom row
+  }
+
+  // A print-norm grey image: black level 255, white 0; halves to even, clamping, NaN.
+  putImage(0, 6, 1, 1, "MONO", 255, 0, [](int x, int, int) {
+    const double v[] = {0, 255, 252.5, 251.5, -40, std::nan("")};
+    return v[x - 1];
+  });
+  OPTExpWorMod = 2;
+  EXCBmpExport(RMMat[0], 0, file("g.bmp"), -1, "");
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(status(), "BMP-Export, monochrom, normierend: Fertig.");
+  const std::string g = readBytes(file("g.bmp"));
+  ASSERT_EQ(g.size(), 1078u + 8);
+  EXPECT_EQ(tiftest::le16(g, 28), 8u);
+  const int want[] = {255, 0, 2, 4, 255, 0};
+  for (int x = 0; x < 6; ++x) EXPECT_EQ(static_cast<uint8_t>(g[1078 + static_cast<size_t>(x)]), want[x]) << x;
+  EXPECT_FALSE(exists(file("g.bpw")));
+  if (tiftest::haveGdalPython()) {
+    EXPECT_EQ(tiftest::python("from osgeo import gdal; print(gdal.Open('" + file("g.bmp") + "').ReadAsArray().tolist())"),
+              "[[255, 0, 2, 4, 255, 0]]\n");
+  }
+
+  // Equal levels: no division by zero (the black level is raised by 0.0001, so
+  // the level itself, the white level, maps to 255 and all above it to 0); MONO
+  // with three bands writes band 1 grey.
+  putImage(0, 2, 1, 3, "MONO", 9, 9, [](int x, int, int b) { return x == 1 ? 9 : b * 50; });
+  EXCBmpExport(RMMat[0], 0, file("e.bmp"), -1, "");
+  ASSERT_EQ(FIXErrCode, 0);
+  const std::string e = readBytes(file("e.bmp"));
+  EXPECT_EQ(tiftest::le16(e, 28), 8u);
+  EXPECT_EQ(static_cast<uint8_t>(e[1078]), 255);
+  EXPECT_EQ(static_cast<uint8_t>(e[1079]), 0);
+}
+
+TEST_F(BmpTest, ExportRefusalsBlockedAndAbort) {
+  putImage(0, 2, 2, 2, "XY", 0, 255, [](int, int, int) { return 1; });
+  EXCBmpExport(RMMat[0], 0, file("xy.bmp"), -1, "");
+  EXPECT_EQ(FIXErrCode, 65);
+  EXPECT_EQ(status(), "Fehler bei Bmp-Export: Unzulässiges Farbmodell im Quellbild.");
+  EXPECT_FALSE(exists(file("xy.bmp")));
+
+  putImage(0, 2, 2, 4, "CMYK", 0, 255, [](int, int, int) { return 1; });
+  h->answerBox("Fehlermitteilung", platform::kIdOK);
+  EXCBmpExport(RMMat[0], 0, file("c.bmp"), -1, "");
+  EXPECT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(h->boxes().back().prompt,
+            "Das BMP-Bildformat kann keine CMYK-Bilder speichern. Bild bitte erst in RGB konvertieren!");
+  EXPECT_EQ(status(), "BMP-Export: Abbruch, weil das Quellbild im CMYK-Farbmodell steht.");
+  EXPECT_FALSE(exists(file("c.bmp")));
+
+  // Blocked: a Fix file row by row, and back through the blocked import.
+  putImage(0, 7, 45, 3, "RGB", 0, 255, [](int x, int y, int b) { return (x * 13 + y * 5 + b) % 256; });
+  FIXMatWrite(RMHeader[0], RMMat[0], file("src.fix"));
+  ASSERT_EQ(FIXErrCode, 0);
+  h->answerOpen(file("src.fix")).answerSave(file("big.bmp"));
+  squeeze("Riesenbild zu BM", "NIL");
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(status(), "BMP-Export, RGB, geblockt: Fertig.");
+  OPTBmpImpNrm = 1;
+  EXCBmpImport(RMMat[1], 1, file("big.bmp"), 0, file("back.fix"), 0);
+  ASSERT_EQ(FIXErrCode, 0);
+  FIXHeader hd;
+  ImageMatrix m;
+  FIXMatRead(hd, m, file("back.fix"));
+  for (int y = 1; y <= 45; ++y)
+    for (int x = 1; x <= 7; ++x)
+      for (int b = 1; b <= 3; ++b) ASSERT_EQ(m.at(x, y, b), (x * 13 + y * 5 + b) % 256);
+
+  // An abort leaves the old target whole.
+  const std::string old = readBytes(file("big.bmp"));
+  h->onDoEvents(1, [] { FIXAbortSignal = -1; });
+  EXCBmpExport(RMMat[0], 0, file("big.bmp"), -1, "");
+  EXPECT_EQ(FIXErrCode, 90);
+  EXPECT_EQ(GLBAbortSeen, -1);
+  EXPECT_EQ(readBytes(file("big.bmp")), old);
+
+  h->cancelDialog();
+  squeeze("Bitmap-Export---", "RON");
+  EXPECT_EQ(FIXErrCode, 91);
+  EXPECT_NE(std::find(hf.text2.log.begin(), hf.text2.log.end(), "BMP-Export abgebrochen"), hf.text2.log.end());
+}
+
+TEST_F(BmpTest, ForeignFilesFromGdalAndImageMagick) {
+  if (!tiftest::haveGdalPython() || !tiftest::haveTool("convert")) GTEST_SKIP() << "GDAL or ImageMagick missing";
+  OPTBmpImpNrm = 1;
+  // The arrays: grey g[y][x] = (7x + 31y) % 256 and RGB channels from it, 11 x 6, top row y = 0.
+  const std::string make =
+      "from osgeo import gdal; import numpy as np; y, x = np.mgrid[0:6, 0:11]; g = ((7 * x + 31 * y) % 256).astype(np.uint8); "
+      "d = gdal.GetDriverByName('MEM').Create('', 11, 6, 3, gdal.GDT_Byte); "
+      "[d.GetRasterBand(b + 1).WriteArray(((g.astype(int) + 50 * b) % 256).astype(np.uint8)) for b in range(3)]; "
+      "gdal.Translate('" + file("g1.bmp") + "', d, format='BMP', bandList=[1]); "
+      "gdal.Translate('" + file("g3.bmp") + "', d, format='BMP'); "
+      "gdal.Translate('" + file("g3.tif") + "', d, format='GTiff')";
+  tiftest::python(make);
+  auto expectGrid = [](int k, int bands) {
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 11; ++x)
+        for (int b = 0; b < bands; ++b)
+          ASSERT_EQ(px(k, x + 1, 6 - y, b + 1), ((7 * x + 31 * y) % 256 + 50 * b) % 256) << x << "," << y << "," << b;
+  };
+  const std::string g1 = readBytes(file("g1.bmp"));
+  ASSERT_GT(g1.size(), 54u);
+  EXPECT_EQ(tiftest::le32(g1, 10), 1078u);
+  import(file("g1.bmp"));
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(RMHeader[0].ImgNofB.lo, 1);
+  expectGrid(0, 1);
+  import(file("g3.bmp"));
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(tiftest::le32(readBytes(file("g3.bmp")), 10), 54u);
+  expectGrid(0, 3);
+
+  // ImageMagick BMP3 without compression: 8-bit palette, 24-bit, and 1-bit at 62.
+  tiftest::run("convert " + file("g3.tif") + " -compress none BMP3:" + file("m3.bmp"));
+  import(file("m3.bmp"));
+  ASSERT_EQ(FIXErrCode, 0);
+  expectGrid(0, 3);
+  tiftest::run("convert " + file("g3.tif") + " -monochrome -compress none BMP3:" + file("mono.bmp"));
+  const std::string mono = readBytes(file("mono.bmp"));
+  ASSERT_GT(mono.size(), 62u);
+  EXPECT_EQ(tiftest::le32(mono, 10), 62u);
+  EXPECT_EQ(tiftest::le16(mono, 28), 1u);
+  import(file("mono.bmp"));
+  ASSERT_EQ(FIXErrCode, 0);
+  const std::string txt = tiftest::run("convert " + file("mono.bmp") + " -depth 8 gray:- | od -An -v -tu1");
+  std::vector<int> grey;
+  for (size_t at = 0; at < txt.size();) {
+    size_t end;
+    const int v = std::stoi(txt.substr(at), &end);
+    grey.push_back(v);
+    at += end;
+    while (at < txt.size() && (txt[at] == ' ' || txt[at] == '\n')) ++at;
+  }
+  ASSERT_EQ(grey.size(), 66u);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 11; ++x) EXPECT_EQ(px(0, x + 1, 6 - y), grey[static_cast<size_t>(y * 11 + x)]);
+
+  // ImageMagick's default BMP (a 124-byte information header, data at 138).
+  tiftest::run("convert " + file("g3.tif") + " bmp:" + file("v5.bmp"));
+  h->answerBox("Fehlermitteilung", platform::kIdOK);
+  import(file("v5.bmp"));
+  EXPECT_EQ(FIXErrCode, 82);
+}
+
 }  // namespace
