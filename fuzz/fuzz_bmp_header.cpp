@@ -1,6 +1,8 @@
 // libFuzzer target of the BMP header reader: the input becomes a BMP file
-// (with a world file of the same bytes beside it) and is read as the parser
-// command reads it. The protocol file lands in the current folder.
+// (with a world file of the same bytes beside it), is read as the parser
+// command reads it and then imported into store 0, so that a lying header
+// meets the import's checks too. Boxes ("Fehlermitteilung") are dismissed by
+// the headless platform. The protocol file lands in the current folder.
 #include <unistd.h>
 
 #include <cstddef>
@@ -48,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   writeFile(bpw, data, size < 200 ? size : 200);
   std::string protocol;
   EXCBmpReadHeader(bmp, protocol);
+  EXCBmpImport(RMMat[0], 0, bmp, -1, "", 0);
+  RMMat[0] = ImageMatrix{};
   std::remove(bmp.c_str());
   std::remove(bpw.c_str());
   return 0;

@@ -380,6 +380,11 @@ TEST_F(BmpTest, BlockedImportAndDfn) {
   EXPECT_EQ(FIXErrCode, 0);
   EXPECT_EQ(RMHeader[8].ImgXXXX.lo, 3);
   EXPECT_EQ(h->dialogs().back().request.title, "Quellbild für BMP-Import");
+  h->answerOpen(file("b.bmp"));
+  squeeze("Bitmap-Import---", "NEW");
+  EXPECT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(RMFileName[0], "<Aus " + file("b.bmp") + " BMP-importiert>");
+  EXPECT_EQ(RMMat[0].at(3, 2, 1), 16);
 }
 
 TEST_F(BmpTest, RefusedFilesLeaveTheStore) {
