@@ -3,6 +3,7 @@
 #include "core/QDGLOBAL.h"
 #include "core/QDINIQRL.h"
 #include "core/QMSQUEEZ.h"
+#include "exchange/raster/QPEXCBMP.h"
 #include "exchange/raster/QPEXCTIF.h"
 
 void exchangeRasterBindCommands() {
@@ -17,6 +18,14 @@ void exchangeRasterBindCommands() {
   CMDBind("Tiff-Parser/Facs", [](CMDParams&) { EXCTifParse(-1); });
   CMDBind("Tiff-Facs-Lösche", [](CMDParams&) { EXCTifFacsimileClear(); });
   CMDBind("Tiff-Facs-Anzeig", [](CMDParams&) { EXCTifFacsimileShow(); });
+  CMDBind("Bmp-Parser------", [](CMDParams&) { EXCBmpParse(); });
+  CMDBind("Bitmap-Import---", [](CMDParams&) { EXCBmpImportDialog(RMMat[0], 0, -1, 0); });
+  CMDBind("Bitmap-SOP-Impor", [](CMDParams&) { EXCBmpImportDialog(RMMat[8], 8, -1, 0); });
+  CMDBind("Bitmap-TOP-Impor", [](CMDParams&) { EXCBmpImportDialog(RMMat[9], 9, -1, 0); });
+  CMDBind("BMP zu Riesenbil", [](CMDParams&) { EXCBmpImportDialog(RMMat[0], 0, 0, 0); });
+  CMDBind("BMP zu Riese/DFN", [](CMDParams&) { EXCBmpImportDialog(RMMat[0], 0, 0, -1); });
+  CMDBind("Bitmap-Export---", [](CMDParams&) { EXCBmpExportDialog(RMMat[0], 0, -1); });
+  CMDBind("Riesenbild zu BM", [](CMDParams&) { EXCBmpExportDialog(RMMat[0], 0, 0); });
   DINIRegisterStep("EXCTifResetState", &EXCTifResetState);
   DINIRegisterStep("EXCTifFacsimileClear", &EXCTifFacsimileClear);
 }
