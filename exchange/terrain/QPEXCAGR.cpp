@@ -568,3 +568,5 @@ void EXCAgrExport() {
     exportFile(path);
   });
 }
+
+double EXCAgrLevel(float v, double outward) { return level(v, outward); }

@@ -1,0 +1,1 @@
+#include "exchange_test_util.h"
