@@ -183,7 +183,8 @@ TEST_F(FltTest, FailedReadsLeaveTheStore) {
   EXPECT_EQ(FIXErrCode, 0);
 
   h->cancelDialog();
-  importFlt("g.flt");
+  int32_t store = 0;
+  EXCFltImport(RMMat[0], store);
   EXPECT_EQ(FIXErrCode, 91);
   EXPECT_EQ(status(), "Gridflow-Import abgebrochen");
 }
@@ -243,7 +244,8 @@ TEST_F(FltTest, FailedDataWriteWritesNoHeader) {
   }
 
   h->cancelDialog();
-  exportFlt("x.flt");
+  int32_t store = 0;
+  EXCFltExport(RMMat[0], store);
   EXPECT_EQ(FIXErrCode, 91);
   EXPECT_EQ(status(), "GridFloat-Export abgebrochen");
 }
