@@ -9,6 +9,9 @@
 #include <limits>
 
 #include "core/QDINIQRL.h"
+#include "core/QMSQUEEZ.h"
+#include "exchange/terrain/ExchangeTerrainCommands.h"
+#include "exchange/terrain/QPEXCFLT.h"
 #include "exchange/terrain/QPEXCHGT.h"
 #include "exchange_test_util.h"
 #include "platform/locale.h"
@@ -373,6 +376,44 @@ TEST_F(HgtTest, ExportSamples) {
   EXPECT_EQ(FIXErrCode, 86) << status();
   EXPECT_EQ(h->pendingDialogAnswers(), 0u);
   EXPECT_EQ(h->pendingBoxAnswers(), 0u);
+}
+
+// The menu's command names reach the commands through the dispatcher: each
+// opens its own dialog (cancelled here).
+TEST_F(HgtTest, DispatcherReachesTheCommands) {
+  exchangeTerrainBindCommands();
+  struct Case {
+    const char* name;
+    const char* type;
+    const char* dialogTitle;  // empty: the settings dialog
+  } cases[] = {
+      {"Flt-Import", "NEW", "Quellbild für GridFloat-Import"},
+      {"Flt-Export", "RON", "Zielbild für GridFloat-Export"},
+      {"Hgt-Einstellungen", "NIL", ""},
+      {"Hgt-Import", "NEW", "Quellbild 1201 x 1201 für Hgt/Bil-Einzeldateiimport"},
+      {"Bil-Import", "NEW", "Quellbild 1201 x 1201 für Hgt/Bil-Einzeldateiimport"},
+      {"Hgt-Export", "RON", "Zielbild für Hgt/Bil-Export"},
+      {"Bil-Export", "RON", "Zielbild für Hgt/Bil-Export"},
+  };
+  makeImage(2, 2, 0, 0, 1, 1, [](int32_t, int32_t) { return 1.0f; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string name = c.name, type = c.type, s1, s2;
+    int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
+    double r1 = 0, r2 = 0;
+    const size_t dialogs = h->dialogs().size(), params = hf.paramDialogs.size();
+    if (*c.dialogTitle) h->cancelDialog();
+    else hf.paramDialogAnswers.push_back({true, std::nullopt});
+    Squeeze(name, type, i1, i2, i3, i4, r1, r2, s1, s2);
+    if (*c.dialogTitle) {
+      ASSERT_EQ(h->dialogs().size(), dialogs + 1);
+      EXPECT_EQ(h->dialogs().back().request.title, c.dialogTitle);
+      EXPECT_EQ(FIXErrCode, 91);
+    } else {
+      ASSERT_EQ(hf.paramDialogs.size(), params + 1);
+      EXPECT_EQ(hf.paramDialogs.back().first.caption, "Globale Einstellungen für Hgt- und Bil-Import");
+    }
+  }
 }
 
 // GDAL writes N47E008.hgt (SRTMHGT) and an EHdr Int16 .bil; we import both as
