@@ -109,11 +109,16 @@ void reducedHeights(ImageMatrix& m, FIXHeader& h, int32_t C, int32_t R, int32_t 
   ImageMatrix out;
   if (!out.fitsMemory(-15, NC + 16, -15, NR + 16, 1, 1)) platform::raiseFault(platform::kFaultOutOfMemory);
   out.redimImage(NC, NR, 1, kEmpty);
+  // The rounded counts may reach one step past the last sample; such
+  // positions have no height.
+  const int32_t inside = std::min<int32_t>(NC, (C - 1) / r + 1);
   const int64_t srcOff = 1 - m.xlo(), dstOff = 1 - out.xlo();
   for (int32_t y = 1; y <= NR; ++y) {
-    const float* src = m.row(static_cast<int64_t>(NR - y) * r + 1, 1) + srcOff;
+    const int64_t sy = static_cast<int64_t>(NR - y) * r + 1;
+    if (sy > R) continue;
+    const float* src = m.row(sy, 1) + srcOff;
     float* dst = out.row(y, 1) + dstOff;
-    for (int32_t x = 0; x < NC; ++x) {
+    for (int32_t x = 0; x < inside; ++x) {
       const float v = src[static_cast<int64_t>(x) * r];
       dst[x] = swap ? height<true>(v) : height<false>(v);
     }

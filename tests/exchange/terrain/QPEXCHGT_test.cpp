@@ -203,6 +203,21 @@ TEST_F(HgtTest, ReductionKeepsEveryNthSample) {
         ASSERT_EQ(RMMat[0].at(x, y, 1), v[fileRow * 1201 + fileCol]) << x << "," << y;
       }
   }
+  // 10 samples at reduction 6: the counts round to 3, one step past the
+  // last sample; that row and column have no height.
+  tinySettings(10, 10);
+  std::vector<int16_t> w(100);
+  for (int i = 0; i < 100; ++i) w[i] = static_cast<int16_t>(i);
+  writeFile("ten.bil", samples(w, false));
+  read("ten.bil", "BIL", 6);
+  ASSERT_EQ(FIXErrCode, 0);
+  ASSERT_EQ(RMHeader[0].ImgXXXX.lo, 3);
+  EXPECT_EQ(RMMat[0].at(1, 3, 1), 0.0f);
+  EXPECT_EQ(RMMat[0].at(2, 3, 1), 6.0f);
+  EXPECT_EQ(RMMat[0].at(3, 3, 1), -9999.0f);
+  EXPECT_EQ(RMMat[0].at(2, 2, 1), 66.0f);
+  EXPECT_EQ(RMMat[0].at(2, 1, 1), -9999.0f);
+  settings(1, 1, 3, 3);
   int32_t big = 99;
   EXCHgtReadRaw(RMMat[0], 0, file("big.hgt"), 8, 47, "HGT", "-9999", big);
   EXPECT_EQ(big, 60);
