@@ -11,7 +11,6 @@
 #include "core/QDINIQRL.h"
 #include "core/QMSQUEEZ.h"
 #include "exchange/terrain/ExchangeTerrainCommands.h"
-#include "exchange/terrain/QPEXCFLT.h"
 #include "exchange/terrain/QPEXCHGT.h"
 #include "exchange_test_util.h"
 #include "platform/locale.h"
