@@ -1,13 +1,33 @@
 #include "exchange/terrain/ExchangeTerrainCommands.h"
 
+#include <cstdint>
+
 #include "core/QDGLOBAL.h"
 #include "core/QMSQUEEZ.h"
 #include "exchange/terrain/QPEXCAGR.h"
 #include "exchange/terrain/QPEXCDEM.h"
+#include "exchange/terrain/QPEXCFLT.h"
+#include "exchange/terrain/QPEXCHGT.h"
+
+namespace {
+// The store number the dispatcher passes by reference: the accumulator.
+int32_t& zeroStore() {
+  static int32_t store;
+  store = 0;
+  return store;
+}
+}  // namespace
 
 void exchangeTerrainBindCommands() {
   CMDBind("ArcAsciiGrid-Imp", [](CMDParams&) { EXCAgrImport(); });
   CMDBind("ArcAsciiGrid-Exp", [](CMDParams&) { EXCAgrExport(); });
   CMDBind("Dem-Import------", [](CMDParams&) { EXCDemImport(RMMat[0], 0); });
   CMDBind("Dem-Parser------", [](CMDParams&) { EXCDemParser(); });
+  CMDBind("Flt-Import------", [](CMDParams&) { EXCFltImport(RMMat[0], zeroStore()); });
+  CMDBind("Flt-Export------", [](CMDParams&) { EXCFltExport(RMMat[0], zeroStore()); });
+  CMDBind("Hgt-Einstellunge", [](CMDParams&) { EXCHgtSettings(); });
+  CMDBind("Hgt-Import------", [](CMDParams&) { EXCHgtImportFile(RMMat[0], zeroStore(), "HGT"); });
+  CMDBind("Bil-Import------", [](CMDParams&) { EXCHgtImportFile(RMMat[0], zeroStore(), "BIL"); });
+  CMDBind("Hgt-Export------", [](CMDParams&) { EXCHgtExport(RMMat[0], zeroStore(), "HGT"); });
+  CMDBind("Bil-Export------", [](CMDParams&) { EXCHgtExport(RMMat[0], zeroStore(), "BIL"); });
 }

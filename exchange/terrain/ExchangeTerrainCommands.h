@@ -3,5 +3,8 @@
 
 // Binds "ArcAsciiGrid-Imp" and "ArcAsciiGrid-Exp" (the Arc ASCII grid import
 // into and export from the accumulator), "Dem-Import------" (store 0) and
-// "Dem-Parser------". Called once at start-up, after terrainBindCommands().
+// "Dem-Parser------", the GridFloat pair "Flt-Import------"/"Flt-Export------"
+// and the height files "Hgt-Einstellunge", "Hgt-Import------",
+// "Bil-Import------", "Hgt-Export------", "Bil-Export------". Called once at
+// start-up, after terrainBindCommands().
 void exchangeTerrainBindCommands();

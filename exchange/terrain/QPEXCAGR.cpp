@@ -564,3 +564,5 @@ void EXCAgrExport() {
     exportFile(path);
   });
 }
+
+double EXCAgrLevel(float v, double outward) { return level(v, outward); }

@@ -27,3 +27,9 @@ void EXCAgrImport();
 // built beside the target and renamed over it only when complete, so a fault
 // (86) or an abort (90) leaves an older file whole.
 void EXCAgrExport();
+
+// The level rule shared by the metric grid imports: v limited to +-1E12 in
+// single precision, then the whole number nearest to v + 0.5 * sgn(v) *
+// outward (ties to even); outward -1 for the white level (the lowest value),
+// +1 for the black level (the highest).
+double EXCAgrLevel(float v, double outward);

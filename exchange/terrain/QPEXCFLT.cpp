@@ -1,0 +1,316 @@
+#include "exchange/terrain/QPEXCFLT.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/HFSERVICES.h"
+#include "core/HP.h"
+#include "core/QDGLOBAL.h"
+#include "core/QPDIPBAS_stores.h"
+#include "core/QPSUBDAT.h"
+#include "core/QRLLIB.h"
+#include "exchange/terrain/QPEXCAGR.h"
+#include "fixlib/FIXLIB.h"
+#include "platform/fault.h"
+#include "platform/locale.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr const char* kFilter = "GridFloat-Bilddatei|*.flt";
+constexpr const char* kExportTitle = "GridFloat-Export";
+// A GridFloat header is a handful of short lines; what lies beyond this many
+// bytes is no header and is not read.
+constexpr size_t kHeaderLimit = 64 * 1024;
+
+void status(const std::string& text) {
+  platform::StatusSink& s = HFS().Text2();
+  s.setText(text);
+  s.refresh();
+}
+
+int64_t toFixed(double v) {
+  const auto r = platform::toInt64(v * 10000.0);
+  if (!r) platform::raiseFault(platform::kFaultOverflow);
+  return *r;
+}
+double round4(double v) { return platform::roundHalfEven(v * 10000.0) / 10000.0; }
+
+// The lines of the header file; false when there is no readable header file
+// (missing, a folder, a FIFO or another special file). CR LF, a lone CR and a
+// lone LF each end a line. A read error of an opened file is a run-time fault.
+bool readHeaderLines(const std::string& path, std::vector<std::string>& lines) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // Non-blocking: a file swapped for a FIFO after the check must not hang the open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::string text(kHeaderLimit, '\0');
+  size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      platform::setLastSystemError(errno);
+      platform::raiseFileFault(errno);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  text.resize(got);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t e = text.find_first_of("\r\n", start);
+    if (e == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, e - start));
+    start = e + 1;
+    if (text[e] == '\r' && start < text.size() && text[start] == '\n') ++start;
+  }
+  return true;
+}
+
+struct Keyword {
+  bool present = false;
+  int32_t count = -9999;
+  double value = 0;
+  std::string text;
+};
+
+Keyword lookUp(std::vector<std::string>& lines, std::string_view key) {
+  Keyword k;
+  QRLTokenizeHeader(lines, key, k.count, k.value, k.text);
+  k.present = !k.text.empty();
+  if (!k.present) k.count = -9999;
+  return k;
+}
+
+void importPair(ImageMatrix& image, int32_t store, const std::string& path) {
+  const std::string hdrPath = EXCFltHeaderPath(path, false);
+  std::string warnings;
+  std::vector<std::string> lines;
+  int32_t C = -9999, R = -9999;
+  double cellSize = 1;
+  Keyword xCorner, yCorner, xCentre, yCentre;
+  if (!readHeaderLines(hdrPath, lines)) {
+    warnings += " W1: No hdr file!";
+  } else {
+    C = lookUp(lines, "ncols").count;
+    R = lookUp(lines, "nrows").count;
+    xCorner = lookUp(lines, "xllcorner");
+    yCorner = lookUp(lines, "yllcorner");
+    xCentre = lookUp(lines, "xllcenter");
+    yCentre = lookUp(lines, "yllcenter");
+    const Keyword cs = lookUp(lines, "cellsize");
+    if (cs.present) {
+      cellSize = cs.value;
+    } else {
+      warnings += " W2: No »cellsize« tag!";
+    }
+    if (platform::toUpper(lookUp(lines, "byteorder").text) == "MSBFIRST") warnings += " W3: Invalid byteorder?";
+  }
+  FIXErrCode = 0;
+
+  if (C == -9999 || R == -9999) {
+    if (C == -9999) C = 1201;
+    if (R == -9999) R = 1201;
+    int32_t unused3 = 0, unused4 = 0;
+    bool aborted = false;
+    constexpr int32_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+    QRLDialogLong4("Gridfloat-Import",
+                   "Bildabmessungen konnten nicht der Datei " + hdrPath + " eintnommen werden. Bitte eingeben:",
+                   "Spaltenanzahl", lo, hi, C, "Zeilenanzahl", lo, hi, R, "", 0, 0, unused3, "", 0, 0, unused4,
+                   aborted);
+    if (aborted) {
+      FIXErrCode = 91;
+      return;
+    }
+    cellSize = 1;
+  }
+
+  double swx = 1, swy = 1;
+  if (xCorner.present && yCorner.present) {
+    swx = xCorner.value + cellSize / 2;
+    swy = yCorner.value + cellSize / 2;
+  } else if (xCentre.present && yCentre.present) {
+    swx = xCentre.value;
+    swy = yCentre.value;
+  } else {
+    warnings += " W4: Neither »xllcorner«/»yllcorner« nor »xllcenter«/»yllcenter« tags!";
+  }
+  const std::string collector = platform::trimBlanks(warnings);
+  const std::string suffix = collector.empty() ? "" : " (Warnung " + collector + ").";
+
+  FIXHeader h;
+  uint8_t bands = 1;
+  FIXHdrInit(h, C, R, bands, 1, "SINGLE");
+  if (FIXErrCode != 0) return;
+  status("GridFloat-Import: Datei lesen ...");
+  HPSetErrorSubtext("Fehler bei GridFloat-Import");
+  // Read beside the store: a file that is missing, empty or too short leaves
+  // the store as it was (the reader checks the length before allocating).
+  ImageMatrix read;
+  FIXRawRead(h, C, R, read, path, 0, "SINGLE", &HFS().Text2(), &HFS().ProgressBar1());
+  const uint8_t readCode = FIXErrCode;
+  if (readCode != 0 && readCode != 90) return;
+  if (read.nx() != static_cast<int64_t>(C) + 32 || read.ny() != static_cast<int64_t>(R) + 32) {
+    FIXErrCode = readCode != 0 ? readCode : 59;
+    return;
+  }
+  // From here on the store holds the image as read with the header of its size.
+  const FIXHeader initial = h;
+  h.GeoSWPX = toFixed(round4(swx));
+  h.GeoSWPY = toFixed(round4(swy));
+  h.GeoNEPX = toFixed(round4(fixCur(h.GeoSWPX) + cellSize * (C - 1)));
+  h.GeoNEPY = toFixed(round4(fixCur(h.GeoSWPY) + cellSize * (R - 1)));
+  image = std::move(read);
+  RMHeader[store] = initial;
+
+  platform::ProgressSink& bar = HFS().ProgressBar1();
+  bar.setMax(static_cast<double>(R + 16) / 20.0);
+  float lo = 1e12f, hi = -1e12f;
+  for (int32_t y = 1; y <= R; ++y) {
+    const float* r = image.row(y, 1) + (1 - image.xlo());
+    for (int32_t x = 0; x < C; ++x) {
+      const float v = r[x];
+      if (v != -9999.0f) {
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+      }
+    }
+    if (DIPBasProgress(y, "GrindFlow-Import: Radiometrie ermitteln ...") != 0) {
+      FIXErrCode = 90;
+      return;
+    }
+  }
+
+  h.GeoNUni = "M";
+  h.GeoScaX = h.GeoScaY = toFixed(10000);
+  h.RadWLev = toFixed(EXCAgrLevel(lo, -1.0));
+  h.RadBLev = toFixed(EXCAgrLevel(hi, 1.0));
+  RMHeader[store] = h;
+
+  // The file's first row is the northern one: turn the image upside down.
+  const int64_t width = image.nx();
+  for (int32_t y = 1, z = R; y < z; ++y, --z) std::swap_ranges(image.row(y, 1), image.row(y, 1) + width, image.row(z, 1));
+
+  RMFileName[store] = "<Aus " + path + " GridFloat-importiert>";
+  bar.setValue(bar.min());
+  status("GridFloat-Import: Fertig." + suffix);
+  FIXErrCode = readCode;
+}
+
+// A real as the header shows it: up to 15 significant digits, always the point.
+std::string headerNumber(double v) {
+  std::string s = platform::formatNumber(v, 15);
+  std::replace(s.begin(), s.end(), ',', '.');
+  return s;
+}
+
+void exportPair(const std::string& path) {
+  const std::string hdrPath = EXCFltHeaderPath(path, true);
+  HPSetErrorSubtext(std::string("Fehler bei ") + kExportTitle);
+  const FIXHeader& h = RMHeader[0];
+  const ImageMatrix& m = RMMat[0];
+  const int32_t X = h.ImgXXXX.lo, Y = h.ImgYYYY.lo;
+  if (X < 1 || Y < 1 || !m.contains(1, 1, 1) || !m.contains(X, Y, 1)) platform::raiseFault(platform::kFaultSubscript);
+
+  // Band 1 upside down, so that the top row comes first in the file.
+  ImageMatrix flipped;
+  if (!flipped.fitsMemory(-15, X + 16, -15, Y + 16, 1, 1)) platform::raiseFault(platform::kFaultOutOfMemory);
+  flipped.redimImage(X, Y, 1, 0.0f);
+  const int64_t width = flipped.nx();
+  for (int32_t y = 1; y <= Y; ++y) {
+    const float* src = m.row(y, 1) + (flipped.xlo() - m.xlo());
+    std::copy(src, src + width, flipped.row(Y + 1 - y, 1));
+  }
+  FIXHeader written;
+  try {
+    FIXRawWrite(written, X, Y, flipped, path, 0, "SINGLE", &HFS().Text2(), &HFS().ProgressBar1());
+  } catch (...) {
+    FIXTrapFault(59);
+  }
+  platform::ProgressSink& bar = HFS().ProgressBar1();
+  if (FIXErrCode != 0) {
+    const uint8_t code = FIXErrCode;
+    bar.setValue(bar.min());
+    status(std::string(kExportTitle) + ": Fehler Schreiben der Flt-Datei (Fehlercode " + std::to_string(code) + ")");
+    FIXErrCode = code;
+    return;
+  }
+
+  double px = 1, py = 1;
+  FIXCoordGetPixelSize(h, px, py);
+  const std::string note =
+      px != py ? "(Warnung: Von cellsize x Abweichende cellsize y konnte nicht berücksichtigt werden.)" : "";
+  const double half = round4(px / 2);
+  std::string text;
+  text += "ncols         " + std::to_string(X) + "\r\n";
+  text += "nrows         " + std::to_string(Y) + "\r\n";
+  text += "xllcorner     " + headerNumber(fixCur(h.GeoSWPX) - half) + "\r\n";
+  text += "yllcorner     " + headerNumber(fixCur(h.GeoSWPY) - half) + "\r\n";
+  text += "cellsize      " + headerNumber(px) + "\r\n";
+  text += "NODATA_value  -9999\r\n";
+  text += "byteorder     LSBFIRST\r\n";
+  fixio::ReplaceFile file(hdrPath);
+  fixio::writeAt(file.fd(), text.data(), text.size(), 0);
+  file.commit();
+
+  bar.setValue(bar.min());
+  status(std::string(kExportTitle) + ": Fertig." + note);
+}
+
+}  // namespace
+
+std::string EXCFltHeaderPath(const std::string& dataPath, bool appendWhenNone) {
+  const size_t slash = dataPath.find_last_of('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  std::string name = dataPath.substr(nameStart);
+  bool found = false;
+  for (size_t p = 0; (p = name.find(".flt", p)) != std::string::npos; p += 4) {
+    name.replace(p, 4, ".hdr");
+    found = true;
+  }
+  if (!found && appendWhenNone) return dataPath + ".hdr";
+  return dataPath.substr(0, nameStart) + name;
+}
+
+void EXCFltImport(ImageMatrix& image, int32_t& store) {
+  HPTrapInRunGeneration([&] {
+    const std::string path = SUBDatOpenDialog("Quellbild für GridFloat-Import", kFilter);
+    if (FIXErrCode == 91) {
+      status("Gridflow-Import abgebrochen");
+      return;
+    }
+    if (FIXErrCode != 0) return;
+    importPair(image, store, path);
+  });
+}
+
+void EXCFltExport(ImageMatrix&, int32_t&) {
+  HPTrapInRunGeneration([&] {
+    const std::string path = SUBDatSaveDialog(std::string("Zielbild für ") + kExportTitle, kFilter);
+    if (FIXErrCode == 91) {
+      status(std::string(kExportTitle) + " abgebrochen");
+      return;
+    }
+    if (FIXErrCode != 0) return;
+    exportPair(path);
+  });
+}

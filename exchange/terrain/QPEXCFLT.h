@@ -1,0 +1,29 @@
+// QPEXCFLT: GridFloat pairs (.flt data beside a .hdr keyword file) into and
+// out of the accumulator.
+//
+// The data file holds C x R IEEE singles, least significant byte first, rows
+// from the north, each from the west. The header file is named like the data
+// file with ".flt" replaced by ".hdr" in the file name (never in a folder name).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "fixlib/ImageMatrix.h"
+
+// The header file of a data file: every ".flt" of the file name becomes
+// ".hdr"; with `appendWhenNone`, a name without ".flt" gets ".hdr" appended.
+std::string EXCFltHeaderPath(const std::string& dataPath, bool appendWhenNone);
+
+// "Flt-Import": open dialog "Quellbild für GridFloat-Import". Store `store`
+// becomes a one-band SINGLE image with a metric frame and grey levels fitted
+// to the heights. FIXErrCode: 0; 91 a dialog cancelled (store untouched); 38
+// empty or missing data file, 52 data file shorter than the header promises,
+// 59 a read fault (each with the store untouched); 90 operator abort; 86 a
+// run-time fault.
+void EXCFltImport(ImageMatrix& image, int32_t& store);
+
+// "Flt-Export": save dialog "Zielbild für GridFloat-Export". Writes band 1,
+// top row first, and the seven-line header. Both files are built beside their
+// targets and renamed over them when complete; a failed data write leaves no
+// new header.
+void EXCFltExport(ImageMatrix& image, int32_t& store);

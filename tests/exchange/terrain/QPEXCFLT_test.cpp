@@ -1,0 +1,319 @@
+// The GridFloat commands: header lookup, warnings, the dimension dialog,
+// failures that leave the store alone, the exported header, and GDAL reading
+// our pairs and writing the pairs we read.
+#include <cmath>
+#include <cstring>
+
+#include "exchange/terrain/QPEXCFLT.h"
+#include "exchange_test_util.h"
+
+namespace {
+
+using exchangetest::ExchangeTest;
+
+class FltTest : public ExchangeTest {
+ protected:
+  static std::string floats(const std::vector<float>& v) {
+    std::string b(v.size() * 4, '\0');
+    std::memcpy(b.data(), v.data(), b.size());
+    return b;
+  }
+  void importFlt(const std::string& name) {
+    h->answerOpen(file(name));
+    int32_t store = 0;
+    EXCFltImport(RMMat[0], store);
+  }
+  void exportFlt(const std::string& name) {
+    h->answerSave(file(name));
+    int32_t store = 0;
+    EXCFltExport(RMMat[0], store);
+  }
+  // Store 0 as a recognisable 3 x 2 image, to see that a failure leaves it.
+  static void previousImage() {
+    makeImage(3, 2, 10, 20, 1, 1, [](int32_t x, int32_t y) { return static_cast<float>(x * 10 + y); });
+  }
+  static void expectPreviousImage() {
+    EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 3);
+    EXPECT_EQ(RMHeader[0].ImgYYYY.lo, 2);
+    EXPECT_EQ(RMMat[0].nx(), 3 + 32);
+    EXPECT_EQ(RMMat[0].at(3, 2, 1), 32.0f);
+    EXPECT_EQ(RMFileName[0], "<Modell>");
+  }
+};
+
+TEST(FltHeaderPath, OnlyTheFileNameChanges) {
+  struct Case {
+    const char* data;
+    bool append;
+    const char* header;
+  } cases[] = {
+      {"/d/dem.flt", false, "/d/dem.hdr"},
+      {"/d/dem.flt", true, "/d/dem.hdr"},
+      {"/d/x.flt.d/dem.flt", false, "/d/x.flt.d/dem.hdr"},
+      {"/d/a.flt.b.flt", false, "/d/a.hdr.b.hdr"},
+      {"/d/DEM.FLT", false, "/d/DEM.FLT"},
+      {"/d/x.flt.d/dem.bin", true, "/d/x.flt.d/dem.bin.hdr"},
+      {"dem.flt", false, "dem.hdr"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EXCFltHeaderPath(c.data, c.append), c.header) << c.data;
+}
+
+TEST_F(FltTest, CentreHeaderWithoutCellsizeAnyLineEnd) {
+  writeFile("g.hdr", "NCOLS 2\nnrows\t3\rXLLCENTER 5\r\n  yllcenter   7\nNODATA_value 1\n");
+  writeFile("g.flt", floats({1, 2, 3, -9999, 5, 6}));
+  importFlt("g.flt");
+  ASSERT_EQ(FIXErrCode, 0) << status();
+  const FIXHeader& hd = RMHeader[0];
+  EXPECT_EQ(hd.ImgXXXX.lo, 2);
+  EXPECT_EQ(hd.ImgYYYY.lo, 3);
+  EXPECT_EQ(hd.ImgDTyp.str(), "SINGLE  ");
+  EXPECT_EQ(cur(hd.GeoSWPX), 5);
+  EXPECT_EQ(cur(hd.GeoSWPY), 7);
+  EXPECT_EQ(cur(hd.GeoNEPX), 6);
+  EXPECT_EQ(cur(hd.GeoNEPY), 9);
+  EXPECT_EQ(hd.GeoNUni.str(), "M       ");
+  EXPECT_EQ(cur(hd.GeoScaX), 10000);
+  EXPECT_EQ(cur(hd.RadWLev), 0);  // the level rule: 1 - 0.5 to even, 6 + 0.5 to even
+  EXPECT_EQ(cur(hd.RadBLev), 6);
+  // The file's first row is the top row.
+  EXPECT_EQ(RMMat[0].at(1, 3, 1), 1.0f);
+  EXPECT_EQ(RMMat[0].at(2, 3, 1), 2.0f);
+  EXPECT_EQ(RMMat[0].at(2, 2, 1), -9999.0f);
+  EXPECT_EQ(RMMat[0].at(1, 1, 1), 5.0f);
+  EXPECT_EQ(RMFileName[0], "<Aus " + file("g.flt") + " GridFloat-importiert>");
+  EXPECT_EQ(status(), "GridFloat-Import: Fertig. (Warnung W2: No »cellsize« tag!).");
+  EXPECT_TRUE(hf.paramDialogs.empty());
+}
+
+TEST_F(FltTest, HeaderVariantsAndWarnings) {
+  struct Case {
+    const char* header;
+    double swx, swy;
+    const char* status;
+  } cases[] = {
+      {"byteorder msbfirst\nxllcorner 100\nyllcorner 200,5\ncellsize 2\nncols 2\nnrows 3\n", 101, 201.5,
+       "GridFloat-Import: Fertig. (Warnung W3: Invalid byteorder?)."},
+      {"ncols 2\nnrows 3\ncellsize 0.5\nbyteorder LSBFIRST\nxllcorner 1\n", 1, 1,
+       "GridFloat-Import: Fertig. (Warnung W4: Neither »xllcorner«/»yllcorner« nor »xllcenter«/»yllcenter« tags!)."},
+      {"ncols 2\nnrows 3\ncellsize 4\nxllcorner 0\nyllcorner 0\nxllcenter 9\nyllcenter 9\n", 2, 2,
+       "GridFloat-Import: Fertig."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    writeFile("g.hdr", c.header);
+    writeFile("g.flt", floats({1, 2, 3, 4, 5, 6}));
+    importFlt("g.flt");
+    ASSERT_EQ(FIXErrCode, 0);
+    EXPECT_EQ(cur(RMHeader[0].GeoSWPX), c.swx);
+    EXPECT_EQ(cur(RMHeader[0].GeoSWPY), c.swy);
+    EXPECT_EQ(status(), c.status);
+    EXPECT_EQ(RMMat[0].at(1, 3, 1), 1.0f);  // read least significant byte first whatever the header says
+  }
+}
+
+TEST_F(FltTest, MissingCountsAskedFor) {
+  // No header: both counts offered as 1201; cell size 1 and the frame at (1, 1).
+  writeFile("g.flt", floats({1, 2, 3, 4}));
+  hf.paramDialogAnswers.push_back({false, std::array<double, 4>{2, 2, 0, 0}});
+  importFlt("g.flt");
+  ASSERT_EQ(FIXErrCode, 0) << status();
+  ASSERT_EQ(hf.paramDialogs.size(), 1u);
+  const HFParamDialog& d = hf.paramDialogs[0].first;
+  EXPECT_FALSE(hf.paramDialogs[0].second);
+  EXPECT_EQ(d.caption, "Gridfloat-Import");
+  EXPECT_EQ(d.text, "Bildabmessungen konnten nicht der Datei " + file("g.hdr") + " eintnommen werden. Bitte eingeben:");
+  EXPECT_EQ(d.label[0], "Spaltenanzahl");
+  EXPECT_EQ(d.label[1], "Zeilenanzahl");
+  EXPECT_EQ(d.value[0], 1201);
+  EXPECT_EQ(d.value[1], 1201);
+  EXPECT_EQ(status(),
+            "GridFloat-Import: Fertig. (Warnung W1: No hdr file! W4: Neither »xllcorner«/»yllcorner« nor "
+            "»xllcenter«/»yllcenter« tags!).");
+  EXPECT_EQ(cur(RMHeader[0].GeoSWPX), 1);
+  EXPECT_EQ(cur(RMHeader[0].GeoNEPY), 2);
+
+  // A header with the column count only: it is offered, and the cell size becomes 1.
+  writeFile("g.hdr", "ncols 2\nnrows\ncellsize 10\nxllcorner 100\nyllcorner 200\n");
+  hf.paramDialogAnswers.push_back({false, std::array<double, 4>{2, 2, 0, 0}});
+  importFlt("g.flt");
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(hf.paramDialogs.back().first.value[0], 2);
+  EXPECT_EQ(hf.paramDialogs.back().first.value[1], 1201);
+  EXPECT_EQ(cur(RMHeader[0].GeoSWPX), 100.5);
+  EXPECT_EQ(cur(RMHeader[0].GeoNEPX), 101.5);
+
+  // A header folder counts as missing; a cancelled dialog changes nothing.
+  std::filesystem::remove(file("g.hdr"));
+  std::filesystem::create_directory(file("g.hdr"));
+  previousImage();
+  hf.paramDialogAnswers.push_back({true, std::nullopt});
+  importFlt("g.flt");
+  EXPECT_EQ(FIXErrCode, 91);
+  expectPreviousImage();
+}
+
+TEST_F(FltTest, FailedReadsLeaveTheStore) {
+  struct Case {
+    const char* name;
+    const char* header;
+    std::string data;
+    int code;
+  } cases[] = {
+      {"empty", "ncols 2\nnrows 2\n", "", 38},
+      {"short", "ncols 2\nnrows 2\n", floats({1, 2, 3}), 52},
+      {"lying", "ncols 200000\nnrows 200000\n", floats({1, 2, 3, 4}), 52},
+      {"huge", "ncols 1e300\nnrows -5\n", floats({1, 2, 3, 4}), 52},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    previousImage();
+    writeFile("g.hdr", c.header);
+    writeFile("g.flt", c.data);
+    importFlt("g.flt");
+    EXPECT_EQ(FIXErrCode, c.code);
+    expectPreviousImage();
+  }
+  // A binary header never crashes; its counts are asked for.
+  std::string junk(70000, '\0');
+  for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>(i * 7919 % 251);
+  writeFile("g.hdr", junk);
+  writeFile("g.flt", floats({1, 2, 3, 4}));
+  hf.paramDialogAnswers.push_back({false, std::array<double, 4>{2, 2, 0, 0}});
+  importFlt("g.flt");
+  EXPECT_EQ(FIXErrCode, 0);
+
+  h->cancelDialog();
+  int32_t store = 0;
+  EXCFltImport(RMMat[0], store);
+  EXPECT_EQ(FIXErrCode, 91);
+  EXPECT_EQ(status(), "Gridflow-Import abgebrochen");
+}
+
+TEST_F(FltTest, ExportHeaderAndRoundTrip) {
+  makeImage(4, 3, 0.125, -0.375, 0.25, 0.25,
+            [](int32_t x, int32_t y) { return x == 2 && y == 2 ? -9999.0f : x * 0.5f - y * 1000.25f; });
+  exportFlt("out.flt");
+  ASSERT_EQ(FIXErrCode, 0) << status();
+  EXPECT_EQ(status(), "GridFloat-Export: Fertig.");
+  EXPECT_EQ(crlfLines(readFile("out.hdr")),
+            (std::vector<std::string>{"ncols         4", "nrows         3", "xllcorner     0", "yllcorner     -0.5",
+                                      "cellsize      0.25", "NODATA_value  -9999", "byteorder     LSBFIRST"}));
+  const std::vector<float> data = readFloats("out.flt");
+  ASSERT_EQ(data.size(), 12u);
+  EXPECT_EQ(data[0], 0.5f - 3 * 1000.25f);  // top row first
+  EXPECT_EQ(data[4 + 1], -9999.0f);
+
+  const ImageMatrix before = RMMat[0];
+  importFlt("out.flt");
+  ASSERT_EQ(FIXErrCode, 0) << status();
+  EXPECT_EQ(status(), "GridFloat-Import: Fertig.");
+  EXPECT_EQ(cur(RMHeader[0].GeoSWPX), 0.125);
+  EXPECT_EQ(cur(RMHeader[0].GeoSWPY), -0.375);
+  EXPECT_EQ(cur(RMHeader[0].GeoNEPX), 0.875);
+  for (int y = 1; y <= 3; ++y)
+    for (int x = 1; x <= 4; ++x) EXPECT_EQ(RMMat[0].at(x, y, 1), before.at(x, y, 1));
+
+  // A name without ".flt", whole-number values, and differing pixel sizes.
+  makeImage(2, 2, 1015, 2015, 30, 20, [](int32_t, int32_t) { return 1.0f; });
+  exportFlt("plain.bin");
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(crlfLines(readFile("plain.bin.hdr"))[2], "xllcorner     1000");
+  EXPECT_EQ(crlfLines(readFile("plain.bin.hdr"))[4], "cellsize      30");
+  EXPECT_EQ(status(),
+            "GridFloat-Export: Fertig.(Warnung: Von cellsize x Abweichende cellsize y konnte nicht berücksichtigt "
+            "werden.)");
+}
+
+TEST_F(FltTest, FailedDataWriteWritesNoHeader) {
+  makeImage(2, 2, 0, 0, 1, 1, [](int32_t, int32_t) { return 1.0f; });
+  exportFlt("nofolder/out.flt");
+  EXPECT_EQ(FIXErrCode, 59);
+  EXPECT_EQ(status(), "GridFloat-Export: Fehler Schreiben der Flt-Datei (Fehlercode 59)");
+  EXPECT_FALSE(std::filesystem::exists(file("nofolder")));
+
+  // An existing pair stays whole when the new data cannot be written.
+  writeFile("old.flt", "OLD!");
+  writeFile("old.hdr", "old header");
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  exportFlt("old.flt");
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(FIXErrCode, 59);
+    EXPECT_EQ(readFile("old.flt"), "OLD!");
+    EXPECT_EQ(readFile("old.hdr"), "old header");
+  }
+
+  h->cancelDialog();
+  int32_t store = 0;
+  EXCFltExport(RMMat[0], store);
+  EXPECT_EQ(FIXErrCode, 91);
+  EXPECT_EQ(status(), "GridFloat-Export abgebrochen");
+}
+
+// GDAL's EHdr driver reads our pair with our frame, nodata and values.
+TEST_F(FltTest, GdalReadsOurPair) {
+  makeImage(37, 23, 4567.125, 9876.25, 2.5, 2.5, [](int32_t x, int32_t y) {
+    if ((x * 7 + y * 3) % 11 == 0) return -9999.0f;
+    return static_cast<float>(std::sin(x * 0.37) * std::pow(10.0, (x + y) % 7 - 2) + y * 0.001);
+  });
+  exportFlt("ours.flt");
+  ASSERT_EQ(FIXErrCode, 0) << status();
+  ASSERT_TRUE(runPython(R"(
+import numpy as np
+from osgeo import gdal
+g = gdal.Open('ours.flt')
+assert g.GetDriver().ShortName == 'EHdr', g.GetDriver().ShortName
+b = g.GetRasterBand(1)
+assert b.DataType == gdal.GDT_Float32
+b.ReadAsArray().astype(np.float32).tofile('gd_values.raw')
+open('gd_frame.txt', 'w').write(' '.join(repr(v) for v in g.GetGeoTransform()) + ' ' + repr(b.GetNoDataValue()))
+)"));
+  const std::vector<double> gt = readNumbers("gd_frame.txt");
+  ASSERT_EQ(gt.size(), 7u);
+  const double px = 2.5;
+  EXPECT_DOUBLE_EQ(gt[0], 4567.125 - 1.25);
+  EXPECT_DOUBLE_EQ(gt[1], px);
+  EXPECT_DOUBLE_EQ(gt[3], 9876.25 - 1.25 + 23 * px);
+  EXPECT_DOUBLE_EQ(gt[5], -px);
+  EXPECT_EQ(gt[6], -9999);
+  const std::vector<float> arr = readFloats("gd_values.raw");
+  ASSERT_EQ(arr.size(), 37u * 23u);
+  for (int y = 1; y <= 23; ++y)
+    for (int x = 1; x <= 37; ++x) {
+      const float ours = RMMat[0].at(x, y, 1);
+      const float theirs = arr[static_cast<size_t>((23 - y) * 37 + x - 1)];
+      ASSERT_EQ(std::memcmp(&ours, &theirs, 4), 0) << x << "," << y;
+    }
+}
+
+// A numpy .flt with a GridFloat header imports bit for bit as GDAL opens the pair.
+TEST_F(FltTest, ImportsAsGdalOpensThePair) {
+  ASSERT_TRUE(runPython(R"(
+import numpy as np
+from osgeo import gdal
+rng = np.random.default_rng(5)
+a = (rng.standard_normal((19, 31)) * 1000).astype('<f4')
+a[rng.random((19, 31)) < 0.1] = -9999
+a.tofile('np.flt')
+open('np.hdr', 'w').write('ncols 31\nnrows 19\nxllcorner 350000.5\nyllcorner 5600000.25\ncellsize 12.5\nNODATA_value -9999\nbyteorder LSBFIRST\n')
+g = gdal.Open('np.flt')
+g.GetRasterBand(1).ReadAsArray().astype(np.float32).tofile('gd_values.raw')
+open('gd_frame.txt', 'w').write(' '.join(repr(v) for v in g.GetGeoTransform()))
+)"));
+  importFlt("np.flt");
+  ASSERT_EQ(FIXErrCode, 0) << status();
+  const std::vector<double> gt = readNumbers("gd_frame.txt");
+  ASSERT_EQ(gt.size(), 6u);
+  EXPECT_NEAR(cur(RMHeader[0].GeoSWPX), gt[0] + 12.5 / 2, 0.00005);
+  EXPECT_NEAR(cur(RMHeader[0].GeoSWPY), gt[3] + 19 * gt[5] + 12.5 / 2, 0.00005);
+  const std::vector<float> arr = readFloats("gd_values.raw");
+  ASSERT_EQ(arr.size(), 31u * 19u);
+  for (int y = 1; y <= 19; ++y)
+    for (int x = 1; x <= 31; ++x) {
+      const float ours = RMMat[0].at(x, y, 1);
+      const float theirs = arr[static_cast<size_t>((19 - y) * 31 + x - 1)];
+      ASSERT_EQ(std::memcmp(&ours, &theirs, 4), 0) << x << "," << y;
+    }
+}
+
+}  // namespace
