@@ -7,6 +7,7 @@
 #include "matlib/commands/MatlibCommands.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/appsetup.h"
+#include "plot/PlotCommands.h"
 #include "raster/RasterCommands.h"
 #include "terrain/TerrainCommands.h"
 #include "ui/HF.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   matlibBindCommands();
   rasterBindCommands();
   terrainBindCommands();
+  plotBindCommands();
   // The whole command line is one file name: the arguments joined by one blank.
   for (int i = 1; i < argc; ++i) HFCommandLine += (i > 1 ? " " : "") + std::string(argv[i]);
   HF w;
