@@ -103,12 +103,25 @@ enum class PLTMapRoute { Direct, ViaGeo };
 void PLTPlotToImage(const FIXHeader& hdr, double x, double y, bool roundImage, PLTMapRoute route, double& ix,
                     double& iy);
 
+// Nearest whole number of a value below 2^51 in magnitude, halves to the even
+// neighbour: the addition rounds in the default mode, which is cheaper than
+// nearbyint (that saves and restores the floating-point environment). Without
+// fast-math the compiler may not fold the pair.
+inline double PLTRoundEven(double v) {
+  constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
+  return (v + kShift) - kShift;
+}
+
 // ---- pixel primitives ----------------------------------------------------------------------
 // One pixel at image position (x, y): set when xlo - 1 < x < xhi and likewise
 // for y, and the rounded position lies in the array; all bands take z(b). The
 // old values go to the undo record while it is open, has a free row and the
 // array is store 0's. z points at the value of band 1 and holds every band.
-void PLTPixelRaw(ImageMatrix& pixels, double x, double y, const float* z);
+// (Inline: it is the innermost operation of every line, curve and fill.)
+inline void PLTPixelRaw(ImageMatrix& pixels, double x, double y, const float* z);
+// The capture path of PLTPixelRaw: records the pixel's old values and writes
+// it; false when this array is not recorded.
+bool PLTPixelCapture(ImageMatrix& pixels, double x, double y, float* px, const float* z);
 void PLTPixel(ImageMatrix& pixels, const QRLList<double>& p, const QRLList<float>& z);
 // The same at an integer position inside the array, without bounds rule.
 void PLTUndoSavePixel(ImageMatrix& pixels, const std::array<int16_t, 2>& p, const QRLList<float>& z);
@@ -162,3 +175,18 @@ bool captures(const ImageMatrix& pixels);
 int64_t headerX(const FIXHeader& h);
 int64_t headerY(const FIXHeader& h);
 }  // namespace pltdetail
+
+inline void PLTPixelRaw(ImageMatrix& pixels, double x, double y, const float* z) {
+  const int64_t xlo = pixels.xlo(), ylo = pixels.ylo();
+  // The window test on the unrounded position; NaN fails every comparison.
+  if (!(x > static_cast<double>(xlo - 1) && x < static_cast<double>(pixels.xhi()) &&
+        y > static_cast<double>(ylo - 1) && y < static_cast<double>(pixels.yhi())))
+    return;
+  const int64_t ix = static_cast<int64_t>(PLTRoundEven(x)), iy = static_cast<int64_t>(PLTRoundEven(y));
+  if (ix < xlo || iy < ylo) return;
+  const int64_t nx = pixels.nx();
+  float* px = pixels.data() + (iy - ylo) * nx + (ix - xlo);
+  if (PLTUndoCount < PLTUndoCapacity && PLTPixelCapture(pixels, x, y, px, z)) return;
+  const int64_t nb = pixels.nb(), bandStride = nx * pixels.ny();
+  for (int64_t b = 0; b < nb; ++b) px[b * bandStride] = z[b];
+}

@@ -20,29 +20,19 @@ bool captures(const ImageMatrix& pixels) {
 
 // ---- the pixel ----------------------------------------------------------------------------
 
-void PLTPixelRaw(ImageMatrix& pixels, double x, double y, const float* z) {
-  // The window test on the unrounded position; NaN fails every comparison.
-  if (!(x > static_cast<double>(pixels.xlo() - 1) && x < static_cast<double>(pixels.xhi()) &&
-        y > static_cast<double>(pixels.ylo() - 1) && y < static_cast<double>(pixels.yhi())))
-    return;
-  const int64_t ix = static_cast<int64_t>(std::nearbyint(x)), iy = static_cast<int64_t>(std::nearbyint(y));
-  if (ix < pixels.xlo() || iy < pixels.ylo()) return;
-  const int64_t nb = pixels.nb();
-  float* px = pixels.row(iy, pixels.blo()) + (ix - pixels.xlo());
-  const int64_t bandStride = pixels.nx() * pixels.ny();
-  if (PLTUndoCount < PLTUndoCapacity && captures(pixels)) {
-    ++PLTUndoCount;
-    float* rec = PLTUndoRecord.row(PLTUndoCount, 1);
-    rec[0] = static_cast<float>(x);
-    rec[1] = static_cast<float>(y);
-    for (int64_t b = 0; b < nb; ++b) {
-      float* q = px + b * bandStride;
-      rec[2 + b] = *q;
-      *q = z[b];
-    }
-    return;
+bool PLTPixelCapture(ImageMatrix& pixels, double x, double y, float* px, const float* z) {
+  if (!captures(pixels)) return false;
+  ++PLTUndoCount;
+  float* rec = PLTUndoRecord.row(PLTUndoCount, 1);
+  rec[0] = static_cast<float>(x);
+  rec[1] = static_cast<float>(y);
+  const int64_t nb = pixels.nb(), bandStride = pixels.nx() * pixels.ny();
+  for (int64_t b = 0; b < nb; ++b) {
+    float* q = px + b * bandStride;
+    rec[2 + b] = *q;
+    *q = z[b];
   }
-  for (int64_t b = 0; b < nb; ++b) px[b * bandStride] = z[b];
+  return true;
 }
 
 void PLTPixel(ImageMatrix& pixels, const QRLList<double>& p, const QRLList<float>& z) {
@@ -97,7 +87,7 @@ void PLTFatPixelRaw(ImageMatrix& pixels, double x, double y, const float* z) {
     for (int dy = -1; dy <= 1; ++dy, ++k) {
       fx[k] = x + dx;
       fy[k] = y + dy;
-      int64_t ix = static_cast<int64_t>(std::nearbyint(fx[k])), iy = static_cast<int64_t>(std::nearbyint(fy[k]));
+      int64_t ix = static_cast<int64_t>(PLTRoundEven(fx[k])), iy = static_cast<int64_t>(PLTRoundEven(fy[k]));
       // A fractional centre may round a neighbour beyond the array: the square
       // is then dropped whole, as one sticking out of the window.
       if (ix < pixels.xlo() || ix > pixels.xhi() || iy < pixels.ylo() || iy > pixels.yhi()) return;
