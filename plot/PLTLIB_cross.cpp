@@ -59,6 +59,15 @@ void PLTCrossSet(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, i
   const FIXHeader& hdr = storeHeader(store);
   needPoint(p);
   if (!tableFits(table, pixels) || n < 1 || n > PLTCrossCount) return;
+  // The text drawing would initialise the library in the middle of the cross
+  // (after the block was saved, resetting the text settings and the coordinate
+  // mode), so that the cross could no longer be cleared without a trace: the
+  // initialisation comes first, under the caller's coordinate mode.
+  if (PLTIsInit == 0) {
+    const int32_t mode = COORDMODE;
+    PLTInit();
+    COORDMODE = mode;
+  }
   double x = 0, y = 0;
   PLTPlotToImage(hdr, p(1), p(2), false, PLTMapRoute::Direct, x, y);
   if (!(std::fabs(x) < 2e9 && std::fabs(y) < 2e9)) return;

@@ -135,7 +135,9 @@ void PLTPlotFatPixel(ImageMatrix& pixels, int32_t store, const QRLList<double>& 
 
 void PLTUndoOpen(const ImageMatrix& pixels) {
   if (PLTUndoActive == -1) return;
-  const int64_t rows = std::max<int32_t>(PLTUndoLength, 1);
+  // A record without rows cannot be had: it stays closed.
+  if (PLTUndoLength < 1) return;
+  const int64_t rows = PLTUndoLength;
   const int64_t cols = pixels.nb() + 2;
   // Allocated at full capacity but not touched: the pages come with the strokes.
   // Beyond what memory and swap hold the record stays closed.

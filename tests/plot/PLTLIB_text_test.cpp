@@ -218,6 +218,20 @@ TEST_F(Crosses, SetThenClearRestoresExactly) {
   }
 }
 
+TEST_F(Crosses, UninitialisedLibraryStillClearsWithoutTrace) {
+  const ImageMatrix original = RMMat[0];
+  PLTCrossOpen(RMMat[0], 0, PLTCrossTable1);
+  PLTIsInit = 0;
+  COORDMODE = 0;
+  PLTCrossSet(RMMat[0], 0, P(40, 20), 12, PLTCrossTable1);
+  EXPECT_EQ(PLTIsInit, -1);
+  EXPECT_EQ(COORDMODE, 0);
+  EXPECT_EQ(PLTCrossTable1.at(12, -1, 2, 1), 40);
+  EXPECT_EQ(RMMat[0].at(40, 20, 1), 255);
+  PLTCrossClear(RMMat[0], 0, 12, PLTCrossTable1);
+  EXPECT_TRUE(same(original, RMMat[0]));
+}
+
 TEST_F(Crosses, BlockClip) {
   PLTCrossOpen(RMMat[0], 0, PLTCrossTable1);
   PLTCrossSet(RMMat[0], 0, P(1, 10), 3, PLTCrossTable1);
