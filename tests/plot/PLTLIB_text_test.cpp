@@ -188,9 +188,14 @@ TEST_F(Crosses, CrossDrawsItsNumberInBlackOnWhite) {
     for (int64_t x = 10; x <= 60; ++x)
       for (int64_t b = 1; b <= 3; ++b) {
         const float v = RMMat[0].at(x, y, b);
-        if (black.count({x, y})) EXPECT_EQ(v, 255) << x << "," << y;
-        else EXPECT_TRUE(v == 0 || v == value(x, y, b)) << x << "," << y;
-        if (x < 15 || x > 55 || y < 25 || y > 35) EXPECT_EQ(v, value(x, y, b)) << x << "," << y;
+        if (black.count({x, y})) {
+          EXPECT_EQ(v, 255) << x << "," << y;
+        } else {
+          EXPECT_TRUE(v == 0 || v == value(x, y, b)) << x << "," << y;
+        }
+        if (x < 15 || x > 55 || y < 25 || y > 35) {
+          EXPECT_EQ(v, value(x, y, b)) << x << "," << y;
+        }
       }
   // The text settings come back.
   EXPECT_EQ(TEXTSIZE, 3);

@@ -109,7 +109,9 @@ TEST_F(Glyphs, BlankCodesAndDesignRules) {
   for (int c = 0; c < 256; ++c)
     for (int r = 0; r < 11; ++r) {
       const std::string& s = PLTGlyphTable[c][r];
-      if (!((c == '+' && r == 9) || (c == '2' && r == 7))) EXPECT_EQ(s.size(), 11u) << c << " " << r;
+      if (!((c == '+' && r == 9) || (c == '2' && r == 7))) {
+        EXPECT_EQ(s.size(), 11u) << c << " " << r;
+      }
       EXPECT_EQ(s.find_first_not_of(" #"), std::string::npos) << c << " " << r;
     }
   for (int c = 33; c < 256; ++c) {
