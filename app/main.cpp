@@ -9,6 +9,7 @@
 #include "matlib/commands/MatlibCommands.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/appsetup.h"
+#include "plot/PlotCommands.h"
 #include "raster/RasterCommands.h"
 #include "terrain/TerrainCommands.h"
 #include "ui/HF.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   matlibBindCommands();
   rasterBindCommands();
   terrainBindCommands();
+  plotBindCommands();
   exchangeRasterBindCommands();
   exchangeTerrainBindCommands();
   // The whole command line is one file name: the arguments joined by one blank.

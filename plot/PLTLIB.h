@@ -1,0 +1,192 @@
+// PLTLIB: the plot library. Draws into the pixel array of an image store with
+// a small set of global plot parameters (SET / INIT), the pixel primitive with
+// its capture into the undo record of interactive drawing, the fat pixel, the
+// pixel signs and sketch text of the glyph table (QDINIPLT) and the two
+// channels of removable register crosses.
+//
+// Value vectors are single-precision lists indexed from 1 (element b goes into
+// band b); points are double lists with x in element 1 and y in element 2. A
+// value vector without an element for every band of the store, a point of
+// fewer than two elements or a store number outside 0..31 is the run-time
+// fault 9, raised before anything is written; the library has no error trap of
+// its own, faults travel to the caller's trap.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/QRLLIB.h"
+#include "fixlib/FIXLIB.h"
+#include "fixlib/ImageMatrix.h"
+
+// Largest pen and brush tip that SET accepts, in pixels.
+inline constexpr int32_t MAX_PEN_SIZE = 50;
+inline constexpr int32_t MAX_BRUSH_SIZE = 50;
+
+// ---- plot parameters (changed by SET and INIT) --------------------------------------
+inline int32_t BRUSHMODE = 0;      // 0 square, 1 round
+inline int32_t BRUSHOPACITY = 0;   // percent 1..100
+inline int32_t BRUSHSIZE = 0;      // pixels 0..MAX_BRUSH_SIZE, 0 switches brushes off
+inline int32_t BRUSHSTRENGTH = 0;  // hardness, percent 0..100
+inline int32_t COORDMODE = 0;      // plot points: 0 image, 1 geo, 2 map millimetres
+inline int32_t PENSIZE = 0;        // pixels 0..MAX_PEN_SIZE, 0 switches the pen off
+inline int32_t STRAIN = 0;         // Bézier tension of the drawing tools, percent 20..80
+inline int32_t TEXTMODE = 0;       // sketch text: 0 single pixels, 1 fat pixels
+inline std::array<int32_t, 2> TEXTSHIFT{};  // x, y offset of sketch text in pixels
+inline int32_t TEXTSIZE = 0;                // sketch text scale 1..10
+inline std::array<float, 32> TEXTVALUE{};   // ink of sketch text and signs, band b at [b - 1]
+
+inline int16_t PLTIsInit = 0;      // -1 once INIT ran (the start-up clears it again)
+inline std::string PLTManualText;  // the plot manual, rebuilt by every INIT
+inline int16_t PLTPenRegen = 0;    // -1: the pen tip must be rebuilt
+inline int16_t PLTBrushRegen = 0;  // -1: the brush tip must be rebuilt
+
+// ---- point registers and the control-point display ----------------------------------
+using PLTPair = std::array<double, 2>;  // x, y
+inline PLTPair PLTCurrentPoint{};
+inline PLTPair PLTControlPoint{};
+inline PLTPair PLTSubpathStart{};
+inline PLTPair PLTAuxPoint{};
+inline int16_t PLTControlPointDisplay = 0;  // -1: primitives draw their construction
+// The mark value vector: the SVG skeleton colour (core's SVGSkeletonColour) as
+// single values, band b at [b - 1].
+std::array<float, 32> PLTMarkValue();
+
+// ---- undo record of interactive drawing ------------------------------------------------
+// Rows 1..PLTUndoCount of PLTUndoRecord: column 1 x, column 2 y, column 2 + b
+// the old value of band b. A stroke marker is three rows: the current point,
+// the control point and (-9999, 1). The capacity PLTUndoLength lives in core.
+inline int16_t PLTUndoActive = 0;  // -1 open
+inline int32_t PLTUndoCount = 0;
+inline int32_t PLTUndoCapacity = 0;  // rows allocated at the last opening
+inline int32_t PLTUndoBands = 0;     // bands of the store the record was opened for
+inline BoundedArray<float> PLTUndoRecord;  // x: column 1..B+2, y: row 1..capacity, one band
+
+// ---- register crosses -------------------------------------------------------------------
+// A four-dimensional table: cross number, column offset, row offset, band.
+struct PLTCrossTableData {
+  std::array<int32_t, 4> lo{1, 1, 1, 1};
+  std::array<int32_t, 4> hi{1, 1, 1, 1};
+  std::vector<float> cells = std::vector<float>(1, 0.0f);
+  // Every index lo..hi; all cells 0.
+  void redim(const std::array<int32_t, 4>& l, const std::array<int32_t, 4>& h);
+  float& at(int32_t n, int32_t c, int32_t r, int32_t b);
+};
+inline constexpr int32_t PLTCrossCount = 1200;
+inline PLTCrossTableData PLTCrossTable1;
+inline PLTCrossTableData PLTCrossTable2;
+
+// ---- SET and INIT ----------------------------------------------------------------------
+// SET name value: one number, or a list whose elements 1..ubound are used.
+// A value that is NaN, infinite or beyond the parameter's 32-bit (or single)
+// range raises fault 6, a list without element 1 fault 9; nothing changes
+// then. An unknown name shows a message box and changes nothing.
+void PLTSet(std::string_view name, double value);
+void PLTSet(std::string_view name, const QRLList<double>& value);
+void PLTInit();
+// PLTInit when the library is not initialised.
+inline void PLTInitIfNeeded() {
+  if (PLTIsInit == 0) PLTInit();
+}
+// The manual text as INIT builds it.
+std::string PLTBuildManual();
+
+// ---- coordinates ---------------------------------------------------------------------------
+// Map plot points: straight to the image, or through geo coordinates of four
+// decimals (the route of PIXEL, FATPIXEL and POINT).
+enum class PLTMapRoute { Direct, ViaGeo };
+// The plot point (x, y) in the unit of COORDMODE as an image position of the
+// store with header hdr. roundImage: mode 0 rounds both coordinates (halves to
+// even); the other modes keep their fractions. Modes other than 0 and 2 count as 1.
+void PLTPlotToImage(const FIXHeader& hdr, double x, double y, bool roundImage, PLTMapRoute route, double& ix,
+                    double& iy);
+
+// Nearest whole number of a value below 2^51 in magnitude, halves to the even
+// neighbour: the addition rounds in the default mode, which is cheaper than
+// nearbyint (that saves and restores the floating-point environment). Without
+// fast-math the compiler may not fold the pair.
+inline double PLTRoundEven(double v) {
+  constexpr double kShift = 6755399441055744.0;  // 1.5 * 2^52
+  return (v + kShift) - kShift;
+}
+
+// ---- pixel primitives ----------------------------------------------------------------------
+// One pixel at image position (x, y): set when xlo - 1 < x < xhi and likewise
+// for y, and the rounded position lies in the array; all bands take z(b). The
+// old values go to the undo record while it is open, has a free row and the
+// array is store 0's. z points at the value of band 1 and holds every band.
+// (Inline: it is the innermost operation of every line, curve and fill.)
+inline void PLTPixelRaw(ImageMatrix& pixels, double x, double y, const float* z);
+// The capture path of PLTPixelRaw: records the pixel's old values and writes
+// it; false when this array is not recorded.
+bool PLTPixelCapture(ImageMatrix& pixels, double x, double y, float* px, const float* z);
+void PLTPixel(ImageMatrix& pixels, const QRLList<double>& p, const QRLList<float>& z);
+// The same at an integer position inside the array, without bounds rule.
+void PLTUndoSavePixel(ImageMatrix& pixels, const std::array<int16_t, 2>& p, const QRLList<float>& z);
+// PIXEL p() z() in plot coordinates for store `store`.
+void PLTPlotPixel(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const QRLList<float>& z);
+
+// The 3 x 3 square around the image position (x, y): drawn whole or not at all,
+// captured as nine rows only while nine rows are free.
+void PLTFatPixelRaw(ImageMatrix& pixels, double x, double y, const float* z);
+void PLTFatPixel(ImageMatrix& pixels, const QRLList<double>& pos, const QRLList<float>& z);
+// FATPIXEL p() z() in plot coordinates for store `store`.
+void PLTPlotFatPixel(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const QRLList<float>& z);
+
+// ---- signs and texts -----------------------------------------------------------------------
+// PIXELSIGN p() cod: the glyph of cod (clamped into 0..255 in place) at size 1
+// in single pixels of TEXTVALUE.
+void PLTPixelSign(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, int32_t& cod);
+// PIXELTEXT p() text: the escaped text with TEXTVALUE, TEXTSHIFT, TEXTSIZE, TEXTMODE.
+// "<0>" or a character outside Windows-1252 stops the text with fault 9.
+void PLTPixelText(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const std::string& text);
+// The escaped text at the image position p() at size 1 in single pixels of z().
+void PLTSketchText(ImageMatrix& pixels, const QRLList<double>& p, const std::string& text, const QRLList<float>& z);
+
+// ---- undo record ---------------------------------------------------------------------------
+// Opens the record for the band count of `pixels` with PLTUndoLength rows; an
+// open record stays as it is; without memory it stays closed, silently.
+void PLTUndoOpen(const ImageMatrix& pixels);
+void PLTUndoClose();
+void PLTUndoMark();
+// Takes back the newest stroke into store 0.
+void PLTUndoStep();
+
+// ---- register crosses ----------------------------------------------------------------------
+void PLTCrossOpen(ImageMatrix& pixels, int32_t store, PLTCrossTableData& table);
+void PLTCrossSet(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, int32_t n, PLTCrossTableData& table);
+void PLTCrossClear(ImageMatrix& pixels, int32_t store, int32_t n, PLTCrossTableData& table);
+void PLTCrossClose(ImageMatrix& pixels, int32_t store, PLTCrossTableData& table);
+void PLTCrossAbort(ImageMatrix& pixels, int32_t store, PLTCrossTableData& table);
+
+// ---- internal helpers shared by the units --------------------------------------------------
+namespace pltdetail {
+// Header of store 0..31 (fault 9 otherwise).
+const FIXHeader& storeHeader(int32_t store);
+// Fault 9 unless p has elements 1 and 2.
+void needPoint(const QRLList<double>& p);
+// Pointer to element 1 of z; fault 9 unless z has elements 1..bands.
+const float* needValues(const QRLList<float>& z, int64_t bands);
+// Whether a capture into the record is allowed for this array and band count.
+bool captures(const ImageMatrix& pixels);
+// Image width and height of a header.
+int64_t headerX(const FIXHeader& h);
+int64_t headerY(const FIXHeader& h);
+}  // namespace pltdetail
+
+inline void PLTPixelRaw(ImageMatrix& pixels, double x, double y, const float* z) {
+  const int64_t xlo = pixels.xlo(), ylo = pixels.ylo();
+  // The window test on the unrounded position; NaN fails every comparison.
+  if (!(x > static_cast<double>(xlo - 1) && x < static_cast<double>(pixels.xhi()) &&
+        y > static_cast<double>(ylo - 1) && y < static_cast<double>(pixels.yhi())))
+    return;
+  const int64_t ix = static_cast<int64_t>(PLTRoundEven(x)), iy = static_cast<int64_t>(PLTRoundEven(y));
+  if (ix < xlo || iy < ylo) return;
+  const int64_t nx = pixels.nx();
+  float* px = pixels.data() + (iy - ylo) * nx + (ix - xlo);
+  if (PLTUndoCount < PLTUndoCapacity && PLTPixelCapture(pixels, x, y, px, z)) return;
+  const int64_t nb = pixels.nb(), bandStride = nx * pixels.ny();
+  for (int64_t b = 0; b < nb; ++b) px[b * bandStride] = z[b];
+}

@@ -1,0 +1,13 @@
+// The plot library's start-up: registers its steps of the global
+// initialisation ("PLTInit", "PLTPenBrushState"). The program's start-up calls
+// it in subsystem order, before the global initialisation runs.
+#pragma once
+
+void plotBindCommands();
+
+// The two steps, callable on their own (tests, re-initialisation).
+// PLTInit, then the point registers at (0, 0), PLTIsInit and the control-point
+// display 0.
+void PLTStartupInit();
+// Both register-cross tables closed (one element each).
+void PLTPenBrushState();
