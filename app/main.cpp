@@ -10,6 +10,7 @@
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/appsetup.h"
 #include "raster/RasterCommands.h"
+#include "script/ScriptCommands.h"
 #include "terrain/TerrainCommands.h"
 #include "ui/HF.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   terrainBindCommands();
   exchangeRasterBindCommands();
   exchangeTerrainBindCommands();
+  scriptBindCommands();
   // The whole command line is one file name: the arguments joined by one blank.
   for (int i = 1; i < argc; ++i) HFCommandLine += (i > 1 ? " " : "") + std::string(argv[i]);
   HF w;
