@@ -1,6 +1,7 @@
 // The RT assembler: program text -> code table and symbol table.
 #include <cstdio>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/HFSERVICES.h"
 #include "core/HP.h"
@@ -232,17 +233,22 @@ void assembleBody(double equatorRadius, double flattening, double cx, double cy,
 }  // namespace
 
 int16_t RTAInstrGroup(std::string& Mnemonic) {
-  const std::string key = keyOf(Mnemonic);
-  for (const GroupRow& row : kGroups) {
-    size_t start = 0;
-    while (start < row.names.size()) {
-      size_t end = row.names.find(' ', start);
-      if (end == std::string_view::npos) end = row.names.size();
-      if (keyOf(row.names.substr(start, end - start)) == key) return row.group;
-      start = end + 1;
+  // Keys to groups, built once; the first row of a key wins.
+  static const std::unordered_map<std::string, int16_t> groups = [] {
+    std::unordered_map<std::string, int16_t> m;
+    for (const GroupRow& row : kGroups) {
+      size_t start = 0;
+      while (start < row.names.size()) {
+        size_t end = row.names.find(' ', start);
+        if (end == std::string_view::npos) end = row.names.size();
+        m.emplace(keyOf(row.names.substr(start, end - start)), row.group);
+        start = end + 1;
+      }
     }
-  }
-  return -9999;
+    return m;
+  }();
+  const auto it = groups.find(keyOf(Mnemonic));
+  return it == groups.end() ? int16_t{-9999} : it->second;
 }
 
 void RTAErrorLine(int32_t& LineIndex, std::string& Extra) {

@@ -215,3 +215,49 @@ TEST_F(Assembler, BadInputDoesNotCrash) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RTAHeadlessDouble, AnswersFromItsQueues) {
+  RTAHeadless d;
+  RTARunMode = 2;
+  d.haltAnswers.push_back({RTAHeadless::HaltAnswer::ModeThenContinue, 0});
+  d.haltAnswers.push_back({RTAHeadless::HaltAnswer::Abort});
+  d.HaltWindowShow("", "a");
+  EXPECT_EQ(RTARunMode, 0);
+  EXPECT_EQ(FIXAbortSignal, 0);
+  d.HaltWindowShow("", "b");
+  EXPECT_EQ(FIXAbortSignal, -1);
+  FIXAbortSignal = 0;
+  d.HaltWindowShow("", "c");  // unscripted: goes on like the close box
+  EXPECT_EQ(d.unscripted, 1);
+  EXPECT_EQ(d.halts.size(), 3u);
+
+  d.dialogAnswers.push_back({false, true, 4.5});
+  double v = 1;
+  FIXErrCode = 7;
+  d.Dialog(3, "Anwenderprogramm", "input", "Wert?", "x", v);
+  EXPECT_EQ(v, 4.5);
+  EXPECT_EQ(FIXErrCode, 0);
+  d.Dialog(3, "Anwenderprogramm", "input", "Wert?", "x", v);  // unscripted: keeps the value
+  EXPECT_EQ(v, 4.5);
+  EXPECT_EQ(d.unscripted, 2);
+  d.dialogAnswers.push_back({true});
+  d.Dialog(4, "Anwenderprogramm", "pause", "", "", v);
+  EXPECT_EQ(FIXAbortSignal, -1);
+  EXPECT_EQ(RTAExitSignal, -1);
+  FIXAbortSignal = 0;
+  RTAExitSignal = 0;
+  d.DebuggerMessage("Hallo");
+  d.DebuggerRepaint();
+  EXPECT_EQ(d.messages.at(0), "Hallo");
+  EXPECT_EQ(d.repaints, 1);
+  // With no windows installed the built-in double answers.
+  RTAInstall(nullptr);
+  EXPECT_EQ(&RTAS(), &RTABuiltInDouble());
+  RTAInstall(&d);
+  EXPECT_EQ(&RTAS(), &d);
+  RTAInstall(nullptr);
+}
+
+}  // namespace

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -236,6 +237,50 @@ TEST_F(Listings, StartUpStepEmptiesTheTables) {
   EXPECT_EQ(RTASourceLines.size(), 1u);
   EXPECT_EQ(RTACode[0].Instr, "");
   DINIRegisterStep("RTACode", nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The symbol listing's values read back as the 15-digit rounding of the value
+// (judged by Python).
+TEST_F(Listings, SymbolValuesHaveFifteenDigits) {
+  ASSERT_EQ(assemble(""), 0);
+  std::srand(4711);
+  std::ostringstream values;
+  values.precision(17);
+  for (int i = 0; i < 20000; ++i) {
+    const double mant = static_cast<double>(std::rand()) / RAND_MAX + static_cast<double>(std::rand()) / RAND_MAX / 1e9;
+    const double v = (i % 2 ? -1 : 1) * mant * std::pow(10.0, (std::rand() % 600) - 300);
+    RTASymbols.push_back({"v" + std::to_string(i), v, ""});
+    values << v << "\n";
+  }
+  platform::setDecimalSeparator(',');
+  const std::string listing = RTASymbolTable(false);
+  platform::setDecimalSeparator('.');
+  std::istringstream in(listing);
+  std::string line, texts;
+  while (std::getline(in, line))
+    if (line.size() > 34 && line[9] == 'v') texts += line.substr(34, 22) + "\n";
+  const std::string dir = ::testing::TempDir();
+  auto write = [&](const std::string& name, const std::string& body) {
+    FILE* f = std::fopen((dir + name).c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(body.data(), 1, body.size(), f);
+    std::fclose(f);
+  };
+  write("rta_values.txt", values.str());
+  write("rta_texts.txt", texts);
+  const std::string check =
+      "import sys\n"
+      "v=[float(x) for x in open(sys.argv[1])]\n"
+      "t=[x.strip() for x in open(sys.argv[2])]\n"
+      "assert len(v)==len(t)==20000,(len(v),len(t))\n"
+      "bad=[(a,b) for a,b in zip(v,t) if float(b)!=float('%.15g'%a) or len(b)>22]\n"
+      "print(bad[:5]); sys.exit(1 if bad else 0)\n";
+  write("rta_check.py", check);
+  EXPECT_EQ(std::system(("/usr/bin/python3 " + dir + "rta_check.py " + dir + "rta_values.txt " + dir + "rta_texts.txt").c_str()), 0);
 }
 
 }  // namespace
