@@ -11,6 +11,7 @@
 #include "platform/qt/appsetup.h"
 #include "plot/PlotCommands.h"
 #include "raster/RasterCommands.h"
+#include "script/ScriptCommands.h"
 #include "terrain/TerrainCommands.h"
 #include "ui/HF.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   plotBindCommands();
   exchangeRasterBindCommands();
   exchangeTerrainBindCommands();
+  scriptBindCommands();
   // The whole command line is one file name: the arguments joined by one blank.
   for (int i = 1; i < argc; ++i) HFCommandLine += (i > 1 ? " " : "") + std::string(argv[i]);
   HF w;

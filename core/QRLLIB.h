@@ -102,7 +102,9 @@ float QRLHalfToDbl(int32_t h);
 // zero on the value's exact decimal expansion. A ';' starts a section for
 // negative values (written without their minus) and a third for zero.
 // decimalSign 0 takes the locale's separator.
-std::string QRLFormat(double value, std::string_view pattern, char decimalSign = 0);
+// shortest: round the shortest decimal text that reads back as the same double
+// (so 2.675 with two decimals gives 2.68) instead of the exact expansion.
+std::string QRLFormat(double value, std::string_view pattern, char decimalSign = 0, bool shortest = false);
 
 // ---- number boxes and the parameter dialogs -----------------------------------
 // One memory serves every numeric text box of the dialogs (only the focused box

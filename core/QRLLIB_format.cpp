@@ -4,6 +4,7 @@
 
 #include "platform/locale.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -101,8 +102,73 @@ void roundDecimal(double v, int decimals, std::string& intDigits, std::string& f
   intDigits = nz == std::string::npos ? "" : intDigits.substr(nz);
 }
 
-std::string formatSection(double v, const PatternParts& p, char sep, bool& isZero) {
+std::string assemble(std::string ip, std::string fp, int exponent, const PatternParts& p, char sep, bool& isZero);
+
+// The shortest round-trip digits of |v| (no leading zeros) and the decimal
+// exponent of the first one: |v| = d.ddd x 10^exp10.
+void shortestDigits(double v, std::string& digits, int& exp10) {
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
+  const std::string s(buf, res.ptr);
+  const size_t e = s.find('e');
+  digits = s.substr(0, 1) + (e > 2 ? s.substr(2, e - 2) : "");
+  exp10 = std::atoi(s.c_str() + e + 1);
+}
+
+// Rounds the digits (value 0.d1d2... x 10^(exp10 + 1)) half away from zero
+// to `decimals` places.
+void roundDigits(const std::string& digits, int exp10, int decimals, std::string& intDigits,
+                 std::string& fracDigits) {
+  std::string ip, fp;
+  const int intCount = exp10 + 1;
+  if (intCount <= 0) {
+    fp = std::string(static_cast<size_t>(-intCount), '0') + digits;
+  } else if (static_cast<size_t>(intCount) >= digits.size()) {
+    ip = digits + std::string(static_cast<size_t>(intCount) - digits.size(), '0');
+  } else {
+    ip = digits.substr(0, static_cast<size_t>(intCount));
+    fp = digits.substr(static_cast<size_t>(intCount));
+  }
+  const bool roundUp = fp.size() > static_cast<size_t>(decimals) && fp[static_cast<size_t>(decimals)] >= '5';
+  fp.resize(static_cast<size_t>(decimals), '0');
+  std::string keep = ip + fp;
+  if (roundUp) {
+    int k = static_cast<int>(keep.size()) - 1;
+    while (k >= 0 && keep[k] == '9') keep[k--] = '0';
+    if (k < 0) keep.insert(keep.begin(), '1');
+    else ++keep[k];
+  }
+  intDigits = keep.substr(0, keep.size() - static_cast<size_t>(decimals));
+  fracDigits = keep.substr(keep.size() - static_cast<size_t>(decimals));
+  const size_t nz = intDigits.find_first_not_of('0');
+  intDigits = nz == std::string::npos ? "" : intDigits.substr(nz);
+}
+
+std::string formatSection(double v, const PatternParts& p, char sep, bool& isZero, bool shortest) {
   if (p.percent) v *= 100.0;
+  if (shortest) {
+    int exponent = 0;
+    std::string ip, fp;
+    if (v == 0.0) {
+      roundDigits("0", 0, p.fracTotal, ip, fp);
+    } else {
+      std::string digits;
+      int exp10 = 0;
+      shortestDigits(v, digits, exp10);
+      if (p.hasExp) {
+        const int intPlaces = std::max(1, p.intZeros + p.intHashes);
+        exponent = exp10 - (intPlaces - 1);
+        roundDigits(digits, exp10 - exponent, p.fracTotal, ip, fp);
+        if (static_cast<int>(ip.size()) > intPlaces) {  // 9.95 became 10.0
+          ++exponent;
+          roundDigits(digits, exp10 - exponent, p.fracTotal, ip, fp);
+        }
+      } else {
+        roundDigits(digits, exp10, p.fracTotal, ip, fp);
+      }
+    }
+    return assemble(ip, fp, exponent, p, sep, isZero);
+  }
   int exponent = 0;
   if (p.hasExp && v != 0.0) {
     // Place the point so that the integer part has as many digits as the
@@ -120,6 +186,11 @@ std::string formatSection(double v, const PatternParts& p, char sep, bool& isZer
   }
   std::string ip, fp;
   roundDecimal(v, p.fracTotal, ip, fp);
+  return assemble(ip, fp, exponent, p, sep, isZero);
+}
+
+// The section's text from its rounded digits.
+std::string assemble(std::string ip, std::string fp, int exponent, const PatternParts& p, char sep, bool& isZero) {
   isZero = ip.empty() && fp.find_first_not_of('0') == std::string::npos;
   // Fraction: optional places drop trailing zeros.
   while (static_cast<int>(fp.size()) > p.fracZeros && !fp.empty() && fp.back() == '0') fp.pop_back();
@@ -139,7 +210,7 @@ std::string formatSection(double v, const PatternParts& p, char sep, bool& isZer
 
 }  // namespace
 
-std::string QRLFormat(double value, std::string_view pattern, char decimalSign) {
+std::string QRLFormat(double value, std::string_view pattern, char decimalSign, bool shortest) {
   const char sep = decimalSign ? decimalSign : platform::decimalSeparator();
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "Inf" : "-Inf";
@@ -153,9 +224,9 @@ std::string QRLFormat(double value, std::string_view pattern, char decimalSign) 
   }
   const bool negative = std::signbit(value) && value != 0.0;
   bool isZero = false;
-  if (negative && sections.size() >= 2) return formatSection(-value, parse(sections[1]), sep, isZero);
-  std::string body = formatSection(value, parse(sections[0]), sep, isZero);
-  if (isZero && sections.size() >= 3) return formatSection(0.0, parse(sections[2]), sep, isZero);
+  if (negative && sections.size() >= 2) return formatSection(-value, parse(sections[1]), sep, isZero, shortest);
+  std::string body = formatSection(value, parse(sections[0]), sep, isZero, shortest);
+  if (isZero && sections.size() >= 3) return formatSection(0.0, parse(sections[2]), sep, isZero, shortest);
   // A value that rounds to zero is written without its minus.
   return negative && !isZero ? "-" + body : body;
 }

@@ -56,3 +56,27 @@ TEST(QRLFormat, DecimalSignAndSections) {
 }
 
 }  // namespace
+
+// Rounding on the shortest text that reads back as the same double, half away
+// from zero, for the script machine's listings.
+TEST(QRLFormatShortest, RoundsTheShortestText) {
+  const struct {
+    double v;
+    const char* pattern;
+    const char *exact, *shortest;
+  } cases[] = {
+      {2.675, "0.00", "2.67", "2.68"},
+      {1.005, "0.00", "1.00", "1.01"},
+      {-2.675, "0.00", "-2.67", "-2.68"},
+      {0.5, "0", "1", "1"},
+      {9.95, "#.0E+00", nullptr, "1.0E+01"},
+      {123456, "#.0000##########E+00", nullptr, "1.23456E+05"},
+      {1.5e-200, "#.0E+00", nullptr, "1.5E-200"},
+      {1e23, "0", nullptr, "100000000000000000000000"},
+      {0, "###0.0000############", nullptr, "0.0000"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(QRLFormat(c.v, c.pattern, '.', true), c.shortest) << c.v << " " << c.pattern;
+    if (c.exact) EXPECT_EQ(QRLFormat(c.v, c.pattern, '.'), c.exact) << c.v << " " << c.pattern;
+  }
+}
