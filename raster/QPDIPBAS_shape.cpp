@@ -60,6 +60,21 @@ Mapping mappingOf(int32_t mode, int64_t X, int64_t Y) {
   return m;
 }
 
+typedef float vf4 __attribute__((vector_size(16)));
+typedef int32_t vi4 __attribute__((vector_size(16)));
+
+// o[-i] = in[i] for i = 0..n-1, four values at a time.
+void reversedCopy(const float* __restrict in, float* __restrict o, int64_t n) {
+  int64_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    vf4 v;
+    std::memcpy(&v, in + i, sizeof v);
+    v = __builtin_shuffle(v, vi4{3, 2, 1, 0});
+    std::memcpy(o - i - 3, &v, sizeof v);
+  }
+  for (; i < n; ++i) o[-i] = in[i];
+}
+
 // Source rows ya..yb, columns xa..xb (all bands) into the target; zero
 // writes 0 instead of the source values. Exchanged modes go in tiles of 32
 // columns so that both sides stay in the cache.
@@ -78,11 +93,8 @@ void transposeRows(const ImageMatrix& S, ImageMatrix& T, const Mapping& m, int64
           else std::memcpy(out + (xa - txlo), in, static_cast<size_t>(n) * sizeof(float));
         } else {
           float* o = out + (m.fx(xa) - txlo);  // descending from here
-          if (zero) {
-            for (int64_t i = 0; i < n; ++i) o[-i] = 0.0f;
-          } else {
-            for (int64_t i = 0; i < n; ++i) o[-i] = in[i];
-          }
+          if (zero) std::memset(o - (n - 1), 0, static_cast<size_t>(n) * sizeof(float));
+          else reversedCopy(in, o, n);
         }
       }
     return;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <cstdint>
 #include <string>
 
 #include "core/HFSERVICES.h"
@@ -25,7 +26,7 @@
 namespace {
 
 constexpr double kTurn = 6.28318530717958;
-constexpr int kLanes = 4;
+constexpr int kLanes = 8;
 typedef double vd __attribute__((vector_size(kLanes * sizeof(double))));
 
 // Rotation factors of every block size s = 2, 4, ... N: w_m for m = 0..s/2-1
@@ -55,7 +56,7 @@ struct Twiddles {
 // The butterflies of every block size over data already in bit-reversed
 // order; T is double (one line) or vd (one line per lane).
 template <class T>
-void butterflies(int64_t N, const Twiddles& tw, T* re, T* im) {
+__attribute__((always_inline)) inline void butterflies(int64_t N, const Twiddles& tw, T* re, T* im) {
   for (int64_t s = 2; s <= N; s *= 2) {
     const int64_t h = s / 2;
     const double* wr = tw.re.data() + (h - 1);
@@ -77,6 +78,25 @@ void butterflies(int64_t N, const Twiddles& tw, T* re, T* im) {
       }
     }
   }
+}
+
+// The lane kernel in the widest vectors the processor has: the same IEEE
+// double operations in every width (no fused multiply-adds), so the results
+// do not depend on the processor.
+__attribute__((target("avx512f"))) void lanesAvx512(int64_t N, const Twiddles& tw, vd* re, vd* im) {
+  butterflies<vd>(N, tw, re, im);
+}
+__attribute__((target("avx2"))) void lanesAvx2(int64_t N, const Twiddles& tw, vd* re, vd* im) {
+  butterflies<vd>(N, tw, re, im);
+}
+void lanesBase(int64_t N, const Twiddles& tw, vd* re, vd* im) { butterflies<vd>(N, tw, re, im); }
+
+using LaneKernel = void (*)(int64_t, const Twiddles&, vd*, vd*);
+LaneKernel laneKernel() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return lanesAvx512;
+  if (__builtin_cpu_supports("avx2")) return lanesAvx2;
+  return lanesBase;
 }
 
 // Everything one image transform needs besides the stores.
@@ -198,8 +218,13 @@ void SUBFftTransform(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32
 
   const Plan plan(N, direction);
   const double nn = static_cast<double>(N) * static_cast<double>(N);
-  std::vector<vd> re(static_cast<size_t>(N)), im(static_cast<size_t>(N));
+  // Line buffers of kLanes lanes, aligned for the widest vector loads.
+  std::vector<double> store(static_cast<size_t>(2 * N + 1) * kLanes);
+  const auto at = reinterpret_cast<uintptr_t>(store.data());
+  vd* re = reinterpret_cast<vd*>((at + sizeof(vd) - 1) / sizeof(vd) * sizeof(vd));
+  vd* im = re + N;
   const int64_t lanesOf = std::min<int64_t>(kLanes, N);
+  static const LaneKernel lanes = laneKernel();
 
   // Column pass into store 31: kLanes columns at a time.
   const std::string pass1 = title + ", Pass 1/2, Band I";
@@ -219,7 +244,7 @@ void SUBFftTransform(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32
       re[static_cast<size_t>(plan.rev[static_cast<size_t>(j)])] = r;
       im[static_cast<size_t>(plan.rev[static_cast<size_t>(j)])] = m;
     }
-    butterflies<vd>(N, plan.first, re.data(), im.data());
+    lanes(N, plan.first, re, im);
     if (plan.scale)
       for (int64_t k = 0; k < N; ++k) {
         re[static_cast<size_t>(k)] /= nn;
@@ -263,7 +288,7 @@ void SUBFftTransform(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32
       re[static_cast<size_t>(plan.rev[static_cast<size_t>(j)])] = r;
       im[static_cast<size_t>(plan.rev[static_cast<size_t>(j)])] = m;
     }
-    butterflies<vd>(N, plan.rows, re.data(), im.data());
+    lanes(N, plan.rows, re, im);
     for (int64_t l = 0; l < lanesOf; ++l) {
       const int64_t y = inverse ? l0 + l + 1 : centred(l0 + l, N);
       float* o1 = dst.row(y, 1);
