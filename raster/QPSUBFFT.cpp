@@ -28,6 +28,17 @@ namespace {
 constexpr double kTurn = 6.28318530717958;
 constexpr int kLanes = 8;
 typedef double vd __attribute__((vector_size(kLanes * sizeof(double))));
+typedef float vf __attribute__((vector_size(kLanes * sizeof(float))));
+
+inline vd loadWide(const float* p) {
+  vf f;
+  std::memcpy(&f, p, sizeof f);
+  return __builtin_convertvector(f, vd);
+}
+inline void storeNarrow(float* p, vd v) {
+  const vf f = __builtin_convertvector(v, vf);
+  std::memcpy(p, &f, sizeof f);
+}
 
 // Rotation factors of every block size s = 2, 4, ... N: w_m for m = 0..s/2-1
 // start at index s/2 - 1.
@@ -231,15 +242,22 @@ void SUBFftTransform(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32
   for (int64_t i0 = 0; i0 < N; i0 += lanesOf) {
     int64_t col[kLanes];
     for (int64_t l = 0; l < lanesOf; ++l) col[l] = (inverse ? centred(i0 + l, N) : i0 + l + 1) - src.xlo();
+    // A full group of columns never straddles the centre: adjacent in the store.
+    const bool whole = lanesOf == kLanes;
     platform::fpClear();
     for (int64_t j = 0; j < N; ++j) {
       const int64_t y = inverse ? centred(j, N) : j + 1;
       const float* b1 = src.row(y, 1);
       const float* b2 = src.row(y, 2);
       vd r{}, m{};
-      for (int64_t l = 0; l < lanesOf; ++l) {
-        r[l] = b1[col[l]];
-        m[l] = b2[col[l]];
+      if (whole) {
+        r = loadWide(b1 + col[0]);
+        m = loadWide(b2 + col[0]);
+      } else {
+        for (int64_t l = 0; l < lanesOf; ++l) {
+          r[l] = b1[col[l]];
+          m[l] = b2[col[l]];
+        }
       }
       re[static_cast<size_t>(plan.rev[static_cast<size_t>(j)])] = r;
       im[static_cast<size_t>(plan.rev[static_cast<size_t>(j)])] = m;
@@ -254,9 +272,14 @@ void SUBFftTransform(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32
       float* o1 = mid.row(k + 1, 1) + (i0 + 1 - mid.xlo());
       float* o2 = mid.row(k + 1, 2) + (i0 + 1 - mid.xlo());
       const vd r = re[static_cast<size_t>(k)], m = im[static_cast<size_t>(k)];
-      for (int64_t l = 0; l < lanesOf; ++l) {
-        o1[l] = static_cast<float>(r[l]);
-        o2[l] = static_cast<float>(m[l]);
+      if (whole) {
+        storeNarrow(o1, r);
+        storeNarrow(o2, m);
+      } else {
+        for (int64_t l = 0; l < lanesOf; ++l) {
+          o1[l] = static_cast<float>(r[l]);
+          o2[l] = static_cast<float>(m[l]);
+        }
       }
     }
     platform::fpCheck();
@@ -288,14 +311,17 @@ void SUBFftTransform(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32
       re[static_cast<size_t>(plan.rev[static_cast<size_t>(j)])] = r;
       im[static_cast<size_t>(plan.rev[static_cast<size_t>(j)])] = m;
     }
+    // Lane l of element k lives at [k * kLanes + l].
+    const double* rd = reinterpret_cast<const double*>(re);
+    const double* id = reinterpret_cast<const double*>(im);
     lanes(N, plan.rows, re, im);
     for (int64_t l = 0; l < lanesOf; ++l) {
       const int64_t y = inverse ? l0 + l + 1 : centred(l0 + l, N);
       float* o1 = dst.row(y, 1);
       float* o2 = dst.row(y, 2);
       for (int64_t k = 0; k < N; ++k) {
-        o1[target[static_cast<size_t>(k)]] = static_cast<float>(re[static_cast<size_t>(k)][l]);
-        o2[target[static_cast<size_t>(k)]] = static_cast<float>(im[static_cast<size_t>(k)][l]);
+        o1[target[static_cast<size_t>(k)]] = static_cast<float>(rd[k * kLanes + l]);
+        o2[target[static_cast<size_t>(k)]] = static_cast<float>(id[k * kLanes + l]);
       }
       if (platform::fpFaulted()) {
         // A value beyond the single range: the row counts as not written.
