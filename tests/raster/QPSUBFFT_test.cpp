@@ -266,4 +266,46 @@ TEST_F(FftTest, ImagDeleteAndHelp) {
   EXPECT_NE(p.find("mit dem Datentyp Single. \r\n"), std::string::npos);
 }
 
+// The image transform is the line transform over every column (rounded to
+// single precision in store 31) and then over every row, bit for bit, in
+// full and in partial groups of lanes.
+TEST_F(FftTest, ImageTransformIsTheLineTransformOverColumnsThenRows) {
+  for (int32_t N : {2, 4, 32}) {
+    for (int16_t dir : {int16_t(0), int16_t(-1)}) {
+      SCOPED_TRACE(std::to_string(N) + " " + std::to_string(dir));
+      makeStore(4, N, N, 2, noise);
+      SUBFftTransform(RMMat[4], 4, RMMat[0], 0, dir);
+      ASSERT_EQ(FIXErrCode, 0);
+      auto c = [N](int64_t i) { return ((i - N / 2) % N + N) % N + 1; };
+      std::vector<float> midRe(N * N), midIm(N * N);  // [k * N + i]
+      std::vector<double> re(N), im(N), oRe, oIm;
+      uint8_t err = 0;
+      for (int64_t i = 0; i < N; ++i) {
+        for (int64_t j = 0; j < N; ++j) {
+          const int64_t x = dir == 0 ? i + 1 : c(i), y = dir == 0 ? j + 1 : c(j);
+          re[j] = RMMat[4].at(x, y, 1);
+          im[j] = RMMat[4].at(x, y, 2);
+        }
+        SUBFftLine(N, re, im, oRe, oIm, dir, err);
+        for (int64_t k = 0; k < N; ++k) {
+          midRe[k * N + i] = static_cast<float>(oRe[k]);
+          midIm[k * N + i] = static_cast<float>(oIm[k]);
+        }
+      }
+      for (int64_t l = 0; l < N; ++l) {
+        for (int64_t j = 0; j < N; ++j) {
+          re[j] = midRe[l * N + j];
+          im[j] = midIm[l * N + j];
+        }
+        SUBFftLine(N, re, im, oRe, oIm, 0, err);
+        for (int64_t k = 0; k < N; ++k) {
+          const int64_t x = dir == 0 ? c(k) : (N - k) % N + 1, y = dir == 0 ? c(l) : l + 1;
+          ASSERT_EQ(RMMat[0].at(x, y, 1), static_cast<float>(oRe[k])) << k << " " << l;
+          ASSERT_EQ(RMMat[0].at(x, y, 2), static_cast<float>(oIm[k])) << k << " " << l;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
