@@ -129,6 +129,9 @@ void DIPBasResizeMatrix(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, in
     raster::requireStore(srcStore);
     raster::requireStore(dstStore);
     raster::requireArray(src);
+    // The target is dimensioned before the source is read: one array for both
+    // would be read after it changed.
+    if (&src == &dst || srcStore == dstStore) platform::raiseFault(platform::kFaultInvalidCall);
     const int64_t bands = src.bhi();
     if (borderFlag) {
       int32_t mode = 1;
@@ -215,6 +218,7 @@ void DIPBasTranspose(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst,
     raster::requireStore(srcStore);
     raster::requireStore(dstStore);
     requireUsualBounds(src);
+    if (&src == &dst || srcStore == dstStore) platform::raiseFault(platform::kFaultInvalidCall);
     const int64_t L1 = src.xlo(), U1 = src.xhi(), L2 = src.ylo(), U2 = src.yhi(), B = src.bhi();
     const Mapping m = mappingOf(mode, U1 - 16, U2 - 16);
     FIXHeader h = RMHeader[srcStore];

@@ -37,6 +37,8 @@ void SUBAriComplexCombine(const ImageMatrix& A, int32_t storeA, const ImageMatri
       return;
     }
     if (A.blo() > 1 || B.blo() > 1) platform::raiseFault(platform::kFaultSubscript);
+    // The target is dimensioned before the operands are read.
+    if (&T == &A || &T == &B) platform::raiseFault(platform::kFaultInvalidCall);
     const int64_t cx0 = std::max(A.xlo(), B.xlo()), cx1 = std::min(A.xhi(), B.xhi());
     const int64_t cy0 = std::max(A.ylo(), B.ylo()), cy1 = std::min(A.yhi(), B.yhi());
     const int64_t ex0 = std::min(A.xlo(), B.xlo()), ex1 = std::max(A.xhi(), B.xhi());

@@ -206,7 +206,9 @@ void SUBFftTransform(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32
   raster::requireArray(src);
   if (src.blo() != 1 || src.xlo() > 1 || src.xhi() < N || src.ylo() > 1 || src.yhi() < N)
     platform::raiseFault(platform::kFaultSubscript);
-  if (srcStore == dstStore || srcStore == 31 || dstStore == 31) platform::raiseFault(platform::kFaultInvalidCall);
+  if (srcStore == dstStore || srcStore == 31 || dstStore == 31 || &src == &dst || &src == &RMMat[31] ||
+      &dst == &RMMat[31])
+    platform::raiseFault(platform::kFaultInvalidCall);
   if (src.bhi() < 2) {
     int32_t two = 2;
     DIPBasSetBandCount(src, srcStore, two);

@@ -87,6 +87,19 @@ TEST_F(ShapeTest, ResizeBorderFlagAndBadBounds) {
   }
 }
 
+TEST_F(ShapeTest, ResizeAbortLeavesTheRowsBeforeIt) {
+  makeStore(4, 10, 50, 2, noise);
+  h->onDoEvents(2, [] { FIXAbortSignal = -1; });  // polls at rows 0 and 20
+  DIPBasResizeMatrix(RMMat[4], 4, RMMat[0], 0, 12, 50, 1, 1, false);
+  EXPECT_EQ(FIXErrCode, 90);
+  EXPECT_EQ(hf.text2.text(), "Bildmatrixgrößenänderung: abgebrochen.");
+  EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 12);
+  EXPECT_EQ(RMMat[0].at(3, 20, 2), noise(3, 20, 2));
+  EXPECT_EQ(RMMat[0].at(28, 20, 2), -9999.0f);
+  for (int64_t y = 21; y <= 66; ++y)
+    for (int64_t x = -15; x <= 28; ++x) ASSERT_EQ(RMMat[0].at(x, y, 1), 0.0f) << x << "," << y;
+}
+
 TEST_F(ShapeTest, BandCountClampsKeepsAndAddsBands) {
   makeStore(0, 3, 2, 3, noise);
   RMHeader[0].RadMode = "RGB";
@@ -217,6 +230,14 @@ TEST_F(ShapeTest, TransposeRoundTripsSmallImagesAndOddModes) {
     DIPBasTranspose(RMMat[4], 4, RMMat[0], 0, mode);
     EXPECT_EQ(RMMat[0].at(1, 1, 1), noise(1, 1, 1)) << mode;
   }
+  // Source and target in one store: refused as an invalid call, the image kept.
+  makeStore(4, 4, 3, 1, noise);
+  expectReport();
+  DIPBasTranspose(RMMat[4], 4, RMMat[4], 4, 1);
+  EXPECT_EQ(FIXErrCode, 93);
+  EXPECT_EQ(RMMat[4].xhi(), 20);
+  EXPECT_EQ(RMMat[4].at(2, 3, 1), noise(2, 3, 1));
+  FIXErrCode = 0;
   // A mode outside 1..7: zeros of exchanged size.
   makeStore(4, 4, 3, 1, noise);
   DIPBasTranspose(RMMat[4], 4, RMMat[0], 0, 9);
