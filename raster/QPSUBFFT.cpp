@@ -244,15 +244,17 @@ void SUBFftTransform(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32
   for (int64_t i0 = 0; i0 < N; i0 += lanesOf) {
     int64_t col[kLanes];
     for (int64_t l = 0; l < lanesOf; ++l) col[l] = (inverse ? centred(i0 + l, N) : i0 + l + 1) - src.xlo();
-    // A full group of columns never straddles the centre: adjacent in the store.
+    // A full group: one vector store; read as one vector when its columns are
+    // adjacent in the source (the inverse's centred columns from N = 2 kLanes on).
     const bool whole = lanesOf == kLanes;
+    const bool adjacent = whole && (!inverse || N >= 2 * kLanes);
     platform::fpClear();
     for (int64_t j = 0; j < N; ++j) {
       const int64_t y = inverse ? centred(j, N) : j + 1;
       const float* b1 = src.row(y, 1);
       const float* b2 = src.row(y, 2);
       vd r{}, m{};
-      if (whole) {
+      if (adjacent) {
         r = loadWide(b1 + col[0]);
         m = loadWide(b2 + col[0]);
       } else {

@@ -270,7 +270,7 @@ TEST_F(FftTest, ImagDeleteAndHelp) {
 // single precision in store 31) and then over every row, bit for bit, in
 // full and in partial groups of lanes.
 TEST_F(FftTest, ImageTransformIsTheLineTransformOverColumnsThenRows) {
-  for (int32_t N : {2, 4, 32}) {
+  for (int32_t N : {2, 4, 8, 16, 32}) {
     for (int16_t dir : {int16_t(0), int16_t(-1)}) {
       SCOPED_TRACE(std::to_string(N) + " " + std::to_string(dir));
       makeStore(4, N, N, 2, noise);
