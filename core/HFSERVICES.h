@@ -100,6 +100,12 @@ class HFServices {
 using HFStatisticsWindowShowFn = void (*)(int32_t DefaultStepWidth);
 inline HFStatisticsWindowShowFn QFSHOSTAShowHook = nullptr;
 
+// The box with the rules of the Fourier transform (SUBFftHelp of the raster
+// operations): the main window sets it at start-up; the complex-arithmetic
+// menu calls it. Unset: nothing to show.
+using HFFftHelpFn = void (*)();
+inline HFFftHelpFn SUBFftHelpHook = nullptr;
+
 // The installed main window (nullptr: none).
 inline HFServices* HFInstalled = nullptr;
 // Installs the main window's services (nullptr: back to the built-in double).

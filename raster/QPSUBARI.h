@@ -68,3 +68,13 @@ void SUBAriUnderlay(const ImageMatrix& A, int32_t storeA, const ImageMatrix& B, 
 // single). A fault in the pixel loop ends it without an error code.
 void SUBAriGreyTransform(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double& factor,
                          double& offset);
+
+// Complex images (band 1 real, band 2 imaginary part) combined pixel by pixel
+// over the common index range of A and B, margin included; keyword (any case)
+// "AdX", "SuX", "MuX", "DiX"; any other leaves the target 0 without an error.
+// Division replaces a zero real or imaginary divisor part by 1E-7. T gets A's
+// header with two bands, MONO, SINGLE, and the enclosing index range. Either
+// operand with fewer than 2 bands: 72 and nothing changed. A result beyond the
+// single range: 86 (trap only while GLBTestGeneration is 0). No closing text.
+void SUBAriComplexCombine(const ImageMatrix& A, int32_t storeA, const ImageMatrix& B, int32_t storeB, ImageMatrix& T,
+                          int32_t storeT, const std::string& keyword);

@@ -9,6 +9,9 @@
 #include "matlib/MATLIB.h"
 #include "platform/fault.h"
 #include "raster/QPDIPBAS_filters.h"
+#include "raster/QPDIPBAS_shape.h"
+#include "raster/QPSUBARI.h"
+#include "raster/QPSUBFFT.h"
 #include "raster/QPSUBFIL.h"
 #include "raster/QPSUBFIL_rank.h"
 #include "raster/QPSUBRES.h"
@@ -49,6 +52,16 @@ void rasterBindCommands() {
   CMDBind("Nachbarnzähler--", [](CMDParams& p) { SUBFilCount(RMMat[4], 4, RMMat[0], 0, p.IntPar1); });
   CMDBind("Fadenerosion----", [](CMDParams&) { SUBFilThreadErosion(RMMat[4], 4, RMMat[0], 0); });
   CMDBind("Fadenfilter-----", [](CMDParams&) { SUBFilThread(RMMat[4], 4, RMMat[0], 0); });
+  CMDBind("Bandanzahl änder", [](CMDParams& p) { DIPBasSetBandCount(RMMat[0], 0, p.IntPar1); });
+  CMDBind("Transponieren---", [](CMDParams& p) { DIPBasTranspose(RMMat[4], 4, RMMat[0], 0, p.IntPar1); });
+  CMDBind("2x2MatInvers----", [](CMDParams&) { DIPBasInvert2x2(RMMat[4], 4, RMMat[0], 0); });
+  CMDBind("Fouriertransform", [](CMDParams&) { SUBFftTransform(RMMat[4], 4, RMMat[0], 0, 0); });
+  CMDBind("Inverse Fouriert", [](CMDParams&) { SUBFftTransform(RMMat[4], 4, RMMat[0], 0, -1); });
+  CMDBind("Imag löschen----", [](CMDParams&) { SUBFftToComplex(RMMat[4], 4, RMMat[0], 0); });
+  CMDBind("Add, komplex----", [](CMDParams&) { SUBAriComplexCombine(RMMat[4], 4, RMMat[8], 8, RMMat[0], 0, "AdX"); });
+  CMDBind("Sub, komplex----", [](CMDParams&) { SUBAriComplexCombine(RMMat[4], 4, RMMat[8], 8, RMMat[0], 0, "SuX"); });
+  CMDBind("Mul, komplex----", [](CMDParams&) { SUBAriComplexCombine(RMMat[4], 4, RMMat[8], 8, RMMat[0], 0, "MuX"); });
+  CMDBind("Div, komplex----", [](CMDParams&) { SUBAriComplexCombine(RMMat[4], 4, RMMat[8], 8, RMMat[0], 0, "DiX"); });
   CMDOuterBorderHook = &SUBResOuterBorder;
   rasterPointOpsBindCommands();
 }

@@ -35,6 +35,7 @@
 #include "platform/qt/keymap.h"
 #include "platform/text.h"
 #include "platform/qt/FORMS.h"
+#include "raster/QPSUBFFT.h"
 #include "raster/ui/QFSHOSTA.h"
 #include "ui/QFDIALD4.h"
 #include "ui/QFDIALI4.h"
@@ -168,6 +169,7 @@ HF::HF() {
   HFBuildMenus(*this);
   HFMenuBodyOf(HFMenuBody::QFSHOOPT).plain = QFSHOOPTShow;
   QFSHOSTAShowHook = QFSHOSTAShow;
+  SUBFftHelpHook = SUBFftHelp;
   HFInstall(this);
   MATStatusSink = &text2Sink_;
   MATProgressSink = &progressSink_;

@@ -137,4 +137,48 @@ TEST_F(CommandsTest, RankThreadAndAreaFilters) {
   EXPECT_EQ(hf.text2.text(), "Antialiasingfilter II: Fertig.");
 }
 
+TEST_F(CommandsTest, ShapeFourierAndComplexCommands) {
+  makeStore(0, 4, 4, 1, noise);
+  i1 = 33;
+  run("Bandanzahl änder");
+  EXPECT_EQ(i1, 32);
+  EXPECT_EQ(RMMat[0].bhi(), 32);
+
+  makeStore(4, 5, 3, 1, noise);
+  i1 = 7;
+  run("Transponieren---");
+  EXPECT_EQ(RMMat[0].at(2, 5, 1), noise(5, 2, 1));
+
+  makeStore(4, 2, 2, 4, [](int64_t, int64_t, int64_t b) { return b == 1 ? 2.0f : b == 4 ? 4.0f : 0.0f; });
+  run("2x2MatInvers----");
+  EXPECT_EQ(RMMat[0].at(1, 1, 4), 0.25f);
+
+  makeStore(4, 4, 4, 1, [](int64_t, int64_t, int64_t) { return 1.0f; });
+  run("Fouriertransform");
+  EXPECT_FLOAT_EQ(RMMat[0].at(3, 3, 1), 16.0f);
+  RMMat[4] = RMMat[0];
+  RMHeader[4] = RMHeader[0];
+  run("Inverse Fouriert");
+  EXPECT_FLOAT_EQ(RMMat[0].at(2, 2, 1), 1.0f);
+  EXPECT_EQ(hf.text2.text(), "Inverse Fouriertransformation wurde durchlaufen. Fehlercode:0");
+
+  makeStore(4, 2, 2, 1, noise);
+  run("Imag löschen----");
+  EXPECT_EQ(RMMat[0].bhi(), 2);
+
+  struct Case {
+    const char* key;
+    float re, im;
+  };
+  const Case cases[] = {{"Add, komplex----", 4, 6}, {"Sub, komplex----", -2, -2}, {"Mul, komplex----", -5, 10},
+                        {"Div, komplex----", 0.44f, 0.08f}};
+  for (const Case& c : cases) {
+    makeStore(4, 1, 1, 2, [](int64_t, int64_t, int64_t b) { return b == 1 ? 1.0f : 2.0f; });
+    makeStore(8, 1, 1, 2, [](int64_t, int64_t, int64_t b) { return b == 1 ? 3.0f : 4.0f; });
+    run(c.key);
+    EXPECT_FLOAT_EQ(RMMat[0].at(1, 1, 1), c.re) << c.key;
+    EXPECT_FLOAT_EQ(RMMat[0].at(1, 1, 2), c.im) << c.key;
+  }
+}
+
 }  // namespace
