@@ -46,7 +46,11 @@ void DIPBasInvert2x2(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst,
     const int64_t n = src.nx();
     // Each row reads and writes only its own row (in place when source and
     // target are one store).
-    const bool goOn = raster::rowLoop(src.ylo() + 1, src.yhi(), "2x2-Matrixinversion", [&](int64_t y) {
+    // The target holds the source's copy (or is the source) and the row writes
+    // four bands without a span to set back: one thread keeps a fault's rows
+    // exactly as they were.
+    const bool goOn = raster::rowLoop(
+        src.ylo() + 1, src.yhi(), "2x2-Matrixinversion", [&](int64_t y) {
       const float *pa = src.row(y, 1), *pb = src.row(y, 2), *pc = src.row(y, 3), *pd = src.row(y, 4);
       float *oa = dst.row(y, 1), *ob = dst.row(y, 2), *oc = dst.row(y, 3), *od = dst.row(y, 4);
       float* ca = check ? chk.row(y, 1) : nullptr;
@@ -70,7 +74,7 @@ void DIPBasInvert2x2(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst,
         }
       }
       return raster::RowSpan{};
-    });
+    }, raster::kSequential);
     if (goOn) raster::status("2x2-Matrixinversion: Fertig.");
   });
 }
