@@ -69,7 +69,11 @@ void reversedCopy(const float* __restrict in, float* __restrict o, int64_t n) {
   for (; i + 4 <= n; i += 4) {
     vf4 v;
     std::memcpy(&v, in + i, sizeof v);
+#if defined(__clang__)
+    v = __builtin_shufflevector(v, v, 3, 2, 1, 0);
+#else
     v = __builtin_shuffle(v, vi4{3, 2, 1, 0});
+#endif
     std::memcpy(o - i - 3, &v, sizeof v);
   }
   for (; i < n; ++i) o[-i] = in[i];

@@ -96,6 +96,26 @@ double roundedScaled(double E, double scale) {
   return e;
 }
 
+// Pass 1 over every band and row: classOf(h, bad) gives the class of a source
+// pixel into the class store; a conversion that cannot be made sets bad and
+// is raised as the overflow fault after the row. False on an abort.
+template <class ClassOf>
+bool classPass(const ImageMatrix& src, ImageMatrix& cls, const char* task, ClassOf&& classOf) {
+  const int64_t n = src.nx();
+  for (int64_t b = src.blo(); b <= src.bhi(); ++b) {
+    const bool goOn = raster::rowLoop(src.ylo(), src.yhi(), raster::bandTitle(task, b), [&](int64_t y) {
+      const float* h = src.row(y, b);
+      float* c = cls.row(y, b);
+      bool bad = false;
+      for (int64_t i = 0; i < n; ++i) c[i] = classOf(h[i], bad);
+      if (bad) platform::raiseFault(platform::kFaultOverflow);
+      return raster::RowSpan{c, n};
+    });
+    if (!goOn) return false;
+  }
+  return true;
+}
+
 // Pass 2 of one row: the line pixels of row c0 (its neighbours' classes in cm
 // below and cp above) by the line style; n is the row length, columns 1..n-2
 // are written.
@@ -209,19 +229,9 @@ void SUBRelContours(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, 
     prepareContourStore(src, srcStore, cls, kClassStore);
     raster::setProgressMax(src);
     HPSetErrorSubtext("Höhenliniengenerierung: Fehler bei Pass 1");
-    const int64_t n = src.nx();
-    for (int64_t b = src.blo(); b <= src.bhi(); ++b) {
-      const bool goOn = raster::rowLoop(
-          src.ylo(), src.yhi(), raster::bandTitle("Höhenliniengenerierung, Pass 1/2", b), [&](int64_t y) {
-            const float* h = src.row(y, b);
-            float* c = cls.row(y, b);
-            bool bad = false;
-            for (int64_t i = 0; i < n; ++i) c[i] = heightClass(scaledHeight(h[i]), eR, bad);
-            if (bad) platform::raiseFault(platform::kFaultOverflow);
-            return raster::RowSpan{c, n};
-          });
-      if (!goOn) return;
-    }
+    if (!classPass(src, cls, "Höhenliniengenerierung, Pass 1/2",
+                   [eR](float h, bool& bad) { return heightClass(scaledHeight(h), eR, bad); }))
+      return;
     raster::setProgressMax(src);
     HPSetErrorSubtext("Höhenliniengenerierung: Fehler bei Pass 2");
     if (!linePass(cls, dst, style, lineValue, "Höhenliniengenerierung, Pass 2/2")) return;
@@ -243,24 +253,14 @@ void SUBRelNormContours(const ImageMatrix& src, int32_t srcStore, ImageMatrix& d
     prepareContourStore(src, srcStore, cls, kClassStore);
     raster::setProgressMax(src);
     HPSetErrorSubtext("Normhöhenliniengenerierung: Fehler bei Pass 1/2");
+    if (!classPass(src, cls, "Normhöhenliniengenerierung, Pass 1/2", [eR, z](float h, bool& bad) {
+          const float d = static_cast<float>(static_cast<double>(scaledHeight(h)) - z);
+          // d is not held: beyond 64 bits its conversion is the overflow fault.
+          bad |= !(std::fabs(d) < 9.2e18f);
+          return heightClass(d, eR, bad) + 1.0f;
+        }))
+      return;
     const int64_t n = src.nx();
-    for (int64_t b = src.blo(); b <= src.bhi(); ++b) {
-      const bool goOn = raster::rowLoop(
-          src.ylo(), src.yhi(), raster::bandTitle("Normhöhenliniengenerierung, Pass 1/2", b), [&](int64_t y) {
-            const float* h = src.row(y, b);
-            float* c = cls.row(y, b);
-            bool bad = false;
-            for (int64_t i = 0; i < n; ++i) {
-              const float d = static_cast<float>(static_cast<double>(scaledHeight(h[i])) - z);
-              // d is not held: beyond 64 bits its conversion is the overflow fault.
-              bad |= !(std::fabs(d) < 9.2e18f);
-              c[i] = heightClass(d, eR, bad) + 1.0f;
-            }
-            if (bad) platform::raiseFault(platform::kFaultOverflow);
-            return raster::RowSpan{c, n};
-          });
-      if (!goOn) return;
-    }
     raster::setProgressMax(src);
     HPSetErrorSubtext("Normhöhenliniengenerierung: Fehler bei Pass 2/2");
     for (int64_t b = cls.blo(); b <= cls.bhi(); ++b) {
@@ -301,20 +301,10 @@ void SUBRelSingleContour(const ImageMatrix& src, int32_t srcStore, ImageMatrix& 
     prepareContourStore(src, srcStore, cls, kSingleClassStore);
     raster::setProgressMax(src);
     HPSetErrorSubtext("Einzelhöhenliniengenerierung: Fehler bei Pass 1");
-    const int64_t n = src.nx();
-    for (int64_t b = src.blo(); b <= src.bhi(); ++b) {
-      const bool goOn = raster::rowLoop(
-          src.ylo(), src.yhi(), raster::bandTitle("Einzelhöhenliniengenerierung, Pass 1/2", b), [&](int64_t y) {
-            const float* h = src.row(y, b);
-            float* c = cls.row(y, b);
-            for (int64_t i = 0; i < n; ++i) {
-              const float v = h[i];
-              c[i] = static_cast<float>((H[0] <= v) + (H[1] <= v) + (H[2] <= v) + (H[3] <= v));
-            }
-            return raster::RowSpan{c, n};
-          });
-      if (!goOn) return;
-    }
+    if (!classPass(src, cls, "Einzelhöhenliniengenerierung, Pass 1/2", [&H](float v, bool&) {
+          return static_cast<float>((H[0] <= v) + (H[1] <= v) + (H[2] <= v) + (H[3] <= v));
+        }))
+      return;
     raster::setProgressMax(src);
     HPSetErrorSubtext("Höhenliniengenerierung: Fehler bei Pass 2");
     if (!linePass(cls, dst, style, lineValue, "Höhenliniengenerierung, Pass 2/2")) return;
