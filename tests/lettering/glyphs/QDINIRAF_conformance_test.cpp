@@ -50,7 +50,7 @@ uint64_t fnv1a(const std::vector<std::string>& rows) {
   return h;
 }
 
-struct GlyphSpec {
+struct GlyphWant {
   int code;
   int advance;
   std::vector<Range> written;
@@ -60,35 +60,35 @@ struct GlyphSpec {
   std::optional<uint64_t> checksum;  // glyphs given in full
 };
 
-struct FontSpec {
+struct FontWant {
   RAFFont font;
   const char* name;
   std::string allowed;  // characters the font may use
   size_t totalRows;
-  std::vector<GlyphSpec> glyphs;
+  std::vector<GlyphWant> glyphs;
 };
 
 // Every glyph by code: its rows in ascending order (row -> text).
 using Glyphs = std::map<int, std::map<int, std::string>>;
 
 // Returns the faults found; empty when the rows conform.
-std::vector<std::string> conformanceFaults(const FontSpec& spec, const Rows& rows) {
+std::vector<std::string> conformanceFaults(const FontWant& font, const Rows& rows) {
   std::vector<std::string> faults;
   auto fault = [&](int code, const std::string& what) {
     faults.push_back("code " + std::to_string(code) + ": " + what);
   };
-  if (rows.size() != spec.totalRows)
-    faults.push_back("total " + std::to_string(rows.size()) + " rows, expected " + std::to_string(spec.totalRows));
+  if (rows.size() != font.totalRows)
+    faults.push_back("total " + std::to_string(rows.size()) + " rows, expected " + std::to_string(font.totalRows));
   Glyphs glyphs;
   for (const Row& r : rows) {
     if (!glyphs[r.code].emplace(r.row, r.text).second) fault(r.code, "row " + std::to_string(r.row) + " written twice");
     for (char c : r.text)
-      if (spec.allowed.find(c) == std::string::npos)
+      if (font.allowed.find(c) == std::string::npos)
         fault(r.code, "row " + std::to_string(r.row) + " uses '" + std::string(1, c) + "'");
   }
-  std::set<int> specified;
-  for (const GlyphSpec& g : spec.glyphs) {
-    specified.insert(g.code);
+  std::set<int> listed;
+  for (const GlyphWant& g : font.glyphs) {
+    listed.insert(g.code);
     const auto& glyph = glyphs[g.code];
     std::set<int> want, have;
     for (auto [a, b] : g.written)
@@ -123,7 +123,7 @@ std::vector<std::string> conformanceFaults(const FontSpec& spec, const Rows& row
     }
   }
   for (const auto& [code, glyph] : glyphs)
-    if (!specified.count(code)) fault(code, "not a glyph of the font");
+    if (!listed.count(code)) fault(code, "not a glyph of the font");
   return faults;
 }
 
@@ -131,7 +131,7 @@ const std::vector<Range> kDigitRows = {{11, 50}};
 const std::vector<Range> kSignRows = {{20, 41}, {50, 50}};
 
 // D70-Ivedevo: advances, written rows and ink extents of every glyph.
-const FontSpec kD70Ivedevo = {
+const FontWant kD70Ivedevo = {
     RAFFont::H70Grotesk,
     "D70-Ivedevo",
     " .#+2345678",
@@ -160,14 +160,14 @@ const FontSpec kD70Ivedevo = {
     },
 };
 
-const FontSpec* const kFonts[] = {&kD70Ivedevo};
+const FontWant* const kFonts[] = {&kD70Ivedevo};
 
 TEST(GlyphConformance, EveryFontWithRowsMatchesItsTable) {
-  for (const FontSpec* spec : kFonts) {
-    const Rows rows = owned(spec->font);
+  for (const FontWant* want : kFonts) {
+    const Rows rows = owned(want->font);
     if (rows.empty()) continue;  // no glyphs drawn yet
-    const auto faults = conformanceFaults(*spec, rows);
-    EXPECT_TRUE(faults.empty()) << spec->name << ": " << faults.size() << " faults, first: " << faults.front();
+    const auto faults = conformanceFaults(*want, rows);
+    EXPECT_TRUE(faults.empty()) << want->name << ": " << faults.size() << " faults, first: " << faults.front();
   }
 }
 
@@ -256,8 +256,12 @@ TEST_F(D70Relations, PlusAndMinusAreBarsWithHalfInkCorners) {
         for (auto [hr, hc] : k.halves)
           if (hr == r && hc == c) want = 4;
         EXPECT_EQ(ink(k.glyph, r, c), want) << k.glyph << " row " << r << " column " << c;
-        if (want == 8) EXPECT_EQ(g[k.glyph][r][c - 1], '#');
-        if (want == 4) EXPECT_EQ(g[k.glyph][r][c - 1], '+');
+        if (want == 8) {
+          EXPECT_EQ(g[k.glyph][r][c - 1], '#');
+        }
+        if (want == 4) {
+          EXPECT_EQ(g[k.glyph][r][c - 1], '+');
+        }
       }
 }
 
