@@ -6,6 +6,7 @@
 #include "core/QMSQUEEZ.h"
 #include "exchange/raster/ExchangeRasterCommands.h"
 #include "exchange/terrain/ExchangeTerrainCommands.h"
+#include "lettering/LetteringCommands.h"
 #include "matlib/commands/MatlibCommands.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/appsetup.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   matlibBindCommands();
   rasterBindCommands();
   terrainBindCommands();
+  letteringBindCommands();
   plotBindCommands();
   exchangeRasterBindCommands();
   exchangeTerrainBindCommands();
