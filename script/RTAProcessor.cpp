@@ -79,35 +79,35 @@ Op decode(int16_t group, const std::string& instr) {
   return Unknown;
 }
 
-// The decoded opcode of every code line, checked against the table at the
-// start of each run (an equality test per line, not a search), so that a new
-// assembly or a hand-edited table is decoded afresh.
+// The decoded opcode of every code line, made once per assembly (the code
+// table changes only through the assembler, which counts its generations).
 struct Decoded {
-  std::string instr;
-  int16_t group = 0;
-  Op op = Unknown;
+  std::vector<Op> ops;
+  uint64_t generation = ~uint64_t{0};
 };
-std::vector<Decoded>& decodedLines() {
-  static std::vector<Decoded> d;
+Decoded& decoded() {
+  static Decoded d;
   return d;
 }
 
-void decodeProgram() {
-  std::vector<Decoded>& d = decodedLines();
-  d.resize(RTACode.size());
-  for (size_t i = 0; i < RTACode.size(); ++i) {
-    const RTACodeLine& c = RTACode[i];
-    if (d[i].group == c.Group && d[i].instr == c.Instr)
-      continue;
-    d[i].instr = c.Instr;
-    d[i].group = c.Group;
-    d[i].op = decode(c.Group, c.Instr);
+const std::vector<Op>& decodeProgram() {
+  Decoded& d = decoded();
+  if (d.generation != RTACodeGeneration || d.ops.size() != RTACode.size()) {
+    d.ops.resize(RTACode.size());
+    for (size_t i = 0; i < RTACode.size(); ++i) d.ops[i] = decode(RTACode[i].Group, RTACode[i].Instr);
+    d.generation = RTACodeGeneration;
   }
+  return d.ops;
 }
 
 double sgn(double v) { return v > 0 ? 1.0 : v < 0 ? -1.0 : 0.0; }
 
-bool validAddress(int64_t a) { return a >= 0 && static_cast<uint64_t>(a) < RTASymbols.size(); }
+// The table sizes during a run: the assembler refuses to run while the
+// processor is active, so they cannot change under it.
+uint64_t gSymbolCount = 0;
+int32_t gLastLine = 0;
+
+inline bool validAddress(int64_t a) { return a >= 0 && static_cast<uint64_t>(a) < gSymbolCount; }
 
 // A fault: the step that meets it has no effect beyond FIXErrCode = 100.
 void fault() { FIXErrCode = 100; }
@@ -122,7 +122,7 @@ double symbolValue(int32_t a) {
 
 // Stores a step's result. A NaN is never stored; an infinite value stays (a
 // bounded instruction then turns it into +-B with 101 in the result check).
-void store(int32_t a, double v) {
+inline void store(int32_t a, double v) {
   if (std::isnan(v) || !validAddress(a)) {
     fault();
     return;
@@ -161,7 +161,7 @@ struct Run {
   int32_t ip = 0;
   int32_t next = -1;
   int64_t ic = 0;
-  int32_t last() const { return static_cast<int32_t>(RTACode.size()) - 1; }
+  int32_t last() const { return gLastLine; }
 };
 
 void jumpTo(Run& r, double m) {
@@ -691,12 +691,13 @@ void execute(Run& r, Op op, const RTACodeLine& line) {
 
 void cycle() {
   Run r;
-  decodeProgram();
-  const std::vector<Decoded>& ops = decodedLines();
+  gLastLine = static_cast<int32_t>(RTACode.size()) - 1;
+  const std::vector<Op>& ops = decodeProgram();
+  int32_t toYield = 1000;
   for (;;) {
     ++r.ic;
     bool frameFault = false;
-    if (RTASymbols.size() >= 2) {
+    if (gSymbolCount >= 2) {
       RTASymbols[0].Value = 0;
       RTASymbols[1].Value = r.ip;
     } else {
@@ -704,7 +705,7 @@ void cycle() {
     }
     RTAExitSignal = 0;
     const RTACodeLine& line = RTACode[static_cast<size_t>(r.ip)];
-    const Op op = ops[static_cast<size_t>(r.ip)].op;
+    const Op op = ops[static_cast<size_t>(r.ip)];
     auto operand = [&](int32_t a) {
       if (validAddress(a)) return RTASymbols[static_cast<size_t>(a)].Value;
       frameFault = true;
@@ -735,7 +736,8 @@ void cycle() {
       if (RTAExitSignal == -1) FIXErrCode = 90;
     }
     RTAErrorHandled = 0;
-    if (r.ic % 1000 == 0) {
+    if (--toYield == 0) {
+      toYield = 1000;
       RTAS().DebuggerRepaint();
       platform::doEvents();
     }
@@ -766,6 +768,7 @@ void RTAProcessor() {
     ~Clear() { RTAActive = 0; }
   } clearActive;
   RTARunMode = std::clamp(RTARunMode, 0, 2);
+  gSymbolCount = RTASymbols.size();
   if (!RTACode.empty()) {
     try {
       cycle();

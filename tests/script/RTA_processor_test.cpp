@@ -352,6 +352,7 @@ TEST_F(Processor, BeforeAnyAssemblyAndBrokenTables) {
   RTACode[1].Adr2 = 123456789;
   RTACode[1].Adr1 = -5;
   RTACode[2].Group = 42;
+  ++RTACodeGeneration;
   EXPECT_EQ(run(), 115);  // 116 on the exit line, then running past the end
   EXPECT_EQ(RTACode[1].LastError, 100);
   EXPECT_EQ(RTACode[2].Errors, 1);
