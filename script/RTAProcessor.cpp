@@ -81,8 +81,12 @@ Op decode(int16_t group, const std::string& instr) {
 
 // The decoded opcode of every code line, made once per assembly (the code
 // table changes only through the assembler, which counts its generations).
+struct LineOp {
+  Op op;
+  bool keepsError;  // "err", "errcode" or "errjump" by text, whatever the group
+};
 struct Decoded {
-  std::vector<Op> ops;
+  std::vector<LineOp> ops;
   uint64_t generation = ~uint64_t{0};
 };
 Decoded& decoded() {
@@ -90,11 +94,14 @@ Decoded& decoded() {
   return d;
 }
 
-const std::vector<Op>& decodeProgram() {
+const std::vector<LineOp>& decodeProgram() {
   Decoded& d = decoded();
   if (d.generation != RTACodeGeneration || d.ops.size() != RTACode.size()) {
     d.ops.resize(RTACode.size());
-    for (size_t i = 0; i < RTACode.size(); ++i) d.ops[i] = decode(RTACode[i].Group, RTACode[i].Instr);
+    for (size_t i = 0; i < RTACode.size(); ++i) {
+      const std::string& t = RTACode[i].Instr;
+      d.ops[i] = {decode(RTACode[i].Group, t), t == "err" || t == "errcode" || t == "errjump"};
+    }
     d.generation = RTACodeGeneration;
   }
   return d.ops;
@@ -692,7 +699,7 @@ void execute(Run& r, Op op, const RTACodeLine& line) {
 void cycle() {
   Run r;
   gLastLine = static_cast<int32_t>(RTACode.size()) - 1;
-  const std::vector<Op>& ops = decodeProgram();
+  const std::vector<LineOp>& ops = decodeProgram();
   int32_t toYield = 1000;
   for (;;) {
     ++r.ic;
@@ -705,7 +712,8 @@ void cycle() {
     }
     RTAExitSignal = 0;
     const RTACodeLine& line = RTACode[static_cast<size_t>(r.ip)];
-    const Op op = ops[static_cast<size_t>(r.ip)];
+    const LineOp lineOp = ops[static_cast<size_t>(r.ip)];
+    const Op op = lineOp.op;
     auto operand = [&](int32_t a) {
       if (validAddress(a)) return RTASymbols[static_cast<size_t>(a)].Value;
       frameFault = true;
@@ -715,7 +723,7 @@ void cycle() {
     RTAOperandB = operand(line.Adr2);
     RTAOperandC = operand(line.Adr3);
     RTAResultAddress = 0;
-    if (op != Err && op != Errcode && op != Errjump) FIXErrCode = 0;
+    if (!lineOp.keepsError) FIXErrCode = 0;
     if (frameFault) fault();
     if (FIXAbortSignal == 0) execute(r, op, line);
     resultCheck();
