@@ -65,6 +65,7 @@ void RTASymbolsClear() {
 
 void RTAResetTables() {
   RTACode.assign(1, RTACodeLine{});
+  ++RTACodeGeneration;
   RTASymbols.assign(1, RTASymbol{});
   RTASourceLines.assign(1, std::string{});
   nameIndex().clear();

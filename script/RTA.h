@@ -30,6 +30,9 @@ struct RTASymbol {
 inline std::vector<RTACodeLine> RTACode(1);
 inline std::vector<RTASymbol> RTASymbols(1);
 inline std::vector<std::string> RTASourceLines(1);
+// Counts the changes of RTACode: whoever writes the code table (the
+// assembler, a reset) advances it, so the processor decodes each line once.
+inline uint64_t RTACodeGeneration = 0;
 
 inline std::array<int32_t, 8> RTAInputIndex{};
 inline std::array<int32_t, 8> RTAOutputIndex{};

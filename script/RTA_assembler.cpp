@@ -203,6 +203,7 @@ bool codePass() {
 void assembleBody(double equatorRadius, double flattening, double cx, double cy, double cxTarget, double cyTarget,
                   double sourceUnit, double targetUnit, const std::string& source) {
   RTACode.assign(1, RTACodeLine{"init", 0, 0, 0, 7, 0, 0, 0});
+  ++RTACodeGeneration;
   RTASymbolsClear();
   RTATaskTitle = "Anwenderprogramm";
   firstPass(source);
