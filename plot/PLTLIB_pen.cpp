@@ -230,12 +230,13 @@ void PLTPlotLine(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, c
       ax += sx;
       ay += sy;
     }
-  } else {
-    for (int64_t i = 0; i <= n; ++i) {
-      if (i == n) convert(ax, ay, prevX, prevY);
+  } else if (display && !suppressMarks) {
+    // Only the end mark needs the last sample, as the walk would reach it.
+    for (int64_t i = 0; i < n; ++i) {
       ax += sx;
       ay += sy;
     }
+    convert(ax, ay, prevX, prevY);
   }
   if (display && !suppressMarks) markSign(pixels, prevX, prevY, 4);
 }

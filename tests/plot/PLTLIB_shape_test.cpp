@@ -87,6 +87,26 @@ TEST_F(ShapeTest, LargeDiscHasNoHoles) {
       if ((x - 60) * (x - 60) + (y - 60) * (y - 60) < 48 * 48) EXPECT_TRUE(s.count({x, y})) << x << "," << y;
 }
 
+// Pixel counts of a transcription of the ring rule (python3), with the pixels
+// strictly inside the outer ring added; bare rings for the comparison.
+TEST_F(ShapeTest, FilledDiscCountsMatchTheTranscription) {
+  makeStore(0, 120, 120, 1);
+  struct Case {
+    double x, y, r;
+    size_t bare, filled;
+  } cases[] = {{60, 60, 7.5, 194, 194}, {60, 60, 23, 1733, 1733}, {60, 60, 48, 7390, 7391}, {60.3, 59.6, 48, 0, 7384}};
+  for (const Case& c : cases) {
+    for (bool fix : {false, true}) {
+      if (!fix && c.bare == 0) continue;
+      clear();
+      pltdetail::fillRingGaps = fix;
+      PLTPlotCircle(RMMat[0], 0, P(c.x, c.y), c.r, Z(-9999, 1), Z(1, 1));
+      pltdetail::fillRingGaps = true;
+      EXPECT_EQ(drawn().size(), fix ? c.filled : c.bare) << c.r << " " << fix;
+    }
+  }
+}
+
 TEST_F(ShapeTest, CircleOutlinesFollowTheClosedForm) {
   makeStore(0, 420, 420, 1);
   for (int r = 1; r <= 200; ++r) {
