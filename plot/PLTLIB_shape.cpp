@@ -85,12 +85,27 @@ void plotOval(ImageMatrix& pixels, int32_t store, const QRLList<double>& m, doub
     toImage(hdr, mx + 1, my, ex, fy);
     toImage(hdr, mx, my + 1, fx, ey);
     const double kx = std::fabs(ex - cx), ky = std::fabs(ey - cy);
-    // Pixels set by the rings, over the window, for the gap fill.
-    const int64_t gx0 = -14, gy0 = -14, gw = static_cast<int64_t>(W) + 30, gh = static_cast<int64_t>(H) + 30;
-    std::vector<uint8_t> hit;
-    if (fillRingGaps) hit.assign(static_cast<size_t>(gw * gh), 0);
+    // Pixels set by the rings, one bit each over the outer ring's box within
+    // the window, for the gap fill.
+    const double Rx = std::fabs(h * kx), Ry = std::fabs(q * h * ky);
+    const bool gaps = fillRingGaps && h > 0 && Rx > 0 && Ry > 0 && std::isfinite(Rx) && std::isfinite(Ry);
+    int64_t gx0 = 0, gy0 = 0, gw = 0, gh = 0;
+    std::vector<bool> hit;
+    if (gaps) {
+      const double bx0 = std::max(-14.0, std::floor(cx - Rx) - 1), bx1 = std::min(W + 15, std::ceil(cx + Rx) + 1);
+      const double by0 = std::max(-14.0, std::floor(cy - Ry) - 1), by1 = std::min(H + 15, std::ceil(cy + Ry) + 1);
+      if (bx0 <= bx1 && by0 <= by1) {
+        gx0 = static_cast<int64_t>(bx0);
+        gy0 = static_cast<int64_t>(by0);
+        gw = static_cast<int64_t>(bx1) - gx0 + 1;
+        gh = static_cast<int64_t>(by1) - gy0 + 1;
+        hit.assign(static_cast<size_t>(gw * gh), false);
+      }
+    }
     const double rs = -s / 2;
+    bool ringsRan = false;
     for (double rho = h; rs < 0 ? rho >= 0 : rho <= 0; rho += rs) {
+      ringsRan = true;
       // A ring that lies wholly beyond the window, or wholly around it, sets
       // nothing there: its samples are skipped.
       const double rx = std::fabs(rho * kx), ry = std::fabs(q * rho * ky);
@@ -113,7 +128,7 @@ void plotOval(ImageMatrix& pixels, int32_t store, const QRLList<double>& m, doub
           if (!hit.empty()) {
             const int64_t ix = static_cast<int64_t>(std::nearbyint(X)) - gx0;
             const int64_t iy = static_cast<int64_t>(std::nearbyint(Y)) - gy0;
-            if (ix >= 0 && ix < gw && iy >= 0 && iy < gh) hit[static_cast<size_t>(iy * gw + ix)] = 1;
+            if (ix >= 0 && ix < gw && iy >= 0 && iy < gh) hit[static_cast<size_t>(iy * gw + ix)] = true;
           }
         }
       }
@@ -126,18 +141,20 @@ void plotOval(ImageMatrix& pixels, int32_t store, const QRLList<double>& m, doub
         return;
       }
     }
-    // Pixels strictly inside the outermost ring that its rings missed.
-    const double Rx = h * kx, Ry = std::fabs(q * h * ky);
-    if (!hit.empty() && Rx > 0 && Ry > 0 && std::isfinite(Rx) && std::isfinite(Ry)) {
-      const double x0 = std::max<double>(gx0, std::ceil(cx - Rx)), x1 = std::min<double>(gx0 + gw - 1, std::floor(cx + Rx));
-      const double y0 = std::max<double>(gy0, std::ceil(cy - Ry)), y1 = std::min<double>(gy0 + gh - 1, std::floor(cy + Ry));
+    // Pixels strictly inside the outermost ring that the rings missed (none
+    // when no ring ran at all).
+    if (ringsRan && !hit.empty()) {
+      const double x0 = std::max<double>(static_cast<double>(gx0), std::ceil(cx - Rx));
+      const double x1 = std::min<double>(static_cast<double>(gx0 + gw - 1), std::floor(cx + Rx));
+      const double y0 = std::max<double>(static_cast<double>(gy0), std::ceil(cy - Ry));
+      const double y1 = std::min<double>(static_cast<double>(gy0 + gh - 1), std::floor(cy + Ry));
       for (double Y = y0; Y <= y1; ++Y)
         for (double X = x0; X <= x1; ++X) {
           const double a = (X - cx) / Rx, b = (Y - cy) / Ry;
           if (!(a * a + b * b < 1)) continue;
           const size_t k = static_cast<size_t>((static_cast<int64_t>(Y) - gy0) * gw + (static_cast<int64_t>(X) - gx0));
           if (hit[k]) continue;
-          hit[k] = 1;
+          hit[k] = true;
           PLTPixelRaw(pixels, X, Y, zfv);
         }
     }

@@ -168,10 +168,17 @@ TEST_F(ShapeTest, DegenerateShapes) {
 
 TEST_F(ShapeTest, FlippedGeoreferenceDrawsNothing) {
   COORDMODE = 1;
-  RMHeader[0].GeoSWPY = 100;
-  RMHeader[0].GeoNEPY = 41;
+  RMHeader[0].GeoSWPX = 1 * 10000;  // fixed point, four decimals
+  RMHeader[0].GeoNEPX = 60 * 10000;
+  RMHeader[0].GeoSWPY = 100 * 10000;
+  RMHeader[0].GeoNEPY = 41 * 10000;
   PLTPlotCircle(RMMat[0], 0, P(30, 70), 5, Z(1, 1), Z(1, 1));
   EXPECT_TRUE(drawn().empty());
+  // The same header the right way up draws the disc.
+  RMHeader[0].GeoSWPY = 41 * 10000;
+  RMHeader[0].GeoNEPY = 100 * 10000;
+  PLTPlotCircle(RMMat[0], 0, P(30, 70), 5, Z(1, 1), Z(1, 1));
+  EXPECT_TRUE(drawn().count({30, 30}));
 }
 
 TEST_F(ShapeTest, AbortStopsTheFillWithoutOutline) {
