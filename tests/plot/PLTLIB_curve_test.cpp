@@ -117,6 +117,12 @@ TEST_F(CurveTest, ArcSidesFollowTheSweepFlag) {
     PLTPlotArc(RMMat[0], 0, P(20, 20), 10, 10, 0, c.fa, c.fs, P(30, 20), Z(1, 1));
     EXPECT_TRUE(drawn().count(c.through)) << c.fa << c.fs;
   }
+  // Every pixel of the short arc lies on its circle around (25, 28.66).
+  clear();
+  PLTPlotArc(RMMat[0], 0, P(20, 20), 10, 10, 0, 0, 1, P(30, 20), Z(1, 1));
+  for (const Pix& px : drawn())
+    EXPECT_LE(std::fabs(std::hypot(px.first - 25.0, px.second - (20 + std::sqrt(75.0))) - 10), 0.72);
+  EXPECT_TRUE(drawn().count({20, 20}) && drawn().count({25, 19}) && drawn().count({30, 20}));
   clear();
   PLTPlotArc(RMMat[0], 0, P(20, 20), 10, 10, 0, 1, 1, P(20, 20), Z(1, 1));
   PLTPlotArc(RMMat[0], 0, P(20, 20), 10, NAN, 0, 1, 1, P(30, 20), Z(1, 1));

@@ -98,6 +98,18 @@ TEST_F(PenTest, PenDotKeepsOutOfTheLastMarginColumnAndRow) {
   EXPECT_FALSE(drawn().empty());
 }
 
+TEST_F(PenTest, PenDotCapturesTheIntegerPosition) {
+  ASSERT_EQ(PLTUndoActive, -1);
+  RMMat[0].at(10, 6, 1) = 4;
+  PLTPenDotRaw(RMMat[0], 10.4, 5.6, Z(9, 1).v.data());
+  ASSERT_EQ(PLTUndoCount, 1);
+  const float* row = PLTUndoRecord.row(1, 1);
+  EXPECT_EQ(row[0], 10);
+  EXPECT_EQ(row[1], 6);
+  EXPECT_EQ(row[2], 4);
+  EXPECT_EQ(RMMat[0].at(10, 6, 1), 9);
+}
+
 TEST_F(PenTest, DiagonalLineGetsItsCornerPixels) {
   PLTPlotLine(RMMat[0], 0, P(0, 0), P(3, 3), Z(1, 1));
   EXPECT_EQ(drawn(), (PixSet{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {1, 0}, {2, 1}, {3, 2}}));
