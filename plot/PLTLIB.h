@@ -161,6 +161,59 @@ void PLTCrossClear(ImageMatrix& pixels, int32_t store, int32_t n, PLTCrossTableD
 void PLTCrossClose(ImageMatrix& pixels, int32_t store, PLTCrossTableData& table);
 void PLTCrossAbort(ImageMatrix& pixels, int32_t store, PLTCrossTableData& table);
 
+// ---- pen tip, points and lines ----------------------------------------------------------
+// The pen tip as pixel offsets (dx, dy): every pixel of the tip, and its border.
+using PLTOffset = std::array<int16_t, 2>;
+inline std::vector<PLTOffset> PLTPenDisc;
+inline std::vector<PLTOffset> PLTPenRim;
+inline constexpr float PLTTipValue = 100.0f;
+// Builds both offset lists for PENSIZE through the scratch stores 26 and 27.
+void PLTPenGenerate();
+// Stamps the tip (or only its rim) at the image position (x, y): tip pixels
+// in columns -15..W+15 and rows -15..H+15 only. z holds every band.
+void PLTPenDotRaw(ImageMatrix& pixels, double x, double y, const float* z, bool rimOnly = false);
+void PLTPenDot(ImageMatrix& pixels, const QRLList<double>& p, const QRLList<float>& z, bool rimOnly = false);
+void PLTPlotPoint(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const QRLList<float>& z);
+// LINE p q z; z is padded with 0 to 32 bands. suppressMarks keeps the
+// control-point display from marking the end points.
+void PLTPlotLine(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const QRLList<double>& q,
+                 const QRLList<float>& z, bool suppressMarks = false);
+void PLTPolyline(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const QRLList<float>& z);
+void PLTPolygon(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const QRLList<float>& z);
+// A one-pixel line between two image positions.
+void PLTPixelLine(ImageMatrix& pixels, const QRLList<double>& a, const QRLList<double>& b, const QRLList<float>& z);
+
+// ---- circles, ellipses, rectangles ---------------------------------------------------------
+// -9999 in element 1 of zs (outline) or zf (fill) leaves that part out.
+void PLTPlotCircle(ImageMatrix& pixels, int32_t store, const QRLList<double>& m, double r, const QRLList<float>& zs,
+                   const QRLList<float>& zf);
+void PLTPlotEllipse(ImageMatrix& pixels, int32_t store, const QRLList<double>& m, double h1, double h2,
+                    const QRLList<float>& zs, const QRLList<float>& zf);
+void PLTPlotRect(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const QRLList<double>& q,
+                 const QRLList<float>& zs, const QRLList<float>& zf);
+
+// ---- curves ----------------------------------------------------------------------------------
+// Most accepted samples of one Bézier curve.
+inline constexpr int64_t PLTBezierMaxSamples = 100000000;
+void PLTPlotBezier(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const QRLList<double>& q,
+                   const QRLList<double>& r, const QRLList<double>& s, const QRLList<float>& z);
+// z is padded with 0 to 32 bands.
+void PLTPlotQBezier(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const QRLList<double>& q,
+                    const QRLList<double>& r, const QRLList<float>& z);
+// ARC p r s a f1 f2 q z: semi-axes r, s, rotation a in degrees, large-arc and
+// sweep flags (on when they round to a value other than 0).
+void PLTPlotArc(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const double& r, const double& s,
+                const double& a, const double& f1, const double& f2, const QRLList<double>& q,
+                const QRLList<float>& z);
+
+// ---- SVG path data ---------------------------------------------------------------------------
+// Error lines of the last PATH run.
+inline std::string PLTPathErrors;
+void PLTPath(ImageMatrix& pixels, int32_t store, const std::string& path, const QRLList<float>& z);
+// The numbers after the command at token i (token k is tokens[k - 1]); args
+// element 0 is 0, or -1 when token i is the last one.
+void PLTPathArgs(const std::vector<std::string>& tokens, int32_t& i, std::vector<double>& args);
+
 // ---- internal helpers shared by the units --------------------------------------------------
 namespace pltdetail {
 // Header of store 0..31 (fault 9 otherwise).
@@ -174,6 +227,21 @@ bool captures(const ImageMatrix& pixels);
 // Image width and height of a header.
 int64_t headerX(const FIXHeader& h);
 int64_t headerY(const FIXHeader& h);
+// A value vector of 32 bands: z's elements 1..32, 0 where z has none.
+std::array<float, 32> pad32(const QRLList<float>& z);
+// The same as a list indexed 1..32.
+QRLList<float> pad32List(const QRLList<float>& z);
+// A plot point as an image position, unrounded (mode 0 unchanged).
+void toImage(const FIXHeader& hdr, double x, double y, double& ix, double& iy);
+// The length in plot units of one pixel for COORDMODE (0.0000001 for 0).
+double pixelUnit(const FIXHeader& hdr);
+// Shows a text on the status line at once.
+void status(const std::string& text);
+// Sketch sign `code` at the image position (x, y) in the mark values.
+void markSign(ImageMatrix& pixels, double x, double y, int code);
+// The filled circle and ellipse also set the inner pixels the rings miss
+// (off only to compare with the bare ring sampling).
+inline bool fillRingGaps = true;
 }  // namespace pltdetail
 
 inline void PLTPixelRaw(ImageMatrix& pixels, double x, double y, const float* z) {

@@ -1,0 +1,197 @@
+// PLTLIB: BEZIER, QBEZIER and ARC.
+#include <algorithm>
+#include <cmath>
+
+#include "matlib/MATLIB.h"
+#include "plot/PLTLIB.h"
+
+using namespace pltdetail;
+
+namespace {
+constexpr double kPi = 3.14159265358979;
+constexpr double kTurn = 6.28318530717958;
+
+QRLList<double> pt(double x, double y) {
+  QRLList<double> p(1, 2);
+  p(1) = x;
+  p(2) = y;
+  return p;
+}
+bool finite2(const QRLList<double>& p) { return std::isfinite(p(1)) && std::isfinite(p(2)); }
+
+// The curve through the image control points P[0..k-1] (k = 3 or 4), sampled
+// with the adaptive step and stamped with the pen.
+void plotCurve(ImageMatrix& pixels, const FIXHeader& hdr, const std::array<double, 8>& P, int k, const float* z) {
+  const bool display = PLTControlPointDisplay != 0;
+  const std::array<float, 32> mark = PLTMarkValue();
+  if (display) {
+    const QRLList<float> ink = [&] {
+      QRLList<float> v(1, 32, 0.0f);
+      for (int32_t i = 1; i <= 32; ++i) v(i) = mark[static_cast<size_t>(i - 1)];
+      return v;
+    }();
+    const QRLList<double> p0 = pt(P[0], P[1]), p1 = pt(P[2], P[3]), p2 = pt(P[4], P[5]), p3 = pt(P[6], P[7]);
+    if (k == 4) {
+      PLTPixelLine(pixels, p0, p1, ink);
+      PLTPixelLine(pixels, p2, p3, ink);
+    } else {
+      PLTPixelLine(pixels, p0, p1, ink);
+      PLTPixelLine(pixels, p1, p2, ink);
+    }
+    for (int i = 0; i < k; ++i) markSign(pixels, P[2 * i], P[2 * i + 1], i == 0 || i == k - 1 ? 4 : 2);
+  }
+  auto eval = [&](double t, double& x, double& y) {
+    const double u = 1 - t;
+    x = 0;
+    y = 0;
+    if (k == 4) {
+      const double w0 = u * u * u, w1 = u * u * (3 * t), w2 = t * t * 3 * u, w3 = t * t * t;
+      x += w0 * P[0];
+      x += w1 * P[2];
+      x += w2 * P[4];
+      x += w3 * P[6];
+      y += w0 * P[1];
+      y += w1 * P[3];
+      y += w2 * P[5];
+      y += w3 * P[7];
+    } else {
+      const double w0 = u * u, w1 = u * (2 * t), w2 = t * t;
+      x += w0 * P[0];
+      x += w1 * P[2];
+      x += w2 * P[4];
+      y += w0 * P[1];
+      y += w1 * P[3];
+      y += w2 * P[5];
+    }
+  };
+  const double W = static_cast<double>(headerX(hdr)), H = static_cast<double>(headerY(hdr));
+  double t = -0.01, dt = 0.01, qx = P[0], qy = P[1];
+  int64_t accepted = 0;
+  while (t <= 1) {
+    t = t + dt;
+    double bx = 0, by = 0;
+    eval(t, bx, by);
+    const double d = std::sqrt((bx - qx) * (bx - qx) + (by - qy) * (by - qy));
+    if (d < 0.1) dt = dt + dt;
+    if (d > 0.4 && dt > 0.000000001) {
+      t = t - dt;
+      dt = dt / 2;
+      continue;
+    }
+    if (bx > -15 && bx < W + 16 && by > -15 && by < H + 16) {
+      if (display) {
+        PLTPixelRaw(pixels, bx, by, mark.data());
+      } else {
+        PLTPenDotRaw(pixels, bx, by, z, t != 0);
+        if (bx != qx && by != qy) PLTPenDotRaw(pixels, bx, qy, z, false);
+      }
+    }
+    qx = bx;
+    qy = by;
+    // A safety stop for curves of absurd length.
+    if (++accepted >= PLTBezierMaxSamples) break;
+  }
+}
+}  // namespace
+
+void PLTPlotBezier(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const QRLList<double>& q,
+                   const QRLList<double>& r, const QRLList<double>& s, const QRLList<float>& z) {
+  const FIXHeader& hdr = storeHeader(store);
+  for (const auto* v : {&p, &q, &r, &s}) needPoint(*v);
+  const float* zv = needValues(z, pixels.nb());
+  PLTInitIfNeeded();
+  if (PENSIZE == 0) return;
+  std::array<double, 8> P{};
+  const QRLList<double>* pts[4] = {&p, &q, &r, &s};
+  for (int i = 0; i < 4; ++i) {
+    toImage(hdr, (*pts[i])(1), (*pts[i])(2), P[2 * i], P[2 * i + 1]);
+    if (!std::isfinite(P[2 * i]) || !std::isfinite(P[2 * i + 1])) return;
+  }
+  plotCurve(pixels, hdr, P, 4, zv);
+}
+
+void PLTPlotQBezier(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const QRLList<double>& q,
+                    const QRLList<double>& r, const QRLList<float>& z) {
+  const FIXHeader& hdr = storeHeader(store);
+  for (const auto* v : {&p, &q, &r}) needPoint(*v);
+  PLTInitIfNeeded();
+  if (PENSIZE == 0) return;
+  const std::array<float, 32> zz = pad32(z);
+  std::array<double, 8> P{};
+  const QRLList<double>* pts[3] = {&p, &q, &r};
+  for (int i = 0; i < 3; ++i) {
+    toImage(hdr, (*pts[i])(1), (*pts[i])(2), P[2 * i], P[2 * i + 1]);
+    if (!std::isfinite(P[2 * i]) || !std::isfinite(P[2 * i + 1])) return;
+  }
+  plotCurve(pixels, hdr, P, 3, zz.data());
+}
+
+void PLTPlotArc(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const double& r, const double& s,
+                const double& a, const double& f1, const double& f2, const QRLList<double>& q,
+                const QRLList<float>& z) {
+  const FIXHeader& hdr = storeHeader(store);
+  needPoint(p);
+  needPoint(q);
+  PLTInitIfNeeded();
+  if (PENSIZE == 0) return;
+  if (!finite2(p) || !finite2(q) || !std::isfinite(r) || !std::isfinite(s) || !std::isfinite(a) ||
+      !std::isfinite(f1) || !std::isfinite(f2))
+    return;
+  const double x1 = p(1), y1 = p(2), x2 = q(1), y2 = q(2);
+  double rx = std::fabs(r), ry = std::fabs(s);
+  if (rx == 0) rx = 0.001;
+  if (ry == 0) ry = 0.001;
+  const double phi = a / 180 * kPi;
+  const bool fA = std::nearbyint(f1) != 0, fS = std::nearbyint(f2) != 0;
+  if (x1 == x2 && y1 == y2) return;
+  const QRLList<float> zz = pad32List(z);
+  const double cphi = std::cos(phi), sphi = std::sin(phi);
+  double xp = (x1 - x2) / 2 * cphi + (y1 - y2) / 2 * sphi;
+  double yp = -((x1 - x2) / 2 * sphi) + (y1 - y2) / 2 * cphi;
+  if (xp == 0) xp = 0.01;
+  if (yp == 0) yp = 0.01;
+  double lambda = std::sqrt(yp * yp / (ry * ry) + xp * xp / (rx * rx));
+  if (lambda <= 1) lambda = 1;
+  rx = rx * lambda;
+  ry = ry * lambda;
+  const double rx2 = rx * rx, ry2 = ry * ry;
+  double k = std::sqrt(std::fabs((rx2 * ry2 - rx2 * yp * yp - ry2 * xp * xp) / (rx2 * yp * yp + ry2 * xp * xp)));
+  if (fA == fS) k = -k;
+  const double cxp = (yp * rx / ry) * k, cyp = -(xp * ry / rx) * k;
+  const double cx = cphi * cxp - sphi * cyp + (x1 + x2) / 2, cy = sphi * cxp + cphi * cyp + (y1 + y2) / 2;
+  auto E = [&](double th) {
+    return pt(rx * std::cos(th) * cphi - ry * std::sin(th) * sphi + cx,
+              rx * std::cos(th) * sphi + ry * std::sin(th) * cphi + cy);
+  };
+  // Rounding can carry a cosine just beyond -1..1; the clamp keeps the angle geometric.
+  auto acos = [](double c) { return MatArcCos(std::clamp(c, -1.0, 1.0)); };
+  const QRLList<double> origin = pt(0, 0);
+  const double ux = (xp - cxp) / rx, uy = (yp - cyp) / ry;
+  double den = QRLDistanceDbl(pt(ux, uy), origin) * QRLDistanceDbl(pt(1, 0), origin);
+  if (den == 0) den = 1e-18;
+  double th1 = acos(ux / den);
+  if (QRLDistanceDbl(E(-th1), p) < QRLDistanceDbl(E(th1), p)) th1 = -th1;
+  if (th1 < 0) th1 = th1 + kTurn;
+  const double vx = (-xp - cxp) / rx, vy = (-yp - cyp) / ry;
+  den = QRLDistanceDbl(pt(ux, uy), origin) * QRLDistanceDbl(pt(vx, vy), origin);
+  if (den == 0) den = 1e-18;
+  double dth = acos((ux * vx + uy * vy) / den);
+  if (lambda > 1) dth = kPi;
+  if (dth < 0) dth = dth + kTurn;
+  if (!fA && dth > kPi) dth = kTurn - dth;
+  if (fA && dth < kPi) dth = kTurn - dth;
+  if (!fS) dth = -dth;
+  if (PLTControlPointDisplay != 0) {
+    double ix = 0, iy = 0;
+    toImage(hdr, x1, y1, ix, iy);
+    markSign(pixels, ix, iy, 4);
+    toImage(hdr, x2, y2, ix, iy);
+    markSign(pixels, ix, iy, 4);
+  }
+  QRLList<double> prev = E(th1);
+  for (int i = 1; i <= 1000; ++i) {
+    QRLList<double> cur = E(th1 + i * (dth / 1000));
+    PLTPlotLine(pixels, store, prev, cur, zz, true);
+    prev = std::move(cur);
+  }
+}

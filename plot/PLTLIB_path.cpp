@@ -1,0 +1,208 @@
+// PLTLIB: PATH, the path data of SVG drawn with the pen.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/QDINIQRL.h"
+#include "core/QRLLIB.h"
+#include "plot/PLTLIB.h"
+
+using namespace pltdetail;
+
+namespace {
+void replaceAll(std::string& s, std::string_view from, std::string_view to) {
+  std::string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  for (size_t j; (j = s.find(from, i)) != std::string::npos; i = j + from.size()) {
+    out.append(s, i, j - i);
+    out.append(to);
+  }
+  out.append(s, i, std::string::npos);
+  s.swap(out);
+}
+
+std::vector<std::string> tokenise(const std::string& path) {
+  std::string s = QRLUnescape(path);
+  for (std::string_view sep : {std::string_view("\r\n"), std::string_view("\n"), std::string_view("\r"),
+                               std::string_view("\t"), std::string_view("\0", 1), std::string_view(","),
+                               std::string_view("~")})
+    replaceAll(s, sep, " ");
+  // A blank behind every letter (and every character beyond ASCII, kept whole)
+  // separates a command from the number that follows it.
+  std::string t;
+  t.reserve(s.size() * 2);
+  for (size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    t.push_back(s[i]);
+    if (c < 65) continue;
+    if (c >= 0xC0)
+      while (i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) t.push_back(s[++i]);
+    t.push_back(' ');
+  }
+  for (int k = 0; k < 10; ++k) replaceAll(t, "    ", " ");
+  for (int k = 0; k < 10; ++k) replaceAll(t, "  ", " ");
+  const size_t b = t.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  t = t.substr(b, t.find_last_not_of(' ') - b + 1);
+  std::vector<std::string> tokens;
+  size_t i = 0;
+  for (size_t j; (j = t.find(' ', i)) != std::string::npos; i = j + 1) tokens.push_back(t.substr(i, j - i));
+  tokens.push_back(t.substr(i));
+  return tokens;
+}
+
+// An optional sign, digits and at most one decimal point, at least one digit.
+bool isNumber(const std::string& s) {
+  size_t i = 0, digits = 0, points = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  for (; i < s.size(); ++i) {
+    if (s[i] >= '0' && s[i] <= '9') ++digits;
+    else if (s[i] == '.' && ++points <= 1) continue;
+    else return false;
+  }
+  return digits > 0;
+}
+
+QRLList<double> pt(const PLTPair& p) {
+  QRLList<double> v(1, 2);
+  v(1) = p[0];
+  v(2) = p[1];
+  return v;
+}
+}  // namespace
+
+void PLTPathArgs(const std::vector<std::string>& tokens, int32_t& i, std::vector<double>& args) {
+  args.assign(1, 0.0);
+  const int32_t n = static_cast<int32_t>(tokens.size());
+  if (i == n) {
+    args[0] = -1;
+    return;
+  }
+  while (i + 1 <= n && isNumber(tokens[static_cast<size_t>(i)])) {
+    ++i;
+    args.push_back(QRLStrToDbl(tokens[static_cast<size_t>(i - 1)]));
+  }
+}
+
+void PLTPath(ImageMatrix& pixels, int32_t store, const std::string& path, const QRLList<float>& z) {
+  PLTInitIfNeeded();
+  if (PENSIZE == 0) return;
+  PLTPathErrors.clear();
+  status("Vektorplot: Pfadinterpretation " + path + " ...");
+  const QRLList<float> zz = pad32List(z);
+  auto error = [](int32_t i, const char* code, const std::string& text) {
+    char num[16];
+    std::snprintf(num, sizeof num, "%03d", static_cast<int>(i));
+    PLTPathErrors += std::string("  [POS") + num + "-E." + code + "]: " + text + "\r\n";
+  };
+  const std::vector<std::string> tokens = tokenise(path);
+  const int32_t n = static_cast<int32_t>(tokens.size());
+  if (n == 0) error(0, "NUL", "Zeichenkette leer");
+  const auto& J = GLBJitter;
+  bool started = false;
+  PLTPair& cur = PLTCurrentPoint;
+  PLTPair& ctl = PLTControlPoint;
+  auto line = [&](const PLTPair& to) { PLTPlotLine(pixels, store, pt(cur), pt(to), zz, false); };
+  std::vector<double> a;
+  for (int32_t i = 1; i <= n; ++i) {
+    const std::string& tok = tokens[static_cast<size_t>(i - 1)];
+    if (tok.empty()) continue;
+    static const std::string kLetters = "MmLlHhVvCcSsQqTtAaZz";
+    if (tok.size() != 1 || kLetters.find(tok[0]) == std::string::npos) {
+      error(i, "UNK", "Kommando »" + tok + "« unbekannt");
+      continue;
+    }
+    const char c = tok[0];
+    const char up = static_cast<char>(c & ~0x20);
+    const bool rel = c != up;
+    int per = 0;
+    switch (up) {
+      case 'M': status("Vektorplot: Pfadkommando Moveto"); per = 2; break;
+      case 'L': status("Vektorplot: Pfadkommando Lineto"); per = 2; break;
+      case 'H': status("Vektorplot: Pfadkommando Horizontal Lineto"); per = 1; break;
+      case 'V': status("Vektorplot: Pfadkommando Vertical Lineto"); per = 1; break;
+      case 'C': status("Vektorplot: Pfadkommando Bézier Curveto"); per = 6; break;
+      case 'S': status("Vektorplot: Pfadkommando Smooth Bézier Curveto"); per = 4; break;
+      case 'Q': status("Vektorplot: Pfadkommando Quadratic Bézier Curveto"); per = 4; break;
+      case 'T': status("Vektorplot: Pfadkommando SmooTh Quadratic Bézier Curveto"); per = 2; break;
+      case 'A': status("Vektorplot: Pfadkommando Arcto"); per = 7; break;
+      default: status("Vektorplot: Pfadkommando CloZepath"); break;
+    }
+    if (up == 'Z') {
+      if (started) line(PLTSubpathStart);
+      else error(i, "INZ", "Z-Kommando ohne Vorkommando nicht ausführbar");
+      continue;
+    }
+    PLTPathArgs(tokens, i, a);
+    const std::string letters = std::string(1, up) + "(" + std::string(1, static_cast<char>(up | 0x20)) + ")-Kommando";
+    if (a[0] == -1) {
+      error(i, "EOS", "Zeichenkettenende bei " + letters);
+      break;
+    }
+    const size_t groups = (a.size() - 1) / static_cast<size_t>(per);
+    if (groups == 0) {
+      error(i, "ARG", "Zu wenig Argumente bei " + letters);
+      continue;
+    }
+    for (size_t g = 0; g < groups; ++g) {
+      const double* v = a.data() + 1 + g * static_cast<size_t>(per);
+      const PLTPair start = cur;
+      const double ox = rel ? start[0] : 0, oy = rel ? start[1] : 0;
+      switch (up) {
+        case 'M':
+          cur = {ox + v[0], oy + v[1]};
+          PLTSubpathStart = PLTAuxPoint = ctl = cur;
+          break;
+        case 'L':
+        case 'H':
+        case 'V': {
+          PLTPair nw{};
+          if (up == 'L') nw = rel ? PLTPair{start[0] + v[0] + J[3], start[1] + v[1] + J[4]}
+                                  : PLTPair{v[0] + J[1], v[1] + J[2]};
+          else if (up == 'H') nw = rel ? PLTPair{start[0] + v[0] + J[7], start[1] + J[8]}
+                                       : PLTPair{v[0] + J[5], start[1] + J[6]};
+          else nw = rel ? PLTPair{start[0] + J[11], start[1] + v[0] + J[12]} : PLTPair{start[0] + J[9], v[0] + J[10]};
+          line(nw);
+          cur = ctl = nw;
+          break;
+        }
+        case 'C':
+        case 'S': {
+          const PLTPair c1 = up == 'C' ? PLTPair{ox + v[0], oy + v[1]}
+                                       : PLTPair{start[0] + (start[0] - ctl[0]), start[1] + (start[1] - ctl[1])};
+          const double* w = up == 'C' ? v + 2 : v;
+          const PLTPair c2{ox + w[0], oy + w[1]}, e{ox + w[2], oy + w[3]};
+          PLTPlotBezier(pixels, store, pt(start), pt(c1), pt(c2), pt(e), zz);
+          cur = e;
+          ctl = c2;
+          break;
+        }
+        case 'Q':
+        case 'T': {
+          const PLTPair cc = up == 'Q' ? PLTPair{ox + v[0], oy + v[1]}
+                                       : PLTPair{start[0] + (start[0] - ctl[0]), start[1] + (start[1] - ctl[1])};
+          const double* w = up == 'Q' ? v + 2 : v;
+          const PLTPair e{ox + w[0], oy + w[1]};
+          PLTPlotQBezier(pixels, store, pt(start), pt(cc), pt(e), zz);
+          cur = e;
+          ctl = cc;
+          break;
+        }
+        default: {  // A
+          const PLTPair e{ox + v[5], oy + v[6]};
+          PLTPlotArc(pixels, store, pt(start), v[0], v[1], v[2], v[3], v[4], pt(e), zz);
+          cur = ctl = e;
+          break;
+        }
+      }
+      started = true;
+    }
+  }
+  if (!PLTPathErrors.empty()) {
+    FIXErrCode = 88;
+    status("Vektorplot: Pfadinterpretation fertig. Es ist ein (sind mehrere) Fehler aufgetreten.");
+  } else {
+    status("Vektorplot: Pfadinterpretation erfolgreich abgeschlossen.");
+  }
+}
