@@ -14,7 +14,7 @@ cd "$tmp/quorel"
 ncores=$(taskset -c "$cores" nproc)
 start=$(date +%s)
 CCACHE_DISABLE=1 QUOREL_JOBS=$ncores taskset -c "$cores" bash scripts/test.sh > "$tmp/log" 2>&1 || {
-  tail -50 "$tmp/log"; echo "ci_time: the test command failed"; exit 1; }
+  tail -50 "$tmp/log"; grep '^phase ' "$tmp/log"; echo "ci_time: the test command failed"; exit 1; }
 end=$(date +%s)
 grep '^phase ' "$tmp/log"
 grep -E 'tests passed|tests failed' "$tmp/log" || true
