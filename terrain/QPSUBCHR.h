@@ -31,3 +31,36 @@ void SUBChrJoinXy(ImageMatrix& dst, int32_t dstStore);
 // Joins the longest consistent run of channel stores from store 10 (at least
 // 10 and 11) as XY, RGB, CMYK or MULTI.
 void SUBChrJoinMulti(ImageMatrix& dst, int32_t dstStore);
+
+// ---- whole-image colour-model conversions ---------------------------------------
+// Each reads the source (all bands needed, margin included) and writes a
+// target dimensioned to the source's columns and rows with the target model's
+// bands; the target takes the whole source header, the source's file name,
+// the model and band count. A source of another model or band count (the
+// first letters of RadMode in capitals, then ImgNofB) is refused with code 72
+// and the target stays untouched. The MONO conversions check nothing and read
+// band 1. Tone conversions work on n = (v - W) / (B - W) of the levels.
+// Progress every 20th column; abort code 90; a run-time fault code 86 while
+// GLBTestGeneration is 0.
+void SUBChrRgb2Mono(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore);
+// S (black start, per cent) held to 50..100 and U (reduction, per cent) to at
+// most 100, both written back.
+void SUBChrRgb2Cmyk(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t& S,
+                    int32_t& U);
+void SUBChrRgb2Xy(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore);
+// Weights on the scale 0..255 (255 = the full channel).
+void SUBChrMono2Rgb(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double& wR,
+                    double& wG, double& wB);
+void SUBChrMono2Cmyk(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double& wC,
+                     double& wM, double& wY, double& wK);
+void SUBChrMono2Xy(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double& wX,
+                   double& wY);
+void SUBChrCmyk2Rgb(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore);
+// Through store 31 (CMYK -> RGB -> MONO); store 31 is freed afterwards.
+void SUBChrCmyk2Mono(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore);
+void SUBChrXy2Mono(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore);
+void SUBChrXy2Rgb(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore);
+
+// Each pixel's largest band value (-9999 included) into a one-band MONO target
+// "<Maximumkanal>". A fault while the target is set up reaches the caller.
+void SUBChrMaxBand(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore);
