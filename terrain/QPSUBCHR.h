@@ -64,3 +64,20 @@ void SUBChrXy2Rgb(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, in
 // Each pixel's largest band value (-9999 included) into a one-band MONO target
 // "<Maximumkanal>". A fault while the target is set up reaches the caller.
 void SUBChrMaxBand(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore);
+
+// ---- tones onto hue angles ------------------------------------------------------
+// Both keep levels and tones in the header's four-decimal fixed point
+// (rounding halves to even) and compute in double precision; angles in
+// thousandths of a degree. A pixel beyond the fixed-point range, a NaN or an
+// angle beyond 32 bits is the run-time fault (86). Phases in degrees for red,
+// green and blue.
+//
+// Colour circle: the grey value of band 1 runs once around the circle; each
+// channel is full over 120 degrees, falls along half a cosine over 60, is
+// empty over 120 and rises over the last 60.
+void SUBChrMono2RgbCircle(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double& p1,
+                          double& p2, double& p3);
+// Bivariate scheme of an XY image: Y chooses the hue, X its lightness from
+// white (white level) through the pure hue (halfway) to black (black level).
+void SUBChrXy2RgbScheme(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double& p1,
+                        double& p2, double& p3);

@@ -104,4 +104,10 @@ void terrainBindCommands() {
   CMDBind("CMYK in MONO tra", [](CMDParams&) { SUBChrCmyk2Mono(RMMat[4], 4, RMMat[0], 0); });
   CMDBind("XY in MONO trans", [](CMDParams&) { SUBChrXy2Mono(RMMat[4], 4, RMMat[0], 0); });
   CMDBind("XY in RGB transf", [](CMDParams&) { SUBChrXy2Rgb(RMMat[4], 4, RMMat[0], 0); });
+  CMDBind("MONO in RGB (Far", [](CMDParams& p) {
+    SUBChrMono2RgbCircle(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1);
+  });
+  CMDBind("XY in RGB (Marve", [](CMDParams& p) {
+    SUBChrXy2RgbScheme(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1);
+  });
 }
