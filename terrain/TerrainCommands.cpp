@@ -110,4 +110,7 @@ void terrainBindCommands() {
   CMDBind("XY in RGB (Marve", [](CMDParams& p) {
     SUBChrXy2RgbScheme(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1);
   });
+  CMDBind("Marvek-Farbschum", [](CMDParams& p) {
+    SUBRelMarvekShade(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1, CMDExtraPar2);
+  });
 }
