@@ -6,6 +6,7 @@
 // operation with code 86.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "fixlib/ImageMatrix.h"
@@ -81,3 +82,26 @@ void SUBChrMono2RgbCircle(const ImageMatrix& src, int32_t srcStore, ImageMatrix&
 // white (white level) through the pure hue (halfway) to black (black level).
 void SUBChrXy2RgbScheme(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double& p1,
                         double& p2, double& p3);
+
+// ---- one colour of the drawing tools ---------------------------------------------
+// Model, band count and levels always come from store 0's header. A colour
+// vector holds at least four channel values, element 1 first; the screen
+// colour is R + 256 G + 65536 B. The trailing argument of the drawing tools
+// is accepted and not used. The coverage of a value v is
+// u = (v - white) / (black - white), its screen intensity 255 - 255 u; the
+// level range is 0.1 when the levels are equal.
+void SUBChrColorToRgb(std::span<const float> colour, int32_t& screen, int32_t unused = 0);
+void SUBChrRgbToColor(int32_t screen, std::span<float> colour, int32_t unused = 0);
+
+// Single-colour conversions in single precision.
+// c_k = a1 * w_k / 255 (255 = GLBGreyConst[0]).
+void SUBChrColorMono2Rgb(std::span<const float, 1> a, std::span<const float, 3> w, std::span<float, 3> c);
+void SUBChrColorXy2Rgb(std::span<const float, 2> a, std::span<float, 3> c);
+// Area-coverage sums of the ink combinations under black.
+void SUBChrColorCmyk2Rgb(std::span<const float, 4> a, std::span<float, 3> c, float black, float white);
+void SUBChrColorRgb2Mono(std::span<const float, 3> p, std::span<float, 1> q);
+void SUBChrColorRgb2Xy(std::span<const float, 3> p, std::span<float, 2> q);
+// Black generation from S per cent (held to 50..100) and under-colour
+// reduction U per cent (at most 100), both written back.
+void SUBChrColorRgb2Cmyk(std::span<const float, 3> p, std::span<float, 4> q, int32_t& U, int32_t& S, float white,
+                         float black);

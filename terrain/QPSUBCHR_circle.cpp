@@ -11,22 +11,10 @@ namespace {
 
 using chrframe::Conversion;
 using chrframe::Levels;
+using chrframe::fix4;
+using chrframe::fixAdd;
 
 constexpr double kPi = 3.14159265358979;
-
-// v rounded to four decimals in fixed point; NaN or beyond the fixed-point
-// range is the overflow fault.
-int64_t fix4(double v) {
-  const double s = std::nearbyint(v * 10000.0);
-  if (!(s >= -9223372036854775808.0 && s < 9223372036854775808.0)) platform::raiseFault(platform::kFaultOverflow);
-  return static_cast<int64_t>(s);
-}
-
-int64_t fixAdd(int64_t a, int64_t b) {
-  int64_t s;
-  if (__builtin_add_overflow(a, b, &s)) platform::raiseFault(platform::kFaultOverflow);
-  return s;
-}
 
 double tone(float v, const Levels& lv) {
   int64_t d;

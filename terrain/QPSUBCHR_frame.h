@@ -3,6 +3,7 @@
 #pragma once
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <cstdint>
 #include <string>
@@ -152,6 +153,20 @@ void checkedConvert(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, 
     }
     convert(src, srcStore, dst, dstStore, c, kernel);
   });
+}
+
+// v rounded to four decimals in fixed point; NaN or beyond the fixed-point
+// range is the overflow fault.
+inline int64_t fix4(double v) {
+  const double s = std::nearbyint(v * 10000.0);
+  if (!(s >= -9223372036854775808.0 && s < 9223372036854775808.0)) platform::raiseFault(platform::kFaultOverflow);
+  return static_cast<int64_t>(s);
+}
+
+inline int64_t fixAdd(int64_t a, int64_t b) {
+  int64_t s;
+  if (__builtin_add_overflow(a, b, &s)) platform::raiseFault(platform::kFaultOverflow);
+  return s;
 }
 
 }  // namespace chrframe
