@@ -291,6 +291,31 @@ TEST_F(ColourModelTest, CommandsBound) {
   EXPECT_EQ(RMHeader[0].RadMode.trimmed(), "CMYK");
   EXPECT_EQ(i1, 50);
   EXPECT_EQ(i2, 100);
+  // Each menu name reaches its conversion through its first 16 characters.
+  const struct {
+    const char* name;
+    const char* mode;
+    int bands;
+  } cases[] = {{"RGB in MONO transfor", "MONO", 1},          {"RGB in XY transformieren", "XY", 2},
+               {"MONO in RGB transformieren", "RGB", 3},    {"MONO in CMYK transformieren", "CMYK", 4},
+               {"MONO in XY transformieren", "XY", 2},      {"CMYK in RGB transformieren", "RGB", 3},
+               {"CMYK in MONO transfo", "MONO", 1},         {"XY in MONO transformieren", "MONO", 1},
+               {"XY in RGB transformieren", "RGB", 3},      {"MONO in RGB (Farbkreis)", "RGB", 3},
+               {"XY in RGB (Marvek)", "RGB", 3}};
+  const char* sourceMode[] = {"RGB", "RGB", "MONO", "MONO", "MONO", "CMYK", "CMYK", "XY", "XY", "MONO", "XY"};
+  const int sourceBands[] = {3, 3, 1, 1, 1, 4, 4, 2, 2, 1, 2};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    FIXErrCode = 0;
+    makeStore(0, X, Y, sourceBands[i], grid, "quelle.fix");
+    RMHeader[0].RadMode = sourceMode[i];
+    std::string n = cases[i].name;
+    r1 = r2 = CMDExtraPar1 = CMDExtraPar2 = 255;
+    Squeeze(n, type, i1, i2, i3, i4, r1, r2, s1, s2);
+    EXPECT_EQ(FIXErrCode, 0);
+    EXPECT_EQ(RMHeader[0].RadMode.trimmed(), cases[i].mode);
+    EXPECT_EQ(RMMat[0].bhi(), cases[i].bands);
+  }
 }
 
 }  // namespace
