@@ -18,6 +18,7 @@
 #include "raster/QPSUBRAD.h"
 #include "raster/RasterFrame.h"
 #include "terrain/QPSUBCHR.h"
+#include "terrain/QPSUBMOR.h"
 
 namespace {
 
@@ -290,5 +291,37 @@ void SUBRelColourCombiShade(const ImageMatrix& src, int32_t srcStore, ImageMatri
     raster::status("Farbkombinationsschummerung: Fertig.");
     setNorm(dstStore, kPrintColour);
     freeChannels();
+  });
+}
+
+namespace {
+
+void blackWhiteDefault(int32_t store) {
+  RMHeader[static_cast<size_t>(store)].RadBLev = 255 * 10000;
+  RMHeader[static_cast<size_t>(store)].RadWLev = 0;
+}
+
+}  // namespace
+
+void SUBRelMarvekShade(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double& p1,
+                       double& p2, double& p3, double& K) {
+  recording([&] {
+    raster::requireStore(dstStore);
+    if (K < -20) K = -20;
+    if (K > 20) K = 20;
+    RMOccupied[31] = -1;
+    RMFileName[31] = "<Arbeitsbild für Marvek-Farbschummerung>";
+    blackWhiteDefault(31);
+    phase("MORPH PASS");
+    double fullCircle = 255.0;
+    SUBMorSlopeAspectXY(src, srcStore, store(31), 31, K, fullCircle);
+    // A half-written working image must not become the result.
+    if (stopped()) return;
+    blackWhiteDefault(31);
+    phase("CHROME PASS");
+    SUBChrXy2RgbScheme(store(31), 31, dst, dstStore, p1, p2, p3);
+    if (stopped()) return;
+    blackWhiteDefault(dstStore);
+    raster::status("Marvek-Farbschummerung: Fertig.");
   });
 }

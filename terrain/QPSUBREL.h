@@ -160,3 +160,12 @@ void SUBRelHypsoTints(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst
 // linearly between the rows in double precision.
 void SUBRelHypsoTintsGradual(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
                              const std::string& scaleFile);
+
+// Colour shading by slope and aspect: the morphometry turns the terrain model
+// into the XY image of slope times 2^K and aspect (255 the full circle) in
+// store 31 "<Arbeitsbild für Marvek-Farbschummerung>", which the bivariate
+// colour scheme maps into the RGB target with phases p1, p2, p3. K is held
+// to -20..20 and written back. A failed or aborted morphometry pass ends the
+// command with its code. Store 31 and the target carry black 255, white 0.
+void SUBRelMarvekShade(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double& p1,
+                       double& p2, double& p3, double& K);

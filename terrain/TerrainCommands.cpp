@@ -89,4 +89,28 @@ void terrainBindCommands() {
   CMDBind("Farbe CMYK-verbi", [](CMDParams&) { SUBChrJoinCmyk(RMMat[0], 0); });
   CMDBind("Farbe XY-verbind", [](CMDParams&) { SUBChrJoinXy(RMMat[0], 0); });
   CMDBind("Farbe Mehrkanals", [](CMDParams&) { SUBChrJoinMulti(RMMat[0], 0); });
+  CMDBind("RGB in MONO tran", [](CMDParams&) { SUBChrRgb2Mono(RMMat[4], 4, RMMat[0], 0); });
+  CMDBind("RGB in CMYK tran",
+          [](CMDParams& p) { SUBChrRgb2Cmyk(RMMat[4], 4, RMMat[0], 0, p.IntPar1, p.IntPar2); });
+  CMDBind("RGB in XY transf", [](CMDParams&) { SUBChrRgb2Xy(RMMat[4], 4, RMMat[0], 0); });
+  CMDBind("MONO in RGB tran",
+          [](CMDParams& p) { SUBChrMono2Rgb(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1); });
+  CMDBind("MONO in CMYK tra", [](CMDParams& p) {
+    SUBChrMono2Cmyk(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1, CMDExtraPar2);
+  });
+  CMDBind("MONO in XY trans",
+          [](CMDParams& p) { SUBChrMono2Xy(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2); });
+  CMDBind("CMYK in RGB tran", [](CMDParams&) { SUBChrCmyk2Rgb(RMMat[4], 4, RMMat[0], 0); });
+  CMDBind("CMYK in MONO tra", [](CMDParams&) { SUBChrCmyk2Mono(RMMat[4], 4, RMMat[0], 0); });
+  CMDBind("XY in MONO trans", [](CMDParams&) { SUBChrXy2Mono(RMMat[4], 4, RMMat[0], 0); });
+  CMDBind("XY in RGB transf", [](CMDParams&) { SUBChrXy2Rgb(RMMat[4], 4, RMMat[0], 0); });
+  CMDBind("MONO in RGB (Far", [](CMDParams& p) {
+    SUBChrMono2RgbCircle(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1);
+  });
+  CMDBind("XY in RGB (Marve", [](CMDParams& p) {
+    SUBChrXy2RgbScheme(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1);
+  });
+  CMDBind("Marvek-Farbschum", [](CMDParams& p) {
+    SUBRelMarvekShade(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1, CMDExtraPar2);
+  });
 }
