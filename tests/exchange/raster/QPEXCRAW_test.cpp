@@ -206,36 +206,39 @@ TEST_F(RawTest, GdalReadsOurExportsOfEveryType) {
   };
   const int32_t X = 7, Y = 4;
   const auto value = [](int x, int y) { return static_cast<double>(x * 3 + y * 20); };
+  // All exports first, then one Python run reads every VRT.
+  std::string script = "from osgeo import gdal\n";
+  std::string expected;
   for (const Case& c : cases) {
     putImage(0, X, Y, 1, "MONO", 255, 0, [&](int x, int y, int) { return value(x, y); });
     RMHeader[0].ImgDTyp = c.type;
-    exportRaw("t.raw");
+    const std::string name = std::string("t_") + c.type;
+    exportRaw(name + ".raw");
     ASSERT_EQ(FIXErrCode, 0) << c.type << ": " << status();
-    ASSERT_EQ(readBytes(file("t.raw")).size(), static_cast<size_t>(X * Y * c.bytes)) << c.type;
+    ASSERT_EQ(readBytes(file(name + ".raw")).size(), static_cast<size_t>(X * Y * c.bytes)) << c.type;
     // Image row Y (the top) is the last in the file: GDAL's first line lies
     // at (Y - 1) * P and each further line one row further back.
     const int P = X * c.bytes;
     const std::string vrt = "<VRTDataset rasterXSize='" + std::to_string(X) + "' rasterYSize='" + std::to_string(Y) +
                             "'><VRTRasterBand dataType='" + c.gdal + "' band='1' subClass='VRTRawRasterBand'>"
-                            "<SourceFilename relativeToVRT='1'>t.raw</SourceFilename><ImageOffset>" +
+                            "<SourceFilename relativeToVRT='1'>" + name + ".raw</SourceFilename><ImageOffset>" +
                             std::to_string((Y - 1) * P) + "</ImageOffset><PixelOffset>" + std::to_string(c.bytes) +
                             "</PixelOffset><LineOffset>" + std::to_string(-P) +
                             "</LineOffset><ByteOrder>LSB</ByteOrder></VRTRasterBand></VRTDataset>";
-    writeBytes(file("t.vrt"), vrt);
-    const std::string out = tiftest::run("cd '" + dir.string() +
-                                         "' && /usr/bin/python3 -c \"from osgeo import gdal; "
-                                         "a = gdal.Open('t.vrt').ReadAsArray(); "
-                                         "print(' '.join(repr(float(v)) for v in a.ravel()))\"");
-    std::string expected;
+    writeBytes(file(name + ".vrt"), vrt);
+    script += "d = gdal.Open('" + name + ".vrt'); a = d.ReadAsArray()\n"
+              "print('" + c.type + "', ' '.join(repr(float(v)) for v in a.ravel()))\n";
+    expected += c.type;
     for (int r = 0; r < Y; ++r)
       for (int x = 1; x <= X; ++x) {
-        if (!expected.empty()) expected += ' ';
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%.1f", value(x, Y - r) / c.scale);
+        std::snprintf(buf, sizeof buf, " %.1f", value(x, Y - r) / c.scale);
         expected += buf;
       }
-    EXPECT_EQ(out, expected + "\n") << c.type;
+    expected += "\n";
   }
+  writeBytes(file("check.py"), script);
+  EXPECT_EQ(tiftest::run("cd '" + dir.string() + "' && /usr/bin/python3 check.py"), expected);
 }
 
 }  // namespace
