@@ -1,11 +1,13 @@
 #include "exchange/raster/QPEXCXTR.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -24,6 +26,30 @@ namespace {
 
 constexpr size_t kBlock = 1000000;
 constexpr size_t kProgressStep = 10000;
+constexpr size_t kIoPiece = 1 << 20;
+
+// The byte count shown by the poll (beyond 32 bits it stays at the largest).
+int32_t progressCount(size_t n) { return static_cast<int32_t>(std::min<size_t>(n, INT32_MAX / 20 * 20)); }
+
+// The whole-file buffer of the line-end conversion: fresh pages on demand,
+// without zeroing them first, in huge pages where the system offers them.
+class WholeFile {
+ public:
+  explicit WholeFile(size_t n) : n_(n) {
+    p_ = ::mmap(nullptr, n_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p_ == MAP_FAILED) platform::raiseFault(platform::kFaultOutOfMemory);
+    ::madvise(p_, n_, MADV_HUGEPAGE);
+  }
+  ~WholeFile() { ::munmap(p_, n_); }
+  WholeFile(const WholeFile&) = delete;
+  WholeFile& operator=(const WholeFile&) = delete;
+  uint8_t* data() { return static_cast<uint8_t*>(p_); }
+  size_t size() const { return n_; }
+
+ private:
+  void* p_ = nullptr;
+  size_t n_ = 0;
+};
 
 void status(const std::string& text) {
   platform::StatusSink& s = HFS().Text2();
@@ -113,41 +139,55 @@ void crlf() {
   out.fd = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (out.fd < 0) fixio::raisePathFault(dst, errno);
 
-  std::vector<uint8_t> buf(static_cast<size_t>(L));
-  const size_t n = buf.size();
+  WholeFile whole(static_cast<size_t>(L));
+  uint8_t* const buf = whole.data();
+  const size_t n = whole.size();
   platform::ProgressSink& bar = HFS().ProgressBar1();
   bar.setMax(static_cast<double>((L + 100) / 20));
 
+  // Pass 1 reads in large pieces; the poll still sees every multiple of
+  // 10,000 bytes.
   const char* t1 = "Cr zu CrLf konvertieren/temporär lesen (Pass 1)";
-  for (size_t p = 0; p < n; p += kProgressStep) {
-    const size_t len = std::min(kProgressStep, n - p);
-    fixio::readAt(in.fd, buf.data() + p, len, static_cast<int64_t>(p));
-    if ((p + len) % kProgressStep == 0 && DIPBasProgress(static_cast<int32_t>(p + len), t1) != 0) return;
+  for (size_t p = 0; p < n;) {
+    const size_t len = std::min(kIoPiece, n - p);
+    fixio::readAt(in.fd, buf + p, len, static_cast<int64_t>(p));
+    for (size_t q = (p / kProgressStep + 1) * kProgressStep; q <= p + len; q += kProgressStep)
+      if (DIPBasProgress(progressCount(q), t1) != 0) return;
+    p += len;
   }
 
+  // Passes 2 and 3 (every LF taken as CR, each CR of a run but the last
+  // dropped) are folded into pass 4: a byte of a run of CR and LF bytes is
+  // written as CR LF only when it ends the run.
   status("Cr zu CrLf konvertieren: Zeilenumbrüche feststellen (Pass 2)");
-  std::replace(buf.begin(), buf.end(), uint8_t{10}, uint8_t{13});
   status("Cr zu CrLf konvertieren: Mehrfachzeilenumbrüche tilgen (Pass 3)");
-  for (size_t k = 1; k < n; ++k)
-    if (buf[k - 1] == 13 && buf[k] == 13) buf[k - 1] = 10;
-
   const char* t4 = "Cr zu CrLf konvertieren/einzelne Cr und Lf in CrLf konvertieren (Pass 4)";
   bar.setMax(static_cast<double>((L + 100) / 20));
-  std::vector<uint8_t> chunk;
-  chunk.reserve(2 * kProgressStep);
+  std::vector<uint8_t> chunk(2 * kIoPiece);
   int64_t pos = 0;
-  for (size_t k = 0; k < n; k += kProgressStep) {
-    if (DIPBasProgress(static_cast<int32_t>(k), t4) != 0) return;
-    const size_t end = std::min(n, k + kProgressStep);
-    chunk.clear();
-    for (size_t e = k; e < end; ++e) {
-      const uint8_t b = buf[e];
-      if (b == 10) continue;
-      chunk.push_back(b);
-      if (b == 13) chunk.push_back(10);
+  const auto isEnd = [](uint8_t b) { return b == 13 || b == 10; };
+  for (size_t k = 0; k < n;) {
+    const size_t end = std::min(n, k + kIoPiece);
+    size_t w = 0;
+    for (size_t e = k; e < end;) {
+      if (e % kProgressStep == 0 && DIPBasProgress(progressCount(e), t4) != 0) {
+        fixio::writeAt(out.fd, chunk.data(), w, pos);
+        return;
+      }
+      const size_t stop = std::min(end, (e / kProgressStep + 1) * kProgressStep);
+      for (; e < stop; ++e) {
+        const uint8_t b = buf[e];
+        if (b > 13 || !isEnd(b)) {
+          chunk[w++] = b;
+        } else if (e + 1 == n || !isEnd(buf[e + 1])) {
+          chunk[w++] = 13;
+          chunk[w++] = 10;
+        }
+      }
     }
-    fixio::writeAt(out.fd, chunk.data(), chunk.size(), pos);
-    pos += static_cast<int64_t>(chunk.size());
+    fixio::writeAt(out.fd, chunk.data(), w, pos);
+    pos += static_cast<int64_t>(w);
+    k = end;
   }
   bar.setValue(0);
   status("Listen-Windows-Konvertierung: Fertig.");
