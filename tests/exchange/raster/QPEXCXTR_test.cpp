@@ -100,6 +100,12 @@ TEST_F(XtrTest, LineEndsRefuseTheSourceAsTargetEmptyAndMissingSources) {
   EXPECT_EQ(FIXErrCode, 86);
   EXPECT_EQ(readBytes(file("t.txt")), "alt");
 
+  // An operator abort is seen at the first poll of pass 1.
+  h->onDoEvents(1, [] { FIXAbortSignal = -1; });
+  crlf(std::string(30000, 'x'));
+  EXPECT_EQ(FIXErrCode, 90);
+  EXPECT_EQ(status(), "Cr zu CrLf konvertieren/temporär lesen (Pass 1): abgebrochen.");
+
   h->cancelDialog();
   EXCXtrCr2CrLf();
   EXPECT_EQ(FIXErrCode, 91);
