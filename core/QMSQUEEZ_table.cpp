@@ -298,7 +298,7 @@ const std::array<CMDEntry, CMDTableSize> CMDTable = {{
     {"Tiff-Export-----", "RON", "EXCTifExportDialog", "store 0, true"},
     {"Tetrabild-Import", "NEW", "EXCTetImport", "none"},
     {"Tetrabild-Export", "RON", "EXCTetExport", "none"},
-    {"STL-Export------", "RON", "EXCStlExport", "I1, I2 ≠ 0 as boolean, I3 as real, I4 ≠ 0 as boolean, I4 ≠ 0 as boolean"},
+    {"STL-Export------", "RON", "EXCStlExport", "I1, I2 ≠ 0 as boolean, I3 as real, I4 ≠ 0 as boolean"},
     {"Service-Cr2CrLf-", "NIL", "EXCXtrCr2CrLf", "none"},
     {"Service-MSB2LSB-", "NIL", "EXCXtrMsb2Lsb", "I1"},
     {"BMP zu Riesenbil", "NIL", "EXCBmpImportDialog", "store 0, false, false"},
