@@ -110,8 +110,8 @@ void importFile(const std::string& path) {
 void exportFile(const std::string& path) {
   const std::string type = RMHeader[0].ImgDTyp.key3();
   HPSetErrorSubtext("Fehler bei Rohdaten-Schreiben");
-  FIXFilKill(RMHeader[0], path);
-  if (FIXErrCode != 0) return;
+  // The writer replaces an old file only once the new one is whole, so the
+  // old file is not deleted first: a failed or aborted export keeps it.
   // The writer rebuilds the header it is given; store 0's stays as it was.
   FIXHeader written = RMHeader[0];
   FIXRawWrite(written, RMHeader[0].ImgXXXX.lo, RMHeader[0].ImgYYYY.lo, RMMat[0], path, 0, type, &HFS().Text2(),

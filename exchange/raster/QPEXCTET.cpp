@@ -109,9 +109,9 @@ void exportFile(const std::string& path) {
   const ImageMatrix& m = RMMat[0];
   const int32_t N = EXCTetEdgeOfImage(h.ImgXXXX.lo, h.ImgYYYY.lo);
   HPSetErrorSubtext("Fehler bei Tetrabild-Schreiben");
-  Fd out;
-  out.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (out.fd < 0) fixio::raisePathFault(path, errno);
+  // Written beside the target and renamed over it only when whole: an abort
+  // or a failure keeps an old file of that name.
+  fixio::ReplaceFile out(path);
   const std::string title = "Tetrabild-Export, Bildgröße " + edgeText(N);
   platform::ProgressSink& bar = HFS().ProgressBar1();
   bar.setMax(static_cast<double>(N / 20));
@@ -134,9 +134,10 @@ void exportFile(const std::string& path) {
         b[3] = static_cast<uint8_t>(v >> 24);
       }
     }
-    fixio::writeAt(out.fd, buf.data(), buf.size(), int64_t{y - 1} * N * 4);
-    if (DIPBasProgress(y, title) != 0) return;  // the partial file stays
+    fixio::writeAt(out.fd(), buf.data(), buf.size(), int64_t{y - 1} * N * 4);
+    if (DIPBasProgress(y, title) != 0) return;
   }
+  out.commit();
   status(title + ": Fertig.");
   bar.setValue(bar.min());
 }

@@ -176,3 +176,17 @@ TEST_F(TetTest, RoundTripWithinOneStepAndGdalReadsTheExport) {
 }
 
 }  // namespace
+
+namespace {
+
+// An aborted export leaves an old file of that name as it was.
+TEST_F(TetTest, AnAbortedExportKeepsTheOldFile) {
+  writeBytes(file("old.tet"), "old contents");
+  putImage(0, 40, 40, 1, "MONO", 255, 0, [](int x, int y, int) { return x + y; });
+  h->onDoEvents(1, [] { FIXAbortSignal = -1; });
+  exportTet("old.tet");
+  EXPECT_EQ(FIXErrCode, 90);
+  EXPECT_EQ(readBytes(file("old.tet")), "old contents");
+}
+
+}  // namespace
