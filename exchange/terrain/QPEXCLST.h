@@ -1,0 +1,59 @@
+// QPEXCLST: XYZ point lists into and out of the accumulator.
+//
+// A list is a text file of scattered height points, one a line; the last
+// three words of a line are X, Y and Z. Lines end at CR, CR LF or a lone LF.
+// The direct import reads the list twice and keeps no point; the
+// memory-buffered import reads it once into 32-bit integers scaled by the
+// precision factors. The export writes band 1 of the accumulator, column by
+// column from the west, each column from the south.
+//
+// Every command asks for its file itself, reports in the main window's status
+// line and leaves its outcome in FIXErrCode; in the run generation a run-time
+// fault ends it with 86 (number and description kept).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Precision factors of the buffered import: a coordinate is kept as X *
+// LSTFactorXY, a height as Z * LSTFactorZ (10 and 10000 after start-up).
+inline int32_t LSTFactorXY = 10;
+inline int32_t LSTFactorZ = 10000;
+// The start-up step "LSTFactorXY": 10 and 10000.
+void EXCLstResetFactors();
+
+// Measures of the last import's list.
+struct LSTStatisticsRec {
+  double MinX = 1e12, MaxX = -1e12, MinY = 1e12, MaxY = -1e12, MinZ = 1e12, MaxZ = -1e12;
+  double Count = 0;
+};
+inline LSTStatisticsRec LSTStatistics;
+
+// The direct import's line rule: ";", "#", ":", "," and tab are blanks; the
+// last three words are X, Y, Z (QRLStrToDbl, no number reads 0). Returns 0 for
+// a point, 1 for a line of fewer than three words (X, Y, Z then 0).
+uint8_t EXCLstParseLine(std::string_view line, double& X, double& Y, double& Z);
+
+// The buffered readers' line rule: tab and "," are blanks; one pass each of
+// four, three and two blanks to one; split at blanks (empty words count);
+// plain decimal numbers. False for fewer than three words.
+bool EXCLstParseBuffered(std::string_view line, double& X, double& Y, double& Z);
+
+// A value times factor, half to even; false when |value * factor| reaches
+// 2,147,000,001 (or is no number).
+bool EXCLstScale(double value, int32_t factor, int32_t& out);
+
+// "Listen-Import---": the direct import.
+void EXCLstImport();
+// "Listen-Import/sp": the memory-buffered import.
+void EXCLstImportMem();
+// "Listen-Import/Pr": decimals for XY and Z (limited to 0 ... 8).
+void EXCLstSetPrecision(int32_t decimalsXY, int32_t decimalsZ);
+// "Listen-Export---": tabFlag -1 selects the tab, anything else the blank;
+// decimals 0 ... 16 as asked, otherwise X/Y five and Z variable.
+void EXCLstExport(int16_t tabFlag, int32_t decimalsXY, int32_t decimalsZ);
+
+// The export's number of a value: decimals 0 ... 16 fixed, otherwise five
+// decimals (xy) or the variable height pattern; always a decimal point.
+std::string EXCLstFormatNumber(double value, int32_t decimals, bool height);
