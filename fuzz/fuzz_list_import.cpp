@@ -1,5 +1,5 @@
-// Fuzz target: arbitrary bytes as an XYZ point list, read by the direct and
-// the memory-buffered import through their own dialogs, answered by the
+// Fuzz target: arbitrary bytes as an XYZ point list, read by the direct, the
+// memory-buffered and the file-buffered import through their own dialogs, answered by the
 // headless platform and the recording main window.
 #include <array>
 #include <cstddef>
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The first byte chooses the grid width and the axis order.
   const double grid = size > 0 ? 1.0 + data[0] % 64 : 1.0;
   const double order = size > 1 ? data[1] & 1 : 0;
-  for (int pass = 0; pass < 2; ++pass) {
+  for (int pass = 0; pass < 3; ++pass) {
     h.clearRecords();
     h.answerOpen(path);
     hf.paramDialogAnswers.clear();
@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FIXErrCode = 0;
     FIXAbortSignal = 0;
     if (pass == 0) EXCLstImport();
-    else EXCLstImportMem();
+    else if (pass == 1) EXCLstImportMem();
+    else EXCLstImportFileBlocks(1000, 4);  // small blocks: the layout, not the size, is under test
   }
   return 0;
 }

@@ -34,6 +34,7 @@ void exchangeTerrainBindCommands() {
   CMDBind("Bil-Export------", [](CMDParams&) { EXCHgtExport(RMMat[0], zeroStore(), "BIL"); });
   CMDBind("Listen-Import---", [](CMDParams&) { EXCLstImport(); });
   CMDBind("Listen-Import/sp", [](CMDParams&) { EXCLstImportMem(); });
+  CMDBind("Listen-Import/da", [](CMDParams&) { EXCLstImportFile(); });
   CMDBind("Listen-Import/Pr", [](CMDParams& p) { EXCLstSetPrecision(p.IntPar1, p.IntPar2); });
   CMDBind("Listen-Export---", [](CMDParams& p) {
     EXCLstExport(p.IntPar3 != 0 ? int16_t{-1} : int16_t{0}, p.IntPar1, p.IntPar2);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <vector>
 
@@ -438,6 +439,63 @@ std::string plainText(double v, bool lead) {
   return (lead && v >= 0 ? " " : "") + s;
 }
 
+// The texts of one buffered variant.
+struct BufferedTexts {
+  const char* name;       // "Speichergepufferter Listenimport"
+  const char* dashName;   // "Speichergepufferter Listen-Import"
+  const char* refusal;    // start of the refusal message
+};
+constexpr BufferedTexts kMemTexts{"Speichergepufferter Listenimport", "Speichergepufferter Listen-Import",
+                                  "Punkte nicht verwertbar. Koordinatenbeträge müssen kleiner sein, als "};
+constexpr BufferedTexts kFileTexts{"Dateigepufferter Listenimport", "Dateigepufferter Listen-Import",
+                                   "Punkte (teilweise?) nicht verwertbar. Koordinatenbeträge müssen kleiner sein, als "};
+
+// Analysis, boxes, dialog and build of a buffered import once the points are
+// read. forEach(f) calls f(k, x, y, z) for the scaled points in order and
+// returns false on an operator abort (f returns false to stop).
+template <class ForEach>
+void buildBuffered(const BufferedTexts& t, const std::string& path, int64_t count, int16_t readCode,
+                   ImportSettings& s, ForEach forEach) {
+  const double fxy = LSTFactorXY, fz = LSTFactorZ;
+  LSTStatistics.Count = static_cast<double>(count);
+  int64_t seen = 0;
+  forEach([&](int32_t x, int32_t y, int32_t z) {
+    addStats(x / fxy, y / fxy, z / fz);
+    if (++seen % 10000 == 0)
+      status(std::string(t.name) + "/Analysieren (Pass 3): Pixel " + QRLFormat(static_cast<double>(seen), "#####0") +
+             " gelesen ...");
+    return true;
+  }, false);
+  if (count == 0) {
+    const std::string text = readCode == 32 ? t.refusal + plainText(2147000000.0 / fxy, true) + ", Höhenbeträge <" +
+                                                  plainText(2147000000.0 / fz, true) +
+                                                  ". Es wird der direkte Import empfohlen. Abbruch."
+                                            : "Es wurden keine Punkte gefunden. Abbruch";
+    platform::MsgBox(text, platform::kMbOK, t.name);
+    FIXErrCode = readCode;
+    return;
+  }
+  if (!showAnalysis("Schnelle Listenanalyse - fertig:", "Jetzt kann schnell importiert werden ...",
+                    std::string(t.dashName) + "/Analysieren (Pass 3)"))
+    return;
+  if (!askSettings(s)) return;
+  buildModel(s, true, "<Aus Liste XYZ " + path + " importiert>");
+  Gridder grid(s.order == 1);
+  HFS().ProgressBar1().setMax(static_cast<double>(count) / 20.0);
+  const std::string title = std::string(t.name) + "/Modellaufbau (Pass 4)";
+  int64_t k = 0;
+  const bool done = forEach([&](int32_t x, int32_t y, int32_t z) {
+    grid.put(x / fxy, y / fxy, z / fz);
+    return !(++k % 1000 == 0 && DIPBasProgress(static_cast<int32_t>(k), title) != 0);
+  }, true);
+  if (!done) {
+    FIXErrCode = 90;
+    return;
+  }
+  FIXErrCode = 0;
+  status(std::string(t.dashName) + ": Fertig.");
+}
+
 void importMem(const std::string& path) {
   LSTStatistics = LSTStatisticsRec{};
   status("Speichergepufferter Listenimport: Datei lesen ...");
@@ -446,44 +504,62 @@ void importMem(const std::string& path) {
   if (FIXErrCode != 0 && FIXErrCode != 32) return;
   const int16_t readCode = FIXErrCode;
   if (GLBTestGeneration) platform::MsgBox(std::to_string(count) + " Punkte importiert");
-  const double fxy = LSTFactorXY, fz = LSTFactorZ;
-  LSTStatistics.Count = static_cast<double>(count);
-  for (int64_t k = 1; k <= count; ++k) {
-    const auto i = static_cast<size_t>(k);
-    addStats(b.x[i] / fxy, b.y[i] / fxy, b.z[i] / fz);
-    if (k % 10000 == 0)
-      status("Speichergepufferter Listenimport/Analysieren (Pass 3): Pixel " +
-             QRLFormat(static_cast<double>(k), "#####0") + " gelesen ...");
-  }
-  if (count == 0) {
-    const std::string text =
-        readCode == 32 ? "Punkte nicht verwertbar. Koordinatenbeträge müssen kleiner sein, als " +
-                             plainText(2147000000.0 / fxy, true) + ", Höhenbeträge <" +
-                             plainText(2147000000.0 / fz, true) + ". Es wird der direkte Import empfohlen. Abbruch."
-                       : "Es wurden keine Punkte gefunden. Abbruch";
-    platform::MsgBox(text, platform::kMbOK, "Speichergepufferter Listenimport");
-    FIXErrCode = readCode;
-    return;
-  }
-  if (!showAnalysis("Schnelle Listenanalyse - fertig:", "Jetzt kann schnell importiert werden ...",
-                    "Speichergepufferter Listen-Import/Analysieren (Pass 3)"))
-    return;
-  ImportSettings& s = g_settings[1];
-  if (!askSettings(s)) return;
-  buildModel(s, true, "<Aus Liste XYZ " + path + " importiert>");
-  Gridder grid(s.order == 1);
-  HFS().ProgressBar1().setMax(static_cast<double>(count) / 20.0);
-  for (int64_t k = 1; k <= count; ++k) {
-    const auto i = static_cast<size_t>(k);
-    grid.put(b.x[i] / fxy, b.y[i] / fxy, b.z[i] / fz);
-    if (k % 1000 == 0 &&
-        DIPBasProgress(static_cast<int32_t>(k), "Speichergepufferter Listenimport/Modellaufbau (Pass 4)") != 0) {
-      FIXErrCode = 90;
-      return;
+  buildBuffered(kMemTexts, path, count, readCode, g_settings[1], [&](auto&& f, bool) {
+    for (int64_t k = 1; k <= count; ++k) {
+      const auto i = static_cast<size_t>(k);
+      if (!f(b.x[i], b.y[i], b.z[i])) return false;
     }
+    return true;
+  });
+}
+
+// ---- the file-buffered import -----------------------------------------------------
+
+void writeBlock(const LSTTmpFiles& files, const std::vector<int32_t>* buf, int64_t block, int32_t perBlock) {
+  const int64_t off = block * perBlock * 4;
+  for (int q = 0; q < 3; ++q) fixio::writeAt(files.fd[q], buf[q].data(), static_cast<size_t>(perBlock) * 4, off);
+}
+
+void readBlock(const LSTTmpFiles& files, std::vector<int32_t>* buf, int64_t block, int32_t perBlock) {
+  const int64_t off = block * perBlock * 4;
+  for (int q = 0; q < 3; ++q) {
+    const size_t want = static_cast<size_t>(perBlock) * 4;
+    if (fixio::readAt(files.fd[q], buf[q].data(), want, off) != want)
+      platform::raiseFault(platform::kFaultInputPastEnd);
   }
-  FIXErrCode = 0;
-  status("Speichergepufferter Listen-Import: Fertig.");
+}
+
+void importFile(const std::string& path, int32_t perBlock, int32_t blocks) {
+  LSTStatistics = LSTStatisticsRec{};
+  LSTTmpFiles files;
+  // The files go on every way out, a fault included.
+  struct Remover {
+    LSTTmpFiles& f;
+    ~Remover() { EXCLstTmpFilesRemove(f); }
+  } remover{files};
+  status("Dateigepufferter Listenimport: Datei lesen ...");
+  const int64_t count = EXCLstReadFile(path, files, perBlock, int64_t{perBlock} * blocks * 4, blocks);
+  if (FIXErrCode != 0 && FIXErrCode != 32) return;
+  const int16_t readCode = FIXErrCode;
+  if (GLBTestGeneration) platform::MsgBox(std::to_string(count) + " Punkte importiert");
+  std::vector<int32_t> buf[3];
+  for (auto& b : buf) b.resize(static_cast<size_t>(perBlock));
+  const int64_t toRead = std::min<int64_t>(count > 0 ? (count - 1) / perBlock + 1 : 0, blocks);
+  buildBuffered(kFileTexts, path, count, readCode, g_settings[2], [&](auto&& f, bool building) {
+    for (int64_t blk = 0; blk < toRead; ++blk) {
+      readBlock(files, buf, blk, perBlock);
+      for (int32_t i = 0; i < perBlock; ++i) {
+        const int32_t x = buf[0][static_cast<size_t>(i)], y = buf[1][static_cast<size_t>(i)],
+                      z = buf[2][static_cast<size_t>(i)];
+        if (x == kLstEmptySlot || y == kLstEmptySlot || z == kLstEmptySlot) continue;
+        if (!f(x, y, z)) return false;
+      }
+      if (building) HFS().Text1().setText("BLOCK " + std::to_string(blk + 1) + " (MAX " + std::to_string(blocks) + ")");
+    }
+    return true;
+  });
+  HFS().Text1().setText("");
+  if (FIXErrCode == 0) status("Dateigepufferter Listen-Import: Fertig.");
 }
 
 // ---- export ----------------------------------------------------------------------
@@ -660,6 +736,98 @@ void EXCLstImport() {
 void EXCLstImportMem() {
   withFile("Quellbild für speichergepufferten Listen-Import", "Listen-Auswahl/schnell",
            [](const std::string& p) { importMem(p); });
+}
+
+void EXCLstImportFile() { EXCLstImportFileBlocks(1000000, 200); }
+
+void EXCLstImportFileBlocks(int32_t perBlock, int32_t blocks) {
+  withFile("Quellbild für dateigepufferten Listen-Import", "Listen-Auswahl/schnell",
+           [&](const std::string& p) { importFile(p, perBlock, blocks); });
+}
+
+int64_t EXCLstReadFile(const std::string& listPath, LSTTmpFiles& files, int32_t perBlock, int64_t reservedLength,
+                       int32_t blocks) {
+  FIXErrCode = 0;
+  status("Dateigepufferter Listenimport: Binärdateien anlegen ...");
+  // A private folder: the current directory may be unwritable or shared.
+  std::string tmpl = (std::filesystem::temp_directory_path() / "quorel_lst_XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) fixio::raisePathFault(tmpl, errno);
+  files.dir = tmpl;
+  const char* names[3] = {"zz_tmp_lstx.bin", "zz_tmp_lsty.bin", "zz_tmp_lstz.bin"};
+  for (int q = 0; q < 3; ++q) {
+    files.path[q] = files.dir + "/" + names[q];
+    files.fd[q] = ::open(files.path[q].c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (files.fd[q] < 0) fixio::raisePathFault(files.path[q], errno);
+    const int32_t zero = 0;
+    fixio::writeAt(files.fd[q], &zero, 4, reservedLength - 1);
+  }
+  std::vector<int32_t> buf[3];
+  for (auto& b : buf) b.assign(static_cast<size_t>(perBlock), kLstEmptySlot);
+  const char* axis[3] = {"X", "Y", "Z"};
+  for (int q = 0; q < 3; ++q)
+    for (int32_t k = 1; k <= blocks; ++k) {
+      fixio::writeAt(files.fd[q], buf[q].data(), static_cast<size_t>(perBlock) * 4, int64_t{k - 1} * perBlock * 4);
+      status(std::string("Dateigepufferter Listenimport/Binärdatei ") + axis[q] + " initialisieren (Pass 0): Block " +
+             std::to_string(k) + " von " + std::to_string(blocks));
+    }
+  status("Dateigepufferter Listenimport/Binärdateien initialisiert.");
+
+  ListFile f(listPath);
+  HFS().ProgressBar1().setMax(platform::roundHalfEven(static_cast<double>(f.length()) / 32.0) / 20.0);
+  std::string line, final = "Dateigepufferter Listenimport: Dateiende erreicht.";
+  int64_t count = 0;
+  bool pending = false;
+  double x, y, z;
+  while (f.readLine(line)) {
+    const int64_t n = count + 1;
+    if ((n - 1) / perBlock >= blocks) {
+      final = "Dateigepufferter Listenimport: " + plainText(static_cast<double>(int64_t{perBlock} * blocks), true) +
+              " Punkte eingelesen.";
+      break;
+    }
+    int32_t ix, iy, iz;
+    bool ok = EXCLstParseBuffered(line, x, y, z);
+    if (ok) {
+      ok = EXCLstScale(x, LSTFactorXY, ix) && EXCLstScale(y, LSTFactorXY, iy) && EXCLstScale(z, LSTFactorZ, iz);
+      if (!ok) FIXErrCode = 32;
+    }
+    if (ok) {
+      const int64_t slot = (n - 1) % perBlock;
+      if (n > 1 && slot == 0) {
+        const int64_t block = (n - 1) / perBlock;
+        HFS().Text1().setText("FILE BLOCK " + std::to_string(block) + " (MAX " + std::to_string(blocks) + ")");
+        writeBlock(files, buf, block - 1, perBlock);
+        for (auto& b : buf) std::fill(b.begin(), b.end(), kLstEmptySlot);
+      }
+      buf[0][static_cast<size_t>(slot)] = ix;
+      buf[1][static_cast<size_t>(slot)] = iy;
+      buf[2][static_cast<size_t>(slot)] = iz;
+      pending = true;
+      count = n;
+      if (count % 1000 == 0 &&
+          DIPBasProgress(static_cast<int32_t>(count), "Dateigepufferter Listenimport/Lesen (Pass 2)") != 0) {
+        FIXErrCode = 90;
+        return count;
+      }
+    }
+  }
+  const int64_t last = count > 0 ? std::min<int64_t>((count - 1) / perBlock, blocks) : 0;
+  status("Dateigepufferter Listenimport: Schreiben des letzten (" + std::to_string(last) + ".) Blockes in die Dateien ...");
+  HFS().Text1().setText("");
+  if (pending) writeBlock(files, buf, last, perBlock);
+  status(final);
+  return count;
+}
+
+void EXCLstTmpFilesRemove(LSTTmpFiles& files) {
+  for (int q = 0; q < 3; ++q) {
+    if (files.fd[q] >= 0) ::close(files.fd[q]);
+    files.fd[q] = -1;
+  }
+  if (GLBTestGeneration || files.dir.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(files.dir, ec);
+  files.dir.clear();
 }
 
 void EXCLstExport(int16_t tabFlag, int32_t decimalsXY, int32_t decimalsZ) {

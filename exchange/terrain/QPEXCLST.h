@@ -48,6 +48,30 @@ bool EXCLstScale(double value, int32_t factor, int32_t& out);
 void EXCLstImport();
 // "Listen-Import/sp": the memory-buffered import.
 void EXCLstImportMem();
+// "Listen-Import/da": the file-buffered import: three temporary files of 200
+// blocks of 1,000,000 little-endian int32 slots (X, Y, Z), empty slots
+// kLstEmptySlot, point n (from 1) at byte 4 * (n - 1). The files live in a
+// private folder under the system temporary directory and are removed on every
+// way out unless GLBTestGeneration is set.
+void EXCLstImportFile();
+// The same with other block constants.
+void EXCLstImportFileBlocks(int32_t perBlock, int32_t blocks);
+
+inline constexpr int32_t kLstEmptySlot = -99999999;
+struct LSTTmpFiles {
+  std::string dir;   // the private folder
+  std::string path[3];
+  int fd[3] = {-1, -1, -1};
+};
+// Creates the files of perBlock * blocks slots, all empty, and fills them from
+// the list; returns the number of points (code 32 after a refused point, 90
+// after an operator abort).
+int64_t EXCLstReadFile(const std::string& listPath, LSTTmpFiles& files, int32_t perBlock, int64_t reservedLength,
+                       int32_t blocks);
+// Closes the files and removes them with their folder (not while
+// GLBTestGeneration is set).
+void EXCLstTmpFilesRemove(LSTTmpFiles& files);
+
 // "Listen-Import/Pr": decimals for XY and Z (limited to 0 ... 8).
 void EXCLstSetPrecision(int32_t decimalsXY, int32_t decimalsZ);
 // "Listen-Export---": tabFlag -1 selects the tab, anything else the blank;

@@ -2,7 +2,9 @@
 // memory-buffered import with their geometry, the precision command and the
 // export with its number patterns.
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "exchange/terrain/QPEXCLST.h"
@@ -212,6 +214,57 @@ TEST_F(ListTest, MemoryImportSnapsDownAndReportsRefusals) {
   EXPECT_EQ(h->boxes().back().prompt,
             "Punkte nicht verwertbar. Koordinatenbeträge müssen kleiner sein, als  21470000, Höhenbeträge < 214700. "
             "Es wird der direkte Import empfohlen. Abbruch.");
+}
+
+TEST_F(ListTest, FileBufferKeepsPointsInBlocks) {
+  std::string text;
+  for (int k = 1; k <= 14; ++k) text += std::to_string(k) + " " + std::to_string(2 * k) + " " + std::to_string(k) + ".5\r\n";
+  writeFile("in.xyz", text + "bad\r\n");
+  LSTTmpFiles files;
+  // 4 slots a block, 3 blocks: points 13 and 14 find no room.
+  EXPECT_EQ(EXCLstReadFile(file("in.xyz"), files, 4, 48, 3), 12);
+  EXPECT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(status(), "Dateigepufferter Listenimport:  12 Punkte eingelesen.");
+  const std::string dirName = files.dir;
+  ASSERT_TRUE(std::filesystem::is_directory(dirName));
+  auto slots = [&](int q) {
+    std::ifstream i(files.path[q], std::ios::binary);
+    std::string b((std::istreambuf_iterator<char>(i)), {});
+    std::vector<int32_t> v(b.size() / 4);
+    std::memcpy(v.data(), b.data(), v.size() * 4);
+    return v;
+  };
+  const auto xs = slots(0), zs = slots(2);
+  ASSERT_GE(xs.size(), 12u);
+  for (int n = 1; n <= 12; ++n) {
+    EXPECT_EQ(xs[static_cast<size_t>(n - 1)], n * 10) << n;  // byte 4 (n - 1)
+    EXPECT_EQ(zs[static_cast<size_t>(n - 1)], n * 10000 + 5000) << n;
+  }
+  EXCLstTmpFilesRemove(files);
+  EXPECT_FALSE(std::filesystem::exists(dirName));
+
+  // A short list leaves empty slots behind its points.
+  writeFile("short.xyz", "1 2 3\r\n4 5 6\r\n");
+  EXCLstReadFile(file("short.xyz"), files, 4, 48, 3);
+  EXPECT_EQ(slots(1)[2], kLstEmptySlot);
+  EXCLstTmpFilesRemove(files);
+
+  // The import gives what the memory variant gives.
+  importText(text, 2, 0, 0, true);
+  ASSERT_EQ(FIXErrCode, 0);
+  const ImageMatrix mem = RMMat[0];
+  const FIXHeader memHeader = RMHeader[0];
+  writeFile("in.xyz", text);
+  h->answerOpen(file("in.xyz"));
+  h->answerBox("Analysieren", platform::kIdOK);
+  hf.paramDialogAnswers.push_back({false, std::array<double, 4>{2, 0, 0, 10000}});
+  EXCLstImportFileBlocks(5, 10);
+  ASSERT_EQ(FIXErrCode, 0) << status();
+  EXPECT_EQ(status(), "Dateigepufferter Listen-Import: Fertig.");
+  ASSERT_EQ(RMHeader[0].ImgXXXX.lo, memHeader.ImgXXXX.lo);
+  ASSERT_EQ(RMHeader[0].ImgYYYY.lo, memHeader.ImgYYYY.lo);
+  for (int32_t y = 1; y <= memHeader.ImgYYYY.lo; ++y)
+    for (int32_t x = 1; x <= memHeader.ImgXXXX.lo; ++x) EXPECT_EQ(px(x, y), mem.at(x, y, 1)) << x << "," << y;
 }
 
 TEST_F(ListTest, PrecisionCommandLimitsDecimals) {
