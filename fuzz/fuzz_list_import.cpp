@@ -1,12 +1,14 @@
 // Fuzz target: arbitrary bytes as an XYZ point list, read by the direct, the
 // memory-buffered and the file-buffered import through their own dialogs, answered by the
-// headless platform and the recording main window.
+// headless platform and the recording main window; then by the two index-list
+// conversions.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "core/HFSERVICES.h"
 #include "exchange/terrain/QPEXCLST.h"
+#include "exchange/terrain/QPSUBEX2.h"
 #include "fixlib/FIXLIB.h"
 #include "fuzz/fuzz_headless.h"
 #include "fuzz/fuzz_util.h"
@@ -37,5 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else if (pass == 1) EXCLstImportMem();
     else EXCLstImportFileBlocks(1000, 4);  // small blocks: the layout, not the size, is under test
   }
+  // The same bytes as an index list, into a list on the sphere and into
+  // plot files beside the input.
+  h.clearRecords();
+  hf.paramDialogAnswers.clear();
+  hf.paramDialogAnswers.push_back({false, std::array<double, 4>{100, 4, 1, 1}});
+  h.answerOpen(path);
+  h.answerSave(path + ".out");
+  SUBIdxListGeoTo3D();
+  hf.paramDialogAnswers.clear();
+  hf.paramDialogAnswers.push_back({false, std::array<double, 4>{255, 64, 1, 0}});
+  h.answerOpen(path);
+  SUBIdxListToVpa();
   return 0;
 }

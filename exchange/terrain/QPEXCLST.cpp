@@ -51,70 +51,7 @@ int32_t round32(double v) {
   return *r;
 }
 
-// Lines of a list read in chunks. A line ends at CR, CR LF or a lone LF.
-class ListFile {
- public:
-  explicit ListFile(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) fixio::raisePathFault(path, errno);
-    length_ = fixio::fileLength(fd_);
-    buf_.resize(kReadChunk);
-  }
-  ~ListFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ListFile(const ListFile&) = delete;
-  ListFile& operator=(const ListFile&) = delete;
-
-  int64_t length() const { return length_; }
-  // Bytes not yet taken into a line.
-  int64_t remaining() const { return length_ - consumed_; }
-
-  bool readLine(std::string& line) {
-    line.clear();
-    if (!more()) return false;
-    for (;;) {
-      const char* b = buf_.data() + pos_;
-      const char* e = buf_.data() + len_;
-      const char* q = b;
-      while (q < e && *q != '\r' && *q != '\n') ++q;
-      line.append(b, q);
-      take(static_cast<size_t>(q - b));
-      if (q < e) {
-        const char c = *q;
-        take(1);
-        if (c == '\r' && more() && buf_[pos_] == '\n') take(1);
-        return true;
-      }
-      if (!more()) return true;
-    }
-  }
-
- private:
-  void take(size_t n) {
-    pos_ += n;
-    consumed_ += static_cast<int64_t>(n);
-  }
-  bool more() {
-    if (pos_ < len_) return true;
-    ssize_t n;
-    do {
-      n = ::read(fd_, buf_.data(), buf_.size());
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) {
-      platform::setLastSystemError(errno);
-      platform::raiseFileFault(errno);
-    }
-    pos_ = 0;
-    len_ = static_cast<size_t>(n);
-    return n > 0;
-  }
-
-  int fd_ = -1;
-  int64_t length_ = 0, consumed_ = 0;
-  std::vector<char> buf_;
-  size_t pos_ = 0, len_ = 0;
-};
+using ListFile = EXCLstLineReader;
 
 // ---- settings --------------------------------------------------------------
 
@@ -629,6 +566,52 @@ void withFile(const char* title, const char* cancelText, F body) {
 }
 
 }  // namespace
+
+EXCLstLineReader::EXCLstLineReader(const std::string& path) {
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) fixio::raisePathFault(path, errno);
+  length_ = fixio::fileLength(fd_);
+  buf_.resize(kReadChunk);
+}
+
+EXCLstLineReader::~EXCLstLineReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool EXCLstLineReader::readLine(std::string& line) {
+  line.clear();
+  if (!more()) return false;
+  for (;;) {
+    const char* b = buf_.data() + pos_;
+    const char* e = buf_.data() + len_;
+    const char* q = b;
+    while (q < e && *q != '\r' && *q != '\n') ++q;
+    line.append(b, q);
+    take(static_cast<size_t>(q - b));
+    if (q < e) {
+      const char c = *q;
+      take(1);
+      if (c == '\r' && more() && buf_[pos_] == '\n') take(1);
+      return true;
+    }
+    if (!more()) return true;
+  }
+}
+
+bool EXCLstLineReader::more() {
+  if (pos_ < len_) return true;
+  ssize_t n;
+  do {
+    n = ::read(fd_, buf_.data(), buf_.size());
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    platform::setLastSystemError(errno);
+    platform::raiseFileFault(errno);
+  }
+  pos_ = 0;
+  len_ = static_cast<size_t>(n);
+  return n > 0;
+}
 
 void EXCLstResetFactors() {
   LSTFactorXY = 10;

@@ -15,6 +15,35 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// Lines of a list file read in chunks: CR, CR LF and a lone LF end a line.
+// An unreadable file or a read error is a run-time fault.
+class EXCLstLineReader {
+ public:
+  explicit EXCLstLineReader(const std::string& path);
+  ~EXCLstLineReader();
+  EXCLstLineReader(const EXCLstLineReader&) = delete;
+  EXCLstLineReader& operator=(const EXCLstLineReader&) = delete;
+
+  int64_t length() const { return length_; }
+  // Bytes not yet taken into a line (the readers leave a tail of 7 or fewer).
+  int64_t remaining() const { return length_ - consumed_; }
+  // The next line without its end; false at the end of the file.
+  bool readLine(std::string& line);
+
+ private:
+  void take(size_t n) {
+    pos_ += n;
+    consumed_ += static_cast<int64_t>(n);
+  }
+  bool more();
+
+  int fd_ = -1;
+  int64_t length_ = 0, consumed_ = 0;
+  std::vector<char> buf_;
+  size_t pos_ = 0, len_ = 0;
+};
 
 // Precision factors of the buffered import: a coordinate is kept as X *
 // LSTFactorXY, a height as Z * LSTFactorZ (10 and 10000 after start-up).
