@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -286,35 +287,26 @@ double plainNumber(std::string_view w) {
       end = j;
     }
   }
-  std::string text(w.substr(start, end - start));
-  if (dExp)
+  const std::string_view body = w.substr(start, end - start);
+  double v = 0;
+  std::from_chars_result res{};
+  if (!dExp && body[0] != '.') {
+    res = std::from_chars(body.data(), body.data() + body.size(), v);
+  } else {
+    std::string text(body);
     for (char& c : text)
       if (c == 'D' || c == 'd') c = 'e';
-  // from_chars wants a leading digit before a point
-  if (!text.empty() && text[0] == '.') text.insert(text.begin(), '0');
-  double v = 0;
-  const auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+    // from_chars wants a digit before the point
+    if (text[0] == '.') text.insert(text.begin(), '0');
+    res = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (res.ec == std::errc::result_out_of_range) v = std::strtod(text.c_str(), nullptr);
+  }
   if (res.ec == std::errc::result_out_of_range) {
-    v = std::strtod(text.c_str(), nullptr);
+    if (!dExp && body[0] != '.') v = std::strtod(std::string(body).c_str(), nullptr);
   } else if (res.ec != std::errc()) {
     v = 0;
   }
   return negative ? -v : v;
-}
-
-void replaceRuns(std::string& s, std::string_view run) {
-  std::string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    if (s.compare(i, run.size(), run) == 0) {
-      out += ' ';
-      i += run.size();
-    } else {
-      out += s[i++];
-    }
-  }
-  s.swap(out);
 }
 
 struct MemBuffer {
@@ -643,28 +635,31 @@ uint8_t EXCLstParseLine(std::string_view line, double& X, double& Y, double& Z) 
 
 bool EXCLstParseBuffered(std::string_view line, double& X, double& Y, double& Z) {
   X = Y = Z = 0;
-  std::string s(line);
-  for (char& c : s)
-    if (c == '\t' || c == ',') c = ' ';
-  const size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return false;
-  s = s.substr(a, s.find_last_not_of(' ') - a + 1);
-  replaceRuns(s, "    ");
-  replaceRuns(s, "   ");
-  replaceRuns(s, "  ");
-  std::string_view v(s);
+  // Tab and "," are blanks. A run of n blanks between words comes out of the
+  // three replacement passes (four, three, two blanks to one, each once from
+  // the left) as n3 blanks, that is n3 - 1 empty words; found from the end
+  // without building the changed line.
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == ','; };
+  size_t e = line.size();
+  while (e > 0 && blank(line[e - 1])) --e;
   std::string_view words[3];
-  size_t found = 0;
-  size_t e = v.size();
-  for (;;) {
-    const size_t b = v.rfind(' ', e == 0 ? std::string_view::npos : e - 1);
-    const size_t start = (b == std::string_view::npos || e == 0) ? 0 : b + 1;
-    if (found < 3) words[2 - found] = v.substr(start, e - start);
-    ++found;
-    if (found >= 3 || b == std::string_view::npos || e == 0) break;
-    e = b;
+  int found = 0;
+  while (found < 3) {
+    if (e == 0) return false;
+    size_t b = e;
+    while (b > 0 && !blank(line[b - 1])) --b;
+    words[2 - found++] = line.substr(b, e - b);
+    if (found == 3) break;
+    size_t r = b;
+    while (r > 0 && blank(line[r - 1])) --r;
+    if (r == 0) return false;  // leading blanks are trimmed, not a separator
+    size_t n = b - r;
+    n = n / 4 + n % 4;
+    n = n / 3 + n % 3;
+    n = n / 2 + n % 2;
+    for (size_t k = 1; k < n && found < 3; ++k) words[2 - found++] = std::string_view{};
+    e = r;
   }
-  if (found < 3) return false;
   X = plainNumber(words[0]);
   Y = plainNumber(words[1]);
   Z = plainNumber(words[2]);

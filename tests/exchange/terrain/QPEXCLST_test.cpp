@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <vector>
 
 #include "exchange/terrain/QPEXCLST.h"
 #include "exchange_test_util.h"
@@ -84,6 +85,57 @@ TEST(ListLines, BufferedRuleCollapsesOnlyShortRuns) {
     EXPECT_EQ(x, c.x) << "[" << c.line << "]";
     EXPECT_EQ(y, c.y) << "[" << c.line << "]";
     EXPECT_EQ(z, c.z) << "[" << c.line << "]";
+  }
+}
+
+// The rule written out literally: replacements on the whole line, then split.
+std::vector<std::string> literalWords(std::string s) {
+  for (char& c : s)
+    if (c == '\t' || c == ',') c = ' ';
+  const size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return {};
+  s = s.substr(a, s.find_last_not_of(' ') - a + 1);
+  for (std::string run : {"    ", "   ", "  "}) {
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+      if (s.compare(i, run.size(), run) == 0) {
+        out += ' ';
+        i += run.size();
+      } else {
+        out += s[i++];
+      }
+    }
+    s = out;
+  }
+  std::vector<std::string> words;
+  size_t start = 0;
+  for (size_t b; (b = s.find(' ', start)) != std::string::npos; start = b + 1) words.push_back(s.substr(start, b - start));
+  words.push_back(s.substr(start));
+  return words;
+}
+
+TEST(ListLines, BufferedRuleMatchesTheLiteralReplacements) {
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+  const char pieces[] = {' ', ' ', ' ', '\t', ',', '1', '2', '7', '.', '-'};
+  for (int k = 0; k < 20000; ++k) {
+    std::string line;
+    const int len = static_cast<int>(next() % 40);
+    for (int i = 0; i < len; ++i) line += pieces[next() % sizeof pieces];
+    const auto words = literalWords(line);
+    double x, y, z;
+    const bool ok = EXCLstParseBuffered(line, x, y, z);
+    ASSERT_EQ(ok, words.size() >= 3) << "[" << line << "]";
+    if (!ok) continue;
+    // Each word alone reads as the same number (an empty word as 0).
+    auto alone = [](const std::string& w) {
+      double a = 0, b = 0, c = 0;
+      if (!w.empty()) EXCLstParseBuffered("0 0 " + w, a, b, c);
+      return c;
+    };
+    EXPECT_EQ(x, alone(words[words.size() - 3])) << "[" << line << "]";
+    EXPECT_EQ(y, alone(words[words.size() - 2])) << "[" << line << "]";
+    EXPECT_EQ(z, alone(words[words.size() - 1])) << "[" << line << "]";
   }
 }
 
