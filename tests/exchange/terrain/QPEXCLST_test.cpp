@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+#include "core/QMSQUEEZ.h"
+#include "exchange/terrain/ExchangeTerrainCommands.h"
 #include "exchange/terrain/QPEXCLST.h"
 #include "exchange_test_util.h"
 #include "platform/dialogs.h"
@@ -317,6 +319,44 @@ TEST_F(ListTest, FileBufferKeepsPointsInBlocks) {
   ASSERT_EQ(RMHeader[0].ImgYYYY.lo, memHeader.ImgYYYY.lo);
   for (int32_t y = 1; y <= memHeader.ImgYYYY.lo; ++y)
     for (int32_t x = 1; x <= memHeader.ImgXXXX.lo; ++x) EXPECT_EQ(px(x, y), mem.at(x, y, 1)) << x << "," << y;
+}
+
+TEST_F(ListTest, BadInputEndsCleanly) {
+  // A line of megabytes, NUL bytes and junk around two points.
+  std::string text = std::string(3 << 20, '7') + " 1 2\r\n";
+  text += std::string("1\0 2 3\r\n", 8) + "\xff\xfe junk \r\n0 0 1\r\n5 5 2\r\nend of list\r\n";
+  for (bool mem : {false, true}) {
+    importText(text, 1, 0, 0, mem);
+    // The long line's X reads as 0 (direct) or is refused (buffered); the
+    // other points make the model.
+    EXPECT_EQ(FIXErrCode, 0) << mem;
+    EXPECT_EQ(cols(), 6) << mem;
+    EXPECT_EQ(px(6, 6), 2.0f) << mem;
+  }
+  importText(std::string(2 << 20, ' ') + "\r\n" + std::string("\0\0\0 1 2 3\r\n", 11) + "2 3 4.0\r\n", 1, 0, 0);
+  EXPECT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(px(1, 1), 3.0f);
+  EXPECT_EQ(px(2, 2), 4.0f);
+}
+
+TEST_F(ListTest, ThroughTheDispatcher) {
+  exchangeTerrainBindCommands();
+  std::string n = "Listen-Import/Präzision", t = "NIL", s1, s2;
+  int32_t i1 = 3, i2 = 2, i3 = 0, i4 = 0;
+  double r1 = 0, r2 = 0;
+  Squeeze(n, t, i1, i2, i3, i4, r1, r2, s1, s2);
+  EXPECT_EQ(LSTFactorXY, 1000);
+  EXPECT_EQ(LSTFactorZ, 100);
+  makeImage(1, 2, 5, 6, 1, 1, [](int32_t, int32_t y) { return float(y); });
+  h->answerSave(file("d.xyz"));
+  n = "Listen-Export";
+  t = "RON";
+  i1 = 1, i2 = 0, i3 = 1;
+  Squeeze(n, t, i1, i2, i3, i4, r1, r2, s1, s2);
+  EXPECT_EQ(readFile("d.xyz"), "5.0\t6.0\t1\r\n5.0\t7.0\t2\r\n");
+  for (const char* key : {"Listen-Import---", "Listen-Import/sp", "Listen-Import/da", "Listen-Import/Pr",
+                          "Listen-Export---"})
+    EXPECT_NE(CMDBound(CMDFindKey(key)), nullptr) << key;
 }
 
 TEST_F(ListTest, PrecisionCommandLimitsDecimals) {
