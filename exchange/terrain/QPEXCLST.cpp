@@ -373,11 +373,13 @@ struct BufferedTexts {
   const char* name;       // "Speichergepufferter Listenimport"
   const char* dashName;   // "Speichergepufferter Listen-Import"
   const char* refusal;    // start of the refusal message
+  const char* analysed;   // status after the analysis pass, or nullptr
 };
 constexpr BufferedTexts kMemTexts{"Speichergepufferter Listenimport", "Speichergepufferter Listen-Import",
-                                  "Punkte nicht verwertbar. Koordinatenbeträge müssen kleiner sein, als "};
+                                  "Punkte nicht verwertbar. Koordinatenbeträge müssen kleiner sein, als ", nullptr};
 constexpr BufferedTexts kFileTexts{"Dateigepufferter Listenimport", "Dateigepufferter Listen-Import",
-                                   "Punkte (teilweise?) nicht verwertbar. Koordinatenbeträge müssen kleiner sein, als "};
+                                   "Punkte (teilweise?) nicht verwertbar. Koordinatenbeträge müssen kleiner sein, als ",
+                                   "Dateigepufferter Listenimport/Analysieren ..."};
 
 // Analysis, boxes, dialog and build of a buffered import once the points are
 // read. forEach(f) calls f(k, x, y, z) for the scaled points in order and
@@ -395,6 +397,7 @@ void buildBuffered(const BufferedTexts& t, const std::string& path, int64_t coun
              " gelesen ...");
     return true;
   }, false);
+  if (t.analysed) status(t.analysed);
   if (count == 0) {
     const std::string text = readCode == 32 ? t.refusal + plainText(2147000000.0 / fxy, true) + ", Höhenbeträge <" +
                                                   plainText(2147000000.0 / fz, true) +
@@ -474,10 +477,12 @@ void importFile(const std::string& path, int32_t perBlock, int32_t blocks) {
   std::vector<int32_t> buf[3];
   for (auto& b : buf) b.resize(static_cast<size_t>(perBlock));
   const int64_t toRead = std::min<int64_t>(count > 0 ? (count - 1) / perBlock + 1 : 0, blocks);
+  int64_t slots = 0;
   buildBuffered(kFileTexts, path, count, readCode, g_settings[2], [&](auto&& f, bool building) {
     for (int64_t blk = 0; blk < toRead; ++blk) {
       readBlock(files, buf, blk, perBlock);
       for (int32_t i = 0; i < perBlock; ++i) {
+        if (!building && ++slots % 100000 == 0) HFS().Text1().setText("RECORD " + plainText(double(slots), true));
         const int32_t x = buf[0][static_cast<size_t>(i)], y = buf[1][static_cast<size_t>(i)],
                       z = buf[2][static_cast<size_t>(i)];
         if (x == kLstEmptySlot || y == kLstEmptySlot || z == kLstEmptySlot) continue;
@@ -541,14 +546,12 @@ void exportFile(const std::string& path, char sep, int32_t dXY, int32_t dZ) {
 }
 
 template <class F>
-void withFile(const char* title, const char* cancelText, F body) {
+// Asks for the list; no name: the box and code 50 (the dialog left 91).
+void withFile(const char* title, const char* noFileTitle, F body) {
   HPTrapInRunGeneration([&] {
     const std::string path = SUBDatOpenDialog(title, kListFilter);
-    if (FIXErrCode == 91 && path.empty()) {
-      (void)cancelText;
-    }
     if (path.empty()) {
-      platform::MsgBox("Es wurde keine Datei ausgewählt", platform::kMbOK, cancelText);
+      platform::MsgBox("Es wurde keine Datei ausgewählt", platform::kMbOK, noFileTitle);
       FIXErrCode = 50;
       return;
     }
