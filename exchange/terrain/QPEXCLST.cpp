@@ -613,6 +613,34 @@ void EXCLstResetFactors() {
   LSTFactorZ = 10000;
 }
 
+namespace {
+// QRLStrToDbl of a word, with a short cut for the plain decimals that lists
+// are made of (sign, digits, one point): the same value, without the general
+// reader's copies. Everything else goes to QRLStrToDbl.
+double listNumber(std::string_view w) {
+  const size_t n = w.size();
+  if (n == 0 || n > 40) return QRLStrToDbl(w);
+  size_t i = 0;
+  const bool negative = w[0] == '-';
+  if (w[0] == '-' || w[0] == '+') ++i;
+  const size_t start = i;
+  size_t digits = 0;
+  bool point = false;
+  for (; i < n; ++i) {
+    const char c = w[i];
+    if (c >= '0' && c <= '9') ++digits;
+    else if (c == '.' && !point) point = true;
+    else return QRLStrToDbl(w);
+  }
+  if (digits == 0) return QRLStrToDbl(w);
+  double v = 0;
+  const auto res = std::from_chars(w.data() + start, w.data() + n, v);
+  if (res.ec != std::errc() || res.ptr != w.data() + n) return QRLStrToDbl(w);
+  if (v == 0.0) return 0.0;  // no negative zero
+  return negative ? -v : v;
+}
+}  // namespace
+
 uint8_t EXCLstParseLine(std::string_view line, double& X, double& Y, double& Z) {
   X = Y = Z = 0;
   // The last three words, found from the end.
@@ -630,9 +658,9 @@ uint8_t EXCLstParseLine(std::string_view line, double& X, double& Y, double& Z) 
     e = b;
   }
   if (found < 3) return 1;
-  X = QRLStrToDbl(words[0]);
-  Y = QRLStrToDbl(words[1]);
-  Z = QRLStrToDbl(words[2]);
+  X = listNumber(words[0]);
+  Y = listNumber(words[1]);
+  Z = listNumber(words[2]);
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "core/QMSQUEEZ.h"
 #include "exchange/terrain/ExchangeTerrainCommands.h"
 #include "exchange/terrain/QPEXCLST.h"
+#include "matlib/QRLLIB_numbers.h"
 #include "exchange_test_util.h"
 #include "platform/dialogs.h"
 
@@ -138,6 +139,25 @@ TEST(ListLines, BufferedRuleMatchesTheLiteralReplacements) {
     EXPECT_EQ(x, alone(words[words.size() - 3])) << "[" << line << "]";
     EXPECT_EQ(y, alone(words[words.size() - 2])) << "[" << line << "]";
     EXPECT_EQ(z, alone(words[words.size() - 1])) << "[" << line << "]";
+  }
+}
+
+TEST(ListLines, DirectNumbersAreThoseOfQRLStrToDbl) {
+  uint32_t seed = 777;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+  const char pieces[] = {'0', '1', '5', '9', '.', '.', '-', '+', 'e', 'D', 'x', '\xc3'};
+  std::vector<std::string> words = {"-0", "-0.000", "+.5", "1.", ".", "-", "00012.50", "1e400", "123456789012345678901234567890.5"};
+  for (int k = 0; k < 20000; ++k) {
+    std::string w;
+    const int len = 1 + static_cast<int>(next() % 45);
+    for (int i = 0; i < len; ++i) w += pieces[next() % (k % 2 ? 6 : sizeof pieces)];
+    words.push_back(w);
+  }
+  for (const std::string& w : words) {
+    double x, y, z;
+    ASSERT_EQ(EXCLstParseLine("0 0 " + w, x, y, z), 0) << w;
+    const double want = QRLStrToDbl(w);
+    EXPECT_EQ(std::memcmp(&z, &want, sizeof z), 0) << "[" << w << "] " << z << " vs " << want;
   }
 }
 
