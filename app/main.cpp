@@ -6,8 +6,10 @@
 #include "core/QMSQUEEZ.h"
 #include "exchange/raster/ExchangeRasterCommands.h"
 #include "exchange/terrain/ExchangeTerrainCommands.h"
+#include "exchange/terrain/QPEXCLST.h"
 #include "lettering/LetteringCommands.h"
 #include "matlib/commands/MatlibCommands.h"
+#include "menus/HF_menus.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/appsetup.h"
 #include "plot/PlotCommands.h"
@@ -33,6 +35,9 @@ int main(int argc, char** argv) {
   exchangeRasterBindCommands();
   exchangeTerrainBindCommands();
   scriptBindCommands();
+  // The precision dialog of the list import shows the factors in force.
+  HFLstFactorXY = &LSTFactorXY;
+  HFLstFactorZ = &LSTFactorZ;
   // The whole command line is one file name: the arguments joined by one blank.
   for (int i = 1; i < argc; ++i) HFCommandLine += (i > 1 ? " " : "") + std::string(argv[i]);
   HF w;

@@ -8,6 +8,8 @@
 #include "exchange/terrain/QPEXCDEM.h"
 #include "exchange/terrain/QPEXCFLT.h"
 #include "exchange/terrain/QPEXCHGT.h"
+#include "exchange/terrain/QPEXCLST.h"
+#include "core/QDINIQRL.h"
 
 namespace {
 // The store number the dispatcher passes by reference: the accumulator.
@@ -30,4 +32,12 @@ void exchangeTerrainBindCommands() {
   CMDBind("Bil-Import------", [](CMDParams&) { EXCHgtImportFile(RMMat[0], zeroStore(), "BIL"); });
   CMDBind("Hgt-Export------", [](CMDParams&) { EXCHgtExport(RMMat[0], zeroStore(), "HGT"); });
   CMDBind("Bil-Export------", [](CMDParams&) { EXCHgtExport(RMMat[0], zeroStore(), "BIL"); });
+  CMDBind("Listen-Import---", [](CMDParams&) { EXCLstImport(); });
+  CMDBind("Listen-Import/sp", [](CMDParams&) { EXCLstImportMem(); });
+  CMDBind("Listen-Import/da", [](CMDParams&) { EXCLstImportFile(); });
+  CMDBind("Listen-Import/Pr", [](CMDParams& p) { EXCLstSetPrecision(p.IntPar1, p.IntPar2); });
+  CMDBind("Listen-Export---", [](CMDParams& p) {
+    EXCLstExport(p.IntPar3 != 0 ? int16_t{-1} : int16_t{0}, p.IntPar1, p.IntPar2);
+  });
+  DINIRegisterStep("LSTFactorXY", &EXCLstResetFactors);
 }
