@@ -5,6 +5,7 @@
 #include "core/commands/CoreCommands.h"
 #include "core/QMSQUEEZ.h"
 #include "exchange/raster/ExchangeRasterCommands.h"
+#include "giant/GiantCommands.h"
 #include "exchange/terrain/ExchangeTerrainCommands.h"
 #include "matlib/commands/MatlibCommands.h"
 #include "platform/qt/QtPlatform.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   rasterBindCommands();
   terrainBindCommands();
   plotBindCommands();
+  giantBindCommands();
   exchangeRasterBindCommands();
   exchangeTerrainBindCommands();
   scriptBindCommands();

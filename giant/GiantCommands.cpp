@@ -1,0 +1,10 @@
+#include "giant/GiantCommands.h"
+
+#include "core/QDGLOBAL.h"
+#include "core/QMSQUEEZ.h"
+#include "giant/QPSUBTIL.h"
+
+void giantBindCommands() {
+  CMDBind("Riesenbild kache", [](CMDParams& p) { SUBTilTile(p.StrPar1, p.IntPar1, p.IntPar2); });
+  CMDBind("Riesenbild aufba", [](CMDParams& p) { SUBTilBuild(p.StrPar1, p.IntPar1, p.IntPar2); });
+}
