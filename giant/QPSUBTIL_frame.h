@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/HFSERVICES.h"
+#include "core/HP.h"
 #include "core/QDGLOBAL.h"
 #include "fixlib/FIXLIB.h"
 
@@ -60,6 +61,24 @@ struct RowBuffers {
 inline void abortClose(OpenFiles& files) {
   files.closeAll();
   FIXErrCode = 90;
+}
+
+// The trap of the reduction and the header transfer: code 86 with the fault
+// kept, and the central error report (run generation only).
+template <class Body>
+void trapWithReport(Body&& body) {
+  if (GLBTestGeneration != 0) {
+    body();
+    return;
+  }
+  try {
+    body();
+  } catch (...) {
+    HPCatchFault();
+    FIXTrapFault(86);
+    HPErrorReport();
+    HPClearFault();
+  }
 }
 
 // Four digits, three digits, six digits.
