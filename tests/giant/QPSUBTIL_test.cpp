@@ -211,3 +211,42 @@ TEST_F(BuildTest, MissingTilesEndWith8071) {
 }
 
 }  // namespace
+
+namespace {
+
+// GDAL reads the source and every tile through a VRT raw band (rows stored
+// south first, 32-byte slots behind the 512-byte header); each tile equals the
+// numpy slice of the source padded with -9999, and the rebuilt image the
+// padded source.
+TEST_F(TileTest, TilesAndRebuiltImageAgreeWithGdal) {
+  if (run("/usr/bin/python3 -c 'from osgeo import gdal; print(42)'").find("42") != 0) GTEST_SKIP() << "GDAL missing";
+  const std::string s = makeFix("g.fix", 23, 17, 1, "SINGLE", [](int x, int y, int) { return x * 0.5f - y * 3.25f; });
+  squeeze("Riesenbild kacheln", "NIL", 4, 3, s);
+  ASSERT_EQ(FIXErrCode, 0);
+  squeeze("Riesenbild aufbauen", "NIL", 0, 0, file("g_%c004.fix"));
+  ASSERT_EQ(FIXErrCode, 0);
+  const std::string py =
+      "import sys, numpy as np\n"
+      "from osgeo import gdal\n"
+      "def load(p, X, Y):\n"
+      "  R = (4 * X + 31) // 32 * 32\n"
+      "  vrt = ('<VRTDataset rasterXSize=\"%d\" rasterYSize=\"%d\"><VRTRasterBand dataType=\"Float32\" band=\"1\" subClass=\"VRTRawRasterBand\">'\n"
+      "         '<SourceFilename relativetoVRT=\"0\">%s</SourceFilename><ImageOffset>%d</ImageOffset><PixelOffset>4</PixelOffset>'\n"
+      "         '<LineOffset>%d</LineOffset><ByteOrder>LSB</ByteOrder></VRTRasterBand></VRTDataset>') % (X, Y, p, 512 + (Y - 1) * R, -R)\n"
+      "  return gdal.Open(vrt).ReadAsArray()\n"
+      "d = sys.argv[1]\n"
+      "S = load(d + '/g.fix', 23, 17)\n"
+      "W, H = 6, 6\n"
+      "P = np.full((18, 24), -9999, np.float32); P[18 - 17:, :23] = S\n"
+      "bad = 0\n"
+      "for k in range(1, 4):\n"
+      "  for c in range(1, 5):\n"
+      "    t = load('%s/g_%%%s%03d.fix' % (d, chr(96 + k), c), W, H)\n"
+      "    bad += not np.array_equal(t, P[(k - 1) * H:k * H, (c - 1) * W:c * W])\n"
+      "bad += not np.array_equal(load(d + '/g_renew.fix', 24, 18), P)\n"
+      "print('bad', bad)\n";
+  writeFile("g.py", py);
+  EXPECT_EQ(run("/usr/bin/python3 " + file("g.py") + " " + dir.string()), "bad 0\n");
+}
+
+}  // namespace
