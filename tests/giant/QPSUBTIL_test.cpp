@@ -250,3 +250,21 @@ TEST_F(TileTest, TilesAndRebuiltImageAgreeWithGdal) {
 }
 
 }  // namespace
+
+namespace {
+
+// The widest image the library takes goes through rows only.
+TEST_F(TileTest, WidestImageTilesAndBuildsBack) {
+  const int32_t X = 262144;
+  const std::string s = makeFix("wide.fix", X, 4, 1, "BYTE", [](int x, int y, int) { return (x + y) % 251; });
+  squeeze("Riesenbild kacheln", "NIL", 2, 2, s);
+  ASSERT_EQ(FIXErrCode, 0);
+  squeeze("Riesenbild aufbauen", "NIL", 0, 0, file("wide_%b002.fix"));
+  ASSERT_EQ(FIXErrCode, 0);
+  const Image r = readFix(file("wide_renew.fix"));
+  ASSERT_EQ(r.X(), X);
+  for (int y = 1; y <= 4; ++y)
+    for (int x : {1, 131072, 131073, X}) EXPECT_EQ(r.at(x, y), static_cast<float>((x + y) % 251));
+}
+
+}  // namespace
