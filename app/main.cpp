@@ -5,6 +5,7 @@
 #include "core/commands/CoreCommands.h"
 #include "core/QMSQUEEZ.h"
 #include "exchange/raster/ExchangeRasterCommands.h"
+#include "giant/GiantCommands.h"
 #include "exchange/terrain/ExchangeTerrainCommands.h"
 #include "exchange/terrain/QPEXCLST.h"
 #include "lettering/LetteringCommands.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   terrainBindCommands();
   letteringBindCommands();
   plotBindCommands();
+  giantBindCommands();
   exchangeRasterBindCommands();
   exchangeTerrainBindCommands();
   scriptBindCommands();

@@ -1,0 +1,76 @@
+// QPSUBTIL: giant images. A giant image is one Fix file that is never held
+// whole: every command here mounts it and moves its pixels a row at a time
+// through the shared row buffers GTRowBlock, and leaves its results as new Fix
+// files whose names derive from the source name by a suffix.
+//
+// Common rules of the file-to-file commands:
+// - a failure of the Fix library writes the command's own status text, then
+//   (run generation) raises the fault 8000 + the library's code, which the
+//   command's trap turns into code 86 with the number kept; in the test
+//   generation the library's code stays;
+// - an operator abort ends with code 90, kept across the closing calls;
+// - tiling, building, band separation and byte slicing set FIXClearValue to
+//   -9999 for good.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "fixlib/FIXLIB.h"
+#include "fixlib/ImageMatrix.h"
+
+// ---- naming ----------------------------------------------------------------------
+// The two-letter code of tile row k (1 = northern): chr(96 + k \ 27) &
+// chr(96 + k mod 27), every backquote shown as "%". Lower case.
+std::string SUBTilZoneCode(int32_t k);
+// Its inverse, either case; 0 for a text that is no zone code.
+int32_t SUBTilZoneNumber(std::string_view code);
+// A source name split at the last "." of its last path component: base (with
+// the folder) and extension without the dot. A name without "." is all base
+// with an empty extension.
+void SUBTilSplitName(const std::string& name, std::string& base, std::string& ext);
+// base & suffix & "." & ext (no dot for an empty extension).
+std::string SUBTilDerivedName(const std::string& base, const std::string& suffix, const std::string& ext);
+// A part-file name split at the last "_" of its last path component: base,
+// the five characters after it (suffix, a UTF-8 text) and the rest with its
+// dot (ext). false when there is no "_".
+bool SUBTilSplitPartName(const std::string& name, std::string& base, std::string& suffix, std::string& ext);
+// The number read from the leading digits of text (0 when it starts otherwise).
+int32_t SUBTilLeadingNumber(std::string_view text);
+// The fixed-point offset of a geo distance: rounded to four decimals.
+int64_t SUBTilGeoOffset(double distance);
+
+// ---- tiling and building -------------------------------------------------------
+// "Riesenbild kacheln": the source into Q x R tiles "_<zone><column>".
+void SUBTilTile(const std::string& Source, int32_t Q, int32_t R);
+// "Riesenbild aufbauen": the set whose south-east tile is TileName back into
+// one file "_renew", from start column / start zone (0, 0: the whole set).
+void SUBTilBuild(const std::string& TileName, int32_t StartColumn, int32_t StartZone);
+
+// ---- bands and byte slices --------------------------------------------------------
+void SUBTilBandSeparate(const std::string& Source);
+void SUBTilBandCombine(const std::string& LastBandFile);
+void SUBTilByteSlice(const std::string& Source);
+void SUBTilByteSynth(const std::string& SliceFile);
+
+// ---- reduced reading ----------------------------------------------------------------
+// Shrinks the giant image Source by Factor (2..20) with filter mode 0..3
+// (clamped) into the Fix file Target (ToStore false) or into store Store
+// (ToStore true, Mat its pixel array).
+void SUBTilReduce(ImageMatrix& Mat, int32_t Store, const std::string& Source, const std::string& Target,
+                  int32_t Factor, int32_t Mode, bool ToStore);
+// Copies every element of GTRowBlock[From] to GTRowBlock[To] (same bounds).
+void SUBTilRowCopy(int32_t From, int32_t To);
+// Row `Row` of the store array: the buffer's value where the buffer has the
+// column and band, 0 elsewhere; nothing for a row outside the array.
+void SUBTilRowToStore(ImageMatrix& Mat, int32_t Store, const FixLine& Buffer, int32_t Row);
+
+// ---- header transfer -------------------------------------------------------------------
+// The control data of a giant image's header (FromFile) or of store SourceStore
+// into a 100 x 100 one-band BYTE image in store TargetStore.
+void SUBTilObserve(ImageMatrix& Mat, int32_t TargetStore, int32_t SourceStore, const std::string& File,
+                   bool FromFile);
+// The control data of store SourceStore into the headers of the files named
+// by Files (ToFile: one path, or a folder and names separated by NUL) or
+// into store TargetStore.
+void SUBTilCompromise(ImageMatrix& Mat, int32_t SourceStore, int32_t TargetStore, const std::string& Files,
+                      bool ToFile);

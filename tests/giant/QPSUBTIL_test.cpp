@@ -1,0 +1,270 @@
+// Giant images: names and zone codes, tiling and building back, through the
+// dispatcher keys, with the files read back whole.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "giant_test_util.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+TEST(GiantNames, ZoneCodesBothWays) {
+  const struct { int k; const char* code; } cases[] = {
+      {1, "%a"}, {2, "%b"}, {26, "%z"}, {27, "a%"}, {28, "aa"}, {30, "ac"}, {53, "az"}, {54, "b%"}, {55, "ba"},
+      {81, "c%"}, {360, "mi"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(SUBTilZoneCode(c.k), c.code);
+    EXPECT_EQ(SUBTilZoneNumber(c.code), c.k);
+    EXPECT_EQ(SUBTilZoneNumber(platform::toUpper(c.code)), c.k);
+  }
+  EXPECT_EQ(SUBTilZoneNumber("0a"), 0);
+  EXPECT_EQ(SUBTilZoneNumber("a"), 0);
+}
+
+TEST(GiantNames, SplittingSourceAndPartNames) {
+  std::string base, ext, suffix;
+  SUBTilSplitName("/x/relief.alt.fix", base, ext);
+  EXPECT_EQ(base, "/x/relief.alt");
+  EXPECT_EQ(ext, "fix");
+  EXPECT_EQ(SUBTilDerivedName(base, "_#0001", ext), "/x/relief.alt_#0001.fix");
+  // A dot in a folder is no extension.
+  SUBTilSplitName("/data/karten.neu/dem", base, ext);
+  EXPECT_EQ(base, "/data/karten.neu/dem");
+  EXPECT_EQ(ext, "");
+  EXPECT_EQ(SUBTilDerivedName(base, "_%a001", ext), "/data/karten.neu/dem_%a001");
+
+  ASSERT_TRUE(SUBTilSplitPartName("/d/dem_BA004.fix", base, suffix, ext));
+  EXPECT_EQ(base, "/d/dem");
+  EXPECT_EQ(suffix, "BA004");
+  EXPECT_EQ(ext, ".fix");
+  EXPECT_EQ(SUBTilZoneNumber(suffix.substr(0, 2)), 55);
+  EXPECT_EQ(SUBTilLeadingNumber(suffix.substr(2, 3)), 4);
+  ASSERT_TRUE(SUBTilSplitPartName("a_£0003.fix", base, suffix, ext));
+  EXPECT_EQ(suffix, "£0003");
+  EXPECT_EQ(ext, ".fix");
+  EXPECT_FALSE(SUBTilSplitPartName("/a_b/dem.fix", base, suffix, ext));
+  EXPECT_EQ(SUBTilLeadingNumber("x12"), 0);
+}
+
+class TileTest : public GiantTest {};
+
+float src10x7(int x, int y, int b) { return static_cast<float>(x * 100 + y + b * 10000); }
+
+TEST_F(TileTest, TenBySevenIntoThreeByTwo) {
+  const std::string s = makeFix("dem.fix", 10, 7, 1, "SINGLE", src10x7);
+  squeeze("Riesenbild kacheln", "NIL", 3, 2, s);
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(status(), "Riesenbild kacheln: Fertig.");
+  EXPECT_EQ(FIXClearValue, -9999.0f);
+  EXPECT_EQ(hf.text1.text(), "");
+  // Zone texts in upper case, the southern zone first.
+  EXPECT_NE(std::find(hf.text1.log.begin(), hf.text1.log.end(), "ZONE %B"), hf.text1.log.end());
+  const FIXHeader src = readFix(s).h;
+  for (int zone = 1; zone <= 2; ++zone)
+    for (int c = 1; c <= 3; ++c) {
+      const std::string name = file("dem_" + SUBTilZoneCode(zone) + "00" + std::to_string(c) + ".fix");
+      const Image t = readFix(name);
+      ASSERT_EQ(t.X(), 4);
+      ASSERT_EQ(t.Y(), 4);
+      const int i = 2 - zone + 1;  // tile row from the south
+      EXPECT_EQ(t.h.GeoSWPX, src.GeoSWPX + static_cast<int64_t>((c - 1) * 4 * 2.5 * 10000));
+      EXPECT_EQ(t.h.GeoSWPY, src.GeoSWPY + static_cast<int64_t>((i - 1) * 4 * 2.5 * 10000));
+      EXPECT_EQ(t.h.GeoNEPX, src.GeoSWPX + static_cast<int64_t>((c * 4 - 1) * 2.5 * 10000));
+      EXPECT_EQ(t.h.GeoNEPY, src.GeoSWPY + static_cast<int64_t>((i * 4 - 1) * 2.5 * 10000));
+      EXPECT_EQ(t.h.ComTitl, src.ComTitl);
+      for (int y = 1; y <= 4; ++y)
+        for (int x = 1; x <= 4; ++x) {
+          const int sx = (c - 1) * 4 + x, sy = (i - 1) * 4 + y;
+          const float want = sx <= 10 && sy <= 7 ? src10x7(sx, sy, 1) : -9999.0f;
+          EXPECT_EQ(t.at(x, y), want) << name << " " << x << "," << y;
+        }
+    }
+  // "_%a003": two east columns and one north row empty.
+  const Image a3 = readFix(file("dem_%a003.fix"));
+  EXPECT_EQ(a3.at(3, 1), -9999.0f);
+  EXPECT_EQ(a3.at(2, 3), src10x7(10, 7, 1));
+  EXPECT_EQ(a3.at(1, 4), -9999.0f);
+}
+
+TEST_F(TileTest, WholeTilesEastOfTheImageAreEmpty) {
+  const std::string f = makeFix("f.fix", 21, 2, 1, "SINGLE", [](int x, int, int) { return x; });
+  squeeze("Riesenbild kacheln", "NIL", 10, 1, f);
+  const Image t7 = readFix(file("f_%a007.fix"));
+  EXPECT_EQ(t7.at(3, 2), 21.0f);
+  for (int c = 8; c <= 10; ++c) {
+    const Image t = readFix(file("f_%a0" + std::to_string(c / 10) + std::to_string(c % 10) + ".fix"));
+    for (int x = 1; x <= 3; ++x) EXPECT_EQ(t.at(x, 1), -9999.0f);
+  }
+}
+
+TEST_F(TileTest, ParameterErrors) {
+  const std::string s = makeFix("p.fix", 10, 7, 1, "BYTE", [](int, int, int) { return 1; });
+  for (auto qr : {std::pair{0, 1}, std::pair{361, 1}, std::pair{1, 0}, std::pair{1, 361}}) {
+    hf.text2.log.clear();
+    SUBTilTile(s, qr.first, qr.second);
+    EXPECT_EQ(FIXErrCode, 71);
+    EXPECT_TRUE(hf.text2.log.empty());
+  }
+  h->answerBox("Fehler beim Kacheln von Riesenbildern", platform::kIdOK);
+  squeeze("Riesenbild kacheln", "NIL", 6, 1, s);
+  EXPECT_EQ(FIXErrCode, 99);
+  ASSERT_EQ(h->boxes().size(), 1u);
+  EXPECT_EQ(h->boxes()[0].prompt, "Bilder kleiner als 12*2 können nicht gekachelt werden");
+  EXPECT_FALSE(std::filesystem::exists(file("p_%a001.fix")));
+}
+
+TEST_F(TileTest, MissingOrForeignSourceIsAFault) {
+  writeFile("text.fix", "kein Fixbild, nur Text");
+  for (const std::string& name : {file("fehlt.fix"), file("text.fix")}) {
+    squeeze("Riesenbild kacheln", "NIL", 2, 2, name);
+    EXPECT_EQ(FIXErrCode, 86);
+    EXPECT_GE(FIXErrNumber, 8038);
+    EXPECT_LE(FIXErrNumber, 8046);
+    EXPECT_TRUE(said("Riesenbild kacheln: Fehler beim Mounten des Quellbildes " + name));
+  }
+  GLBTestGeneration = -1;
+  SUBTilTile(file("fehlt.fix"), 2, 2);
+  EXPECT_EQ(FIXErrCode, 38);
+}
+
+TEST_F(TileTest, AbortKeeps90AndTheRowsWritten) {
+  const std::string s = makeFix("ab.fix", 40, 60, 1, "SINGLE", src10x7);
+  h->onDoEvents(1, [] { FIXAbortSignal = -1; });
+  squeeze("Riesenbild kacheln", "NIL", 2, 2, s);
+  EXPECT_EQ(FIXErrCode, 90);
+  EXPECT_TRUE(said("Riesenbild kacheln: abgebrochen."));
+  // Rows 1..20 of the southern tiles are on disk.
+  const Image t = readFix(file("ab_%b001.fix"));
+  EXPECT_EQ(t.at(3, 20), src10x7(3, 20, 1));
+}
+
+class BuildTest : public GiantTest {
+ protected:
+  void SetUp() override {
+    GiantTest::SetUp();
+    src = makeFix("dem.fix", 10, 7, 2, "SINGLE", src10x7);
+    squeeze("Riesenbild kacheln", "NIL", 3, 2, src);
+    ASSERT_EQ(FIXErrCode, 0);
+  }
+  std::string src;
+};
+
+TEST_F(BuildTest, WholeSet) {
+  squeeze("Riesenbild aufbauen", "NIL", 0, 0, file("dem_%b003.fix"));
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(status(), "Riesenbild aufbauen: Fertig.");
+  const Image r = readFix(file("dem_renew.fix"));
+  const Image s = readFix(src);
+  ASSERT_EQ(r.X(), 12);
+  ASSERT_EQ(r.Y(), 8);
+  EXPECT_EQ(r.h.GeoSWPX, s.h.GeoSWPX);
+  EXPECT_EQ(r.h.GeoSWPY, s.h.GeoSWPY);
+  EXPECT_EQ(r.h.GeoNEPX, s.h.GeoSWPX + 11 * 25000);
+  EXPECT_EQ(r.h.GeoNEPY, s.h.GeoSWPY + 7 * 25000);
+  for (int b = 1; b <= 2; ++b)
+    for (int y = 1; y <= 8; ++y)
+      for (int x = 1; x <= 12; ++x)
+        EXPECT_EQ(r.at(x, y, b), x <= 10 && y <= 7 ? src10x7(x, y, b) : -9999.0f) << x << "," << y;
+}
+
+TEST_F(BuildTest, FromAStartTile) {
+  squeeze("Riesenbild aufbauen", "NIL", 2, 1, file("dem_%B003.fix"));
+  ASSERT_EQ(FIXErrCode, 0);
+  const Image r = readFix(file("dem_renew002001.fix"));
+  ASSERT_EQ(r.X(), 8);
+  ASSERT_EQ(r.Y(), 8);
+  const Image sw = readFix(file("dem_%b002.fix")), ne = readFix(file("dem_%a003.fix"));
+  EXPECT_EQ(r.h.GeoSWPX, sw.h.GeoSWPX);
+  EXPECT_EQ(r.h.GeoSWPY, sw.h.GeoSWPY);
+  EXPECT_EQ(r.h.GeoNEPX, ne.h.GeoNEPX);
+  EXPECT_EQ(r.h.GeoNEPY, ne.h.GeoNEPY);
+  EXPECT_EQ(r.at(1, 1, 2), src10x7(5, 1, 2));
+  EXPECT_EQ(r.at(6, 7, 1), src10x7(10, 7, 1));
+}
+
+TEST_F(BuildTest, NameAndCountErrors) {
+  const struct { std::string name; const char* text; } cases[] = {
+      {file("demohne.fix"), "Riesenbild aufbauen: Kein »_« im Kacheldateinamen gefunden"},
+      {file("dem_%b000.fix"), "Riesenbild aufbauen: Kachelanzahl X unzulässig"},
+      {file("dem_%bxyz.fix"), "Riesenbild aufbauen: Kachelanzahl X unzulässig"},
+      {file("dem_%b359.fix"), "Riesenbild aufbauen: Kachelanzahl X unzulässig"},
+      {file("dem_00003.fix"), "Riesenbild aufbauen: Kachelanzahl Y unzulässig"},
+      {file("dem_zz003.fix"), "Riesenbild aufbauen: Kachelanzahl Y unzulässig"}};
+  for (const auto& c : cases) {
+    squeeze("Riesenbild aufbauen", "NIL", 0, 0, c.name);
+    EXPECT_EQ(FIXErrCode, 71) << c.name;
+    EXPECT_TRUE(said(c.text)) << c.text;
+  }
+  EXPECT_FALSE(std::filesystem::exists(file("dem_renew.fix")));
+}
+
+TEST_F(BuildTest, MissingTilesEndWith8071) {
+  std::filesystem::remove(file("dem_%b002.fix"));
+  squeeze("Riesenbild aufbauen", "NIL", 2, 2, file("dem_%b003.fix"));
+  EXPECT_EQ(FIXErrCode, 86);
+  EXPECT_EQ(FIXErrNumber, 8071);
+  EXPECT_TRUE(said("Riesenbild aufbauen: Fehler beim Öffnen der ersten Kachel " + file("dem_%b002.fix")));
+  squeeze("Riesenbild aufbauen", "NIL", 0, 0, file("dem_%b003.fix"));
+  EXPECT_EQ(FIXErrNumber, 8071);
+  EXPECT_TRUE(said("Riesenbild aufbauen: Mounten der Kacheldatei " + file("dem_%b002.fix") + " fehlgeschlagen."));
+}
+
+}  // namespace
+
+namespace {
+
+// GDAL reads the source and every tile through a VRT raw band (rows stored
+// south first, 32-byte slots behind the 512-byte header); each tile equals the
+// numpy slice of the source padded with -9999, and the rebuilt image the
+// padded source.
+TEST_F(TileTest, TilesAndRebuiltImageAgreeWithGdal) {
+  if (run("/usr/bin/python3 -c 'from osgeo import gdal; print(42)'").find("42") != 0) GTEST_SKIP() << "GDAL missing";
+  const std::string s = makeFix("g.fix", 23, 17, 1, "SINGLE", [](int x, int y, int) { return x * 0.5f - y * 3.25f; });
+  squeeze("Riesenbild kacheln", "NIL", 4, 3, s);
+  ASSERT_EQ(FIXErrCode, 0);
+  squeeze("Riesenbild aufbauen", "NIL", 0, 0, file("g_%c004.fix"));
+  ASSERT_EQ(FIXErrCode, 0);
+  const std::string py =
+      "import sys, numpy as np\n"
+      "from osgeo import gdal\n"
+      "def load(p, X, Y):\n"
+      "  R = (4 * X + 31) // 32 * 32\n"
+      "  vrt = ('<VRTDataset rasterXSize=\"%d\" rasterYSize=\"%d\"><VRTRasterBand dataType=\"Float32\" band=\"1\" subClass=\"VRTRawRasterBand\">'\n"
+      "         '<SourceFilename relativetoVRT=\"0\">%s</SourceFilename><ImageOffset>%d</ImageOffset><PixelOffset>4</PixelOffset>'\n"
+      "         '<LineOffset>%d</LineOffset><ByteOrder>LSB</ByteOrder></VRTRasterBand></VRTDataset>') % (X, Y, p, 512 + (Y - 1) * R, -R)\n"
+      "  return gdal.Open(vrt).ReadAsArray()\n"
+      "d = sys.argv[1]\n"
+      "S = load(d + '/g.fix', 23, 17)\n"
+      "W, H = 6, 6\n"
+      "P = np.full((18, 24), -9999, np.float32); P[18 - 17:, :23] = S\n"
+      "bad = 0\n"
+      "for k in range(1, 4):\n"
+      "  for c in range(1, 5):\n"
+      "    t = load('%s/g_%%%s%03d.fix' % (d, chr(96 + k), c), W, H)\n"
+      "    bad += not np.array_equal(t, P[(k - 1) * H:k * H, (c - 1) * W:c * W])\n"
+      "bad += not np.array_equal(load(d + '/g_renew.fix', 24, 18), P)\n"
+      "print('bad', bad)\n";
+  writeFile("g.py", py);
+  EXPECT_EQ(run("/usr/bin/python3 " + file("g.py") + " " + dir.string()), "bad 0\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The widest image the library takes goes through rows only.
+TEST_F(TileTest, WidestImageTilesAndBuildsBack) {
+  const int32_t X = 262144;
+  const std::string s = makeFix("wide.fix", X, 4, 1, "BYTE", [](int x, int y, int) { return (x + y) % 251; });
+  squeeze("Riesenbild kacheln", "NIL", 2, 2, s);
+  ASSERT_EQ(FIXErrCode, 0);
+  squeeze("Riesenbild aufbauen", "NIL", 0, 0, file("wide_%b002.fix"));
+  ASSERT_EQ(FIXErrCode, 0);
+  const Image r = readFix(file("wide_renew.fix"));
+  ASSERT_EQ(r.X(), X);
+  for (int y = 1; y <= 4; ++y)
+    for (int x : {1, 131072, 131073, X}) EXPECT_EQ(r.at(x, y), static_cast<float>((x + y) % 251));
+}
+
+}  // namespace
