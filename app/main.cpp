@@ -6,6 +6,7 @@
 #include "core/QMSQUEEZ.h"
 #include "exchange/raster/ExchangeRasterCommands.h"
 #include "exchange/terrain/ExchangeTerrainCommands.h"
+#include "geometry/QPGEOPAS.h"
 #include "matlib/commands/MatlibCommands.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/appsetup.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   rasterBindCommands();
   terrainBindCommands();
   plotBindCommands();
+  geometryBindCommands();
   exchangeRasterBindCommands();
   exchangeTerrainBindCommands();
   scriptBindCommands();
