@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "core/HFSERVICES.h"
+#include "core/QDGLOBAL.h"
 #include "core/QDINIQRL.h"
+#include "fixlib/FIXLIB.h"
 #include "geometry/QPGEOPAS.h"
 #include "platform/dialogs.h"
 #include "platform/headless/gtest.h"
+#include "plot/PLTLIB.h"
 
 namespace {
 
@@ -438,6 +441,43 @@ TEST_F(GeoSet, HelpPageThroughTheHook) {
   SUBHelpShowPageHook = [](const std::string& p, const std::string& extra) { page = p + "|" + extra; };
   run(510);
   EXPECT_EQ(page, "Passpunkteingabe|");
+}
+
+// The plot library's crosses: moving a point and closing the dialog leave
+// store 0 exactly as it was, and the coordinate mode comes back.
+TEST_F(GeoSet, PlotLibraryMarksLeaveNoTrace) {
+  int32_t X = 120, Y = 80;
+  uint8_t nb = 1;
+  FIXHdrInit(RMHeader[0], X, Y, nb, 1, "SINGLE");
+  RMMat[0].redimImage(X, Y, 1);
+  for (int64_t y = RMMat[0].ylo(); y <= RMMat[0].yhi(); ++y)
+    for (int64_t x = RMMat[0].xlo(); x <= RMMat[0].xhi(); ++x) RMMat[0].at(x, y, 1) = static_cast<float>(x * 7 + y);
+  RMOccupied[0] = -1;
+  const ImageMatrix before = RMMat[0];
+  auto same = [&] { return std::equal(before.data(), before.data() + before.size(), RMMat[0].data()); };
+  GEOMarks = GEOPlotLibraryMarks();
+  // Five points over the picture, in the geo coordinates of its pixels.
+  double gx = 0, gy = 0;
+  for (int32_t i = 1; i <= 5; ++i) {
+    FIXCoordImg2Geo(RMHeader[0], 15.0 * i, 10.0 * i, gx, gy);
+    GEOPointSet(i, 2) = gx;
+    GEOPointSet(i, 3) = gy;
+  }
+  GEOPointCount = 5;
+  GEODialogOpen();
+  EXPECT_EQ(COORDMODE, 1);
+  EXPECT_FALSE(same());
+  COORDMODE = 2;
+  FIXCoordImg2Geo(RMHeader[0], 60, 40, GEOPickX, GEOPickY);
+  GEOBoundPoint = 2;
+  run(63);
+  EXPECT_EQ(COORDMODE, 2);
+  GEODialogCloseSteps();
+  EXPECT_TRUE(same());
+  RMMat[0] = ImageMatrix{};
+  RMHeader[0] = FIXHeader{};
+  RMOccupied[0] = 0;
+  PLTCrossTable1 = PLTCrossTableData{};
 }
 
 }  // namespace
