@@ -5,9 +5,10 @@
 #include "core/commands/CoreCommands.h"
 #include "core/QMSQUEEZ.h"
 #include "exchange/raster/ExchangeRasterCommands.h"
-#include "giant/GiantCommands.h"
 #include "exchange/terrain/ExchangeTerrainCommands.h"
 #include "exchange/terrain/QPEXCLST.h"
+#include "geometry/QPGEOPAS.h"
+#include "giant/GiantCommands.h"
 #include "lettering/LetteringCommands.h"
 #include "matlib/commands/MatlibCommands.h"
 #include "menus/HF_menus.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   matlibBindCommands();
   rasterBindCommands();
   terrainBindCommands();
+  geometryBindCommands();
   letteringBindCommands();
   plotBindCommands();
   giantBindCommands();

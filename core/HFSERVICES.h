@@ -57,6 +57,12 @@ class HFServices {
   virtual std::string LabelFontName(bool monoSpaced) const = 0;
   // Runs the main window's closing sequence and ends the program.
   virtual void Unload() = 0;
+  // Mouse pointer of the main picture: 0 default, 2 cross.
+  virtual void SetPictureMousePointer(int16_t shape) { (void)shape; }
+  // Outer geometry of the main window in twips: left, top, width, height.
+  virtual std::array<int32_t, 4> OuterGeometryTwips() const { return {0, 0, 0, 0}; }
+  // Gives the keyboard focus back to the main window.
+  virtual void TakeFocus() {}
 
   // ---- options window QFSHOOPT --------------------------------------------------
   // Sets spin control UpDown<k> (k 1..13); the window writes the value into
@@ -106,6 +112,12 @@ inline HFStatisticsWindowShowFn QFSHOSTAShowHook = nullptr;
 using HFFftHelpFn = void (*)();
 inline HFFftHelpFn SUBFftHelpHook = nullptr;
 
+// The help system's SUBHelpShowPage(page key, second argument), set at start-up
+// by the help window. Unset: the caller says in the status line that the page
+// is not available yet.
+using HFHelpShowPageFn = void (*)(const std::string& page, const std::string& extra);
+inline HFHelpShowPageFn SUBHelpShowPageHook = nullptr;
+
 // The installed main window (nullptr: none).
 inline HFServices* HFInstalled = nullptr;
 // Installs the main window's services (nullptr: back to the built-in double).
@@ -151,6 +163,9 @@ class HFHeadless : public HFServices {
   }
   std::string LabelFontName(bool monoSpaced) const override { return monoSpaced ? fontMonoSpaced : fontVariableSpaced; }
   void Unload() override { ++unloads; }
+  void SetPictureMousePointer(int16_t shape) override { pictureMousePointers.push_back(shape); }
+  std::array<int32_t, 4> OuterGeometryTwips() const override { return outerGeometryTwips; }
+  void TakeFocus() override { ++focusTakes; }
   void SetUpDown(int k, int32_t value) override;
   void SUBOptSetGeoTarMod(int32_t& i) override;
   void TextWindowUnload() override { textWindow = TextWindowState{}; ++textWindowUnloads; }
@@ -183,6 +198,9 @@ class HFHeadless : public HFServices {
   std::map<std::pair<std::string, int>, bool> menuEnabled;
   std::string fontVariableSpaced = "MS Sans Serif", fontMonoSpaced = "Courier New";
   int unloads = 0;
+  std::vector<int16_t> pictureMousePointers;  // every pointer shape set, in order
+  std::array<int32_t, 4> outerGeometryTwips{0, 0, 12000, 9000};
+  int focusTakes = 0;
   std::array<int32_t, 14> upDown{};  // 1..13
   std::vector<std::pair<int, int32_t>> upDownWrites;
   TextWindowState textWindow;

@@ -189,7 +189,6 @@ void runSteps() {
   HLZProtocolText.clear();
   runRegistered(24);
   // 25
-  GEOPointPicked = -1;
   runRegistered(25);
   // 26
   runRegistered(26);

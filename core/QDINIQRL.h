@@ -50,7 +50,6 @@ inline int16_t GLBRegisterPopupEnabled = 0;  // -1: stores read/written through 
 inline int16_t PICShoUpdateSwitch = 0;       // -1: the display refreshes scroll bars and image info
 
 // ---- state of later subsystems whose start value this module sets ------------------
-inline int32_t GEOPointPicked = 0;        // control point picked with the mouse, -1 none
 inline std::string HLZProtocolText;       // event protocol of the contour-number positioning
 inline std::array<float, 32> HFontValue{};  // grey values of the raster-font selection, band b at [b - 1]
 inline int32_t PLTUndoLength = 0;         // undo length of interactive plotting, pixels
@@ -133,7 +132,8 @@ using DINIStepProc = void (*)();
 //                              105, grey 255 per band, 0, 0, "", 0; value, text and
 //                              digit arrays (0 to 0), digit set 0's four arrays (0 to 1)
 //   25 "MatZeros"              GEOLagrangeMode 0, GEOMaxOuterPixels 1000, GEOPointSet
-//                              MatZeros(1200, 5), GEOPointCount 0, GEOPointShow 0
+//                              MatZeros(1200, 5), GEOPointCount 0, GEOPointShow 0,
+//                              GEOCaughtPoint -1 (GEOBaseCount stays)
 //   26 "LSTFactorXY"           LSTFactorXY 10, LSTFactorZ 10000
 //   28 "PLTInit"               PLTInit, then current and subpath start point 0,
 //                              PLTIsInit 0, SVG recording flag 0

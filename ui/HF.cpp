@@ -37,6 +37,7 @@
 #include "platform/qt/FORMS.h"
 #include "raster/QPSUBFFT.h"
 #include "raster/ui/QFSHOSTA.h"
+#include "geometry/ui/QFSHOGEO.h"
 #include "ui/QFDIALD4.h"
 #include "ui/QFDIALI4.h"
 #include "ui/QFSHOOPT.h"
@@ -169,6 +170,7 @@ HF::HF() {
   HFBuildMenus(*this);
   HFMenuBodyOf(HFMenuBody::QFSHOOPT).plain = QFSHOOPTShow;
   QFSHOSTAShowHook = QFSHOSTAShow;
+  QFSHOGEOInstall();
   SUBFftHelpHook = SUBFftHelp;
   HFInstall(this);
   MATStatusSink = &text2Sink_;
@@ -616,6 +618,17 @@ std::string HF::LabelFontName(bool monoSpaced) const {
 
 void HF::Unload() { close(); }
 
+void HF::SetPictureMousePointer(int16_t shape) {
+  if (Picture1) Picture1->setCursor(shape == 2 ? Qt::CrossCursor : Qt::ArrowCursor);
+}
+
+std::array<int32_t, 4> HF::OuterGeometryTwips() const {
+  const QRect g = frameGeometry();
+  return {g.x() * 15, g.y() * 15, g.width() * 15, g.height() * 15};
+}
+
+void HF::TakeFocus() { activateWindow(); }
+
 void HF::SetUpDown(int k, int32_t value) { QFSHOOPTSetUpDown(k, value); }
 
 void HF::SUBOptSetGeoTarMod(int32_t& i) { QFSHOOPTSUBOptSetGeoTarMod(i); }
@@ -625,6 +638,7 @@ void HF::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
   const auto unloadWindow = [](const std::string& window) {
     if (window == "QFSHOOPT") QFSHOOPTUnload();
     else if (window == "QFSHOSTA") QFSHOSTAUnload();
+    else if (window == "QFSHOGEO") QFSHOGEOUnload();
     else if (window == "QFSHOTXT") qfshotxt::TextWindowUnload();
     else if (window == "QFDIALI4") QFDIALI4Form.unload();
     else if (window == "QFDIALD4") QFDIALD4Form.unload();

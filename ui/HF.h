@@ -147,6 +147,9 @@ class HF : public QMainWindow, public HFServices {
   void SetMenuEnabled(const std::string& name, int index, bool enabled) override;
   std::string LabelFontName(bool monoSpaced) const override;
   void Unload() override;
+  void SetPictureMousePointer(int16_t shape) override;
+  std::array<int32_t, 4> OuterGeometryTwips() const override;
+  void TakeFocus() override;
   void SetUpDown(int k, int32_t value) override;
   void SUBOptSetGeoTarMod(int32_t& i) override;
   void TextWindowUnload() override;

@@ -1,4 +1,5 @@
 #include "raster/ui/QFSHOSTA.h"
+#include "geometry/ui/QFSHOGEO.h"
 #include "ui/WindowRegistry.h"
 
 #include <memory>
@@ -107,6 +108,7 @@ const std::vector<WindowEntry>& WindowRegistry() {
       formEntry("QFDIALD4", QFDIALD4Form),
       formEntry("QFPRINTE", QFPRINTEForm),
       formEntry("QFSHOSTA", QFSHOSTAForm),
+      formEntry("QFSHOGEO", QFSHOGEOForm),
   };
   return windows;
 }

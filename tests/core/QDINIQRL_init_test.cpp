@@ -135,7 +135,6 @@ TEST_F(InitTest, StoresSlotsAndFlags) {
   EXPECT_EQ(GLBPictureBusy, 0);
   EXPECT_EQ(GLBRegisterPopupEnabled, 0);
   EXPECT_EQ(PICShoUpdateSwitch, -1);
-  EXPECT_EQ(GEOPointPicked, -1);
   EXPECT_EQ(HLZProtocolText, "");
   EXPECT_EQ(PLTSignatureScale, 100);
   EXPECT_EQ(SVGSkeletonColour, (std::array<int32_t, 32>{}));
