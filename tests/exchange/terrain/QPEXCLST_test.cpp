@@ -53,7 +53,7 @@ TEST(ListLines, DirectRuleTakesLastThreeWords) {
       {"1 2", 1, 0, 0, 0},
       {"1,5 2,5 3", 0, 2, 5, 3},
       {"", 1, 0, 0, 0},
-      {std::string(1, '\0').c_str(), 1, 0, 0, 0},
+      {"\0", 1, 0, 0, 0},  // a line of one NUL character
   };
   for (const auto& c : cases) {
     double x = -1, y = -1, z = -1;
