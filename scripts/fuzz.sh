@@ -36,7 +36,7 @@ PARALLEL=$(( JOBS < 4 ? JOBS : 4 ))
 run_one() {
   local t=$1
   rm -rf "$F/findings/$t"
-  mkdir -p "$F/corpus/$t" "$F/findings/$t"
+  mkdir -p "$F/corpus/$t" "$F/findings/$t" "$F/seeds/$t"
   local log="$F/findings/$t.log" rc runs found
   set +e
   "$F/$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=20 -rss_limit_mb=2560 -malloc_limit_mb=2048 \
