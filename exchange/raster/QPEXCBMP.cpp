@@ -3,6 +3,7 @@
 // of a Fix file row by row. The header fields are read at fixed offsets;
 // bytes beyond the file's end read as 0, and nothing is allocated by what the
 // header claims before the file is known to hold it.
+#include "exchange/raster/ExchangeRasterShared.h"
 #include "exchange/raster/QPEXCBMP.h"
 
 #include <fcntl.h>
@@ -69,39 +70,7 @@ std::string escaped(const FixStr<N>& f) {
   return QRLEscape(f.str());
 }
 
-// The file, read at byte positions; bytes beyond its end read as 0.
-class BmpFile {
- public:
-  int64_t length() const { return len_; }
-  explicit BmpFile(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) fixio::raisePathFault(path, errno);
-    len_ = fixio::fileLength(fd_);
-  }
-  ~BmpFile() { ::close(fd_); }
-  BmpFile(const BmpFile&) = delete;
-  BmpFile& operator=(const BmpFile&) = delete;
-  void read(int64_t off, void* buf, size_t n) const {
-    std::memset(buf, 0, n);
-    if (off < 0 || off >= len_) return;
-    fixio::readAt(fd_, buf, static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), len_ - off)), off);
-  }
-  int16_t i16(int64_t off) const {
-    uint8_t b[2];
-    read(off, b, 2);
-    return static_cast<int16_t>(b[0] | b[1] << 8);
-  }
-  int32_t i32(int64_t off) const {
-    uint8_t b[4];
-    read(off, b, 4);
-    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-  }
-
- private:
-  int fd_ = -1;
-  int64_t len_ = 0;
-};
+using BmpFile = excraster::ByteFile;
 
 // The protocol file beside the program's other protocols, replaced only by a
 // complete new one; a folder that refuses it does not fail the read.
@@ -497,31 +466,8 @@ void decodeRow(const uint8_t* raw, int64_t X, int bits, bool palette, int channe
   }
 }
 
-// The fault (or, in the test generation, the status text and code) of a
-// failed Fix-library step of a blocked exchange.
-void libraryFailure(const char* testText) {
-  const uint8_t code = FIXErrCode;
-  if (GLBTestGeneration != 0) {
-    status(testText);
-    FIXErrCode = code;
-    return;
-  }
-  std::string text;
-  FIXDescErrorText(code, text);
-  platform::raiseFault(8000 + code, text);
-}
-
-// Closes a mounted Fix file on every way out unless it was dismounted.
-struct Mounted {
-  int16_t lun = 0;
-  ~Mounted() {
-    if (lun != 0) {
-      const uint8_t code = FIXErrCode;
-      FIXFilClose(GTHeader[0], lun);
-      FIXErrCode = code;
-    }
-  }
-};
+using excraster::libraryFailure;
+using Mounted = excraster::MountedFile;
 
 // Shrinks the shared row buffer on every way out.
 struct RowBuffer {

@@ -14,6 +14,7 @@
 #include "core/QDGLOBAL.h"
 #include "core/QPDIPBAS_stores.h"
 #include "core/QPSUBDAT.h"
+#include "exchange/raster/ExchangeRasterShared.h"
 #include "exchange/raster/QPEXCTIF.h"
 #include "exchange/raster/QPEXCWRD.h"
 #include "platform/fault.h"
@@ -160,30 +161,8 @@ std::string today() {
   return buf;
 }
 
-// The export's fault for a failed Fix-library step of a blocked source.
-void libraryFailure(const char* testText) {
-  const uint8_t code = FIXErrCode;
-  if (GLBTestGeneration != 0) {
-    status(testText);
-    FIXErrCode = code;
-    return;
-  }
-  std::string text;
-  FIXDescErrorText(code, text);
-  platform::raiseFault(8000 + code, text);
-}
-
-// Closes a mounted source on every way out unless it was dismounted.
-struct MountedSource {
-  int16_t lun = 0;
-  ~MountedSource() {
-    if (lun != 0) {
-      const uint8_t code = FIXErrCode;
-      FIXFilClose(GTHeader[0], lun);
-      FIXErrCode = code;
-    }
-  }
-};
+using excraster::libraryFailure;
+using MountedSource = excraster::MountedFile;
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "core/QDGLOBAL.h"
 #include "core/QPSUBDAT.h"
 #include "core/QRLLIB.h"
+#include "exchange/raster/ExchangeRasterShared.h"
 #include "exchange/raster/QPEXCTIF.h"
 #include "exchange/raster/QPEXCWRD.h"
 #include "platform/dialogs.h"
@@ -67,42 +68,7 @@ int64_t fixedPoint(double v) {
 }
 int32_t whole(double v) { return platform::clampToInt32(v); }
 
-// The file, read at byte positions; bytes beyond its end are never read.
-class TiffFile {
- public:
-  explicit TiffFile(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) fixio::raisePathFault(path, errno);
-    len_ = fixio::fileLength(fd_);
-  }
-  ~TiffFile() { ::close(fd_); }
-  TiffFile(const TiffFile&) = delete;
-  TiffFile& operator=(const TiffFile&) = delete;
-  int64_t length() const { return len_; }
-  bool inside(int64_t off, int64_t n) const { return off >= 0 && n >= 0 && off <= len_ && n <= len_ - off; }
-  // n bytes at off; bytes outside the file read as 0.
-  void read(int64_t off, void* buf, size_t n) const {
-    std::memset(buf, 0, n);
-    if (off < 0 || off >= len_) return;
-    const size_t avail = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(n), len_ - off));
-    fixio::readAt(fd_, buf, avail, off);
-  }
-  int16_t i16(int64_t off) const {
-    uint8_t b[2];
-    read(off, b, 2);
-    return static_cast<int16_t>(b[0] | b[1] << 8);
-  }
-  int32_t i32(int64_t off) const {
-    uint8_t b[4];
-    read(off, b, 4);
-    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-  }
-
- private:
-  int fd_ = -1;
-  int64_t len_ = 0;
-};
+using TiffFile = excraster::ByteFile;
 
 // Element size of a data type: 11 and 12 are TIFF 6.0's FLOAT and DOUBLE.
 int elementSize(int type) {
