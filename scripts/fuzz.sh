@@ -61,15 +61,18 @@ done
 wait || true
 
 status=0
+clean=0
 printf '%-22s %12s %9s\n' target runs findings
 for t in "${targets[@]}"; do
   line=$(cat "$F/findings/$t.result" 2>/dev/null || printf '%-22s %12s %9s' "$t" "?" 1)
   echo "$line"
   found=$(awk '{print $3}' <<<"$line")
+  if [ "$found" = "0" ]; then clean=$((clean + 1)); fi
   if [ "$found" != "0" ]; then
     status=1
     echo "  see $F/findings/$t.log" >&2
     tail -n 40 "$F/findings/$t.log" >&2 || true
   fi
 done
+echo "fuzz: $clean passed, $(( ${#targets[@]} - clean )) failed"
 exit $status
