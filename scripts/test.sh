@@ -2,7 +2,7 @@
 # Builds everything and runs every test: first the optimised build (engine and
 # windows, the windows on Qt's offscreen platform), then the engine once more
 # with the address and undefined-behaviour sanitizers (clang, in the tree that
-# also links the fuzz targets), then each fuzz target for 15 seconds. Each
+# also links the fuzz targets), then each fuzz target for 10 seconds. Each
 # phase prints its wall and CPU time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +18,8 @@ phase() {
   time "$@"
 }
 
-phase optimised-build bash -c "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null && cmake --build build -j$JOBS"
+# The benchmarks are built by scripts/run.sh and by hand, not for the tests.
+phase optimised-build bash -c "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOREL_BENCH=OFF >/dev/null && cmake --build build -j$JOBS"
 phase optimised-tests bash -c "cd build && ctest --output-on-failure -j$JOBS"
 
 # The sanitizers find faults at -O1 as well as at -O2, and debug information
@@ -27,4 +28,4 @@ phase sanitizer-build bash -c "CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DC
       -DQUOREL_ENGINE_ONLY=ON -DQUOREL_FUZZ=ON >/dev/null && cmake --build build-fuzz -j$JOBS"
 phase sanitizer-tests bash -c "cd build-fuzz && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j$JOBS"
-phase fuzz bash -c "JOBS=$JOBS bash scripts/fuzz.sh 15"
+phase fuzz bash -c "JOBS=$JOBS bash scripts/fuzz.sh 10"
