@@ -9,6 +9,7 @@
 
 #include "core/HFSERVICES.h"
 #include "core/QDGLOBAL.h"
+#include "exchange/raster/QPEXCWRD.h"
 #include "fixlib/FIXLIB.h"
 #include "platform/fault.h"
 
@@ -60,6 +61,26 @@ MountedFile::~MountedFile() {
     FIXFilClose(GTHeader[0], lun);
     FIXErrCode = code;
   }
+}
+
+void MountedFile::dismount() {
+  const int16_t l = lun;
+  lun = 0;
+  FIXFilDismount(GTHeader[0], l);
+  if (FIXErrCode != 0) platform::raiseFault(8000 + FIXErrCode);
+}
+
+void writeWorldFileIfWanted(const std::string& target, const char* kind, FIXHeader& h) {
+  if (OPTExpWorMod != 1) return;
+  std::string k = kind;
+  const uint8_t code = FIXErrCode;
+  EXCWrdFileName(target, k, GLBWorldFileName);
+  if (FIXErrCode == 0) {
+    EXCWrdCompute(h, GLBWorldA, GLBWorldD, GLBWorldB, GLBWorldE, GLBWorldC, GLBWorldF);
+    EXCWrdWrite(GLBWorldFileName, GLBWorldA, GLBWorldD, GLBWorldB, GLBWorldE, GLBWorldC, GLBWorldF);
+  }
+  GLBWorldFileName.clear();
+  FIXErrCode = code;
 }
 
 }  // namespace excraster

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+struct FIXHeader;
+
 namespace excraster {
 
 // The file, read at byte positions; bytes beyond its end are never read and
@@ -37,6 +39,13 @@ void libraryFailure(const char* testText);
 struct MountedFile {
   int16_t lun = 0;
   ~MountedFile();
+  // Dismounts the file now (its header written back); a failure is the fault
+  // 8000 + code.
+  void dismount();
 };
+
+// With the world-file option set: the world file of kind ("tif", "bmp") beside
+// target, computed from the exported header h; the error code stays as it was.
+void writeWorldFileIfWanted(const std::string& target, const char* kind, FIXHeader& h);
 
 }  // namespace excraster

@@ -716,23 +716,8 @@ void EXCBmpExport(ImageMatrix& Mat, int32_t StoreNo, const std::string& TargetFi
     }
     target.commit();
 
-    if (OPTExpWorMod == 1) {
-      std::string kind = "bmp";
-      const uint8_t code = FIXErrCode;
-      EXCWrdFileName(TargetFile, kind, GLBWorldFileName);
-      if (FIXErrCode == 0) {
-        EXCWrdCompute(BMPHeader, GLBWorldA, GLBWorldD, GLBWorldB, GLBWorldE, GLBWorldC, GLBWorldF);
-        EXCWrdWrite(GLBWorldFileName, GLBWorldA, GLBWorldD, GLBWorldB, GLBWorldE, GLBWorldC, GLBWorldF);
-      }
-      GLBWorldFileName.clear();
-      FIXErrCode = code;
-    }
-    if (blocked) {
-      const int16_t lun = source.lun;
-      source.lun = 0;
-      FIXFilDismount(GTHeader[0], lun);
-      if (FIXErrCode != 0) platform::raiseFault(8000 + FIXErrCode);
-    }
+    excraster::writeWorldFileIfWanted(TargetFile, "bmp", BMPHeader);
+    if (blocked) source.dismount();
     bar.setValue(bar.min());
     status(title + ": Fertig.");
   });

@@ -407,23 +407,8 @@ void EXCTifExport(ImageMatrix& Store, int32_t StoreNumber, const std::string& Ta
     if (!extra.empty()) fixio::writeAt(target.fd(), extra.data(), extra.size(), static_cast<int64_t>(extraAt));
     target.commit();
 
-    if (OPTExpWorMod == 1) {
-      std::string kind = "tif";
-      const uint8_t code = FIXErrCode;
-      EXCWrdFileName(TargetFile, kind, GLBWorldFileName);
-      if (FIXErrCode == 0) {
-        EXCWrdCompute(TIFHeader, GLBWorldA, GLBWorldD, GLBWorldB, GLBWorldE, GLBWorldC, GLBWorldF);
-        EXCWrdWrite(GLBWorldFileName, GLBWorldA, GLBWorldD, GLBWorldB, GLBWorldE, GLBWorldC, GLBWorldF);
-      }
-      GLBWorldFileName.clear();
-      FIXErrCode = code;
-    }
-    if (blocked) {
-      const int16_t lun = source.lun;
-      source.lun = 0;
-      FIXFilDismount(GTHeader[0], lun);
-      if (FIXErrCode != 0) platform::raiseFault(8000 + FIXErrCode);
-    }
+    excraster::writeWorldFileIfWanted(TargetFile, "tif", TIFHeader);
+    if (blocked) source.dismount();
     bar.setValue(bar.max());
     status("TIF-Export: Fertig.");
   });
