@@ -3,6 +3,7 @@
 #include "raster/QPDIPBAS_shape.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -166,7 +167,10 @@ void DIPBasResizeMatrix(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, in
     const int64_t dx = static_cast<int64_t>(c0) - 1, dy = static_cast<int64_t>(r0) - 1;
     const int64_t xin0 = std::max<int64_t>(-15, src.xlo() - dx), xin1 = std::min<int64_t>(xhi, src.xhi() - dx);
     const int64_t n = dst.nx();
-    int64_t done = -16;
+    // Rows run on several threads; the frame hands them out in stretches that
+    // end at the abort's row, so after an abort the highest row written is the
+    // last one done.
+    std::atomic<int64_t> done{-16};
     const bool goOn = raster::rowLoop(-15, yhi, "Bildmatrixgrößenänderung", [&](int64_t y) {
       const int64_t sy = y + dy;
       for (int64_t b = 1; b <= bands; ++b) {
@@ -180,13 +184,14 @@ void DIPBasResizeMatrix(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, in
         std::memcpy(out + (xin0 + 15), in + (xin0 + dx - src.xlo()), static_cast<size_t>(xin1 - xin0 + 1) * sizeof(float));
         std::fill(out + (xin1 + 16), out + n, kEmpty);
       }
-      done = y;
+      for (int64_t d = done.load(); d < y && !done.compare_exchange_weak(d, y);) {
+      }
       return raster::RowSpan{};
     });
     if (!goOn) {
       // The rows not reached keep the 0 of a fresh target.
       for (int64_t b = 1; b <= bands; ++b)
-        for (int64_t y = done + 1; y <= yhi; ++y) std::fill(dst.row(y, b), dst.row(y, b) + n, 0.0f);
+        for (int64_t y = done.load() + 1; y <= yhi; ++y) std::fill(dst.row(y, b), dst.row(y, b) + n, 0.0f);
       return;
     }
     raster::status("Bildmatrixgrößenänderung: Fertig.");
