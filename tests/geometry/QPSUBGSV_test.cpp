@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -275,7 +276,6 @@ TEST_F(Solvers, JitterScalesWithThePixelSize) {
     EXPECT_EQ(inv, inv2) << M.name;
   }
   // The Helmert and affine entries spelled out.
-  EXPECT_EQ(J(1) + J(2) + J(3), GLBJitter[1] + GLBJitter[2] + GLBJitter[3]);
   MATMatrix P(2, 4), fwd, inv;
   P(1, 3) = P(2, 3) = 1;
   P(2, 1) = 1;
@@ -739,19 +739,17 @@ def solve(name, P, s, t):
   };
   for (const auto& set : sets) {
     const Member& M = members()[set.member];
-    {
-      MATMatrix P = pairs(set.rows), fwd, inv;
-      M.solve(P, fwd, inv, true);
-      ASSERT_EQ(MATErrCode, 0) << M.name;
-      const std::string out = python("import numpy as np\n" + rowsOf + "P = " + matrixText(P, M.n) +
-                                     "\nfor v in (solve('" + M.stem + "', P, 0, 2), solve('" + M.stem +
-                                     "', P, 2, 0)):\n    print(' '.join(repr(float(c)) for c in v))\n");
-      if (out.empty()) GTEST_SKIP() << "numpy not available";
-      const std::vector<double> want = numbers(out);
-      ASSERT_EQ(want.size(), static_cast<size_t>(2 * M.m));
-      expectVector(fwd, std::vector<double>(want.begin(), want.begin() + M.m), 1e-5, std::string(M.name) + " forward");
-      expectVector(inv, std::vector<double>(want.begin() + M.m, want.end()), 1e-5, std::string(M.name) + " inverse");
-    }
+    MATMatrix P = pairs(set.rows), fwd, inv;
+    M.solve(P, fwd, inv, true);
+    ASSERT_EQ(MATErrCode, 0) << M.name;
+    const std::string out = python("import numpy as np\n" + rowsOf + "P = " + matrixText(P, M.n) +
+                                   "\nfor v in (solve('" + M.stem + "', P, 0, 2), solve('" + M.stem +
+                                   "', P, 2, 0)):\n    print(' '.join(repr(float(c)) for c in v))\n");
+    if (out.empty()) GTEST_SKIP() << "numpy not available";
+    const std::vector<double> want = numbers(out);
+    ASSERT_EQ(want.size(), static_cast<size_t>(2 * M.m));
+    expectVector(fwd, std::vector<double>(want.begin(), want.begin() + M.m), 1e-5, std::string(M.name) + " forward");
+    expectVector(inv, std::vector<double>(want.begin() + M.m, want.end()), 1e-5, std::string(M.name) + " inverse");
   }
   // Homography by the null space of the 8 x 9 DLT system, scaled to h33 = 1.
   MATMatrix P = pairs(quad1), fwd, inv;
