@@ -20,6 +20,13 @@
 #include "raster/knockout/QPSUBARI_knockout.h"
 #include "terrain/QPSUBCHR.h"
 
+int32_t knockOutSoftSize(int32_t w, int32_t h) {
+  const double c = (100.0 - h) / 100.0 * (2.0 * w);
+  const int64_t m = static_cast<int64_t>(std::nearbyint(c));
+  const int64_t n = 2 * (m / 2) + 1;
+  return static_cast<int32_t>(std::min<int64_t>(n, 33));
+}
+
 namespace {
 
 // Window sizes of the seam dilation by width 1..20: horizontal and vertical
@@ -77,14 +84,6 @@ void kernelOnes() {
   for (auto& row : GLBFilterMatrix) row.fill(1.0f);
 }
 
-// The box size of the seam's softening: 2·((100 - h)/100 · 2w rounded) \ 2 + 1,
-// at most 33; below 3 nothing is softened.
-int32_t knockOutSoftSize(int32_t w, int32_t h) {
-  const double c = (100.0 - h) / 100.0 * (2.0 * w);
-  const int64_t m = static_cast<int64_t>(std::nearbyint(c));
-  const int64_t n = 2 * (m / 2) + 1;
-  return static_cast<int32_t>(std::min<int64_t>(n, 33));
-}
 
 // The n x n box mean of store s as two passes through the scratch store.
 template <class Stop>

@@ -13,6 +13,11 @@
 
 #include "fixlib/ImageMatrix.h"
 
+// The box size of the knock-outs' seam softening for width w and hardness h:
+// c = (100 - h) / 100 · 2w in double, m = c rounded (halves to even),
+// n = 2·(m \ 2) + 1, at most 33; below 3 no softening.
+int32_t knockOutSoftSize(int32_t w, int32_t h);
+
 // Splits src into a full colour target and an alpha image in store 20 (one
 // band, src's band maximum / 255, black level 1, white level 0): target = src /
 // alpha in src's colour model (RGB: three equal bands, CMY..: four, others one),
