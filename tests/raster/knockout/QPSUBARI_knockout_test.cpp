@@ -160,6 +160,18 @@ TEST_F(ColourSeam, FadesTheSeamAndKeepsTheObject) {
   for (int k : {28, 29, 30}) EXPECT_EQ(RMOccupied[k], 0) << k;
 }
 
+TEST_F(ColourSeam, AbortInsideASeamFilterEndsOnlyThatFilter) {
+  operands();
+  h->onDoEvents(1, [] { FIXAbortSignal = -1; });
+  int32_t w = 1, s = 100, hd = 100;
+  SUBAriKnockOutColour(RMMat[4], 4, RMMat[8], 8, RMMat[0], 0, w, s, hd);
+  EXPECT_EQ(FIXErrCode, 90);
+  EXPECT_TRUE(logHas(hf.text2, "Maximum Horizontal-Filter, 3 Pixel aus 3*3, Band I: abgebrochen."));
+  EXPECT_EQ(hf.text2.text(), "Freistellung (farbwertig): Fertig.");
+  EXPECT_EQ(RMMat[0].at(20, 15, 1), 100.0f);
+  EXPECT_EQ(RMMat[0].at(-15, -15, 1), 200.0f);
+}
+
 TEST_F(ColourSeam, ScratchStoresKeptInTheTestGeneration) {
   GLBTestGeneration = -1;
   operands();
