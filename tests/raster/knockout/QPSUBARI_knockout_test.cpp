@@ -405,6 +405,26 @@ TEST_F(SmartTest, FadeCases) {
   }
 }
 
+TEST_F(SmartTest, OffsetsShiftTheForeground) {
+  // One pixel unit per geo unit: an offset of (2, -1) reads B two columns to
+  // the east and one row to the south.
+  const auto aPlane = [](int64_t, int64_t, int64_t) { return 100.0f; };
+  const auto bDot = [](int64_t x, int64_t y, int64_t) { return x == 9 && y == 6 ? 200.0f : 0.0f; };
+  image(4, 16, 12, 1, "MONO", aPlane);
+  image(8, 16, 12, 1, "MONO", bDot);
+  int32_t w = 1, d = 50, hd = 100;
+  SUBAriKnockOutSmart(RMMat[4], 4, RMMat[8], 8, RMMat[0], 0, w, d, hd);
+  ASSERT_EQ(FIXErrCode, 0);
+  const ImageMatrix plain = RMMat[0];
+  image(4, 16, 12, 1, "MONO", aPlane);
+  image(8, 16, 12, 1, "MONO", bDot);
+  SUBAriKnockOutSmart(RMMat[4], 4, RMMat[8], 8, RMMat[0], 0, w, d, hd, 2.0, -1.0);
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_NE(plain.at(9, 6, 1), 100.0f);
+  for (int64_t y = 2; y <= 10; ++y)
+    for (int64_t x = 1; x <= 12; ++x) EXPECT_EQ(RMMat[0].at(x, y, 1), plain.at(x + 2, y - 1, 1)) << x << "," << y;
+}
+
 TEST_F(SmartTest, OutputHeldToByteRange) {
   image(4, 10, 8, 1, "MONO", [](int64_t x, int64_t, int64_t) { return x < 5 ? -40.0f : 900.0f; });
   image(8, 10, 8, 1, "MONO", [](int64_t, int64_t, int64_t) { return 0.0f; });
