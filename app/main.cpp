@@ -16,6 +16,7 @@
 #include "platform/qt/appsetup.h"
 #include "plot/PlotCommands.h"
 #include "raster/RasterCommands.h"
+#include "raster/knockout/KnockoutCommands.h"
 #include "script/ScriptCommands.h"
 #include "terrain/TerrainCommands.h"
 #include "ui/HF.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   matlibBindCommands();
   rasterBindCommands();
   terrainBindCommands();
+  rasterKnockoutBindCommands();
   geometryBindCommands();
   letteringBindCommands();
   plotBindCommands();

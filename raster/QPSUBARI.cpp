@@ -46,7 +46,7 @@ void requireSameGrid(const ImageMatrix& a, const ImageMatrix& b) {
 }
 
 void GeoSampler::build(const FIXHeader& hA, const ImageMatrix& A, const FIXHeader& hB, const ImageMatrix& B,
-                       bool marginInside) {
+                       bool marginInside, double dx, double dy) {
   const double uLo = marginInside ? static_cast<double>(B.xlo()) : 1.0;
   const double uHi = marginInside ? static_cast<double>(B.xhi()) : static_cast<double>(hB.ImgXXXX.lo);
   const double vLo = marginInside ? static_cast<double>(B.ylo()) : 1.0;
@@ -57,13 +57,13 @@ void GeoSampler::build(const FIXHeader& hA, const ImageMatrix& A, const FIXHeade
   double gx = 0, gy = 0, u = 0, v = 0;
   for (int64_t x = A.xlo(); x <= A.xhi(); ++x) {
     FIXCoordImg2Geo(hA, static_cast<double>(x), 1.0, gx, gy);
-    FIXCoordGeo2Img(hB, gx, gy, u, v);
+    FIXCoordGeo2Img(hB, gx + dx, gy + dy, u, v);
     const int64_t c = nearestIndex(u, uLo, uHi, B.xlo(), B.xhi());
     col_[static_cast<size_t>(x - A.xlo())] = c == kOutside ? -1 : c - B.xlo();
   }
   for (int64_t y = A.ylo(); y <= A.yhi(); ++y) {
     FIXCoordImg2Geo(hA, 1.0, static_cast<double>(y), gx, gy);
-    FIXCoordGeo2Img(hB, gx, gy, u, v);
+    FIXCoordGeo2Img(hB, gx + dx, gy + dy, u, v);
     row_[static_cast<size_t>(y - A.ylo())] = nearestIndex(v, vLo, vHi, B.ylo(), B.yhi());
   }
 }

@@ -26,8 +26,10 @@ void requireSameGrid(const ImageMatrix& a, const ImageMatrix& b);
 class GeoSampler {
  public:
   // marginInside false: inside when 1 <= u <= B's width (likewise v), the
-  // unrounded values; true: inside B's whole array, margin included.
-  void build(const FIXHeader& hA, const ImageMatrix& A, const FIXHeader& hB, const ImageMatrix& B, bool marginInside);
+  // unrounded values; true: inside B's whole array, margin included. dx and
+  // dy shift A's geo positions before they are taken into B's grid.
+  void build(const FIXHeader& hA, const ImageMatrix& A, const FIXHeader& hB, const ImageMatrix& B, bool marginInside,
+             double dx = 0.0, double dy = 0.0);
   // Row y of A's grid sampled from B's band into out (A.nx() values), with
   // `outside` where the position is outside B.
   void gather(const ImageMatrix& B, int64_t y, int64_t band, float outside, float* out) const;
