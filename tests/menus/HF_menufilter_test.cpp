@@ -214,9 +214,9 @@ std::vector<FilterCase> filterCases() {
     int first;
     const char* rank;
   };
-  for (const Block& b : {Block{"mnuRangordnungsfilter", 10, "Minimum"}, Block{"mnuRangordnungsfilter", 20, "Minimum-Rounded"},
-                         Block{"mnuRangordnungsfilter2", 30, "Maximum"},
-                         Block{"mnuRangordnungsfilter2", 40, "Maximum-Rounded"}})
+  for (const Block& b :
+       {Block{"mnuRangordnungsfilter", 10, "Minimum"}, Block{"mnuRangordnungsfilter", 20, "Minimum-Rounded"},
+        Block{"mnuRangordnungsfilter2", 30, "Maximum"}, Block{"mnuRangordnungsfilter2", 40, "Maximum-Rounded"}})
     for (int k = 0; k < 9; ++k)
       c.push_back({b.control, b.first + k, {"Rangordnungsfilter", "UNI", {sizes[k], 0, 0, 0}, 0, 0, x, b.rank}, {}});
   return c;

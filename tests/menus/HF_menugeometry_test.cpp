@@ -1,6 +1,8 @@
 // The Geometry menu: the items in the tree, what each item sends to the
 // dispatcher for scripted dialog and file answers, cancels at every dialog,
 // the remembered values, the control-point window and the script protocol.
+#include <deque>
+
 #include "HF_menus_expect.h"
 #include "script/RTAListings.h"
 
@@ -173,25 +175,24 @@ std::vector<GeoCase> geometryCases() {
     const char* name;
     const char* type;
   };
-  for (const Large& l : {Large{"mnuGeoHelmerttransformationGroß", "Großbild-Helmerttransformation", "Helmert/Groß", "NIL"},
-                         Large{"mnuGeoRechtecktransformationGroß", "Großbild-Rechtecktransformation", "Rechteck/Groß", "NIL"},
-                         Large{"mnuGeoAffintransformationGroß", "Großbild-Affintransformation", "Affin/Groß", "NIL"},
-                         Large{"mnuGeoPerspektivtransformationGroß", "Großbild-Perspektivtransformation",
-                               "Perspektive/Groß", "NIL"},
-                         Large{"mnuGeoQuadPolynomtransformationGroß", "Großbild-Quadratpolynomtransformation",
-                               "Quad-Polynom/Groß", "NIL"},
-                         Large{"mnuGeoCubPolynomtransformationGroß", "Großbild-Kubikpolynomtransformation",
-                               "Cub-Polynom/Groß", "NIL"},
-                         Large{"mnuGeoQuartPolynomtransformationGroß", "Großbild-Quartpolynomtransformation",
-                               "Quart-Polynom/Groß", "NIL"},
-                         Large{"mnuGeoHardyTransformationGroß", "multiquadratische Großbild-Transformation",
-                               "Hardy/Groß", "GEO"}}) {
-    static std::vector<std::string> titles;  // keeps the composed titles alive for the table
+  for (const Large& l :
+       {Large{"mnuGeoHelmerttransformationGroß", "Großbild-Helmerttransformation", "Helmert/Groß", "NIL"},
+        Large{"mnuGeoRechtecktransformationGroß", "Großbild-Rechtecktransformation", "Rechteck/Groß", "NIL"},
+        Large{"mnuGeoAffintransformationGroß", "Großbild-Affintransformation", "Affin/Groß", "NIL"},
+        Large{"mnuGeoPerspektivtransformationGroß", "Großbild-Perspektivtransformation", "Perspektive/Groß", "NIL"},
+        Large{"mnuGeoQuadPolynomtransformationGroß", "Großbild-Quadratpolynomtransformation", "Quad-Polynom/Groß",
+              "NIL"},
+        Large{"mnuGeoCubPolynomtransformationGroß", "Großbild-Kubikpolynomtransformation", "Cub-Polynom/Groß", "NIL"},
+        Large{"mnuGeoQuartPolynomtransformationGroß", "Großbild-Quartpolynomtransformation", "Quart-Polynom/Groß",
+              "NIL"},
+        Large{"mnuGeoHardyTransformationGroß", "multiquadratische Großbild-Transformation", "Hardy/Groß", "GEO"}}) {
+    static std::deque<std::string> titles;  // keeps the composed titles alive (and in place) for the table
     titles.push_back(std::string("Quellbild für ") + l.subject);
     const char* src = titles.back().c_str();
     titles.push_back(std::string("Zielbild für ") + l.subject);
     const char* dst = titles.back().c_str();
-    c.push_back({l.control, -1, {open(src, "S.fix"), save(dst, "Z.fix")}, {l.name, l.type, {kMode}, 0, 0, "S.fix", "Z.fix"}});
+    c.push_back(
+        {l.control, -1, {open(src, "S.fix"), save(dst, "Z.fix")}, {l.name, l.type, {kMode}, 0, 0, "S.fix", "Z.fix"}});
   }
   return c;
 }
@@ -226,10 +227,11 @@ std::vector<GeoCase> projectionCases() {
   const char* T = "Leerbild mit Zielgeometrie (Kartengröße)";
   for (const auto& [control, name] : {std::pair{"mnuGeoRTAGenGroß", "RTA-Generator/Groß"},
                                       std::pair{"mnuGeoRTADirectGenGroß", "RTA-DirGenera/Groß"}})
-    c.push_back({control,
-                 -1,
-                 {program(), open(S, "S.fix"), open(T, "T.fix"), save("Zu erzeugendes Generatorbild (Vektorenbild)", "G.fix")},
-                 {name, "NIL", {}, 0, 0, "P.rta", "S.fix", {U, U, U, U}, {"T.fix", "G.fix", kKeep}}});
+    c.push_back(
+        {control,
+         -1,
+         {program(), open(S, "S.fix"), open(T, "T.fix"), save("Zu erzeugendes Generatorbild (Vektorenbild)", "G.fix")},
+         {name, "NIL", {}, 0, 0, "P.rta", "S.fix", {U, U, U, U}, {"T.fix", "G.fix", kKeep}}});
   for (const auto& [control, name] : {std::pair{"mnuGeoRTAGenZweibildGroß", "RTA-Generator/Zweibild/Groß"},
                                       std::pair{"mnuGeoRTADirectGenZweibildGroß", "RTA-DirGenera/Zweibild/Groß"}})
     c.push_back({control,
@@ -249,11 +251,12 @@ std::vector<GeoCase> projectionCases() {
                 open("Generatorbild Y (Vektorenbild mit Y-Band)", "GY.fix"), save("Zielbild (Kartenbild)", "Z.fix")},
                {"RTA-Translato/Zweibild/Groß", "NIL", {kMode}, 0, 0, "S.fix", "GX.fix", {U, U, U, U},
                 {"Z.fix", "GY.fix", kKeep}}});
-  c.push_back({"mnuGeoRTADirectTranslatGroß",
-               -1,
-               {open("Quellbild (Erdbild)", "S.fix"), open(T, "T.fix"), open("Generatorbild (Vektorenbild)", "G.fix"),
-                save("Zu erzeugendes Zielbild (Kartenbild)", "Z.fix")},
-               {"RTA-DirTransl/Groß", "NIL", {kMode}, 0, 0, "S.fix", "T.fix", {U, U, U, U}, {"G.fix", "Z.fix", kKeep}}});
+  c.push_back(
+      {"mnuGeoRTADirectTranslatGroß",
+       -1,
+       {open("Quellbild (Erdbild)", "S.fix"), open(T, "T.fix"), open("Generatorbild (Vektorenbild)", "G.fix"),
+        save("Zu erzeugendes Zielbild (Kartenbild)", "Z.fix")},
+       {"RTA-DirTransl/Groß", "NIL", {kMode}, 0, 0, "S.fix", "T.fix", {U, U, U, U}, {"G.fix", "Z.fix", kKeep}}});
   c.push_back({"mnuGeoRTADirectTranslatZweibildGroß",
                -1,
                {open("Quellbild (Erdbild)", "S.fix"), open(T, "T.fix"),
