@@ -165,6 +165,9 @@ enum class HFMenuBody : uint8_t {
   // raster-font choice and the contour-number configuration.
   QFDIARAF,
   QFDIAHLZ,
+  // The control-point window's two openers: point entry, and display only.
+  GeoPasspointDialogInit,
+  GeoPassPointShowInit,
   Count
 };
 
@@ -402,3 +405,114 @@ struct HFContourMenuMemory {
   double normedEquidistance = 0, normedOffset = 0;
 };
 inline HFContourMenuMemory HFContourMenu;
+
+// ---- the Filter menu --------------------------------------------------------------------------------
+void mnuMittel3m3_Click();
+void mnuMittel5m5_Click();
+void mnuMittel9m9_Click();
+void mnuMittel17m17_Click();
+void mnuMittel33m33_Click();
+void mnuGauss_Click(int16_t Index);
+void mnuGaussLueckensensitiv_Click(int16_t Index);
+void mnuSchwarzbach_Click(int16_t Index);
+void mnuLaplace3m3_Click();
+void mnuLaplace5m5_Click();
+void mnuFreieFilter_Click();
+void mnuMedianFilter_Click(int16_t Index);
+void mnuRangordnungsfilter_Click(int16_t Index);
+void mnuRangordnungsfilter2_Click(int16_t Index);
+void mnuSegmentierungsfilter_Click(int16_t Index);
+void mnuAntialiasing_Click(int16_t Index);
+void mnuLineargradientNWSO_Click();
+void mnuLineargradientNS_Click();
+void mnuLineargradientSWNO_Click();
+void mnuLineargradientWO_Click();
+void mnuGradient_Click(int16_t Index);
+
+// ---- the Geometry menu: resampling, control points, transforms --------------------------------------
+void mnuGeoRot_Click(int16_t Index);
+void mnuGeoVergrößern_Click();
+void mnuGeoVerkleinern_Click();
+void mnuGeoVergrößernXY_Click();
+void mnuGeoDrehung_Click();
+void mnuGeoDrehStreckung_Click();
+// Also called by the toolbar's button 96.
+void mnuPasspunktdialog_Click();
+void mnuPasspunktanzeige_Click();
+void mnuGeoHelmerttransformation_Click();
+void mnuGeorechtecktransformation_Click();
+void mnuGeoAffintransformation_Click();
+void mnuGeoPerspektivtransformation_Click();
+void mnuGeoQuadPolynomtransformation_Click();
+void mnuGeoCubPolynomtransformation_Click();
+void mnuGeoQuartPolynomtransformation_Click();
+void mnuGeoHardyTransformation_Click();
+void mnuGeoDrehungGroß_Click();
+void mnuGeoDrehStreckungGroß_Click();
+void mnuGeoHelmerttransformationGroß_Click();
+void mnuGeoRechtecktransformationGroß_Click();
+void mnuGeoAffintransformationGroß_Click();
+void mnuGeoPerspektivtransformationGroß_Click();
+void mnuGeoQuadPolynomtransformationGroß_Click();
+void mnuGeoCubPolynomtransformationGroß_Click();
+void mnuGeoQuartPolynomtransformationGroß_Click();
+void mnuGeoHardyTransformationGroß_Click();
+
+// ---- the Geometry menu: projection engines, large images, projector ----------------------------------
+void mnuGeoRTATransform_Click();
+void mnuGeoRTAGen_Click();
+void mnuGeoRTATranslat_Click();
+void mnuGeoRTADifferentiator_Click();
+void mnuGeoRTAAnime_Click();
+void mnuGeoRTADirecttransform_Click();
+void mnuGeoRTADirectGen_Click();
+void mnuGeoRTADirectTranslator_Click();
+void mnuGeoRTADirectDifferentiator_Click();
+void mnuGeoRTAGenGroß_Click();
+void mnuGeoRTATranslatGroß_Click();
+void mnuGeoRTADirectGenGroß_Click();
+void mnuGeoRTADirectTranslatGroß_Click();
+void mnuGeoRTAGenZweibildGroß_Click();
+void mnuGeoRTATranslatZweibildGroß_Click();
+void mnuGeoRTADirectGenZweibildGroß_Click();
+void mnuGeoRTADirectTranslatZweibildGroß_Click();
+void mnuGeoGroßbildtest_Click();
+void mnuGeoLeerbilddatei_Click();
+void mnuProjektor_Click(int16_t Index);
+void mnuProjektorTest_Click(int16_t Index);
+void mnuZFaktorierung_Click();
+void mnuZTranslation_Click();
+void mnuGeoLeerbild_Click();
+void mnuGeoReset_Click();
+// Shows the protocol of the last script run in the text window, modal,
+// monospaced and locked. No menu item calls it.
+void HFShowRtaProtocol();
+
+// The Geometry menu's remembered values; every set gets its first values on
+// its item's first use. Sets marked "after OK" change only when the dialog
+// (and, for the animator, both file dialogs) succeeded; the others are handed
+// to their dialog by reference.
+struct HFGeometryMenuMemory {
+  HFDialogValues enlarge;             // factor
+  HFDialogValues reduce;              // factor
+  HFDialogValues stretch;             // factor X, factor Y
+  HFDialogValues rotate;              // angle
+  HFDialogValues rotateStretch;       // magnification, rotation angle, slant angle
+  HFDialogValues rotateLarge;         // angle
+  HFDialogValues rotateStretchLarge;  // magnification, rotation angle, slant angle
+  HFDialogValues differentiator;        // type, map scale number (after OK)
+  HFDialogValues directDifferentiator;  // type, map scale number (after OK)
+  HFDialogValues directTransform;       // steps per pixel (after OK)
+  HFDialogValues directGenerate;        // steps per pixel (after OK)
+  bool animatorInitialized = false;
+  int32_t animatorSteps = 0, animatorType = 0;  // after OK and both file dialogs
+  bool emptySopInitialized = false;
+  std::array<int32_t, 3> emptySop{};  // columns, rows, bands
+  bool emptyFileInitialized = false;
+  std::array<int32_t, 3> emptyFile{};  // columns, rows, bands
+  HFDialogValues zTranslation;         // exaggeration in m/km
+  // The projector: the key of its last call and the four row values.
+  std::string projectorKey;
+  std::array<double, 4> projector{};
+};
+inline HFGeometryMenuMemory HFGeometryMenu;

@@ -171,6 +171,8 @@ HF::HF() {
   HFMenuBodyOf(HFMenuBody::QFSHOOPT).plain = QFSHOOPTShow;
   QFSHOSTAShowHook = QFSHOSTAShow;
   QFSHOGEOInstall();
+  HFMenuBodyOf(HFMenuBody::GeoPasspointDialogInit).plain = [] { QFSHOGEOForm.get()->GeoPasspointDialogInit(); };
+  HFMenuBodyOf(HFMenuBody::GeoPassPointShowInit).plain = [] { QFSHOGEOForm.get()->GeoPassPointShowInit(); };
   SUBFftHelpHook = SUBFftHelp;
   HFInstall(this);
   MATStatusSink = &text2Sink_;

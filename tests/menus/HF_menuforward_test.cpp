@@ -143,6 +143,14 @@ TEST_F(ForwardTest, EveryForwardingItemReachesItsBodyWithItsIndex) {
 TEST_F(ForwardTest, EveryOtherItemIsAccountedFor) {
   // What is neither forwarded nor in the File menu: the undo reservation and
   // "Bildstatistik", which has no handler.
+  std::set<std::string> ownMenus;
+  {
+    int top = 0;
+    for (const HFMenuRow& r : HFMenuTree()) {
+      if (r.level == 0) top = r.index;
+      else if (top == 501 || top == 601) ownMenus.insert(r.name);
+    }
+  }
   std::set<std::string> others;
   for (QAction* a : chooseable(*w)) {
     const std::string name = a->objectName().toStdString();
@@ -155,6 +163,8 @@ TEST_F(ForwardTest, EveryOtherItemIsAccountedFor) {
     if (name == "mnuShading" || name == "mnuAir" || name == "mnuHöhenlinien" || name == "mnuHöhenlinienU" ||
         name == "mnuHLZposition")
       continue;
+    // So do the Filter and Geometry menus.
+    if (ownMenus.count(name)) continue;
     others.insert(name);
   }
   EXPECT_EQ(others, (std::set<std::string>{"mnuRückgängigvormerkung", "mnuStatistikSh"}));

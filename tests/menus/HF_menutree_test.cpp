@@ -422,7 +422,8 @@ TEST(MenuTreeTable, TopMenusPopupsAndInitialState) {
       EXPECT_TRUE(r.visible()) << r.name << " " << r.index;
     }
   }
-  EXPECT_EQ(disabled, (std::set<std::string>{"mnuDTEDDatei:21", "mnuBIldverwaltung:30", "mnuBIldverwaltung:32"}));
+  EXPECT_EQ(disabled, (std::set<std::string>{"mnuDTEDDatei:21", "mnuBIldverwaltung:30", "mnuBIldverwaltung:32",
+                                             "mnuGaussLueckensensitiv:33"}));
 
   // The direct register items: 100 + n writes to store n.
   std::vector<Item> direct = declaredArray("mnuRegisterU");
