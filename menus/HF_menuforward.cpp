@@ -95,6 +95,7 @@ std::array<HFMenuBodyEntry, HFMenuBodyCount> HFMenuBodies = {{
     {"mnuPasspunkte2_Click", true},
     {"QFDIARAF", false},
     {"QFDIAHLZ", false},
+    {"QFDIARMN", false},
 }};
 // clang-format on
 

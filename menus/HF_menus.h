@@ -165,6 +165,8 @@ enum class HFMenuBody : uint8_t {
   // raster-font choice and the contour-number configuration.
   QFDIARAF,
   QFDIAHLZ,
+  // The register panel, opened modeless (or activated when it is open).
+  QFDIARMN,
   Count
 };
 
