@@ -44,6 +44,7 @@ struct QFDIARMNDimensions {
   float mbyte = 0;
 };
 QFDIARMNDimensions QFDIARMNRegisterDimensions(const ImageMatrix& m);
+QFDIARMNDimensions QFDIARMNRegisterDimensions(const std::array<int64_t, 3>& lb, const std::array<int64_t, 3>& ub);
 // "(lb1, ub1) (lb2, ub2) (lb3, ub3)".
 std::string QFDIARMNDimensionsText(const QFDIARMNDimensions& d);
 // The header listing: 35 entries in 41 lines, each ending in CR LF.

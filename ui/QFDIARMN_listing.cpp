@@ -59,9 +59,13 @@ std::string coordinate(int64_t v) { return QRLFormat(fixCur(v), "#0000.0000", '.
 }  // namespace
 
 QFDIARMNDimensions QFDIARMNRegisterDimensions(const ImageMatrix& m) {
+  return QFDIARMNRegisterDimensions({m.xlo(), m.ylo(), m.blo()}, {m.xhi(), m.yhi(), m.bhi()});
+}
+
+QFDIARMNDimensions QFDIARMNRegisterDimensions(const std::array<int64_t, 3>& lb, const std::array<int64_t, 3>& ub) {
   QFDIARMNDimensions d;
-  d.lb = {m.xlo(), m.ylo(), m.blo()};
-  d.ub = {m.xhi(), m.yhi(), m.bhi()};
+  d.lb = lb;
+  d.ub = ub;
   float mb = 1;
   for (size_t k = 0; k < 3; ++k) mb *= static_cast<float>(d.ub[k] - d.lb[k] + 1);
   d.mbyte = mb * 4.0f / 1048576.0f;
