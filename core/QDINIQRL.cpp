@@ -132,7 +132,7 @@ void runSteps() {
   RMMat[0].redim(-15, int64_t{GLBDefaultWidth} + 16, -15, int64_t{GLBDefaultHeight} + 16, 1, 3);
   for (int k = 1; k < RMStoreCount; ++k) RMMat[k].redim(0, 1, 0, 1, 0, 1);
   // 9
-  GLBRegisterPopupEnabled = 0;
+  RMCommandsEnabled = 0;
   // 10
   for (int k = 1; k < RMStoreCount; ++k) {
     RMFileName[k] = kNoFile;

@@ -46,7 +46,7 @@ inline std::string GLBFontMonoSpaced;
 
 // ---- main-window and display flags ----------------------------------------------
 inline int16_t GLBPictureBusy = 0;           // re-entry guard of the picture's mouse handlers
-inline int16_t GLBRegisterPopupEnabled = 0;  // -1: stores read/written through the store buttons' popup
+inline int16_t RMCommandsEnabled = 0;        // -1: the store popup's write commands are unlocked
 inline int16_t PICShoUpdateSwitch = 0;       // -1: the display refreshes scroll bars and image info
 
 // ---- state of later subsystems whose start value this module sets ------------------

@@ -97,6 +97,7 @@ std::array<HFMenuBodyEntry, HFMenuBodyCount> HFMenuBodies = {{
     {"QFDIAHLZ", false},
     {"GeoPasspointDialogInit", false},
     {"GeoPassPointShowInit", false},
+    {"QFDIARMN", false},
 }};
 // clang-format on
 

@@ -168,6 +168,8 @@ enum class HFMenuBody : uint8_t {
   // The control-point window's two openers: point entry, and display only.
   GeoPasspointDialogInit,
   GeoPassPointShowInit,
+  // The register panel, opened modeless (or activated when it is open).
+  QFDIARMN,
   Count
 };
 

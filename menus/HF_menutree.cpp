@@ -792,8 +792,8 @@ constexpr HFMenuRow kTree[] = {
     {2, "mnuRegisterU", 125, "In RM25: schreiben"},
     {2, "mnuRegisterU", 126, "In RM26: schreiben"},
     {2, "mnuRegisterU", 127, "In RM27: schreiben"},
-    {2, "mnuRegisterU", 128, "In RM28: schreiben"},
-    {2, "mnuRegisterU", 129, "In RM29: schreiben"},
+    {2, "mnuRegisterU", 128, "In RM28: schreiben "},
+    {2, "mnuRegisterU", 129, "In RM29: schreiben "},
     {2, "mnuRegisterU", 130, "In RM30: schreiben"},
     {2, "mnuRegisterU", 131, "In RM31: schreiben"},
 };

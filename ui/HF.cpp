@@ -40,6 +40,7 @@
 #include "geometry/ui/QFSHOGEO.h"
 #include "ui/QFDIALD4.h"
 #include "ui/QFDIALI4.h"
+#include "ui/QFDIARMN.h"
 #include "ui/QFSHOOPT.h"
 #include "ui/QFSHOTXT.h"
 #include "ui/QPPICSHO.h"
@@ -169,6 +170,8 @@ HF::HF() {
   // enabled states into them.
   HFBuildMenus(*this);
   HFMenuBodyOf(HFMenuBody::QFSHOOPT).plain = QFSHOOPTShow;
+  HFMenuBodyOf(HFMenuBody::QFDIARMN).plain = QFDIARMNShow;
+  HFStorePopupInstall();
   QFSHOSTAShowHook = QFSHOSTAShow;
   QFSHOGEOInstall();
   HFMenuBodyOf(HFMenuBody::GeoPasspointDialogInit).plain = [] { QFSHOGEOForm.get()->GeoPasspointDialogInit(); };
@@ -191,6 +194,8 @@ void HF::build() {
   auto* c = new QWidget(this);
   c->setObjectName("HFClient");
   setCentralWidget(c);
+
+  buildToolbar(c);
 
   // Information rows at 360, 660 and 960 twips.
   auto box = [c](const char* name, double left, double top, double width, const char* tip) {
@@ -257,6 +262,7 @@ void HF::build() {
   Picture1 = new PICShoBox(c);
   Picture1->setObjectName("Picture1");
   Picture1->setGeometry(forms::twRect(660, 1260, 7680, 5760));
+  Picture1->setMouseTracking(true);  // moves without a button reach the drawing tools too
 
   HScroll1 = forms::makeControl<QScrollBar>(c, "HScroll1");
   HScroll1->setOrientation(Qt::Horizontal);
@@ -458,6 +464,7 @@ void HF::Form_KeyDown(int& KeyCode, int Shift) {
 }
 
 bool HF::eventFilter(QObject* watched, QEvent* e) {
+  if (mouseEvent(watched, e)) return true;
   // Key preview: every key meant for this window passes Form_KeyDown first,
   // once per event (a key the focused control ignores travels on to its
   // parents, and the application filter sees each of those deliveries).
@@ -646,6 +653,7 @@ void HF::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
     else if (window == "QFDIALD4") QFDIALD4Form.unload();
     else if (window == "QFINIT") QFINITForm.unload();
     else if (window == "QFPRINTE") QFPRINTEForm.unload();
+    else if (window == "QFDIARMN") QFDIARMNUnload();
   };
   try {
     HFQueryUnload(Cancel, unloadWindow);

@@ -20,6 +20,7 @@
 
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QScrollBar;
@@ -51,6 +52,18 @@ inline int16_t PLTPaletteActive = 0;   // -1 while the drawing-tool palette is o
 inline int16_t PLTRedrawRequest = 0;   // -1: the drawing tools want store 0 redisplayed
 inline int16_t PLTBrushGenBusy = 0;    // re-entry guard of the brush-tip generation
 inline int16_t PLTBrushDotBusy = 0;    // re-entry guard of the brush dot
+
+// The store whose button was clicked last (0..31): the target of every
+// command of the store popup.
+inline int32_t RMSelected = 0;
+// Sets the bodies of the store popup's commands (mnuRegister, mnuRegisterU).
+void HFStorePopupInstall();
+// A point of Picture1 (pixels from the box's top-left corner, border
+// included) in the box's drawing scale, for a box of w x h pixels.
+struct HFPicturePoint {
+  float X, Y;
+};
+HFPicturePoint HFPictureScalePoint(int w, int h, double px, double py);
 
 // The start file name from the command-line text: a leading double quote of a
 // text longer than one character costs the first and the last character; done twice.
@@ -115,6 +128,22 @@ class HF : public QMainWindow, public HFServices {
   // shown slot is the occupied or the free picture.
   bool ShowRegShowsOccupied(int index) const { return showRegOccupied_[static_cast<size_t>(index)]; }
 
+  // Toolbar: the button of Index i at [i] (nullptr where no button has that
+  // Index). The tool buttons 30 and 31 switch between three picture slots.
+  std::array<QToolButton*, 99> TSchaltflächenleiste{};
+  enum ToolbarSlot : uint8_t { ToolbarShown = 0, ToolbarPressed = 1, ToolbarFree = 2 };
+  // The picture slot a toolbar button shows now.
+  ToolbarSlot TSchaltflächenleisteSlot(int Index) const {
+    return Index >= 0 && Index < 99 ? toolbarSlot_[static_cast<size_t>(Index)] : ToolbarShown;
+  }
+  // The tool buttons 30 and 31 show the tool PLTToolIndex (the image
+  // information's step for them).
+  void ShowToolButtons();
+
+  // How the store popup is shown: at the mouse, returning after the chosen
+  // command ran. Tests replace it.
+  inline static void (*ShowPopup)(QMenu* menu) = nullptr;
+
   // ---- handlers ----
   void Form_Load();
   void Form_KeyDown(int& KeyCode, int Shift);
@@ -126,6 +155,18 @@ class HF : public QMainWindow, public HFServices {
   void Normalansicht_Click();
   void Timer1_Timer();
   void Timer2_Timer();
+  void TSchaltflächenleiste_Click(int Index);
+  // Store buttons: a left click shows an occupied store, a right click opens
+  // the store popup for that store.
+  void ShowReg_MouseUp(int Index, int Button, int Shift, float X, float Y);
+  // Captions and enabled states of the store popup for store Index.
+  void mnuRegisterHauptPrepare(int Index);
+  // The picture's mouse events, passed to the drawing tools (SUBHfm) unless
+  // one is still being handled. X and Y in the drawing scale.
+  void Picture1_MouseMove(int Button, int Shift, float X, float Y);
+  void Picture1_MouseDown(int Button, int Shift, float X, float Y);
+  void Picture1_MouseUp(int Button, int Shift, float X, float Y);
+  void Picture1_DblClick();
   // Closing: offers to save a changed accumulator, writes the settings and
   // unloads the other windows; Cancel non-zero keeps the program running.
   void Form_QueryUnload(int& Cancel, int UnloadMode);
@@ -201,12 +242,18 @@ class HF : public QMainWindow, public HFServices {
   };
 
   void build();
+  void buildToolbar(QWidget* client);
+  void setToolbarSlot(int Index, ToolbarSlot slot);
+  // A mouse event of Picture1 or a store button in the program's terms; true
+  // when it was one.
+  bool mouseEvent(QObject* watched, QEvent* e);
   void setShowRegPicture(int index, bool occupied);
 
   LineSink text2Sink_{Text2Box};
   LineSink text1Sink_{Text1Box};
   BarSink progressSink_{ProgressBar1Box};
   std::array<bool, 32> showRegOccupied_{};
+  std::array<ToolbarSlot, 99> toolbarSlot_{};
   std::string loadingLine_;
   // Key preview sees each key event once: the event and its last receiver.
   const void* lastKeyEvent_ = nullptr;

@@ -229,7 +229,7 @@ void PICShoImageInfo(HF& hf, int32_t store) {
   set(hf.TextBLev, f4(fixCur(hdr.RadBLev)));
   set(hf.TextWLev, f4(fixCur(hdr.RadWLev)));
 
-  // (The tool buttons 30 and 31 belong to the toolbar.)
+  hf.ShowToolButtons();
 
   const bool px = GLBPixelsChanged != 0, hd = GLBHeaderChanged != 0;
   hf.LabGeändert->setText(px && hd   ? "Bild ist zu sichern."

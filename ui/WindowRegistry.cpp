@@ -11,6 +11,7 @@
 #include "ui/HF.h"
 #include "ui/QFDIALD4.h"
 #include "ui/QFDIALI4.h"
+#include "ui/QFDIARMN.h"
 #include "ui/QFSHOOPT.h"
 #include "ui/QFSHOTXT.h"
 #include "ui/QPPICSHO.h"
@@ -109,6 +110,7 @@ const std::vector<WindowEntry>& WindowRegistry() {
       formEntry("QFPRINTE", QFPRINTEForm),
       formEntry("QFSHOSTA", QFSHOSTAForm),
       formEntry("QFSHOGEO", QFSHOGEOForm),
+      formEntry("QFDIARMN", QFDIARMNForm),
   };
   return windows;
 }

@@ -81,7 +81,7 @@ TEST_F(InitTest, JitterEntriesAreSmallFourDigitConstants) {
 TEST_F(InitTest, StoresSlotsAndFlags) {
   GLBUndoValid = GLBPixelsChanged = GLBHeaderChanged = GLBReadOnly = -1;
   GLBNoUndoCount = 7;
-  GLBPictureBusy = GLBRegisterPopupEnabled = -1;
+  GLBPictureBusy = RMCommandsEnabled = -1;
   PICShoUpdateSwitch = 0;
   RMOccupied[5] = -1;
   RMMat[5].redimImage(10, 10, 2, 3.0f);
@@ -133,7 +133,7 @@ TEST_F(InitTest, StoresSlotsAndFlags) {
   EXPECT_EQ(GLBHeaderChanged, 0);
   EXPECT_EQ(GLBReadOnly, 0);
   EXPECT_EQ(GLBPictureBusy, 0);
-  EXPECT_EQ(GLBRegisterPopupEnabled, 0);
+  EXPECT_EQ(RMCommandsEnabled, 0);
   EXPECT_EQ(PICShoUpdateSwitch, -1);
   EXPECT_EQ(HLZProtocolText, "");
   EXPECT_EQ(PLTSignatureScale, 100);

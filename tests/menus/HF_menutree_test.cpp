@@ -425,12 +425,13 @@ TEST(MenuTreeTable, TopMenusPopupsAndInitialState) {
   EXPECT_EQ(disabled, (std::set<std::string>{"mnuDTEDDatei:21", "mnuBIldverwaltung:30", "mnuBIldverwaltung:32",
                                              "mnuGaussLueckensensitiv:33"}));
 
-  // The direct register items: 100 + n writes to store n.
+  // The direct register items: 100 + n writes to store n; the captions of
+  // stores 28 and 29 end in a blank.
   std::vector<Item> direct = declaredArray("mnuRegisterU");
   ASSERT_EQ(direct.size(), 32u);
   for (int n = 0; n < 32; ++n) {
     char caption[32];
-    std::snprintf(caption, sizeof caption, "In RM%02d: schreiben", n);
+    std::snprintf(caption, sizeof caption, n == 28 || n == 29 ? "In RM%02d: schreiben " : "In RM%02d: schreiben", n);
     EXPECT_EQ(direct[static_cast<size_t>(n)].index, 100 + n);
     EXPECT_STREQ(direct[static_cast<size_t>(n)].caption, caption);
   }
