@@ -179,13 +179,7 @@ HFToolbarAction HFToolbarActionOf(int Index, double d) {
     case 92: return handler("mnuSchwarzWeissPegel_Click", mnuSchwarzWeissPegel_Click, 2);
     case 93: return handler("mnuSchwarzWeissPegel_Click", mnuSchwarzWeissPegel_Click, 3);
     case 94: return handler("mnuSchwarzWeissPegel_Click", mnuSchwarzWeissPegel_Click, 4);
-    case 96: {
-      // The control-point window's menu handler is not built yet.
-      HFToolbarAction a;
-      a.kind = HFToolbarAction::NotAvailable;
-      a.handlerName = "mnuPasspunktdialog_Click";
-      return a;
-    }
+    case 96: return plain("mnuPasspunktdialog_Click", mnuPasspunktdialog_Click);
     case 98: return handler("mnuVektorplot_Click", mnuVektorplot_Click, 10);
     default: return {};  // 21 and every other Index
   }

@@ -104,7 +104,7 @@ TEST(ToolbarTable, EveryIndexReachesItsHandlerOrCommand) {
       {92, A::Handler, mnuSchwarzWeissPegel_Click, 2},
       {93, A::Handler, mnuSchwarzWeissPegel_Click, 3},
       {94, A::Handler, mnuSchwarzWeissPegel_Click, 4},
-      {96, A::NotAvailable},
+      {96, A::Plain, nullptr, 0, mnuPasspunktdialog_Click},
       {98, A::Handler, mnuVektorplot_Click, 10},
   };
   std::map<int, const Expected*> byIndex;
@@ -210,7 +210,7 @@ TEST_F(Toolbar, ClicksReachBodiesAndCommands) {
   EXPECT_EQ(g_commands[2].name, "SetOptGeoTarMod");
   EXPECT_EQ(g_commands[2].i1, 1);
 
-  // 1, 21 and an unlisted Index do nothing; 96 says it is not available yet.
+  // 1, 21 and an unlisted Index do nothing; 96 opens the control-point window.
   g_commands.clear();
   g_bodies.clear();
   w->Text2().setText("vorher");
@@ -219,7 +219,7 @@ TEST_F(Toolbar, ClicksReachBodiesAndCommands) {
   EXPECT_TRUE(g_bodies.empty());
   EXPECT_EQ(w->Text2().text(), "vorher");
   w->TSchaltflächenleiste_Click(96);
-  EXPECT_EQ(w->Text2().text(), "Menüpunkt noch nicht verfügbar: mnuPasspunktdialog_Click.");
+  EXPECT_EQ(g_bodies, std::vector<std::string>{"GeoPasspointDialogInit"});
 }
 
 TEST_F(Toolbar, DataTypeQuestionsOnlyJaIssuesTheCommand) {
