@@ -95,6 +95,8 @@ std::array<HFMenuBodyEntry, HFMenuBodyCount> HFMenuBodies = {{
     {"mnuPasspunkte2_Click", true},
     {"QFDIARAF", false},
     {"QFDIAHLZ", false},
+    {"QFDIAISC", false},
+    {"QFDIACSC", false},
 }};
 // clang-format on
 

@@ -165,6 +165,9 @@ enum class HFMenuBody : uint8_t {
   // raster-font choice and the contour-number configuration.
   QFDIARAF,
   QFDIAHLZ,
+  // The header dialogs for the main parameters and the comments, shown modally.
+  QFDIAISC,
+  QFDIACSC,
   Count
 };
 

@@ -38,8 +38,11 @@
 #include "raster/QPSUBFFT.h"
 #include "raster/ui/QFSHOSTA.h"
 #include "geometry/ui/QFSHOGEO.h"
+#include "ui/QFDIACSC.h"
+#include "ui/QFDIAISC.h"
 #include "ui/QFDIALD4.h"
 #include "ui/QFDIALI4.h"
+#include "ui/QFDIARSC.h"
 #include "ui/QFSHOOPT.h"
 #include "ui/QFSHOTXT.h"
 #include "ui/QPPICSHO.h"
@@ -169,6 +172,9 @@ HF::HF() {
   // enabled states into them.
   HFBuildMenus(*this);
   HFMenuBodyOf(HFMenuBody::QFSHOOPT).plain = QFSHOOPTShow;
+  HFMenuBodyOf(HFMenuBody::QFDIAISC).plain = QFDIAISCShow;
+  HFMenuBodyOf(HFMenuBody::QFDIACSC).plain = QFDIACSCShow;
+  HFMenuBodyOf(HFMenuBody::QRLMenuRadiometricHeader).plain = QRLMenuRadiometricHeader;
   QFSHOSTAShowHook = QFSHOSTAShow;
   QFSHOGEOInstall();
   SUBFftHelpHook = SUBFftHelp;
@@ -644,6 +650,9 @@ void HF::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
     else if (window == "QFDIALD4") QFDIALD4Form.unload();
     else if (window == "QFINIT") QFINITForm.unload();
     else if (window == "QFPRINTE") QFPRINTEForm.unload();
+    else if (window == "QFDIAISC") QFDIAISCUnload();
+    else if (window == "QFDIACSC") QFDIACSCUnload();
+    else if (window == "QFDIARSC") QFDIARSCUnload();
   };
   try {
     HFQueryUnload(Cancel, unloadWindow);

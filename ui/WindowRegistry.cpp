@@ -11,6 +11,9 @@
 #include "ui/HF.h"
 #include "ui/QFDIALD4.h"
 #include "ui/QFDIALI4.h"
+#include "ui/QFDIACSC.h"
+#include "ui/QFDIAISC.h"
+#include "ui/QFDIARSC.h"
 #include "ui/QFSHOOPT.h"
 #include "ui/QFSHOTXT.h"
 #include "ui/QPPICSHO.h"
@@ -109,6 +112,9 @@ const std::vector<WindowEntry>& WindowRegistry() {
       formEntry("QFPRINTE", QFPRINTEForm),
       formEntry("QFSHOSTA", QFSHOSTAForm),
       formEntry("QFSHOGEO", QFSHOGEOForm),
+      formEntry("QFDIAISC", QFDIAISCForm),
+      formEntry("QFDIACSC", QFDIACSCForm),
+      formEntry("QFDIARSC", QFDIARSCForm),
   };
   return windows;
 }
