@@ -318,6 +318,7 @@ void QFDIACSC::keyPressEvent(QKeyEvent* e) {
 void QFDIACSC::reject() { Abbrechen_Click(); }
 
 void QFDIACSCShow() {
+  RMShown = 0;  // the dialog works on the accumulator's header
   QFDIACSCUnload();
   QPointer<QFDIACSC> form(QFDIACSCForm.get());
   form->exec();

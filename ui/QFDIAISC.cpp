@@ -347,6 +347,7 @@ void QFDIAISC::keyPressEvent(QKeyEvent* e) {
 void QFDIAISC::reject() { Abbrechen_Click(); }
 
 void QFDIAISCShow() {
+  RMShown = 0;  // the dialog works on the accumulator's header
   QFDIAISCUnload();
   QPointer<QFDIAISC> form(QFDIAISCForm.get());
   form->exec();

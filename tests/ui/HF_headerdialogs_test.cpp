@@ -59,4 +59,19 @@ TEST_F(HFHeaderDialogs, StartSetsTheBodiesAndTheyShowTheWindowsModally) {
   EXPECT_TRUE(QFDIARSCPublic.DIAabortflag);
 }
 
+TEST_F(HFHeaderDialogs, ClosingTheMainWindowUnloadsThem) {
+  start();
+  QFDIAISCForm.get();
+  QFDIACSCForm.get();
+  QFDIARSCForm.get();
+  GLBPixelsChanged = 0;
+  int cancel = 0;
+  w->Form_QueryUnload(cancel, 0);
+  EXPECT_EQ(cancel, 0);
+  EXPECT_FALSE(QFDIAISCForm.isLoaded());
+  EXPECT_FALSE(QFDIACSCForm.isLoaded());
+  EXPECT_FALSE(QFDIARSCForm.isLoaded());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 }  // namespace

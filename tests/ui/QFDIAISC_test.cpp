@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 #include "QFDIA_header_fixture.h"
+#include "platform/fault.h"
 #include "menus/HF_menus.h"
 #include "ui/QFDIAISC.h"
 
@@ -164,6 +165,18 @@ TEST_F(MainParameters, ADraggedBandBarRunsTheCommandOnceOnReleaseAndLosesNoBands
   EXPECT_EQ(RMMat[0].bhi(), 4);
   EXPECT_EQ(RMHeader[0].ImgNofB.lo, 4);
   EXPECT_EQ(hf.shownStores.size(), 2u);
+}
+
+TEST_F(MainParameters, AFailedBandChangeIsReportedAndTheWindowFollowsTheStore) {
+  CMDBind("Bandanzahl änder", [](CMDParams&) { platform::raiseFault(7, "Nicht genügend Speicher"); });
+  QFDIAISC& w = open();
+  h->answerBox("QUOREL - Fehlerbehandlung", platform::kIdOK, -1);
+  w.HScrollBandanzahl->setValue(5);
+  EXPECT_FALSE(h->boxes().empty());
+  EXPECT_EQ(RMMat[0].bhi(), 3);
+  EXPECT_EQ(RMHeader[0].ImgNofB.lo, 3);
+  EXPECT_EQ(w.HScrollBandanzahl->value(), 3);
+  EXPECT_EQ(str(w.TextBandanzahl->text()), "3");
 }
 
 TEST_F(MainParameters, UndoBringsTheStoreBackAndTheWindowReadsItBack) {
