@@ -98,6 +98,8 @@ std::array<HFMenuBodyEntry, HFMenuBodyCount> HFMenuBodies = {{
     {"GeoPasspointDialogInit", false},
     {"GeoPassPointShowInit", false},
     {"QFDIARMN", false},
+    {"QFDIAISC", false},
+    {"QFDIACSC", false},
 }};
 // clang-format on
 

@@ -170,6 +170,9 @@ enum class HFMenuBody : uint8_t {
   GeoPassPointShowInit,
   // The register panel, opened modeless (or activated when it is open).
   QFDIARMN,
+  // The header dialogs for the main parameters and the comments, shown modally.
+  QFDIAISC,
+  QFDIACSC,
   Count
 };
 

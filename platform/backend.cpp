@@ -24,6 +24,11 @@ class NoBackend : public Backend {
                  r.title.c_str(), r.prompt.c_str());
     std::abort();
   }
+  std::string inputBox(const InputBoxRequest& r) override {
+    std::fprintf(stderr, "Quorel: input box without a platform backend: [%s] %s\n", r.title.c_str(),
+                 r.prompt.c_str());
+    std::abort();
+  }
   FileDialogResult fileDialog(const FileDialogRequest& r) override {
     std::fprintf(stderr, "Quorel: file dialog without a platform backend: %s\n", r.title.c_str());
     std::abort();
@@ -113,6 +118,14 @@ int MsgBox(std::string_view prompt, int buttons, std::string_view title) {
   r.title = title.empty() ? std::string("Quorel") : std::string(title);
   r.flags = buttons;
   return current().messageBox(r);
+}
+
+std::string InputBox(std::string_view prompt, std::string_view title, std::string_view preset) {
+  InputBoxRequest r;
+  r.prompt = std::string(prompt);
+  r.title = title.empty() ? std::string("Quorel") : std::string(title);
+  r.preset = std::string(preset);
+  return current().inputBox(r);
 }
 
 bool CommonDialog::ShowOpen() { return showFileDialog(*this, false); }

@@ -24,6 +24,12 @@ struct MsgBoxRequest {
   int flags = 0;       // kMb... values added together
 };
 
+struct InputBoxRequest {
+  std::string prompt;  // as given ("\r\n" line breaks)
+  std::string title;   // "Quorel" when none was given
+  std::string preset;  // the proposed answer
+};
+
 struct FileDialogRequest {
   bool save = false;
   std::string title, filter, defaultExt, initDir;
@@ -42,6 +48,8 @@ class Backend {
  public:
   virtual ~Backend() = default;
   virtual int messageBox(const MsgBoxRequest& request) = 0;
+  // The text entered, "" on cancel.
+  virtual std::string inputBox(const InputBoxRequest& request) = 0;
   virtual FileDialogResult fileDialog(const FileDialogRequest& request) = 0;
   virtual std::optional<uint32_t> chooseColor(uint32_t initial) = 0;
   virtual void doEvents() = 0;

@@ -47,6 +47,13 @@ int msgBoxDismissResult(int flags);
 // contain "\r\n" line breaks. An empty title shows "Quorel".
 int MsgBox(std::string_view prompt, int buttons = kMbOK, std::string_view title = {});
 
+// ---- input box -------------------------------------------------------------------
+// Shows a modal box with the prompt (may contain "\r\n" line breaks), a one-line
+// entry holding `preset`, OK and Cancel. Returns the text entered; Cancel, Esc
+// and the frame's close box return "" (so an empty entry and a cancel look
+// alike, as the program expects). An empty title shows "Quorel".
+std::string InputBox(std::string_view prompt, std::string_view title = {}, std::string_view preset = {});
+
 // ---- common file dialog ----------------------------------------------------------
 // Option flags of the Windows common dialog.
 constexpr int32_t OFN_READONLY = 0x1;           // read-only box ticked (in and out)

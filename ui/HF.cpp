@@ -38,9 +38,12 @@
 #include "raster/QPSUBFFT.h"
 #include "raster/ui/QFSHOSTA.h"
 #include "geometry/ui/QFSHOGEO.h"
+#include "ui/QFDIACSC.h"
+#include "ui/QFDIAISC.h"
 #include "ui/QFDIALD4.h"
 #include "ui/QFDIALI4.h"
 #include "ui/QFDIARMN.h"
+#include "ui/QFDIARSC.h"
 #include "ui/QFSHOOPT.h"
 #include "ui/QFSHOTXT.h"
 #include "ui/QPPICSHO.h"
@@ -172,6 +175,9 @@ HF::HF() {
   HFMenuBodyOf(HFMenuBody::QFSHOOPT).plain = QFSHOOPTShow;
   HFMenuBodyOf(HFMenuBody::QFDIARMN).plain = QFDIARMNShow;
   HFStorePopupInstall();
+  HFMenuBodyOf(HFMenuBody::QFDIAISC).plain = QFDIAISCShow;
+  HFMenuBodyOf(HFMenuBody::QFDIACSC).plain = QFDIACSCShow;
+  HFMenuBodyOf(HFMenuBody::QRLMenuRadiometricHeader).plain = QRLMenuRadiometricHeader;
   QFSHOSTAShowHook = QFSHOSTAShow;
   QFSHOGEOInstall();
   HFMenuBodyOf(HFMenuBody::GeoPasspointDialogInit).plain = [] { QFSHOGEOForm.get()->GeoPasspointDialogInit(); };
@@ -654,6 +660,9 @@ void HF::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
     else if (window == "QFINIT") QFINITForm.unload();
     else if (window == "QFPRINTE") QFPRINTEForm.unload();
     else if (window == "QFDIARMN") QFDIARMNUnload();
+    else if (window == "QFDIAISC") QFDIAISCUnload();
+    else if (window == "QFDIACSC") QFDIACSCUnload();
+    else if (window == "QFDIARSC") QFDIARSCUnload();
   };
   try {
     HFQueryUnload(Cancel, unloadWindow);

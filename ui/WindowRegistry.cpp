@@ -12,6 +12,9 @@
 #include "ui/QFDIALD4.h"
 #include "ui/QFDIALI4.h"
 #include "ui/QFDIARMN.h"
+#include "ui/QFDIACSC.h"
+#include "ui/QFDIAISC.h"
+#include "ui/QFDIARSC.h"
 #include "ui/QFSHOOPT.h"
 #include "ui/QFSHOTXT.h"
 #include "ui/QPPICSHO.h"
@@ -111,6 +114,9 @@ const std::vector<WindowEntry>& WindowRegistry() {
       formEntry("QFSHOSTA", QFSHOSTAForm),
       formEntry("QFSHOGEO", QFSHOGEOForm),
       formEntry("QFDIARMN", QFDIARMNForm),
+      formEntry("QFDIAISC", QFDIAISCForm),
+      formEntry("QFDIACSC", QFDIACSCForm),
+      formEntry("QFDIARSC", QFDIARSCForm),
   };
   return windows;
 }

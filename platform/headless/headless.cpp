@@ -42,6 +42,19 @@ Headless& Headless::answerBox(BoxAnswer a) {
   boxAnswers_.push_back(std::move(a));
   return *this;
 }
+Headless& Headless::answerInput(std::string titleContains, std::string text, int times) {
+  return answerInput(InputAnswer{std::move(titleContains), {}, std::move(text), false, false, times});
+}
+Headless& Headless::answerInput(InputAnswer a) {
+  inputAnswers_.push_back(std::move(a));
+  return *this;
+}
+Headless& Headless::acceptInputPreset(std::string titleContains, int times) {
+  return answerInput(InputAnswer{std::move(titleContains), {}, {}, false, true, times});
+}
+Headless& Headless::cancelInput(std::string titleContains, int times) {
+  return answerInput(InputAnswer{std::move(titleContains), {}, {}, true, false, times});
+}
 Headless& Headless::answerOpen(std::string fileName, bool readOnlyTicked) {
   dialogAnswers_.push_back({DialogKind::Open, std::move(fileName), readOnlyTicked});
   return *this;
@@ -67,6 +80,7 @@ void Headless::setFailureHandler(FailureHandler handler) { failureHandler_ = std
 
 void Headless::clearRecords() {
   boxes_.clear();
+  inputs_.clear();
   dialogs_.clear();
   colors_.clear();
   prints_.clear();
@@ -97,6 +111,24 @@ int Headless::messageBox(const MsgBoxRequest& r) {
   rec.answer = msgBoxDismissResult(r.flags);
   boxes_.push_back(rec);
   fail("unanswered message box [" + r.title + "] (" + buttonsName(r.flags) + "): " + r.prompt);
+  return rec.answer;
+}
+
+std::string Headless::inputBox(const InputBoxRequest& r) {
+  InputRecord rec;
+  rec.title = r.title;
+  rec.prompt = r.prompt;
+  rec.preset = r.preset;
+  for (auto it = inputAnswers_.begin(); it != inputAnswers_.end(); ++it) {
+    if (!contains(r.title, it->titleContains) || !contains(r.prompt, it->textContains)) continue;
+    rec.answer = it->cancel ? std::string() : it->keepPreset ? r.preset : it->text;
+    rec.scripted = true;
+    if (it->times > 0 && --it->times == 0) inputAnswers_.erase(it);
+    inputs_.push_back(rec);
+    return rec.answer;
+  }
+  inputs_.push_back(rec);
+  fail("unanswered input box [" + r.title + "]: " + r.prompt);
   return rec.answer;
 }
 

@@ -9,6 +9,7 @@
 //   h->answerBox("Bilddatei speichern", platform::kIdYes);
 //   h->answerOpen("/tmp/a.fix", /*readOnlyTicked=*/true);
 //   h->cancelDialog();
+//   h->answerInput("Radiotyp", "CMYK");             // input boxes: text, preset or cancel
 //   h->onDoEvents(3, [] { DIAabortflag = true; });  // on the 3rd doEvents from now
 //   ... run the code ...
 //   EXPECT_EQ(h->boxes().at(0).title, "Bilddatei speichern");
@@ -44,6 +45,26 @@ struct BoxRecord {
   int defaultButton = 1;  // 1..3
   int answer = 0;         // the kId... returned
   bool scripted = false;  // false: no answer was queued (a failure)
+};
+
+// One input box as it was shown.
+struct InputRecord {
+  std::string title;  // "Quorel" when none was given
+  std::string prompt;
+  std::string preset;
+  std::string answer;     // the text returned ("" = cancelled)
+  bool scripted = false;  // false: no answer was queued (a failure)
+};
+
+// A queued input-box answer, found like a BoxAnswer. cancel: the box is
+// cancelled (returns ""); keepPreset: OK on the proposed text unchanged.
+struct InputAnswer {
+  std::string titleContains;
+  std::string textContains;
+  std::string text;
+  bool cancel = false;
+  bool keepPreset = false;
+  int times = 1;  // < 0: every box
 };
 
 // One file dialog as it was shown.
@@ -84,6 +105,11 @@ class Headless : public Backend {
   // ---- scripting ----
   Headless& answerBox(std::string titleContains, int answer, int times = 1);
   Headless& answerBox(BoxAnswer a);
+  // Input boxes: OK with this text, OK on the preset, or Cancel.
+  Headless& answerInput(std::string titleContains, std::string text, int times = 1);
+  Headless& answerInput(InputAnswer a);
+  Headless& acceptInputPreset(std::string titleContains, int times = 1);
+  Headless& cancelInput(std::string titleContains, int times = 1);
   // The next file dialog: an open dialog returning this name (read-only box
   // ticked or not), a save dialog returning this name, or either cancelled.
   Headless& answerOpen(std::string fileName, bool readOnlyTicked = false);
@@ -104,6 +130,7 @@ class Headless : public Backend {
 
   // ---- records ----
   const std::vector<BoxRecord>& boxes() const { return boxes_; }
+  const std::vector<InputRecord>& inputs() const { return inputs_; }
   const std::vector<DialogRecord>& dialogs() const { return dialogs_; }
   const std::vector<ColorRecord>& colors() const { return colors_; }
   const std::vector<PrintRecord>& prints() const { return prints_; }
@@ -111,6 +138,7 @@ class Headless : public Backend {
   int64_t doEventsCalls() const { return doEventsCalls_; }
   // Answers queued but never used (a test may expect none to be left).
   size_t pendingBoxAnswers() const { return boxAnswers_.size(); }
+  size_t pendingInputAnswers() const { return inputAnswers_.size(); }
   size_t pendingDialogAnswers() const { return dialogAnswers_.size(); }
   size_t pendingColorAnswers() const { return colorAnswers_.size(); }
   void clearRecords();
@@ -120,6 +148,7 @@ class Headless : public Backend {
 
   // ---- Backend ----
   int messageBox(const MsgBoxRequest& request) override;
+  std::string inputBox(const InputBoxRequest& request) override;
   FileDialogResult fileDialog(const FileDialogRequest& request) override;
   std::optional<uint32_t> chooseColor(uint32_t initial) override;
   void doEvents() override;
@@ -147,10 +176,12 @@ class Headless : public Backend {
   void fail(const std::string& message);
 
   std::deque<BoxAnswer> boxAnswers_;
+  std::deque<InputAnswer> inputAnswers_;
   std::deque<DialogAnswer> dialogAnswers_;
   std::deque<std::optional<uint32_t>> colorAnswers_;
   std::vector<Scheduled> scheduled_;
   std::vector<BoxRecord> boxes_;
+  std::vector<InputRecord> inputs_;
   std::vector<DialogRecord> dialogs_;
   std::vector<ColorRecord> colors_;
   std::vector<PrintRecord> prints_;

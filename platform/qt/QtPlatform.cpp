@@ -7,6 +7,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDir>
@@ -186,6 +192,43 @@ int QtPlatform::messageBox(const MsgBoxRequest& r) {
   for (auto& [b, id] : buttons)
     if (b == clicked) return id;
   return dismiss;
+}
+
+std::string QtPlatform::inputBox(const InputBoxRequest& r) {
+  QDialog dlg(dialogParent());
+  dlg.setWindowTitle(qs(r.title.empty() ? std::string("Quorel") : r.title));
+  auto* layout = new QVBoxLayout(&dlg);
+  // A long prompt scrolls instead of pushing the entry off the screen.
+  auto* label = new QLabel(plainLines(r.prompt));
+  label->setObjectName(QStringLiteral("Prompt"));
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  auto* area = new QScrollArea(&dlg);
+  area->setObjectName(QStringLiteral("PromptArea"));
+  area->setWidget(label);
+  area->setWidgetResizable(true);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setMinimumSize(320, 60);
+  area->setMaximumHeight(400);
+  layout->addWidget(area);
+  auto* edit = new QLineEdit(qs(r.preset), &dlg);
+  edit->setObjectName(QStringLiteral("Eingabe"));
+  edit->selectAll();
+  layout->addWidget(edit);
+  auto* buttons = new QDialogButtonBox(&dlg);
+  QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+  ok->setObjectName(QStringLiteral("OK"));
+  ok->setDefault(true);
+  QPushButton* cancel = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+  cancel->setObjectName(QStringLiteral("Abbrechen"));
+  cancel->setAutoDefault(false);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+  layout->addWidget(buttons);
+  edit->setFocus();
+  if (dlg.exec() != QDialog::Accepted) return {};
+  return ss(edit->text());
 }
 
 FileDialogResult QtPlatform::fileDialog(const FileDialogRequest& r) {

@@ -26,6 +26,11 @@ class QtPlatform : public Backend {
   void setTickInterval(int ms);
 
   int messageBox(const MsgBoxRequest& request) override;
+  // A dialog with the prompt in a scroll area (object name "Prompt"), the
+  // entry "Eingabe" holding the preset all selected, and the buttons "OK"
+  // and "Abbrechen". OK and Enter return the entry; Abbrechen, Esc and the
+  // close box return "".
+  std::string inputBox(const InputBoxRequest& request) override;
   FileDialogResult fileDialog(const FileDialogRequest& request) override;
   std::optional<uint32_t> chooseColor(uint32_t initial) override;
   void doEvents() override;

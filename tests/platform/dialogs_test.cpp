@@ -56,6 +56,42 @@ TEST_F(HeadlessTest, ScriptedBoxesAreAnsweredByTitleAndTextAndRecorded) {
   EXPECT_TRUE(h->failures().empty());
 }
 
+TEST_F(HeadlessTest, InputBoxesAreAnsweredFromTheScriptAndRecorded) {
+  h->answerInput("Radiotyp", "CMYK");
+  h->cancelInput("Radiotyp");
+  // Rules are tried in the order queued: the catch-all comes last.
+  h->answerInput({.titleContains = "Name", .textContains = "zweite", .text = "B"});
+  h->acceptInputPreset("", -1);
+
+  EXPECT_EQ(InputBox("Freier Radiotyp\r\n\r\n(<Leer> = Abbrechen)", "Radiotyp", "RGB"), "CMYK");
+  EXPECT_EQ(InputBox("Freier Radiotyp", "Radiotyp", "RGB"), "");
+  EXPECT_EQ(InputBox("die zweite Frage", "Name", "A"), "B");
+  EXPECT_EQ(InputBox("noch eine", "", "Vorschlag"), "Vorschlag");
+  EXPECT_EQ(InputBox("und noch eine", "Name", "A"), "A");
+  EXPECT_EQ(h->pendingInputAnswers(), 1u);  // the endless preset rule stays
+
+  ASSERT_EQ(h->inputs().size(), 5u);
+  EXPECT_EQ(h->inputs()[0].prompt, "Freier Radiotyp\r\n\r\n(<Leer> = Abbrechen)");
+  EXPECT_EQ(h->inputs()[0].preset, "RGB");
+  EXPECT_EQ(h->inputs()[1].answer, "");
+  EXPECT_EQ(h->inputs()[3].title, "Quorel");
+  EXPECT_TRUE(h->inputs()[4].scripted);
+  EXPECT_TRUE(h->failures().empty());
+}
+
+TEST(HeadlessDouble, AnUnansweredInputBoxFailsAndReturnsEmpty) {
+  platform::headless::Headless d;
+  std::vector<std::string> failures;
+  d.setFailureHandler([&](const std::string& m) { failures.push_back(m); });
+  Backend* old = setBackend(&d);
+  EXPECT_EQ(InputBox("Frage", "Titel", "Vorschlag"), "");
+  setBackend(old);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("input box [Titel]"), std::string::npos);
+  ASSERT_EQ(d.inputs().size(), 1u);
+  EXPECT_FALSE(d.inputs()[0].scripted);
+}
+
 TEST_F(HeadlessTest, BoxFlagsAreRecordedAndEmptyTitleIsTheProgramName) {
   for (const BoxCase& c : kBoxCases) {
     SCOPED_TRACE(c.flags);

@@ -4,6 +4,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTest>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -117,6 +121,51 @@ TEST_F(QtPlatformTest, MessageBoxesShowGermanButtonsAndAnswerWithTheProgramsCode
   });
   MsgBox("x", kMbOK, "Rückgängig");
   EXPECT_EQ(title, "Rückgängig");
+}
+
+TEST_F(QtPlatformTest, InputBoxReturnsTheEntryOrEmptyOnCancel) {
+  struct Case {
+    QString type;   // text typed over the preset; "-" keeps it
+    QString press;  // "OK", "Abbrechen", "Esc", "" = close box
+    std::string result;
+  };
+  const Case cases[] = {
+      {"-", "OK", "RGB"},        {"Höhe", "OK", "Höhe"}, {" ", "OK", " "},
+      {"XY", "Abbrechen", ""},   {"XY", "Esc", ""},      {"XY", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.press.toStdString());
+    QString title, prompt, preset;
+    whenModal<QDialog>([&](QDialog* dlg) {
+      title = dlg->windowTitle();
+      auto* label = dlg->findChild<QLabel*>("Prompt");
+      ASSERT_NE(label, nullptr);
+      ASSERT_NE(dlg->findChild<QScrollArea*>("PromptArea"), nullptr);
+      prompt = label->text();
+      auto* edit = dlg->findChild<QLineEdit*>("Eingabe");
+      ASSERT_NE(edit, nullptr);
+      preset = edit->text();
+      if (c.type != "-") edit->setText(c.type);
+      if (c.press == "Esc")
+        QTest::keyClick(edit, Qt::Key_Escape);
+      else if (c.press.isEmpty())
+        dlg->close();
+      else
+        dlg->findChild<QPushButton*>(c.press)->click();
+    });
+    EXPECT_EQ(InputBox("Freier Radiotyp\r\n\r\n(<Leer> = Abbrechen)", "Radiotyp", "RGB"), c.result);
+    EXPECT_EQ(title, "Radiotyp");
+    EXPECT_EQ(prompt, "Freier Radiotyp\n\n(<Leer> = Abbrechen)");
+    EXPECT_EQ(preset, "RGB");
+  }
+  QString title;
+  whenModal<QDialog>([&](QDialog* dlg) {
+    title = dlg->windowTitle();
+    auto* edit = dlg->findChild<QLineEdit*>("Eingabe");
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  EXPECT_EQ(InputBox("Name?", "", "Wert"), "Wert");
+  EXPECT_EQ(title, "Quorel");
 }
 
 TEST_F(QtPlatformTest, OpenDialogOffersTheReadOnlyBoxAndReportsItsState) {
