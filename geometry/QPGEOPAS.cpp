@@ -10,6 +10,7 @@
 #include "core/QRLLIB.h"
 #include "fixlib/FIXLIB.h"
 #include "geometry/QPSUBGEO_interp.h"
+#include "geometry/QPSUBGRS.h"
 #include "platform/dialogs.h"
 #include "plot/PLTLIB.h"
 #include "raster/QPSUBRES.h"
@@ -423,6 +424,7 @@ GEOMarkSeam GEOPlotLibraryMarks() {
 void geometryBindCommands() {
   GEOMarks = GEOPlotLibraryMarks();
   RESGeoInterpolateHook = &GEOInterpolateForRaster;
+  GRSBindCommands();
   // The step also resets the interpolation state of QPSUBGEO.
   DINIRegisterStep("MatZeros", +[] {
     GEOInterpolationReset();
