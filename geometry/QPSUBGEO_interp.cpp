@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "core/HFSERVICES.h"
 #include "platform/fault.h"
@@ -13,14 +14,24 @@ constexpr float kEmpty = -9999.0f;
 
 // Splits one shifted coordinate on the 1/10000 grid: the pixel at or before it
 // and the table index 0..9999 of the distance from it.
-void splitCoordinate(double c, int64_t& pixel, int32_t& k) {
+inline void splitCoordinate(double c, int64_t& pixel, int32_t& k) {
   // Anything beyond a 32-bit pixel number lies outside every array; the
-  // program's Long conversion overflows there.
-  if (!std::isfinite(c) || std::fabs(c) >= 2147483647.0) platform::raiseFault(platform::kFaultOverflow);
-  const int64_t m = static_cast<int64_t>(std::nearbyint(c * 10000.0));
-  const int64_t q = m >= 0 ? m / 10000 : -((-m + 9999) / 10000);
+  // program's Long conversion overflows there. NaN fails the test too.
+  if (!(std::fabs(c) < 2147483647.0)) platform::raiseFault(platform::kFaultOverflow);
+  const double m = GEORoundHalfEven(c * 10000.0);
+  // Whole part by truncation, then the remainder brought into 0..9999; every
+  // step is exact in double (|m| < 2^45), so no division is needed.
+  int64_t q = static_cast<int64_t>(m * 1e-4);
+  double r = m - static_cast<double>(q) * 10000.0;
+  if (r < 0) {
+    --q;
+    r += 10000.0;
+  } else if (r >= 10000.0) {
+    ++q;
+    r -= 10000.0;
+  }
   pixel = q;
-  k = static_cast<int32_t>(m - q * 10000);
+  k = static_cast<int32_t>(r);
 }
 
 // The 4 x 4 neighbourhood of (ix, iy) must lie inside the array.
@@ -30,24 +41,31 @@ void checkNeighbourhood(const Array& a, int64_t ix, int64_t iy) {
     platform::raiseFault(platform::kFaultSubscript);
 }
 
+// The weights of one table entry side by side.
+struct Weights {
+  double q, r, s, t;
+};
+// Entries 0..9999 of the global tables, interleaved so that one look-up reads
+// one cache line instead of four; refreshed with every rebuild below.
+std::vector<Weights> packedWeights;
+
 void ensureTables(int32_t& Mode) {
-  if (GEOLagrangeMode != 0 && Mode == GEOLagrangeMode) return;
+  if (GEOLagrangeMode != 0 && Mode == GEOLagrangeMode && !packedWeights.empty()) return;
   platform::StatusSink& status = HFS().Text2();
   status.setText("Berechnen der Lagrange-Coeffizienten ...");
   int32_t n = GEOLagrangeSteps;
   SubGeoSplineCoeff(n, Mode, GEOLagrangeQ, GEOLagrangeR, GEOLagrangeS, GEOLagrangeT);
+  packedWeights.resize(GEOLagrangeSteps);
+  for (int32_t k = 0; k < GEOLagrangeSteps; ++k) {
+    const size_t i = static_cast<size_t>(k + 2 * GEOLagrangeSteps);
+    packedWeights[static_cast<size_t>(k)] = {GEOLagrangeQ.v[i], GEOLagrangeR.v[i], GEOLagrangeS.v[i],
+                                             GEOLagrangeT.v[i]};
+  }
   GEOLagrangeMode = Mode;
   status.setText("Berechnen der Lagrange-Coeffizienten ... fertig.");
 }
 
-// The weights of entry k (0..9999) of the global tables.
-struct Weights {
-  double q, r, s, t;
-};
-inline Weights weightsAt(int32_t k) {
-  const size_t i = static_cast<size_t>(k + 2 * GEOLagrangeSteps);
-  return {GEOLagrangeQ.v[i], GEOLagrangeR.v[i], GEOLagrangeS.v[i], GEOLagrangeT.v[i]};
-}
+inline const Weights& weightsAt(int32_t k) { return packedWeights[static_cast<size_t>(k)]; }
 
 }  // namespace
 
@@ -124,9 +142,10 @@ void GEOInterpolateTabulated(const ImageMatrix& Image, int64_t Bands, float* Out
   const Weights wx = weightsAt(kx), wy = weightsAt(ky);
   const bool inner = GEOLagrangeMode <= 2;  // the outer weights are all 0
   const int64_t col = ix - 1 - Image.xlo();
+  const int64_t stride = Image.nx();
   for (int64_t band = 1; band <= Bands; ++band) {
-    const float* rows[4];
-    for (int d = 0; d < 4; ++d) rows[d] = Image.row(iy - 1 + d, band) + col;
+    const float* top = Image.row(iy - 1, band) + col;
+    const float* rows[4] = {top, top + stride, top + 2 * stride, top + 3 * stride};
     const float centre = rows[1][1];
     if (centre == kEmpty) {
       for (int64_t e = 0; e < Bands; ++e) Out[e] = kEmpty;

@@ -17,6 +17,14 @@
 #include "fixlib/ByteMatrix.h"
 #include "fixlib/ImageMatrix.h"
 
+// Rounding to the nearest whole number, halves to the even one, for |v| < 2^51
+// (what std::nearbyint gives under the default rounding mode) without a
+// library call in pixel loops: adding 1.5 * 2^52 leaves no fraction bits.
+inline double GEORoundHalfEven(double v) {
+  constexpr double kShift = 6755399441055744.0;
+  return (v + kShift) - kShift;
+}
+
 // A position in a store's pixel coordinates, x then y.
 struct GEOPosition {
   double x = 0;

@@ -165,19 +165,27 @@ void takeGeometry(FIXHeader& h, const FIXHeader& from) {
 
 // FIXCoordImg2Geo / FIXCoordGeo2Img with the pixel size taken once per run
 // instead of once per pixel: the same expressions, so the same results.
+// A pixel size that is a power of two divides exactly like a multiplication
+// by its reciprocal, which is much cheaper per pixel.
 struct GeoGrid {
-  double swx = 0, swy = 0, px = 1, py = 1;
+  double swx = 0, swy = 0, px = 1, py = 1, rx = 0, ry = 0;
   explicit GeoGrid(const FIXHeader& h) : swx(fixCur(h.GeoSWPX)), swy(fixCur(h.GeoSWPY)) {
     FIXCoordGetPixelSize(h, px, py);
     if (FIXErrCode != 0) px = py = 1.0;  // the library's own fallback
+    rx = powerOfTwo(px) ? 1.0 / px : 0.0;
+    ry = powerOfTwo(py) ? 1.0 / py : 0.0;
+  }
+  static bool powerOfTwo(double v) {
+    int e = 0;
+    return std::isfinite(v) && std::fabs(std::frexp(v, &e)) == 0.5 && e > -1000 && e < 1000;
   }
   void toGeo(double ix, double iy, GEOPoint& g) const {
     g.x = swx + (ix - 1.0) * px;
     g.y = swy + (iy - 1.0) * py;
   }
   void toImage(const GEOPoint& g, double& ix, double& iy) const {
-    ix = (g.x - swx) / px + 1.0;
-    iy = (g.y - swy) / py + 1.0;
+    ix = (rx != 0 ? (g.x - swx) * rx : (g.x - swx) / px) + 1.0;
+    iy = (ry != 0 ? (g.y - swy) * ry : (g.y - swy) / py) + 1.0;
   }
 };
 
@@ -295,7 +303,7 @@ void resampleStore(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target
       srcGrid.toImage(s, sx, sy);
       if (Mode == 1) {
         if (!(sx >= sxLo && sx <= sxHi && sy >= syLo && sy <= syHi)) continue;
-        const int64_t ix = static_cast<int64_t>(std::nearbyint(sx)), iy = static_cast<int64_t>(std::nearbyint(sy));
+        const int64_t ix = static_cast<int64_t>(GEORoundHalfEven(sx)), iy = static_cast<int64_t>(GEORoundHalfEven(sy));
         for (int64_t b = 1; b <= bandsOut; ++b) out[static_cast<size_t>(b - 1)][i] = Source.at(ix, iy, b);
       } else {
         if (!(sx > sxLo + 3 && sx < sxHi - 3 && sy > syLo + 3 && sy < syHi - 3)) continue;
@@ -399,7 +407,8 @@ void resampleLarge(const std::string& SourceFile, const std::string& TargetFile,
       double x = 0, y = 0;
       srcGrid.toImage(s, x, y);
       if (Method == 1) {
-        const double rx = std::nearbyint(x), ry = std::nearbyint(y);
+        if (!(std::fabs(x) < 1e15 && std::fabs(y) < 1e15)) continue;  // far outside; keeps the rounding exact
+        const double rx = GEORoundHalfEven(x), ry = GEORoundHalfEven(y);
         if (!(rx >= 1 && rx <= xs && ry >= 1 && ry <= ys)) continue;
         const int64_t ix = static_cast<int64_t>(rx), iy = static_cast<int64_t>(ry);
         for (int64_t b = 1; b <= bandsOut; ++b) line.at(i, b) = buffer.at(ix, iy, b);
