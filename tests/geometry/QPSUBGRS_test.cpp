@@ -1,6 +1,7 @@
 // Resampling of stores and of large images, and the large-image memory test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -464,6 +465,8 @@ class Large : public Resample {
 TEST_F(Large, IdentityGivesTheStoreVariantsGridAsAByteFile) {
   byteFile("grs_large_src.fix", 60, 50, 2, tone);
   int32_t method = 1;
+  std::vector<std::string> slotNames;  // slot 2 at every event poll of the run
+  for (int n = 1; n <= 40; ++n) h->onDoEvents(n, [&] { slotNames.push_back(GTFileName[2]); });
   SUBGrsResampleLarge("grs_large_src.fix", "grs_large_dst.fix", kHelmertIdentity, kHelmertIdentity, method, "HELME");
   ASSERT_EQ(FIXErrCode, 0);
   EXPECT_EQ(status(), "Helmerttransformation/Großbild: Fertig.");
@@ -485,6 +488,7 @@ TEST_F(Large, IdentityGivesTheStoreVariantsGridAsAByteFile) {
         const bool inside = sx >= 1 && sx <= 60 && sy >= 1 && sy <= 50;
         ASSERT_EQ(tm.at(i, j, b), inside ? tone(sx, sy, b) : 0) << i << ", " << j;
       }
+  EXPECT_NE(std::find(slotNames.begin(), slotNames.end(), "<Zielblock des Großbild-Resamplings>"), slotNames.end());
   EXPECT_EQ(GTMounted[2], 0);
   EXPECT_EQ(GTFileName[2], "");
   EXPECT_EQ(GTByteStore[0].size(), 1);
@@ -521,6 +525,11 @@ TEST_F(Large, FailuresOfSourceTargetAndGeometry) {
   EXPECT_EQ(status(), "Geometrische Transformation/Großbild: Fehler beim Quellbildlesen");
 
   byteFile("grs_large_src.fix", 40, 40, 1, tone);
+  // A target file that cannot be made stops with the library's code.
+  SUBGrsResampleLarge("grs_large_src.fix", "grs_no_such_folder/dst.fix", kHelmertIdentity, kHelmertIdentity, method,
+                      "H");
+  EXPECT_NE(FIXErrCode, 0);
+  EXPECT_NE(status(), "Helmerttransformation/Großbild: Fertig.");
   // Wrong vector: status only.
   FIXErrCode = 17;
   SUBGrsResampleLarge("grs_large_src.fix", "grs_large_dst.fix", column({1, 0}), kHelmertIdentity, method, "QUART");
