@@ -282,7 +282,11 @@ TEST_F(Resample, SecondaryOperandAndChosenFileFixTheTarget) {
   ASSERT_EQ(FIXErrCode, 0);
   EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 4);
   EXPECT_EQ(RMMat[0].at(1, 1, 1), ramp(2, 2, 1));
+  ASSERT_EQ(h->dialogs().size(), 2u);
+  EXPECT_EQ(h->dialogs()[0].request.title, "Datei mit Zielkoordinatensystem");
+  EXPECT_EQ(h->dialogs()[0].request.filter.rfind("Fixbilder|*.fix", 0), 0u);
   const platform::headless::BoxRecord& box = h->boxes().back();
+  EXPECT_EQ(box.title, "Fehlermitteilung");
   EXPECT_EQ(box.buttons, platform::kMbYesNoCancel);
   EXPECT_EQ(box.prompt.rfind("Ziel-Geokoordinaten aus Datei grs_missing.fix nicht lesbar.\r\n\r\nFehlercode: ", 0),
             0u);
