@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fixlib/ByteMatrix.h"
 #include "fixlib/FIXLIB.h"
 #include "fixlib/ImageMatrix.h"
 
@@ -47,6 +48,12 @@ inline std::array<int16_t, GTSlotCount> GTMounted{};  // -1 mounted, 0 free
 // their shape. One row of all bands each (the bands are the matrix rows), the
 // form the row transfers FIXLinGet/FIXLinPut fill and write without a copy.
 inline std::array<FixLine, 32> GTRowBlock;
+// Large-image stores: whole images held at one byte per value (x -15..X+16,
+// y -15..Y+16, band 1..NoB), each with its header. Entry 0 is the buffer of the
+// large-image resamplers and the memory test.
+inline constexpr int32_t GTByteStoreCount = 8;
+inline std::array<ByteMatrix, GTByteStoreCount> GTByteStore;
+inline std::array<FIXHeader, GTByteStoreCount> GTSmallHeader;
 
 // ---- abort and generation -------------------------------------------------------
 // -1 once a loop has taken an operator abort; the dispatcher resets it.

@@ -9,8 +9,11 @@
 #include "core/QPSUBDAT.h"
 #include "core/QRLLIB.h"
 #include "fixlib/FIXLIB.h"
+#include "geometry/QPSUBGEO_interp.h"
+#include "geometry/QPSUBGRS.h"
 #include "platform/dialogs.h"
 #include "plot/PLTLIB.h"
+#include "raster/QPSUBRES.h"
 
 namespace {
 
@@ -420,5 +423,11 @@ GEOMarkSeam GEOPlotLibraryMarks() {
 
 void geometryBindCommands() {
   GEOMarks = GEOPlotLibraryMarks();
-  DINIRegisterStep("MatZeros", &GEOResetPointSet);
+  RESGeoInterpolateHook = &GEOInterpolateForRaster;
+  GRSBindCommands();
+  // The step also resets the interpolation state of QPSUBGEO.
+  DINIRegisterStep("MatZeros", +[] {
+    GEOInterpolationReset();
+    GEOResetPointSet();
+  });
 }

@@ -16,7 +16,17 @@
 #pragma once
 #include <cstdint>
 
+#include "core/QRLLIB.h"
 #include "fixlib/ImageMatrix.h"
+
+// The sub-pixel interpolator of the geometry library (SUBGeoInterpolate),
+// which sits above raster: the values of bands 1.. at the position (x, y) in
+// the array's pixel coordinates into result, by interpolation mode (clamped in
+// the caller's variable). geometry's bind function sets it; unset, the
+// half-pixel shift cannot run.
+using RESGeoInterpolateFn = void (*)(const ImageMatrix& image, int32_t store, QRLList<float>& result, double x,
+                                     double y, int32_t& mode);
+inline RESGeoInterpolateFn RESGeoInterpolateHook = nullptr;
 
 // One pixel of a store array (column, row, band): t = (xt, yt) from
 // a = (xa, ya) and b = (xb, yb) in `band`. A target outside the array is

@@ -1,0 +1,47 @@
+// QPSUBGRS: resampling through a control-point transformation solved in both
+// directions. The forward coefficients (source to target geo coordinates)
+// decide only the target's extent; the inverse ones carry every target pixel
+// back into the source, where it is taken by nearest neighbour or by the
+// sub-pixel interpolator. Stores are resampled whole; large images go from
+// one Fix file (read whole at one byte per value) into a new BYTE file
+// written row by row.
+//
+// Families by the keyword's first five characters, upper-cased (anything else
+// is Helmert): HELME Helmert (4 coefficients), RECTA rectangle (4), AFFIN
+// affine (6), PERSP perspective (8), QUADR quadratic (12), CUBIC/KUBIS cubic
+// (20), QUART quartic (30).
+//
+// The target geometry follows OPTGeoTarMod: 1 the transformed outline of the
+// source (at most GEOMaxOuterPixels beyond each side, refused with 74 beyond
+// 262144 pixels or 20 times the source per side), 2 the header of store 8, 3
+// the header of a Fix file the user picks.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "fixlib/ImageMatrix.h"
+#include "matlib/MATLIB.h"
+
+// Resamples store SourceStore (array Source) into store TargetStore (array
+// Target). Mode 1..4 (clamped in the caller's variable). The target array is
+// created anew with -9999 inside (FIXClearValue in the margin) and every
+// target pixel, margin included, is mapped. Outcome in FIXErrCode: 74 refused
+// size, 79 store 8 empty in mode 2, 90 abort, the code of FIXMatClear, 86 a
+// run-time fault (in the run generation); a coefficient vector of the wrong
+// size only writes the status line.
+void SUBGrsResample(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore,
+                    const MATMatrix& Forward, const MATMatrix& Inverse, int32_t& Mode, const std::string& Keyword);
+
+// Resamples the Fix file SourceFile into the new BYTE file TargetFile, through
+// GTByteStore[0] / GTSmallHeader[0] and slot 2 of the mounted-file table.
+// Method 1..4 (clamped in the caller's variable). Outcome in FIXErrCode.
+void SUBGrsResampleLarge(const std::string& SourceFile, const std::string& TargetFile, const MATMatrix& Forward,
+                         const MATMatrix& Inverse, int32_t& Method, const std::string& Keyword);
+
+// "Großbild-Speichertest": loads File into GTByteStore[0], shows whether that
+// worked, the image size and the buffer's memory in MByte, and empties the
+// buffer again. FIXErrCode keeps the reader's code.
+void SUBGrsLargeMemoryTest(const std::string& File);
+
+// Binds "Großbild-Speichertest" (called by geometryBindCommands).
+void GRSBindCommands();
