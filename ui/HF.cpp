@@ -38,6 +38,7 @@
 #include "raster/QPSUBFFT.h"
 #include "raster/ui/QFSHOSTA.h"
 #include "geometry/ui/QFSHOGEO.h"
+#include "help/ui/QFSHOHLP.h"
 #include "ui/QFDIALD4.h"
 #include "ui/QFDIALI4.h"
 #include "ui/QFSHOOPT.h"
@@ -640,6 +641,7 @@ void HF::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
     else if (window == "QFSHOSTA") QFSHOSTAUnload();
     else if (window == "QFSHOGEO") QFSHOGEOUnload();
     else if (window == "QFSHOTXT") qfshotxt::TextWindowUnload();
+    else if (window == "QFSHOHLP") QFSHOHLPUnload();
     else if (window == "QFDIALI4") QFDIALI4Form.unload();
     else if (window == "QFDIALD4") QFDIALD4Form.unload();
     else if (window == "QFINIT") QFINITForm.unload();
@@ -668,6 +670,7 @@ void HF::TextWindowSetLocked(bool locked) { qfshotxt::TextWindowSetLocked(locked
 void HF::TextWindowSetHelpPage(const std::string& page) { qfshotxt::TextWindowSetHelpPage(page); }
 void HF::TextWindowSetFontIsMonospaced(bool mono) { qfshotxt::TextWindowSetFontIsMonospaced(mono); }
 void HF::TextWindowShow(bool modal) { qfshotxt::TextWindowShow(modal); }
+void HF::HelpWindowShow() { QFSHOHLPShowModal(); }
 
 // The dump window is not built yet: showing it does nothing.
 void HF::DumpWindowShow() {}

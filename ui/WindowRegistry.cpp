@@ -1,5 +1,6 @@
 #include "raster/ui/QFSHOSTA.h"
 #include "geometry/ui/QFSHOGEO.h"
+#include "help/ui/QFSHOHLP.h"
 #include "ui/WindowRegistry.h"
 
 #include <memory>
@@ -109,6 +110,7 @@ const std::vector<WindowEntry>& WindowRegistry() {
       formEntry("QFPRINTE", QFPRINTEForm),
       formEntry("QFSHOSTA", QFSHOSTAForm),
       formEntry("QFSHOGEO", QFSHOGEOForm),
+      formEntry("QFSHOHLP", QFSHOHLPForm),
   };
   return windows;
 }
