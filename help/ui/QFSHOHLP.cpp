@@ -1,6 +1,8 @@
 #include "QFSHOHLP.h"
 
 #include <QCloseEvent>
+#include <QCollator>
+#include <QLocale>
 #include <QComboBox>
 #include <QFont>
 #include <QLabel>
@@ -26,14 +28,23 @@ namespace {
 
 constexpr const char* kCancelEntry = "{Abbrechen}";
 
-QFont sansSerif() { return QFont(QStringLiteral("MS Sans Serif"), 8); }
+QFont sansSerif() {
+  QFont f(QStringLiteral("MS Sans Serif"));
+  f.setPointSizeF(8.25);
+  return f;
+}
 
-// The order of the window system's sorted lists: without regard to case.
-bool sortedBefore(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; }
-
+// The order of a sorted list: German collation without regard to case, so
+// umlauts sort with their base letters and signs before letters. An entry
+// goes after the entries equal to it.
 void addSorted(QComboBox* box, const QString& entry) {
+  static const QCollator collator = [] {
+    QCollator c(QLocale(QLocale::German, QLocale::Germany));
+    c.setCaseSensitivity(Qt::CaseInsensitive);
+    return c;
+  }();
   int at = 0;
-  while (at < box->count() && !sortedBefore(entry, box->itemText(at))) ++at;
+  while (at < box->count() && collator.compare(entry, box->itemText(at)) >= 0) ++at;
   box->insertItem(at, entry);
 }
 

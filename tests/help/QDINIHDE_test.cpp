@@ -40,6 +40,11 @@ TEST_F(HelpTest, ProgramUnitHoldsTheSourceLines) {
   EXPECT_EQ(HLPDeHelpText, want);
   EXPECT_EQ(HLPMaxPageNumb, 1);
   EXPECT_EQ(HLPMaxChapterNumb, 1);
+  // One line is no loaded text: the next call loads again.
+  HLPRedim(1);
+  HLPDeHelpText[1] = "x";
+  SUBHelpInit();
+  EXPECT_EQ(HLPDeHelpText, want);
 }
 
 TEST_F(HelpTest, BindingSetsTheHookAndTheStartUpStep) {

@@ -118,6 +118,20 @@ TEST(HtxCompile, LiteralsEscapeWhatCppReadsDifferently) {
   EXPECT_EQ(lines[lines.size() - 2], "  // ;Ende\\ //");
 }
 
+TEST(HtxCompile, MegabyteLines) {
+  // 3 MB of text with a quote and a backslash every few characters.
+  std::string line;
+  for (int i = 0; i < 500000; ++i) line += "ab\"c\\d";
+  const std::string unit = HLPHtxCompile({line, "#END"}, "/x");
+  const std::string assign = "  /* 000001 */ HLPDeHelpText[1] = \"";
+  const size_t at = unit.find(assign);
+  ASSERT_NE(at, std::string::npos);
+  const size_t end = unit.find("\r\n", at);
+  // Every quote and backslash escaped, nothing else changed, one line.
+  EXPECT_EQ(end - at, assign.size() + line.size() + 2 * 500000 + 3);
+  EXPECT_EQ(unit.substr(end - 3, 3), "\"s;");
+}
+
 class HtxFile : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -78,7 +78,8 @@ TEST_F(HelpWindow, DesignAndLists) {
   EXPECT_EQ(entries(loaded->IndexBox),
             (std::vector<std::string>{"Erste Seite", "Zweite Seite", " ", "Dritte Seite", "allerlei", "{Abbrechen}"}));
   EXPECT_EQ(entries(loaded->GlossarBox),
-            (std::vector<std::string>{"allerlei", "Dritte Seite", "Zweite Seite", "{Abbrechen}"}));
+            (std::vector<std::string>{"{Abbrechen}", "allerlei", "Dritte Seite", "Zweite Seite"}));
+  EXPECT_DOUBLE_EQ(loaded->GlossarBox->font().pointSizeF(), 8.25);
   expectShown(2, "Erste Seite - Zweite Seite", "zwei\n");
   EXPECT_EQ(loaded->Text->font().pointSize(), 10);
 }
