@@ -4,7 +4,6 @@
 
 #include "QPSUBHLP.h"
 #include "core/HFSERVICES.h"
-#include "core/QDGLOBAL.h"
 #include "core/QPSUBDAT.h"
 #include "fixlib/FIXLIB.h"
 #include "help/tool/QPSUBHLP_htx.h"
