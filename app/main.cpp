@@ -9,6 +9,7 @@
 #include "exchange/terrain/QPEXCLST.h"
 #include "geometry/QPGEOPAS.h"
 #include "giant/GiantCommands.h"
+#include "help/QPSUBHLP.h"
 #include "lettering/LetteringCommands.h"
 #include "matlib/commands/MatlibCommands.h"
 #include "menus/HF_menus.h"
@@ -41,6 +42,9 @@ int main(int argc, char** argv) {
   exchangeRasterBindCommands();
   exchangeTerrainBindCommands();
   scriptBindCommands();
+  helpBindCommands();
+  // The Extras menu's "Htx-Datei kompilieren".
+  SUBHelpCompileHTXFileHook = &SUBHelpCompileHTXFile;
   // The precision dialog of the list import shows the factors in force.
   HFLstFactorXY = &LSTFactorXY;
   HFLstFactorZ = &LSTFactorZ;

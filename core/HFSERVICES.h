@@ -88,6 +88,11 @@ class HFServices {
   // the front; it reads DMPEditMode itself.
   virtual void DumpWindowShow() = 0;
 
+  // ---- help window QFSHOHLP --------------------------------------------------------
+  // Unloads the window if it is loaded, builds it afresh from the help viewer
+  // state, shows it modal and returns after it closed.
+  virtual void HelpWindowShow() {}
+
   // ---- parameter dialogs QFDIALI4 (whole numbers) / QFDIALD4 (real numbers) --------
   // Shows the dialog modally with the call's texts, limits and values and
   // returns after it closed, with call.value = DIAval1..4 and call.aborted =
@@ -113,10 +118,16 @@ using HFFftHelpFn = void (*)();
 inline HFFftHelpFn SUBFftHelpHook = nullptr;
 
 // The help system's SUBHelpShowPage(page key, second argument), set at start-up
-// by the help window. Unset: the caller says in the status line that the page
+// by the help library's binding. Unset: the caller says in the status line that the page
 // is not available yet.
 using HFHelpShowPageFn = void (*)(const std::string& page, const std::string& extra);
 inline HFHelpShowPageFn SUBHelpShowPageHook = nullptr;
+
+// The Htx compiler SUBHelpCompileHTXFile of the help system, which the
+// Extras menu's item "Htx-Datei kompilieren" calls; the program sets it at
+// start-up. Unset: the item is not available.
+using HFHelpCompileFn = void (*)();
+inline HFHelpCompileFn SUBHelpCompileHTXFileHook = nullptr;
 
 // The installed main window (nullptr: none).
 inline HFServices* HFInstalled = nullptr;
@@ -177,6 +188,7 @@ class HFHeadless : public HFServices {
   // Modal: hands back the next scripted edit, else the text as loaded.
   void TextWindowShow(bool modal) override;
   void DumpWindowShow() override { ++dumpShows; }
+  void HelpWindowShow() override { ++helpWindowShows; }
   // Record the call and answer with the next scripted answer; without one the
   // dialog is cancelled (and counted in unscriptedParamDialogs).
   void QFDIALI4Show(HFParamDialog& call) override { paramDialog(false, call); }
@@ -208,6 +220,7 @@ class HFHeadless : public HFServices {
   std::vector<std::pair<TextWindowState, bool>> textWindowShows;  // state shown, modal
   std::deque<std::string> textWindowEdits;                        // scripted results of modal shows
   int dumpShows = 0;
+  int helpWindowShows = 0;
 
   // A scripted answer of a parameter dialog: confirm or cancel, with the
   // values handed back (none: the entry values as the dialog clamps them,

@@ -93,6 +93,10 @@ uint8_t QRLArrayDims(int32_t store);
 // precision; infinity and NaN patterns give +-65536.
 float QRLHalfToDbl(int32_t h);
 
+// The program clock: the main window's Timer2 adds 1 every 100 ms from the
+// start; nothing resets it.
+inline double QRLTicks = 0;
+
 // ---- number patterns ------------------------------------------------------------
 // Writes a number by one of the program's display patterns: "0" is a digit that
 // is always shown, "#" one shown only when significant, "." the decimal place,

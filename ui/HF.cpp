@@ -40,6 +40,7 @@
 #include "geometry/ui/QFSHOGEO.h"
 #include "ui/QFDIACSC.h"
 #include "ui/QFDIAISC.h"
+#include "help/ui/QFSHOHLP.h"
 #include "ui/QFDIALD4.h"
 #include "ui/QFDIALI4.h"
 #include "ui/QFDIARMN.h"
@@ -655,6 +656,7 @@ void HF::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
     else if (window == "QFSHOSTA") QFSHOSTAUnload();
     else if (window == "QFSHOGEO") QFSHOGEOUnload();
     else if (window == "QFSHOTXT") qfshotxt::TextWindowUnload();
+    else if (window == "QFSHOHLP") QFSHOHLPUnload();
     else if (window == "QFDIALI4") QFDIALI4Form.unload();
     else if (window == "QFDIALD4") QFDIALD4Form.unload();
     else if (window == "QFINIT") QFINITForm.unload();
@@ -687,6 +689,7 @@ void HF::TextWindowSetLocked(bool locked) { qfshotxt::TextWindowSetLocked(locked
 void HF::TextWindowSetHelpPage(const std::string& page) { qfshotxt::TextWindowSetHelpPage(page); }
 void HF::TextWindowSetFontIsMonospaced(bool mono) { qfshotxt::TextWindowSetFontIsMonospaced(mono); }
 void HF::TextWindowShow(bool modal) { qfshotxt::TextWindowShow(modal); }
+void HF::HelpWindowShow() { QFSHOHLPShowModal(); }
 
 // The dump window is not built yet: showing it does nothing.
 void HF::DumpWindowShow() {}

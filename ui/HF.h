@@ -16,6 +16,7 @@
 
 #include "core/HFSERVICES.h"
 #include "core/QDGLOBAL.h"
+#include "core/QRLLIB.h"
 #include "platform/sinks.h"
 
 class QLabel;
@@ -27,9 +28,6 @@ class QScrollBar;
 class QTimer;
 class QToolButton;
 
-
-// The program clock: ticks of Timer2 since the start.
-inline double QRLTicks = 0;
 
 // Raw command-line text (all arguments joined by one blank); main sets it.
 inline std::string HFCommandLine;
@@ -194,6 +192,7 @@ class HF : public QMainWindow, public HFServices {
   void SetUpDown(int k, int32_t value) override;
   void SUBOptSetGeoTarMod(int32_t& i) override;
   void TextWindowUnload() override;
+  void HelpWindowShow() override;
   void TextWindowSetCaption(const std::string& caption) override;
   void TextWindowSetText(const std::string& text) override;
   void TextWindowSetLocked(bool locked) override;

@@ -1,5 +1,6 @@
 #include "raster/ui/QFSHOSTA.h"
 #include "geometry/ui/QFSHOGEO.h"
+#include "help/ui/QFSHOHLP.h"
 #include "ui/WindowRegistry.h"
 
 #include <memory>
@@ -117,6 +118,7 @@ const std::vector<WindowEntry>& WindowRegistry() {
       formEntry("QFDIAISC", QFDIAISCForm),
       formEntry("QFDIACSC", QFDIACSCForm),
       formEntry("QFDIARSC", QFDIARSCForm),
+      formEntry("QFSHOHLP", QFSHOHLPForm),
   };
   return windows;
 }
