@@ -68,7 +68,7 @@ def restore(A, n, L, diff):
     T = {1: A_, 2: math.sqrt(A_ * C_), 3: C_, 4: math.sqrt(B_ * C_), 5: B_}.get(L, 0.0)
     row = np.array([math.comb(n - 1, i) for i in range(n)], np.float64)
     Kern = np.outer(row, row); K = 2.0 ** (2 * n - 2)
-    DX, DY = deriv(A, 'x'), deriv(A, 'y')
+    DX, DY = deriv(A, "x").astype(np.float64), deriv(A, "y").astype(np.float64)
     C = shifted(A, 0, 0, 16)
     W = np.zeros(C.shape); S = np.zeros(C.shape); Gy = np.zeros(C.shape); Gx = np.zeros(C.shape, np.float32)
     for k in range(-d, d + 1):
@@ -112,6 +112,12 @@ def interp(A, R):
     T[16:-16, 16:-16] = np.where(C != E, C, np.where(enc, acc, -9999.0).astype(np.float32))
     return T
 
+# The thresholds of the levels for n = 5 and 9, as tabulated.
+for n, want in ((5, (0.25, 0.125, 0.0625, 0.03125, 0.015625)), (9, (0.25, 0.04419, 0.0078125, 0.001381, 0.0002441))):
+    d = (n - 1) // 2; A_, B_ = 0.25, 2.0 ** (-3 * d); C_ = math.sqrt(A_ * B_)
+    got = (A_, math.sqrt(A_ * C_), C_, math.sqrt(B_ * C_), B_)
+    assert all(abs(g - w) <= 5e-4 * w for g, w in zip(got, want)), (n, got)
+
 res = np.zeros_like(S0)
 for b in range(nb):
     if what == 'd5': res[b] = d5(S0[b], p1)
@@ -136,8 +142,7 @@ class DefectTest : public rastertest::RasterTest {
   }
 
   // The target against the numpy reference, bit for bit.
-  void expectReference(const char* what, int32_t p1, int32_t p2) {
-    const ImageMatrix& s = RMMat[31];  // the source as it was (store 31 keeps the copy)
+  void expectReference(const ImageMatrix& s, const char* what, int32_t p1, int32_t p2) {
     writeRaw("defect_in.f32", s);
     ASSERT_TRUE(runPython("defect_ref.py", kReference,
                           "defect_in.f32 " + std::to_string(s.nb()) + " " + std::to_string(s.ny()) + " " +
@@ -173,7 +178,7 @@ TEST_F(DefectTest, Defect5x5MatchesNumpyAndRestoresTheSource) {
     int32_t g = G;
     SUBResDefect5x5(RMMat[4], 4, RMMat[0], 0, g, 0);
     EXPECT_EQ(FIXErrCode, 0);
-    expectReference("d5", G, 0);
+    expectReference(before, "d5", G, 0);
     EXPECT_TRUE(bitEqual(RMMat[4], std::vector<float>(before.data(), before.data() + before.size())));
     EXPECT_EQ(RMOccupied[31], -1);  // the dispatcher frees the scratch store
     EXPECT_EQ(GLBUndoValid, -1);
@@ -240,6 +245,164 @@ TEST_F(DefectTest, Defect5x5KeepFlagLeavesTheSourceMarginEmpty) {
   SUBResDefect5x5(RMMat[4], 4, RMMat[0], 0, g, -1);
   EXPECT_TRUE(marginIs(4, E));
   EXPECT_EQ(RMOccupied[31], 0);
+}
+
+// ---- n x n restoration -------------------------------------------------------------------
+
+TEST_F(DefectTest, RestoreMatchesNumpyForWindowsAndLevels) {
+  gappySource(40, 30, 2);
+  const ImageMatrix before = RMMat[4];
+  const struct {
+    const char* what;
+    int32_t n, L;
+  } cases[] = {{"lev", 3, 1}, {"lev", 5, 2}, {"lev", 9, 3}, {"lev", 10, 4}, {"lev", 17, 5}, {"lev", 5, 7},
+               {"dif", 3, 2}, {"dif", 5, 5}, {"dif", 9, 1}, {"dif", 9, 4}, {"dif", 33, 3}, {"dif", 5, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.n) + " " + std::to_string(c.L));
+    int32_t n = c.n;
+    SUBResDefectRestore(RMMat[4], 4, RMMat[0], 0, n, c.L, std::string(c.what) == "dif" ? -1 : 0);
+    EXPECT_EQ(FIXErrCode, 0);
+    expectReference(before, c.what, c.n, c.L);
+    EXPECT_TRUE(bitEqual(RMMat[4], std::vector<float>(before.data(), before.data() + before.size())));
+    for (int k : {28, 29, 31}) EXPECT_EQ(RMOccupied[k], 0) << k;
+    EXPECT_EQ(GLBUndoValid, -1);
+  }
+}
+
+TEST_F(DefectTest, RestoreClampsTheWindowAndNamesItInItsTexts) {
+  const struct {
+    int32_t in, out;
+  } cases[] = {{10, 9}, {4, 3}, {1, 3}, {-5, 3}, {33, 33}, {34, 33}, {99, 33}, {9, 9}};
+  for (const auto& c : cases) {
+    makeStore(4, 6, 22, 2, noise);
+    int32_t n = c.in;
+    SUBResDefectRestore(RMMat[4], 4, RMMat[0], 0, n, 3, -1);
+    EXPECT_EQ(n, c.out) << c.in;
+  }
+  const std::string t = "Differential-Fehlpixelrestauration, 9*9";
+  EXPECT_TRUE(logged(t + ", Band II: Adresse 20"));
+  EXPECT_EQ(hf.text2.text(), t + ": Fertig.");
+  int32_t n = 5;
+  SUBResDefectRestore(RMMat[4], 4, RMMat[0], 0, n, 3, 0);
+  EXPECT_EQ(hf.text2.text(), "Nivellierende Fehlpixelrestauration, 5*5: Fertig.");
+}
+
+TEST_F(DefectTest, RestoreWritesItsPassesIntoText1AndFreesItsStores) {
+  makeStore(4, 8, 8, 1, noise);
+  int32_t n = 5;
+  SUBResDefectRestore(RMMat[4], 4, RMMat[0], 0, n, 3, -1);
+  EXPECT_EQ(hf.text1.log,
+            (std::vector<std::string>{"PREPARATION", "DIFFERENTIATION DX", "DIFFERENTIATION DY", "RESTAURATION", ""}));
+  EXPECT_EQ(hf.progressBar1.value(), 0.0);
+  // The test generation keeps the gradient images with their display levels.
+  GLBTestGeneration = -1;
+  SUBResDefectRestore(RMMat[4], 4, RMMat[0], 0, n, 3, -1);
+  for (int k : {28, 29}) {
+    EXPECT_EQ(RMOccupied[k], -1) << k;
+    EXPECT_EQ(RMHeader[k].RadBLev, 1285000) << k;
+    EXPECT_EQ(RMHeader[k].RadWLev, -1285000) << k;
+  }
+  EXPECT_EQ(RMOccupied[31], 0);
+  // The target is the source whole, its margin emptied.
+  EXPECT_TRUE(marginIs(0, E));
+}
+
+TEST_F(DefectTest, TheDifferentialVariantFillsAGapInAPlane) {
+  // v = 100 + 0.5 x - 0.25 y; gaps inside (8, 6) and on the west edge (1, 6).
+  auto plane = [](int64_t x, int64_t y) { return 100.0f + 0.5f * static_cast<float>(x) - 0.25f * static_cast<float>(y); };
+  makeStore(4, 15, 12, 1, [&](int64_t x, int64_t y, int64_t) {
+    return (y == 6 && (x == 8 || x == 1)) ? E : plane(x, y);
+  });
+  for (int16_t flag : {int16_t{-1}, int16_t{0}}) {
+    SCOPED_TRACE(flag);
+    int32_t n = 5;
+    SUBResDefectRestore(RMMat[4], 4, RMMat[0], 0, n, 3, flag);
+    EXPECT_FLOAT_EQ(RMMat[0].at(8, 6, 1), plane(8, 6));
+    if (flag == -1)
+      EXPECT_FLOAT_EQ(RMMat[0].at(1, 6, 1), plane(1, 6));
+    else
+      EXPECT_GT(std::fabs(RMMat[0].at(1, 6, 1) - plane(1, 6)), 0.1f);
+  }
+}
+
+TEST_F(DefectTest, RestoreAbortedInThePreparationRestoresAndSaysSo) {
+  makeStore(4, 10, 10, 1, noise);
+  const ImageMatrix before = RMMat[4];
+  h->onDoEvents(1, [] { FIXAbortSignal = -1; });  // the DX filter's poll at row 0
+  int32_t n = 5;
+  SUBResDefectRestore(RMMat[4], 4, RMMat[0], 0, n, 3, -1);
+  EXPECT_EQ(FIXErrCode, 90);
+  EXPECT_EQ(hf.text2.text(), "Differential-Fehlpixelrestauration, 5*5: Abgebrochen.");
+  EXPECT_EQ(hf.text1.text(), "");
+  EXPECT_EQ(GLBUndoValid, -1);
+  EXPECT_EQ(hf.progressBar1.value(), 0.0);
+  EXPECT_TRUE(bitEqual(RMMat[4], std::vector<float>(before.data(), before.data() + before.size())));
+  EXPECT_EQ(RMOccupied[31], 0);
+}
+
+// ---- octant interpolation ------------------------------------------------------------------
+
+TEST_F(DefectTest, InterpolateMatchesNumpyAndClampsTheRadius) {
+  gappySource(36, 28, 2);
+  const ImageMatrix before = RMMat[4];
+  const struct {
+    int32_t in, out;
+  } cases[] = {{1, 1}, {2, 2}, {5, 5}, {16, 16}, {0, 1}, {40, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    int32_t r = c.in;
+    SUBResDefectInterpolate(RMMat[4], 4, RMMat[0], 0, r);
+    EXPECT_EQ(r, c.out);
+    EXPECT_EQ(FIXErrCode, 0);
+    expectReference(before, "int", c.out, 0);
+    EXPECT_TRUE(bitEqual(RMMat[4], std::vector<float>(before.data(), before.data() + before.size())));
+    EXPECT_EQ(GLBUndoValid, -1);
+  }
+  EXPECT_TRUE(marginIs(0, 0.0f));
+  EXPECT_TRUE(logged("Fehlpixelinterpolation 33: Band II, Zeile 20"));
+  EXPECT_TRUE(logged("Fehlpixelinterpolation 33: Adresse 20"));
+  EXPECT_EQ(hf.text2.text(), "Fehlpixelinterpolation: Fertig.");
+}
+
+TEST_F(DefectTest, InterpolateNeedsTwoOppositeOctants) {
+  // Empty: the corner (1, 1), the west edge pixel (1, 6) and the row y = 9
+  // from x = 3 to 7 (a thin gap line).
+  makeStore(4, 10, 12, 1, [](int64_t x, int64_t y, int64_t) {
+    if ((x == 1 && (y == 1 || y == 6)) || (y == 9 && x >= 3 && x <= 7)) return E;
+    return 2.0f;
+  });
+  int32_t r = 3;
+  SUBResDefectInterpolate(RMMat[4], 4, RMMat[0], 0, r);
+  EXPECT_EQ(RMMat[0].at(1, 1, 1), E);
+  EXPECT_EQ(RMMat[0].at(1, 6, 1), 2.0f);
+  for (int64_t x = 3; x <= 7; ++x) EXPECT_EQ(RMMat[0].at(x, 9, 1), 2.0f) << x;
+}
+
+// ---- abort in the pixel loops ---------------------------------------------------------------
+
+TEST_F(DefectTest, AnAbortInThePixelLoopsLeavesTheSourceMarginEmpty) {
+  for (int which = 0; which < 3; ++which) {
+    SCOPED_TRACE(which);
+    SetUp();
+    makeStore(4, 10, 45, 1, noise);
+    const ImageMatrix before = RMMat[4];
+    // Polls at rows 0 and 20 (5 x 5), at row 20 (the others, rows 1..Y).
+    h->onDoEvents(which == 0 ? 2 : 1, [] { FIXAbortSignal = -1; });
+    int32_t p = which == 0 ? 24 : 5;
+    if (which == 0) SUBResDefect5x5(RMMat[4], 4, RMMat[0], 0, p, 0);
+    if (which == 1) SUBResDefectRestore(RMMat[4], 4, RMMat[0], 0, p, 3, 0);
+    if (which == 2) SUBResDefectInterpolate(RMMat[4], 4, RMMat[0], 0, p);
+    EXPECT_EQ(FIXErrCode, 90);
+    EXPECT_EQ(GLBAbortSeen, -1);
+    EXPECT_EQ(GLBUndoValid, 0);
+    EXPECT_TRUE(marginIs(4, E));
+    EXPECT_EQ(RMOccupied[31], -1);
+    EXPECT_TRUE(bitEqual(RMMat[31], std::vector<float>(before.data(), before.data() + before.size())));
+    EXPECT_EQ(hf.text2.text().find("Fertig"), std::string::npos) << hf.text2.text();
+    EXPECT_EQ(RMMat[0].at(5, 20, 1), noise(5, 20, 1));
+    if (which != 1) EXPECT_EQ(RMMat[0].at(5, 21, 1), 0.0f);
+    if (which == 1) EXPECT_EQ(hf.text1.text(), "RESTAURATION");
+  }
 }
 
 // ---- common to all three ----------------------------------------------------------------
