@@ -80,3 +80,22 @@ void SUBResDefectRestore(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, i
 // octants up to radius R (clamped in place to 1..16); filled only when two
 // opposite octants both see present pixels. The target's margin keeps 0.
 void SUBResDefectInterpolate(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t& R);
+
+// ---- half-pixel shift ------------------------------------------------------------
+// The sub-pixel interpolation of the geometric transforms, which sit above
+// raster: every band of `image` (store `store`) evaluated at the position
+// (x, y) of its pixel grid (pixel centres at whole numbers) with the
+// interpolation 1..4, written into values[0 .. bands - 1]. It reads a 4 x 4
+// neighbourhood, so the position stays two pixels inside the array. geometry's
+// bind sets it; while it is unset the half-pixel shift raises a run-time fault.
+using SUBResGeoInterpolateFn = void (*)(ImageMatrix& image, int32_t store, float* values, int64_t bands, double x,
+                                        double y, int32_t interpolation);
+inline SUBResGeoInterpolateFn SUBResGeoInterpolateHook = nullptr;
+
+// Resamples the source onto the grid moved by half a pixel: direction >= 1
+// completes (one column and row more, the new centres on the old corners, the
+// corners half a pixel outward), <= 0 cuts (one less, inward). The source's
+// margin is continued (and stays so); store 31 holds the resized copy while
+// the rows are sampled with OPTGeoIntMod and is freed at the end (kept in the
+// test generation). An empty source: 57, nothing changed. No fault trap.
+void SUBResHalfPixel(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t direction);
