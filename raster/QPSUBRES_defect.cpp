@@ -115,105 +115,161 @@ struct RestoreParams {
   std::vector<double> w;  // [(k + d) * n + (l + d)], column offset k, row offset l
 };
 
-// One row. s, gx, gy: rows y-d..y+d of the source and the two gradient images,
-// each pointing at the first column computed.
-void restoreRow(const RestoreParams& P, const float* const* s, const float* const* gx, const float* const* gy,
-                float* out, int64_t cols) {
-  const int32_t d = P.d, n = 2 * d + 1;
+// Gaps are worked in groups of this many: each keeps its own sums in the
+// order of the neighbour scan, and the groups' independent sums overlap in
+// the processor instead of waiting on one another.
+constexpr int kLanes = 4;
+
+// The empty pixels of a row (their offsets from the first column computed),
+// filled up to whole groups with the last one (computed twice, same result).
+// Present pixels are copied on the way.
+size_t collectGaps(const float* c, float* out, int64_t cols, std::vector<int64_t>& gaps) {
+  gaps.clear();
   for (int64_t p = 0; p < cols; ++p) {
-    const float v = s[d][p];
-    if (v != kEmpty) {
-      out[p] = v;
-      continue;
-    }
-    double W = 0.0, S = 0.0, Gy = 0.0;
-    float Gx = 0.0f;
-    for (int32_t k = -d; k <= d; ++k) {
-      const double* wk = P.w.data() + static_cast<size_t>((k + d) * n + d);
-      for (int32_t l = -d; l <= d; ++l) {
-        if (k == 0 && l == 0) continue;
-        const float u = s[l + d][p + k];
-        if (u == kEmpty) continue;
-        const double w = wk[l];
-        W += w;
-        S += w * u;
-        if (P.differential) {
-          Gx = static_cast<float>(Gx - w * k * gx[l + d][p + k]);
-          Gy = Gy - w * l * gy[l + d][p + k];
+    if (c[p] != kEmpty) out[p] = c[p];
+    else gaps.push_back(p);
+  }
+  const size_t n = gaps.size();
+  while (!gaps.empty() && gaps.size() % kLanes != 0) gaps.push_back(gaps.back());
+  return n;
+}
+
+// One group of gaps idx[0..kLanes-1]. s, gx, gy: rows y-d..y+d of the source
+// and the gradient images, each pointing at the first column computed. A
+// missing neighbour leaves a gap's sums as they are (the centre is a gap and
+// so missing too); the sums run over the neighbours column by column.
+template <bool Differential>
+void restoreGroup(const RestoreParams& P, const float* const* s, const float* const* gx, const float* const* gy,
+                  const int64_t* idx, float* out) {
+  const int32_t d = P.d, n = 2 * d + 1;
+  double W[kLanes] = {}, S[kLanes] = {}, Gy[kLanes] = {};
+  float Gx[kLanes] = {};
+  for (int32_t k = -d; k <= d; ++k) {
+    const double* wk = P.w.data() + static_cast<size_t>((k + d) * n + d);
+    for (int32_t l = -d; l <= d; ++l) {
+      const double w = wk[l];
+      const float* sr = s[l + d] + k;
+#pragma GCC unroll 4
+      for (int i = 0; i < kLanes; ++i) {
+        const float u = sr[idx[i]];
+        // 1 for a present neighbour, 0 for a missing one: a missing one adds
+        // an exact 0 (no sum here is ever -0), without a branch to mispredict.
+        const double m = u != kEmpty ? 1.0 : 0.0;
+        W[i] = W[i] + w * m;
+        S[i] = S[i] + (w * u) * m;
+        if constexpr (Differential) {
+          Gx[i] = static_cast<float>(Gx[i] - (w * k * gx[l + d][k + idx[i]]) * m);
+          Gy[i] = Gy[i] - (w * l * gy[l + d][k + idx[i]]) * m;
         }
       }
     }
-    W /= P.K;
-    S /= P.K;
-    Gx = static_cast<float>(Gx / P.K);
-    Gy /= P.K;
-    if (W > P.T)
-      out[p] = static_cast<float>(P.differential ? (S + Gx + Gy) / W : S / W);
-    else
-      out[p] = kEmpty;
+  }
+  for (int i = 0; i < kLanes; ++i) {
+    const double Wi = W[i] / P.K, Si = S[i] / P.K;
+    if (!(Wi > P.T)) {
+      out[idx[i]] = kEmpty;
+      continue;
+    }
+    if constexpr (Differential) {
+      const float Gxi = static_cast<float>(Gx[i] / P.K);
+      out[idx[i]] = static_cast<float>((Si + Gxi + Gy[i] / P.K) / Wi);
+    } else {
+      out[idx[i]] = static_cast<float>(Si / Wi);
+    }
+  }
+}
+
+// One row: present pixels copied, gaps restored.
+void restoreRow(const RestoreParams& P, const float* const* s, const float* const* gx, const float* const* gy,
+                float* out, int64_t cols, std::vector<int64_t>& gaps) {
+  collectGaps(s[P.d], out, cols, gaps);
+  for (size_t g = 0; g < gaps.size(); g += kLanes) {
+    if (P.differential) restoreGroup<true>(P, s, gx, gy, gaps.data() + g, out);
+    else restoreGroup<false>(P, s, gx, gy, gaps.data() + g, out);
   }
 }
 
 // ---- octant interpolation ------------------------------------------------------------
 
 struct OctantOffset {
-  int32_t dx, dy, octant;  // octant 0..7
-  double w;                // 1 / r^2, r in single precision
+  int32_t dx, dy;
+  uint32_t octantBit;  // 1 << octant, octant 0..7
+  int32_t weight;      // index into the weights, one per distance
 };
 
-// The pixels of the eight octants in scan order: ring i = 1..R, k = 0..i.
-// The centre (i = 0) is the gap itself and never present.
-std::vector<OctantOffset> octantOffsets(int32_t R) {
-  std::vector<OctantOffset> v;
-  v.reserve(static_cast<size_t>(R + 1) * static_cast<size_t>(R + 2) * 4);
+struct OctantScan {
+  int32_t R = 1;
+  std::vector<OctantOffset> offsets;
+  std::vector<double> weights;  // 1 / r^2, r in single precision, per distinct r
+};
+
+// The pixels of the eight octants in scan order: ring i = 1..R, k = 0..i. The
+// centre (i = 0) is the gap itself and never present.
+OctantScan octantScan(int32_t R) {
+  OctantScan scan;
+  scan.R = R;
+  std::vector<int32_t> indexOfR2(static_cast<size_t>(2 * R * R + 1), -1);
   for (int32_t i = 1; i <= R; ++i) {
     for (int32_t k = 0; k <= i; ++k) {
-      const int32_t xy[8][2] = {{k, i}, {i, k}, {k, -i}, {i, -k}, {-k, i}, {-i, k}, {-k, -i}, {-i, -k}};
-      for (int32_t o = 0; o < 8; ++o) {
-        const int32_t dx = xy[o][0], dy = xy[o][1];
-        const float r = static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
-        v.push_back({dx, dy, o, 1.0 / (static_cast<double>(r) * static_cast<double>(r))});
+      const int32_t r2 = i * i + k * k;
+      int32_t& wi = indexOfR2[static_cast<size_t>(r2)];
+      if (wi < 0) {
+        const float r = static_cast<float>(std::sqrt(static_cast<double>(r2)));
+        wi = static_cast<int32_t>(scan.weights.size());
+        scan.weights.push_back(1.0 / (static_cast<double>(r) * static_cast<double>(r)));
       }
+      const int32_t xy[8][2] = {{k, i}, {i, k}, {k, -i}, {i, -k}, {-k, i}, {-i, k}, {-k, -i}, {-i, -k}};
+      for (uint32_t o = 0; o < 8; ++o) scan.offsets.push_back({xy[o][0], xy[o][1], 1u << o, wi});
     }
   }
-  return v;
+  return scan;
 }
 
-struct Recorded {
-  double w;
-  float v;
-};
+// Octants 1/7, 2/8, 3/5 and 4/6 face each other.
+inline bool enclosed(uint32_t seen) {
+  constexpr uint32_t pairs[4] = {(1u << 0) | (1u << 6), (1u << 1) | (1u << 7), (1u << 2) | (1u << 4),
+                                 (1u << 3) | (1u << 5)};
+  for (uint32_t p : pairs)
+    if ((seen & p) == p) return true;
+  return false;
+}
 
-// One row. rows[dy + R]: source row y + dy at the first column computed.
-void interpolateRow(const std::vector<OctantOffset>& offs, int32_t R, const float* const* rows, float* out,
-                    int64_t cols, std::vector<Recorded>& rec) {
-  for (int64_t p = 0; p < cols; ++p) {
-    const float v = rows[R][p];
-    if (v != kEmpty) {
-      out[p] = v;
-      continue;
+// One group of gaps idx[0..kLanes-1]; rows[dy + R] is source row y + dy at
+// the first column computed. First the sum of the weights of the present
+// pixels (in scan order), then each present pixel's normalised weight times
+// its value, summed in scan order. wn: scratch of kLanes per distinct weight.
+void interpolateGroup(const OctantScan& scan, const float* const* rows, const int64_t* idx, float* out, double* wn) {
+  const int32_t R = scan.R;
+  double sumW[kLanes] = {}, acc[kLanes] = {};
+  uint32_t seen[kLanes] = {};
+  for (const OctantOffset& o : scan.offsets) {
+    const float* r = rows[o.dy + R] + o.dx;
+    const double w = scan.weights[static_cast<size_t>(o.weight)];
+#pragma GCC unroll 4
+    for (int i = 0; i < kLanes; ++i) {
+      // As in the restoration: a missing pixel adds an exact 0.
+      const bool present = r[idx[i]] != kEmpty;
+      seen[i] |= o.octantBit & (0u - static_cast<uint32_t>(present));
+      sumW[i] = sumW[i] + w * (present ? 1.0 : 0.0);
     }
-    int32_t count[8] = {};
-    size_t m = 0;
-    double sumW = 0.0;
-    for (const OctantOffset& o : offs) {
-      const float u = rows[o.dy + R][p + o.dx];
-      if (u == kEmpty) continue;
-      ++count[o.octant];
-      rec[m++] = {o.w, u};
-      sumW += o.w;
-    }
-    // Octants 1/7, 2/8, 3/5 and 4/6 face each other.
-    const bool enclosed = (count[0] && count[6]) || (count[1] && count[7]) || (count[2] && count[4]) ||
-                          (count[3] && count[5]);
-    if (!enclosed) {
-      out[p] = kEmpty;
-      continue;
-    }
-    double acc = 0.0;
-    for (size_t j = 0; j < m; ++j) acc += rec[j].w / sumW * rec[j].v;
-    out[p] = static_cast<float>(acc);
   }
+  // The normalised weight of a distance is the same division for every pixel
+  // at that distance: done once per distance. A gap without present pixels
+  // divides by 1 instead of 0 and is not filled.
+  double div[kLanes];
+  for (int i = 0; i < kLanes; ++i) div[i] = sumW[i] > 0.0 ? sumW[i] : 1.0;
+  for (size_t j = 0; j < scan.weights.size(); ++j)
+    for (int i = 0; i < kLanes; ++i) wn[j * kLanes + static_cast<size_t>(i)] = scan.weights[j] / div[i];
+  for (const OctantOffset& o : scan.offsets) {
+    const float* r = rows[o.dy + R] + o.dx;
+    const double* w = wn + static_cast<size_t>(o.weight) * kLanes;
+#pragma GCC unroll 4
+    for (int i = 0; i < kLanes; ++i) {
+      const float u = r[idx[i]];
+      acc[i] = acc[i] + (w[i] * u) * (u != kEmpty ? 1.0 : 0.0);
+    }
+  }
+  for (int i = 0; i < kLanes; ++i) out[idx[i]] = enclosed(seen[i]) ? static_cast<float>(acc[i]) : kEmpty;
 }
 
 }  // namespace
@@ -305,6 +361,7 @@ void SUBResDefectRestore(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, i
       // restoration cannot run.
       if (P.differential && !withGradients) platform::raiseFault(platform::kFaultSubscript);
       raster::PerWorker<std::vector<const float*>> rowTables(std::vector<const float*>(static_cast<size_t>(3 * n)));
+      raster::PerWorker<std::vector<int64_t>> gapLists(std::vector<int64_t>{});
       for (int64_t band = src.blo(); band <= src.bhi(); ++band) {
         if (P.differential && (band > RMMat[kDxStore].bhi() || band > RMMat[kDyStore].bhi()))
           platform::raiseFault(platform::kFaultSubscript);
@@ -329,7 +386,7 @@ void SUBResDefectRestore(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, i
                 }
               }
               float* out = dst.row(y, band) + (x0 - dst.xlo());
-              restoreRow(P, s, gx, gy, out, cols);
+              restoreRow(P, s, gx, gy, out, cols, gapLists.local());
               return raster::RowSpan{out, cols};
             },
             opt);
@@ -363,8 +420,9 @@ void SUBResDefectInterpolate(ImageMatrix& src, int32_t srcStore, ImageMatrix& ds
     const int32_t r = R;
     const std::string window = std::to_string(2 * r + 1);
     const std::string title = "Fehlpixelinterpolation " + window;
-    const std::vector<OctantOffset> offs = octantOffsets(r);
-    std::vector<Recorded> rec(offs.size());
+    const OctantScan scan = octantScan(r);
+    std::vector<double> wn(scan.weights.size() * kLanes);
+    std::vector<int64_t> gaps;
     std::vector<const float*> rows(static_cast<size_t>(2 * r + 1));
     const int64_t x0 = src.xlo() + 16, cols = src.nx() - 32;
     for (int64_t band = src.blo(); band <= src.bhi(); ++band) {
@@ -376,7 +434,10 @@ void SUBResDefectInterpolate(ImageMatrix& src, int32_t srcStore, ImageMatrix& ds
             if (cols <= 0) return raster::RowSpan{};
             for (int32_t dy = -r; dy <= r; ++dy) rows[static_cast<size_t>(dy + r)] = src.row(y + dy, band) + (x0 - src.xlo());
             float* out = dst.row(y, band) + (x0 - dst.xlo());
-            interpolateRow(offs, r, rows.data(), out, cols, rec);
+            const float* c = rows[static_cast<size_t>(r)];
+            collectGaps(c, out, cols, gaps);
+            for (size_t g = 0; g < gaps.size(); g += kLanes)
+              interpolateGroup(scan, rows.data(), gaps.data() + g, out, wn.data());
             return raster::RowSpan{out, cols};
           },
           [&](int64_t y) {
