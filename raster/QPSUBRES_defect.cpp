@@ -17,6 +17,10 @@
 #include "raster/QPSUBRES.h"
 #include "raster/RasterFrame.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using raster::kEmpty;
@@ -113,6 +117,7 @@ struct RestoreParams {
   double K = 1.0, T = 0.0;
   bool differential = false;
   std::vector<double> w;  // [(k + d) * n + (l + d)], column offset k, row offset l
+  std::vector<double> wk, wl;  // w * k and w * l
 };
 
 // Gaps are worked in groups of this many: each keeps its own sums in the
@@ -123,14 +128,14 @@ constexpr int kLanes = 4;
 // The empty pixels of a row (their offsets from the first column computed),
 // filled up to whole groups with the last one (computed twice, same result).
 // Present pixels are copied on the way.
-size_t collectGaps(const float* c, float* out, int64_t cols, std::vector<int64_t>& gaps) {
+size_t collectGaps(const float* c, float* out, int64_t cols, std::vector<int64_t>& gaps, size_t lanes) {
   gaps.clear();
   for (int64_t p = 0; p < cols; ++p) {
     if (c[p] != kEmpty) out[p] = c[p];
     else gaps.push_back(p);
   }
   const size_t n = gaps.size();
-  while (!gaps.empty() && gaps.size() % kLanes != 0) gaps.push_back(gaps.back());
+  while (!gaps.empty() && gaps.size() % lanes != 0) gaps.push_back(gaps.back());
   return n;
 }
 
@@ -179,13 +184,85 @@ void restoreGroup(const RestoreParams& P, const float* const* s, const float* co
   }
 }
 
+#if defined(__SSE2__)
+// The single-precision sum Gx waits on two conversions per neighbour: more
+// gaps at once keep the processor busy meanwhile.
+constexpr int kRestoreLanes = 8;
+
+// Two neighbouring gaps' pixels, read from their own columns, in double.
+inline __m128d gather2(const float* r, int64_t a, int64_t b) {
+  return _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(r + a), _mm_load_ss(r + b)));
+}
+
+// restoreGroup with two gaps per register; a missing neighbour's terms are
+// masked to +0, which leaves every sum exactly as it was.
+template <bool Differential>
+void restoreGroupSse(const RestoreParams& P, const float* const* s, const float* const* gx, const float* const* gy,
+                     const int64_t* idx, float* out) {
+  constexpr int V = kRestoreLanes / 2;
+  const int32_t d = P.d, n = 2 * d + 1;
+  const __m128d empty = _mm_set1_pd(kEmpty);
+  __m128d W[V], S[V], Gx[V], Gy[V];
+  for (int v = 0; v < V; ++v) W[v] = S[v] = Gx[v] = Gy[v] = _mm_setzero_pd();
+  for (int32_t k = -d; k <= d; ++k) {
+    for (int32_t l = -d; l <= d; ++l) {
+      const size_t t = static_cast<size_t>((k + d) * n + (l + d));
+      const __m128d w = _mm_set1_pd(P.w[t]);
+      const float* sr = s[l + d] + k;
+#pragma GCC unroll 4
+      for (int v = 0; v < V; ++v) {
+        const int64_t a = idx[2 * v], b = idx[2 * v + 1];
+        const __m128d u = gather2(sr, a, b);
+        const __m128d m = _mm_cmpneq_pd(u, empty);
+        W[v] = _mm_add_pd(W[v], _mm_and_pd(m, w));
+        S[v] = _mm_add_pd(S[v], _mm_and_pd(m, _mm_mul_pd(w, u)));
+        if constexpr (Differential) {
+          const __m128d gxv = gather2(gx[l + d] + k, a, b), gyv = gather2(gy[l + d] + k, a, b);
+          const __m128d tx = _mm_sub_pd(Gx[v], _mm_and_pd(m, _mm_mul_pd(_mm_set1_pd(P.wk[t]), gxv)));
+          Gx[v] = _mm_cvtps_pd(_mm_cvtpd_ps(tx));  // the single-precision sum
+          Gy[v] = _mm_sub_pd(Gy[v], _mm_and_pd(m, _mm_mul_pd(_mm_set1_pd(P.wl[t]), gyv)));
+        }
+      }
+    }
+  }
+  for (int v = 0; v < V; ++v) {
+    double Wl[2], Sl[2], Gxl[2], Gyl[2];
+    _mm_storeu_pd(Wl, W[v]);
+    _mm_storeu_pd(Sl, S[v]);
+    _mm_storeu_pd(Gxl, Gx[v]);
+    _mm_storeu_pd(Gyl, Gy[v]);
+    for (int j = 0; j < 2; ++j) {
+      float& o = out[idx[2 * v + j]];
+      const double Wi = Wl[j] / P.K, Si = Sl[j] / P.K;
+      if (!(Wi > P.T)) {
+        o = kEmpty;
+      } else if constexpr (Differential) {
+        const float Gxi = static_cast<float>(static_cast<float>(Gxl[j]) / P.K);
+        o = static_cast<float>((Si + Gxi + Gyl[j] / P.K) / Wi);
+      } else {
+        o = static_cast<float>(Si / Wi);
+      }
+    }
+  }
+}
+#endif
+
+#if !defined(__SSE2__)
+constexpr int kRestoreLanes = kLanes;
+#endif
+
 // One row: present pixels copied, gaps restored.
 void restoreRow(const RestoreParams& P, const float* const* s, const float* const* gx, const float* const* gy,
                 float* out, int64_t cols, std::vector<int64_t>& gaps) {
-  collectGaps(s[P.d], out, cols, gaps);
-  for (size_t g = 0; g < gaps.size(); g += kLanes) {
+  collectGaps(s[P.d], out, cols, gaps, kRestoreLanes);
+  for (size_t g = 0; g < gaps.size(); g += kRestoreLanes) {
+#if defined(__SSE2__)
+    if (P.differential) restoreGroupSse<true>(P, s, gx, gy, gaps.data() + g, out);
+    else restoreGroupSse<false>(P, s, gx, gy, gaps.data() + g, out);
+#else
     if (P.differential) restoreGroup<true>(P, s, gx, gy, gaps.data() + g, out);
     else restoreGroup<false>(P, s, gx, gy, gaps.data() + g, out);
+#endif
   }
 }
 
@@ -201,6 +278,7 @@ struct OctantScan {
   int32_t R = 1;
   std::vector<OctantOffset> offsets;
   std::vector<double> weights;  // 1 / r^2, r in single precision, per distinct r
+  std::vector<std::pair<int32_t, int32_t>> byOctant[8];  // each octant's (dx, dy) in scan order
 };
 
 // The pixels of the eight octants in scan order: ring i = 1..R, k = 0..i. The
@@ -219,7 +297,10 @@ OctantScan octantScan(int32_t R) {
         scan.weights.push_back(1.0 / (static_cast<double>(r) * static_cast<double>(r)));
       }
       const int32_t xy[8][2] = {{k, i}, {i, k}, {k, -i}, {i, -k}, {-k, i}, {-i, k}, {-k, -i}, {-i, -k}};
-      for (uint32_t o = 0; o < 8; ++o) scan.offsets.push_back({xy[o][0], xy[o][1], 1u << o, wi});
+      for (uint32_t o = 0; o < 8; ++o) {
+        scan.offsets.push_back({xy[o][0], xy[o][1], 1u << o, wi});
+        scan.byOctant[o].emplace_back(xy[o][0], xy[o][1]);
+      }
     }
   }
   return scan;
@@ -234,6 +315,7 @@ inline bool enclosed(uint32_t seen) {
   return false;
 }
 
+#if !defined(__SSE2__)
 // One group of gaps idx[0..kLanes-1]; rows[dy + R] is source row y + dy at
 // the first column computed. First the sum of the weights of the present
 // pixels (in scan order), then each present pixel's normalised weight times
@@ -271,6 +353,70 @@ void interpolateGroup(const OctantScan& scan, const float* const* rows, const in
   }
   for (int i = 0; i < kLanes; ++i) out[idx[i]] = enclosed(seen[i]) ? static_cast<float>(acc[i]) : kEmpty;
 }
+#endif
+
+#if defined(__SSE2__)
+constexpr int kInterpLanes = 8;
+
+// Whether octant o holds a present pixel: its pixels in scan order up to the
+// first present one (nearly always among the first few).
+inline bool octantSeen(const OctantScan& scan, const float* const* rows, int64_t p, int o) {
+  for (const auto& [dx, dy] : scan.byOctant[o])
+    if (rows[dy + scan.R][p + dx] != kEmpty) return true;
+  return false;
+}
+
+// interpolateGroup for kInterpLanes gaps, two per register; a missing pixel's
+// terms are masked to +0, which leaves the sums exactly as they were. wn:
+// scratch of kInterpLanes per distinct weight.
+void interpolateGroupSse(const OctantScan& scan, const float* const* rows, const int64_t* idx, float* out,
+                         double* wn) {
+  constexpr int V = kInterpLanes / 2;
+  const int32_t R = scan.R;
+  const __m128d empty = _mm_set1_pd(kEmpty);
+  __m128d sumW[V], acc[V];
+  for (int v = 0; v < V; ++v) sumW[v] = acc[v] = _mm_setzero_pd();
+  for (const OctantOffset& o : scan.offsets) {
+    const float* r = rows[o.dy + R] + o.dx;
+    const __m128d w = _mm_set1_pd(scan.weights[static_cast<size_t>(o.weight)]);
+#pragma GCC unroll 4
+    for (int v = 0; v < V; ++v) {
+      const __m128d u = gather2(r, idx[2 * v], idx[2 * v + 1]);
+      sumW[v] = _mm_add_pd(sumW[v], _mm_and_pd(_mm_cmpneq_pd(u, empty), w));
+    }
+  }
+  const __m128d one = _mm_set1_pd(1.0);
+  __m128d div[V];
+  for (int v = 0; v < V; ++v) {
+    const __m128d some = _mm_cmpgt_pd(sumW[v], _mm_setzero_pd());
+    div[v] = _mm_or_pd(_mm_and_pd(some, sumW[v]), _mm_andnot_pd(some, one));
+  }
+  for (size_t j = 0; j < scan.weights.size(); ++j) {
+    const __m128d w = _mm_set1_pd(scan.weights[j]);
+    for (int v = 0; v < V; ++v) _mm_storeu_pd(wn + 2 * (j * V + static_cast<size_t>(v)), _mm_div_pd(w, div[v]));
+  }
+  for (const OctantOffset& o : scan.offsets) {
+    const float* r = rows[o.dy + R] + o.dx;
+    const double* w = wn + static_cast<size_t>(o.weight) * kInterpLanes;
+#pragma GCC unroll 4
+    for (int v = 0; v < V; ++v) {
+      const __m128d u = gather2(r, idx[2 * v], idx[2 * v + 1]);
+      acc[v] = _mm_add_pd(acc[v], _mm_and_pd(_mm_cmpneq_pd(u, empty), _mm_mul_pd(_mm_loadu_pd(w + 2 * v), u)));
+    }
+  }
+  for (int v = 0; v < V; ++v) {
+    double a[2];
+    _mm_storeu_pd(a, acc[v]);
+    for (int j = 0; j < 2; ++j) {
+      const int64_t p = idx[2 * v + j];
+      uint32_t seen = 0;
+      for (int o = 0; o < 8; ++o)
+        if (octantSeen(scan, rows, p, o)) seen |= 1u << o;
+      out[p] = enclosed(seen) ? static_cast<float>(a[j]) : kEmpty;
+    }
+  }
+}
+#endif
 
 }  // namespace
 
@@ -326,6 +472,14 @@ void SUBResDefectRestore(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, i
     P.w.resize(static_cast<size_t>(n) * static_cast<size_t>(n));
     for (int32_t k = 0; k < n; ++k)
       for (int32_t l = 0; l < n; ++l) P.w[static_cast<size_t>(k * n + l)] = kernel(k + 1, l + 1);
+    P.wk.resize(P.w.size());
+    P.wl.resize(P.w.size());
+    for (int32_t k = 0; k < n; ++k)
+      for (int32_t l = 0; l < n; ++l) {
+        const size_t t = static_cast<size_t>(k * n + l);
+        P.wk[t] = P.w[t] * (k - P.d);
+        P.wl[t] = P.w[t] * (l - P.d);
+      }
 
     // The preparation stops only on an abort; any other code of a step is
     // left for the dispatcher to report.
@@ -421,7 +575,13 @@ void SUBResDefectInterpolate(ImageMatrix& src, int32_t srcStore, ImageMatrix& ds
     const std::string window = std::to_string(2 * r + 1);
     const std::string title = "Fehlpixelinterpolation " + window;
     const OctantScan scan = octantScan(r);
-    std::vector<double> wn(scan.weights.size() * kLanes);
+#if defined(__SSE2__)
+    constexpr size_t lanes = kInterpLanes;
+    std::vector<double> wn(scan.weights.size() * lanes);
+#else
+    constexpr size_t lanes = kLanes;
+    std::vector<double> wn(scan.weights.size() * lanes);
+#endif
     std::vector<int64_t> gaps;
     std::vector<const float*> rows(static_cast<size_t>(2 * r + 1));
     const int64_t x0 = src.xlo() + 16, cols = src.nx() - 32;
@@ -435,9 +595,14 @@ void SUBResDefectInterpolate(ImageMatrix& src, int32_t srcStore, ImageMatrix& ds
             for (int32_t dy = -r; dy <= r; ++dy) rows[static_cast<size_t>(dy + r)] = src.row(y + dy, band) + (x0 - src.xlo());
             float* out = dst.row(y, band) + (x0 - dst.xlo());
             const float* c = rows[static_cast<size_t>(r)];
-            collectGaps(c, out, cols, gaps);
-            for (size_t g = 0; g < gaps.size(); g += kLanes)
+            collectGaps(c, out, cols, gaps, lanes);
+            for (size_t g = 0; g < gaps.size(); g += lanes) {
+#if defined(__SSE2__)
+              interpolateGroupSse(scan, rows.data(), gaps.data() + g, out, wn.data());
+#else
               interpolateGroup(scan, rows.data(), gaps.data() + g, out, wn.data());
+#endif
+            }
             return raster::RowSpan{out, cols};
           },
           [&](int64_t y) {
