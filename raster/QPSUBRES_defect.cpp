@@ -20,6 +20,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QPSUBRES_AVX2_PATH 1
+#endif
 
 namespace {
 
@@ -194,6 +198,24 @@ inline __m128d gather2(const float* r, int64_t a, int64_t b) {
   return _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(r + a), _mm_load_ss(r + b)));
 }
 
+// The results of a group from its sums (Gx holds single-precision values).
+template <bool Differential>
+void finishRestore(const RestoreParams& P, const double* W, const double* S, const double* Gx, const double* Gy,
+                   const int64_t* idx, float* out) {
+  for (int i = 0; i < kRestoreLanes; ++i) {
+    float& o = out[idx[i]];
+    const double Wi = W[i] / P.K, Si = S[i] / P.K;
+    if (!(Wi > P.T)) {
+      o = kEmpty;
+    } else if constexpr (Differential) {
+      const float Gxi = static_cast<float>(static_cast<float>(Gx[i]) / P.K);
+      o = static_cast<float>((Si + Gxi + Gy[i] / P.K) / Wi);
+    } else {
+      o = static_cast<float>(Si / Wi);
+    }
+  }
+}
+
 // restoreGroup with two gaps per register; a missing neighbour's terms are
 // masked to +0, which leaves every sum exactly as it was.
 template <bool Differential>
@@ -225,25 +247,14 @@ void restoreGroupSse(const RestoreParams& P, const float* const* s, const float*
       }
     }
   }
+  double Wl[kRestoreLanes], Sl[kRestoreLanes], Gxl[kRestoreLanes], Gyl[kRestoreLanes];
   for (int v = 0; v < V; ++v) {
-    double Wl[2], Sl[2], Gxl[2], Gyl[2];
-    _mm_storeu_pd(Wl, W[v]);
-    _mm_storeu_pd(Sl, S[v]);
-    _mm_storeu_pd(Gxl, Gx[v]);
-    _mm_storeu_pd(Gyl, Gy[v]);
-    for (int j = 0; j < 2; ++j) {
-      float& o = out[idx[2 * v + j]];
-      const double Wi = Wl[j] / P.K, Si = Sl[j] / P.K;
-      if (!(Wi > P.T)) {
-        o = kEmpty;
-      } else if constexpr (Differential) {
-        const float Gxi = static_cast<float>(static_cast<float>(Gxl[j]) / P.K);
-        o = static_cast<float>((Si + Gxi + Gyl[j] / P.K) / Wi);
-      } else {
-        o = static_cast<float>(Si / Wi);
-      }
-    }
+    _mm_storeu_pd(Wl + 2 * v, W[v]);
+    _mm_storeu_pd(Sl + 2 * v, S[v]);
+    _mm_storeu_pd(Gxl + 2 * v, Gx[v]);
+    _mm_storeu_pd(Gyl + 2 * v, Gy[v]);
   }
+  finishRestore<Differential>(P, Wl, Sl, Gxl, Gyl, idx, out);
 }
 #endif
 
@@ -251,11 +262,75 @@ void restoreGroupSse(const RestoreParams& P, const float* const* s, const float*
 constexpr int kRestoreLanes = kLanes;
 #endif
 
+#if defined(QPSUBRES_AVX2_PATH)
+// Four gaps' pixels from their own columns, in double (plain loads: the
+// gather instruction is slower than these on many processors).
+__attribute__((target("avx2"), always_inline)) inline __m256d gather4(const float* r, const int64_t* i) {
+  return _mm256_cvtps_pd(_mm_setr_ps(r[i[0]], r[i[1]], r[i[2]], r[i[3]]));
+}
+
+// The same as restoreGroupSse with four gaps per register where the processor
+// has AVX2 (chosen at run time; same operations, same results).
+template <bool Differential>
+__attribute__((target("avx2"))) void restoreGroupAvx2(const RestoreParams& P, const float* const* s,
+                                                      const float* const* gx, const float* const* gy,
+                                                      const int64_t* idx, float* out) {
+  constexpr int V = kRestoreLanes / 4;
+  const int32_t d = P.d, n = 2 * d + 1;
+  const __m256d empty = _mm256_set1_pd(kEmpty);
+  __m256d W[V], S[V], Gx[V], Gy[V];
+  for (int v = 0; v < V; ++v) W[v] = S[v] = Gx[v] = Gy[v] = _mm256_setzero_pd();
+
+  for (int32_t k = -d; k <= d; ++k) {
+    for (int32_t l = -d; l <= d; ++l) {
+      const size_t t = static_cast<size_t>((k + d) * n + (l + d));
+      const __m256d w = _mm256_set1_pd(P.w[t]);
+      const float* sr = s[l + d] + k;
+#pragma GCC unroll 4
+      for (int v = 0; v < V; ++v) {
+        const __m256d u = gather4(sr, idx + 4 * v);
+        const __m256d m = _mm256_cmp_pd(u, empty, _CMP_NEQ_UQ);
+        W[v] = _mm256_add_pd(W[v], _mm256_and_pd(m, w));
+        S[v] = _mm256_add_pd(S[v], _mm256_and_pd(m, _mm256_mul_pd(w, u)));
+        if constexpr (Differential) {
+          const __m256d gxv = gather4(gx[l + d] + k, idx + 4 * v);
+          const __m256d gyv = gather4(gy[l + d] + k, idx + 4 * v);
+          const __m256d tx = _mm256_sub_pd(Gx[v], _mm256_and_pd(m, _mm256_mul_pd(_mm256_set1_pd(P.wk[t]), gxv)));
+          Gx[v] = _mm256_cvtps_pd(_mm256_cvtpd_ps(tx));
+          Gy[v] = _mm256_sub_pd(Gy[v], _mm256_and_pd(m, _mm256_mul_pd(_mm256_set1_pd(P.wl[t]), gyv)));
+        }
+      }
+    }
+  }
+  double Wl[kRestoreLanes], Sl[kRestoreLanes], Gxl[kRestoreLanes], Gyl[kRestoreLanes];
+  for (int v = 0; v < V; ++v) {
+    _mm256_storeu_pd(Wl + 4 * v, W[v]);
+    _mm256_storeu_pd(Sl + 4 * v, S[v]);
+    _mm256_storeu_pd(Gxl + 4 * v, Gx[v]);
+    _mm256_storeu_pd(Gyl + 4 * v, Gy[v]);
+  }
+  finishRestore<Differential>(P, Wl, Sl, Gxl, Gyl, idx, out);
+}
+
+bool cpuHasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+
 // One row: present pixels copied, gaps restored.
 void restoreRow(const RestoreParams& P, const float* const* s, const float* const* gx, const float* const* gy,
                 float* out, int64_t cols, std::vector<int64_t>& gaps) {
   collectGaps(s[P.d], out, cols, gaps, kRestoreLanes);
   for (size_t g = 0; g < gaps.size(); g += kRestoreLanes) {
+#if defined(QPSUBRES_AVX2_PATH)
+    if (cpuHasAvx2()) {
+      if (P.differential) restoreGroupAvx2<true>(P, s, gx, gy, gaps.data() + g, out);
+      else restoreGroupAvx2<false>(P, s, gx, gy, gaps.data() + g, out);
+      continue;
+    }
+#endif
 #if defined(__SSE2__)
     if (P.differential) restoreGroupSse<true>(P, s, gx, gy, gaps.data() + g, out);
     else restoreGroupSse<false>(P, s, gx, gy, gaps.data() + g, out);

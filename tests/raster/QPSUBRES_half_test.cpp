@@ -212,14 +212,15 @@ TEST_F(HalfPixelTest, TestGenerationKeepsStore31AndAnAbortKeepsTheBar) {
 
   GLBTestGeneration = 0;
   source(6, 40);
-  // The resize polls at rows 0, 20 and 40; the sampling's first poll is row 0.
-  h->onDoEvents(4, [] { FIXAbortSignal = -1; });
+  // The resize polls at rows 0, 20 and 40; the sampling at rows 0 and 20.
+  h->onDoEvents(5, [] { FIXAbortSignal = -1; });
   SUBResHalfPixel(RMMat[4], 4, RMMat[0], 0, -1);
   EXPECT_EQ(FIXErrCode, 90);
   EXPECT_EQ(RMOccupied[31], -1);
-  EXPECT_EQ(hf.text2.text().find("Fertig"), std::string::npos) << hf.text2.text();
-  EXPECT_EQ(RMMat[0].at(3, 1, 1), 0.0f);
-  EXPECT_NE(RMMat[0].at(3, 0, 1), 0.0f);
+  EXPECT_EQ(hf.text2.text(), "Halbpixelresampling, 1/2 Pixel am Rand abschneidend: abgebrochen.");
+  EXPECT_EQ(hf.progressBar1.value(), 1.0);  // row 20, not reset
+  EXPECT_EQ(RMMat[0].at(3, 21, 1), 0.0f);
+  EXPECT_NE(RMMat[0].at(3, 20, 1), 0.0f);
 }
 
 // ---- the commands --------------------------------------------------------------------
