@@ -71,7 +71,7 @@ void SUBResHalfPixel(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32
   HFS().ProgressBar1().setMax(static_cast<double>(H64 + 16) / 20.0);
 
   if (SUBResGeoInterpolateHook == nullptr)
-    platform::raiseFault(platform::kFaultInvalidCall, "Subpixelinterpolation nicht verfügbar");
+    platform::raiseFault(platform::kFaultInvalidCall);
   const SUBResGeoInterpolateFn interpolate = SUBResGeoInterpolateHook;
   const int64_t bands = work.nb(), xlo = dst.xlo();
   const int64_t x0 = dst.xlo() + 4, x1 = dst.xhi() - 4;
