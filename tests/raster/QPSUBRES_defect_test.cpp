@@ -378,6 +378,49 @@ TEST_F(DefectTest, InterpolateNeedsTwoOppositeOctants) {
   for (int64_t x = 3; x <= 7; ++x) EXPECT_EQ(RMMat[0].at(x, 9, 1), 2.0f) << x;
 }
 
+// gdal.FillNodata fills by another scheme (inverse distance along four
+// quadrant searches); on a smooth surface with single voids both must land
+// near the surface and near each other.
+TEST_F(DefectTest, InterpolateIsPlausibleAgainstGdalFillNodata) {
+  const char* script = R"(
+import sys, numpy as np
+from osgeo import gdal
+gdal.UseExceptions()
+inp, nx, ny, out = sys.argv[1:]
+nx, ny = int(nx), int(ny)
+a = np.fromfile(inp, np.float32).reshape(ny, nx)
+ds = gdal.GetDriverByName('MEM').Create('', nx, ny, 1, gdal.GDT_Float32)
+b = ds.GetRasterBand(1); b.SetNoDataValue(-9999); b.WriteArray(a)
+gdal.FillNodata(b, None, maxSearchDist=4, smoothingIterations=0)
+b.ReadAsArray().astype(np.float32).tofile(out)
+)";
+  auto surface = [](int64_t x, int64_t y) {
+    return static_cast<float>(100.0 + 10.0 * std::sin(static_cast<double>(x) / 7.0) * std::cos(static_cast<double>(y) / 9.0));
+  };
+  auto isVoid = [](int64_t x, int64_t y) { return x > 2 && y > 2 && x < 58 && y < 48 && (x * 7 + y * 13) % 23 == 0; };
+  makeStore(4, 60, 50, 1, [&](int64_t x, int64_t y, int64_t) { return isVoid(x, y) ? E : surface(x, y); });
+  ImageMatrix band;
+  band.redim(1, 60, 1, 50, 1, 1);
+  for (int64_t y = 1; y <= 50; ++y)
+    for (int64_t x = 1; x <= 60; ++x) band.at(x, y, 1) = RMMat[4].at(x, y, 1);
+  writeRaw("fill_in.f32", band);
+  ASSERT_TRUE(runPython("fill_ref.py", script, "fill_in.f32 60 50 fill_out.f32"));
+  const std::vector<float> gdalFill = readRaw("fill_out.f32");
+  ASSERT_EQ(gdalFill.size(), 3000u);
+  int32_t r = 4;
+  SUBResDefectInterpolate(RMMat[4], 4, RMMat[0], 0, r);
+  int filled = 0;
+  for (int64_t y = 1; y <= 50; ++y)
+    for (int64_t x = 1; x <= 60; ++x) {
+      if (!isVoid(x, y)) continue;
+      ++filled;
+      const float ours = RMMat[0].at(x, y, 1), peer = gdalFill[static_cast<size_t>((y - 1) * 60 + (x - 1))];
+      EXPECT_NEAR(ours, surface(x, y), 0.5f) << x << ", " << y;
+      EXPECT_NEAR(ours, peer, 1.0f) << x << ", " << y;  // the peer strays further from the surface
+    }
+  EXPECT_GT(filled, 80);
+}
+
 // ---- abort in the pixel loops ---------------------------------------------------------------
 
 TEST_F(DefectTest, AnAbortInThePixelLoopsLeavesTheSourceMarginEmpty) {
