@@ -1,9 +1,11 @@
 // Defect-pixel restoration on a 4000 x 4000 terrain band with 5 % scattered
 // single voids: "Fehlpixelinterpolation" with R = 16 and the differential
 // restoration with n = 33, each run once. Prints "defect_seconds interp=..
-// diff=.."; with a file argument it first writes the band (float32, rows
+// diff=.." (the best of three runs each, as the machine may be shared); with
+// a file argument it first writes the band (float32, rows
 // 1..4000 bottom up, no margin) for bench_defect_vs_gdal.sh, which fills the
 // same voids with gdal.FillNodata.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -61,9 +63,12 @@ int main(int argc, char** argv) {
     for (int64_t y = 1; y <= kSize; ++y)
       o.write(reinterpret_cast<const char*>(&RMMat[4].at(1, y, 1)), static_cast<std::streamsize>(kSize * sizeof(float)));
   }
-  int32_t R = 16, n = 33;
-  const double ti = seconds([&] { SUBResDefectInterpolate(RMMat[4], 4, RMMat[0], 0, R); });
-  const double td = seconds([&] { SUBResDefectRestore(RMMat[4], 4, RMMat[0], 0, n, 4, -1); });
+  double ti = 1e300, td = 1e300;
+  for (int run = 0; run < 3; ++run) {
+    int32_t R = 16, n = 33;
+    ti = std::min(ti, seconds([&] { SUBResDefectInterpolate(RMMat[4], 4, RMMat[0], 0, R); }));
+    td = std::min(td, seconds([&] { SUBResDefectRestore(RMMat[4], 4, RMMat[0], 0, n, 4, -1); }));
+  }
   std::printf("defect_seconds interp=%.4f diff=%.4f\n", ti, td);
   HFInstall(nullptr);
   return FIXErrCode == 0 ? 0 : 1;

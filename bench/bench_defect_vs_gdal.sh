@@ -4,7 +4,8 @@
 # script: "Fehlpixelinterpolation" R = 16 and the differential restoration
 # n = 33 against FillNodata(maxSearchDist=16, smoothingIterations=0). Prints
 # the times and the ratio ours / peer (target: at most 3 each). One thread on
-# our side. The peer's algorithm differs; it is a speed peer only.
+# our side; both sides the best of three runs. The peer's algorithm differs;
+# it is a speed peer only.
 #   bench/bench_defect_vs_gdal.sh [path/to/bench_defect]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,7 +23,7 @@ from osgeo import gdal
 gdal.UseExceptions()
 a = np.fromfile(sys.argv[1], np.float32).reshape(4000, 4000)
 t = []
-for _ in range(2):
+for _ in range(3):
     ds = gdal.GetDriverByName('MEM').Create('', 4000, 4000, 1, gdal.GDT_Float32)
     b = ds.GetRasterBand(1); b.SetNoDataValue(-9999); b.WriteArray(a)
     s = time.perf_counter()

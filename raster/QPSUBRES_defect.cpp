@@ -441,6 +441,19 @@ inline bool octantSeen(const OctantScan& scan, const float* const* rows, int64_t
   return false;
 }
 
+// The results of a group from its weighted sums: filled where two opposite
+// octants see present pixels.
+void finishInterpolate(const OctantScan& scan, const float* const* rows, const int64_t* idx, const double* acc,
+                       float* out) {
+  for (int i = 0; i < kInterpLanes; ++i) {
+    const int64_t p = idx[i];
+    uint32_t seen = 0;
+    for (int o = 0; o < 8; ++o)
+      if (octantSeen(scan, rows, p, o)) seen |= 1u << o;
+    out[p] = enclosed(seen) ? static_cast<float>(acc[i]) : kEmpty;
+  }
+}
+
 // interpolateGroup for kInterpLanes gaps, two per register; a missing pixel's
 // terms are masked to +0, which leaves the sums exactly as they were. wn:
 // scratch of kInterpLanes per distinct weight.
@@ -479,17 +492,58 @@ void interpolateGroupSse(const OctantScan& scan, const float* const* rows, const
       acc[v] = _mm_add_pd(acc[v], _mm_and_pd(_mm_cmpneq_pd(u, empty), _mm_mul_pd(_mm_loadu_pd(w + 2 * v), u)));
     }
   }
-  for (int v = 0; v < V; ++v) {
-    double a[2];
-    _mm_storeu_pd(a, acc[v]);
-    for (int j = 0; j < 2; ++j) {
-      const int64_t p = idx[2 * v + j];
-      uint32_t seen = 0;
-      for (int o = 0; o < 8; ++o)
-        if (octantSeen(scan, rows, p, o)) seen |= 1u << o;
-      out[p] = enclosed(seen) ? static_cast<float>(a[j]) : kEmpty;
+  double a[kInterpLanes];
+  for (int v = 0; v < V; ++v) _mm_storeu_pd(a + 2 * v, acc[v]);
+  finishInterpolate(scan, rows, idx, a, out);
+}
+#endif
+
+#if defined(QPSUBRES_AVX2_PATH)
+// interpolateGroupSse with four gaps per register where the processor has
+// AVX2. The first pass keeps each pixel's value (a missing one as +0, whose
+// product adds an exact 0) in vals, so the second pass reads them in order
+// instead of gathering them again. vals: kInterpLanes per offset.
+__attribute__((target("avx2"))) void interpolateGroupAvx2(const OctantScan& scan, const float* const* rows,
+                                                          const int64_t* idx, float* out, double* wn, double* vals) {
+  constexpr int V = kInterpLanes / 4;
+  const int32_t R = scan.R;
+  const __m256d empty = _mm256_set1_pd(kEmpty);
+  __m256d sumW[V], acc[V];
+  for (int v = 0; v < V; ++v) sumW[v] = acc[v] = _mm256_setzero_pd();
+  double* vp = vals;
+  for (const OctantOffset& o : scan.offsets) {
+    const float* r = rows[o.dy + R] + o.dx;
+    const __m256d w = _mm256_set1_pd(scan.weights[static_cast<size_t>(o.weight)]);
+#pragma GCC unroll 4
+    for (int v = 0; v < V; ++v) {
+      const __m256d u = gather4(r, idx + 4 * v);
+      const __m256d m = _mm256_cmp_pd(u, empty, _CMP_NEQ_UQ);
+      sumW[v] = _mm256_add_pd(sumW[v], _mm256_and_pd(m, w));
+      _mm256_storeu_pd(vp + 4 * v, _mm256_and_pd(m, u));
     }
+    vp += kInterpLanes;
   }
+  const __m256d one = _mm256_set1_pd(1.0);
+  __m256d div[V];
+  for (int v = 0; v < V; ++v) {
+    const __m256d some = _mm256_cmp_pd(sumW[v], _mm256_setzero_pd(), _CMP_GT_OQ);
+    div[v] = _mm256_or_pd(_mm256_and_pd(some, sumW[v]), _mm256_andnot_pd(some, one));
+  }
+  for (size_t j = 0; j < scan.weights.size(); ++j) {
+    const __m256d w = _mm256_set1_pd(scan.weights[j]);
+    for (int v = 0; v < V; ++v) _mm256_storeu_pd(wn + j * kInterpLanes + 4 * v, _mm256_div_pd(w, div[v]));
+  }
+  vp = vals;
+  for (const OctantOffset& o : scan.offsets) {
+    const double* w = wn + static_cast<size_t>(o.weight) * kInterpLanes;
+#pragma GCC unroll 4
+    for (int v = 0; v < V; ++v)
+      acc[v] = _mm256_add_pd(acc[v], _mm256_mul_pd(_mm256_loadu_pd(w + 4 * v), _mm256_loadu_pd(vp + 4 * v)));
+    vp += kInterpLanes;
+  }
+  double a[kInterpLanes];
+  for (int v = 0; v < V; ++v) _mm256_storeu_pd(a + 4 * v, acc[v]);
+  finishInterpolate(scan, rows, idx, a, out);
 }
 #endif
 
@@ -657,6 +711,7 @@ void SUBResDefectInterpolate(ImageMatrix& src, int32_t srcStore, ImageMatrix& ds
     constexpr size_t lanes = kLanes;
     std::vector<double> wn(scan.weights.size() * lanes);
 #endif
+    std::vector<double> vals(scan.offsets.size() * lanes);
     std::vector<int64_t> gaps;
     std::vector<const float*> rows(static_cast<size_t>(2 * r + 1));
     const int64_t x0 = src.xlo() + 16, cols = src.nx() - 32;
@@ -672,6 +727,12 @@ void SUBResDefectInterpolate(ImageMatrix& src, int32_t srcStore, ImageMatrix& ds
             const float* c = rows[static_cast<size_t>(r)];
             collectGaps(c, out, cols, gaps, lanes);
             for (size_t g = 0; g < gaps.size(); g += lanes) {
+#if defined(QPSUBRES_AVX2_PATH)
+              if (cpuHasAvx2()) {
+                interpolateGroupAvx2(scan, rows.data(), gaps.data() + g, out, wn.data(), vals.data());
+                continue;
+              }
+#endif
 #if defined(__SSE2__)
               interpolateGroupSse(scan, rows.data(), gaps.data() + g, out, wn.data());
 #else
