@@ -58,3 +58,54 @@ void SUBResOuterBorderTable(ImageMatrix& rows, int32_t slot, int32_t& mode, doub
 // writes 0), in place. A fault sets FIXErrCode 86 (trap only while
 // GLBTestGeneration is 0).
 void SUBResInnerBorder(ImageMatrix& m, int32_t store, int32_t mode);
+
+// ---- defect-pixel restoration ------------------------------------------------
+// Empty pixels (exactly -9999) of the source get a value from the present
+// pixels around them; present pixels are copied. Only the source is read, so
+// no result depends on another result of the same run. The source's margin is
+// emptied for the run; its saved copy in store 31 restores it at the end. A
+// fault sets FIXErrCode 86 (trap only while GLBTestGeneration is 0). An abort
+// in the pixel loops ends at once: the source keeps its emptied margin, store
+// 31 its copy, GLBUndoValid stays, no completion text.
+
+// Binomial 5 x 5 mean (weights 1 4 6 4 1 in both directions, centre left out,
+// 220 in all): filled when the weight present is at least G, else -9999. G is
+// clamped in place to 8..220. keep 0: the source is saved in store 31 and
+// restored at the end; otherwise it keeps its emptied margin. Rows and columns
+// farther than 8 pixels outside the matrix keep 0 in the target.
+void SUBResDefect5x5(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t& G,
+                     int16_t keep);
+
+// Binomial n x n mean (n clamped in place to 3..33, then made odd), filled
+// when the present share of the kernel weight exceeds the threshold of level
+// L (1..5; any other level: 0). differential -1: each neighbour is carried to
+// the gap along the x and y gradients of the source (stores 28 and 29).
+// Writes its pass names into Text1. Stores 31, 28 and 29 are freed at the end
+// (28 and 29 kept in the test generation). The target is the source whole,
+// margin -9999, with the gaps of the matrix restored.
+void SUBResDefectRestore(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t& n,
+                         int32_t L, int16_t differential);
+
+// Inverse-distance-squared mean of the present pixels found by scanning eight
+// octants up to radius R (clamped in place to 1..16); filled only when two
+// opposite octants both see present pixels. The target's margin keeps 0.
+void SUBResDefectInterpolate(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t& R);
+
+// ---- half-pixel shift ------------------------------------------------------------
+// The sub-pixel interpolation of the geometric transforms, which sit above
+// raster: every band of `image` (store `store`) evaluated at the position
+// (x, y) of its pixel grid (pixel centres at whole numbers) with the
+// interpolation 1..4, written into values[0 .. bands - 1]. It reads a 4 x 4
+// neighbourhood, so the position stays two pixels inside the array. geometry's
+// bind sets it; while it is unset the half-pixel shift raises a run-time fault.
+using SUBResGeoInterpolateFn = void (*)(ImageMatrix& image, int32_t store, float* values, int64_t bands, double x,
+                                        double y, int32_t interpolation);
+inline SUBResGeoInterpolateFn SUBResGeoInterpolateHook = nullptr;
+
+// Resamples the source onto the grid moved by half a pixel: direction >= 1
+// completes (one column and row more, the new centres on the old corners, the
+// corners half a pixel outward), <= 0 cuts (one less, inward). The source's
+// margin is continued (and stays so); store 31 holds the resized copy while
+// the rows are sampled with OPTGeoIntMod and is freed at the end (kept in the
+// test generation). An empty source: 57, nothing changed. No fault trap.
+void SUBResHalfPixel(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t direction);

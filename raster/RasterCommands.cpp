@@ -62,6 +62,15 @@ void rasterBindCommands() {
   CMDBind("Sub, komplex----", [](CMDParams&) { SUBAriComplexCombine(RMMat[4], 4, RMMat[8], 8, RMMat[0], 0, "SuX"); });
   CMDBind("Mul, komplex----", [](CMDParams&) { SUBAriComplexCombine(RMMat[4], 4, RMMat[8], 8, RMMat[0], 0, "MuX"); });
   CMDBind("Div, komplex----", [](CMDParams&) { SUBAriComplexCombine(RMMat[4], 4, RMMat[8], 8, RMMat[0], 0, "DiX"); });
+  CMDBind("Fehlpixelrestaur", [](CMDParams& p) { SUBResDefect5x5(RMMat[4], 4, RMMat[0], 0, p.IntPar1, 0); });
+  CMDBind("Fehlpixeldif/off", [](CMDParams& p) {
+    SUBResDefectRestore(RMMat[4], 4, RMMat[0], 0, p.IntPar1, p.IntPar2, 0);
+  });
+  CMDBind("Fehlpixeldiffere", [](CMDParams& p) {
+    SUBResDefectRestore(RMMat[4], 4, RMMat[0], 0, p.IntPar1, p.IntPar2, -1);
+  });
+  CMDBind("Fehlpixelinterpo", [](CMDParams& p) { SUBResDefectInterpolate(RMMat[4], 4, RMMat[0], 0, p.IntPar1); });
+  CMDBind("Pixel hälftig um", [](CMDParams& p) { SUBResHalfPixel(RMMat[4], 4, RMMat[0], 0, p.IntPar1); });
   CMDOuterBorderHook = &SUBResOuterBorder;
   rasterPointOpsBindCommands();
 }
