@@ -92,16 +92,6 @@ void SUBResDefectRestore(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, i
 void SUBResDefectInterpolate(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t& R);
 
 // ---- half-pixel shift ------------------------------------------------------------
-// The sub-pixel interpolation of the geometric transforms, which sit above
-// raster: every band of `image` (store `store`) evaluated at the position
-// (x, y) of its pixel grid (pixel centres at whole numbers) with the
-// interpolation 1..4, written into values[0 .. bands - 1]. It reads a 4 x 4
-// neighbourhood, so the position stays two pixels inside the array. geometry's
-// bind sets it; while it is unset the half-pixel shift raises a run-time fault.
-using SUBResGeoInterpolateFn = void (*)(ImageMatrix& image, int32_t store, float* values, int64_t bands, double x,
-                                        double y, int32_t interpolation);
-inline SUBResGeoInterpolateFn SUBResGeoInterpolateHook = nullptr;
-
 // Resamples the source onto the grid moved by half a pixel: direction >= 1
 // completes (one column and row more, the new centres on the old corners, the
 // corners half a pixel outward), <= 0 cuts (one less, inward). The source's

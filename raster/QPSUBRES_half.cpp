@@ -70,13 +70,13 @@ void SUBResHalfPixel(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32
   RMOccupied[dstStore] = -1;
   HFS().ProgressBar1().setMax(static_cast<double>(H64 + 16) / 20.0);
 
-  if (SUBResGeoInterpolateHook == nullptr)
+  if (RESGeoInterpolateHook == nullptr)
     platform::raiseFault(platform::kFaultInvalidCall);
-  const SUBResGeoInterpolateFn interpolate = SUBResGeoInterpolateHook;
+  const RESGeoInterpolateFn interpolate = RESGeoInterpolateHook;
   const int64_t bands = work.nb(), xlo = dst.xlo();
   const int64_t x0 = dst.xlo() + 4, x1 = dst.xhi() - 4;
-  const int32_t mode = OPTGeoIntMod;
-  std::vector<float> values(static_cast<size_t>(bands));
+  int32_t mode = OPTGeoIntMod;
+  QRLList<float> values(1, static_cast<int32_t>(bands));
   std::vector<float*> out(static_cast<size_t>(bands));
   // The interpolation keeps shared tables of its own: one thread.
   const bool goOn = raster::rowLoop(
@@ -85,8 +85,8 @@ void SUBResHalfPixel(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32
         for (int64_t b = 0; b < bands; ++b) out[static_cast<size_t>(b)] = dst.row(y, work.blo() + b);
         const double py = static_cast<double>(y) + o;
         for (int64_t x = x0; x <= x1; ++x) {
-          interpolate(work, kWorkStore, values.data(), bands, static_cast<double>(x) + o, py, mode);
-          for (int64_t b = 0; b < bands; ++b) out[static_cast<size_t>(b)][x - xlo] = values[static_cast<size_t>(b)];
+          interpolate(work, kWorkStore, values, static_cast<double>(x) + o, py, mode);
+          for (int64_t b = 0; b < bands; ++b) out[static_cast<size_t>(b)][x - xlo] = values.v[static_cast<size_t>(b)];
         }
         return raster::RowSpan{};
       },

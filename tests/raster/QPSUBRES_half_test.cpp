@@ -21,7 +21,9 @@ constexpr float E = -9999.0f;
 // for mode 1, bilinear otherwise; it refuses positions closer than two pixels
 // to the array's edge, as the real one needs its 4 x 4 neighbourhood.
 int standInCalls = 0;
-void standIn(ImageMatrix& m, int32_t store, float* v, int64_t bands, double x, double y, int32_t mode) {
+void standIn(const ImageMatrix& m, int32_t store, QRLList<float>& r, double x, double y, int32_t& mode) {
+  float* v = r.v.data();
+  const auto bands = static_cast<int64_t>(r.v.size());
   ++standInCalls;
   EXPECT_EQ(store, 31);
   if (x < m.xlo() + 1 || x > m.xhi() - 2 || y < m.ylo() + 1 || y > m.yhi() - 2) {
@@ -45,12 +47,12 @@ class HalfPixelTest : public rastertest::RasterTest {
  protected:
   void SetUp() override {
     RasterTest::SetUp();
-    SUBResGeoInterpolateHook = &standIn;
+    RESGeoInterpolateHook = &standIn;
     OPTGeoIntMod = 1;
     standInCalls = 0;
   }
   void TearDown() override {
-    SUBResGeoInterpolateHook = nullptr;
+    RESGeoInterpolateHook = nullptr;
     OPTGeoIntMod = 0;
     RasterTest::TearDown();
   }
@@ -188,7 +190,7 @@ TEST_F(HalfPixelTest, AnEmptySourceIsRefusedWithNothingChanged) {
 
 TEST_F(HalfPixelTest, WithoutTheInterpolationItRaisesAFault) {
   source(5, 5);
-  SUBResGeoInterpolateHook = nullptr;
+  RESGeoInterpolateHook = nullptr;
   EXPECT_THROW(SUBResHalfPixel(RMMat[4], 4, RMMat[0], 0, 1), platform::RuntimeFault);
 }
 
