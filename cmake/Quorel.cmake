@@ -11,6 +11,31 @@
 #   (its main links the Qt platform library for that).
 
 set(QUOREL_ENGINE_TARGETS "" CACHE INTERNAL "")
+
+# Unity builds (QUOREL_UNITY, used by the test command) compile each target's
+# units in a few large batches, which halves a cold build. Units whose private
+# helpers share a name with another unit's of the same target stay out of the
+# batches; cmake/unity_skip.txt lists them relative to the project root.
+if(QUOREL_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/unity_skip.txt _quorel_unity_skip REGEX "^[^#]")
+  list(TRANSFORM _quorel_unity_skip PREPEND ${PROJECT_SOURCE_DIR}/)
+  set(QUOREL_UNITY_SKIP ${_quorel_unity_skip} CACHE INTERNAL "")
+endif()
+
+# quorel_unity_skip(<sources>): keeps the listed clashing units out of the batches.
+function(quorel_unity_skip)
+  if(NOT QUOREL_UNITY)
+    return()
+  endif()
+  foreach(_f IN LISTS ARGN)
+    get_filename_component(_abs ${_f} ABSOLUTE)
+    if(_abs IN_LIST QUOREL_UNITY_SKIP)
+      set_source_files_properties(${_f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
 set(QUOREL_ALL_TARGETS "" CACHE INTERNAL "")
 set(QUOREL_TEST_TARGETS "" CACHE INTERNAL "")
 
@@ -31,6 +56,7 @@ set(QUOREL_ENGINE_TESTS "" CACHE INTERNAL "")
 function(quorel_engine_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
+  quorel_unity_skip(${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LINKS})
   set_property(TARGET ${name} PROPERTY AUTOMOC OFF)
@@ -41,6 +67,7 @@ endfunction()
 function(quorel_ui_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
+  quorel_unity_skip(${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LINKS} Qt6::Widgets Qt6::PrintSupport)
   quorel_register_target(${name})
@@ -56,6 +83,7 @@ function(quorel_test name)
     list(APPEND A_SOURCES ${PROJECT_SOURCE_DIR}/tests/qt_test_main.cpp)
   endif()
   add_executable(${name} ${A_SOURCES})
+  quorel_unity_skip(${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LINKS} GTest::gtest GTest::gmock)
   # Test code itself needs no more than light optimisation; the engine it
   # links keeps the build's own.
