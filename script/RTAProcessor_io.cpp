@@ -130,8 +130,13 @@ bool replaceFile(const std::string& path, const std::string& bytes) {
   if (t == Target::Refused) return false;
   // A file without write permission could not be created over; it stays.
   if (t == Target::Regular && (access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0)) return false;
+  // The temporary's name is longer than the target's; for a name near the
+  // file system's limit a short one in the same folder takes its place.
+  const size_t slash = path.find_last_of('/');
+  const size_t base = slash == std::string::npos ? 0 : slash + 1;
+  const std::string beside = path.size() - base > 200 ? path.substr(0, base) + "rta" : path;
   std::string temp;
-  const int fd = platform::createTempBeside(path, temp, 0666);
+  const int fd = platform::createTempBeside(beside, temp, 0666);
   if (fd < 0) return false;
   bool good = t != Target::Regular || fchmod(fd, st.st_mode & 0777) == 0;
   size_t done = 0;

@@ -230,6 +230,7 @@ TEST_F(RTAIO, WrittenLinesAreReadBackByPython) {
   std::uniform_real_distribution<double> mant(-10, 10);
   std::uniform_int_distribution<int> ex(-99, 99);
   while (values.size() < 300) values.push_back(mant(rng) * std::pow(10.0, ex(rng)));
+  platform::setDecimalSeparator(',');  // the file keeps the point
   std::string src = "_dim f " + std::to_string(values.size()) + "\r\n";
   src += "write f " + std::to_string(values.size()) + "\r\nexit\r\n";
   ASSERT_EQ(assemble(src), 0) << RTAProtocol;
@@ -318,6 +319,13 @@ TEST_F(RTAIO, HugeLinesAndCountsStayBounded) {
   EXPECT_EQ(value("v"), 0);
   EXPECT_EQ(value("w"), 4);
 
+  // A 2 GB file (sparse): only the lines asked for are read.
+  spit(file("v.dat"), "1\r\n2\r\n");
+  ASSERT_EQ(truncate(file("v.dat").c_str(), off_t{1} << 31), 0);
+  EXPECT_EQ(run({"_var v", "_var w", "read v 1", "exit"}), 0);
+  EXPECT_EQ(value("v"), 1);
+  EXPECT_EQ(value("w"), 2);
+
   // Counts beyond 32 bits: 100 and no file touched.
   for (const char* b : {"1E300", "-1E300", "2147483648"}) {
     for (const char* in : {"read", "write"}) {
@@ -378,6 +386,11 @@ TEST_F(RTAIO, UnwritableFilesAndLongNamesGive100AndKeepTheOldFile) {
   EXPECT_EQ(run({"read x 0", "exit"}), 0);
   EXPECT_EQ(value("x"), 1);
 
+  // A name at the file system's limit is still written; one beyond it is not.
+  const std::string limitName(251, 'l');
+  EXPECT_EQ(run({"mov " + limitName + " 2", "write " + limitName + " 0", "exit"}), 0);
+  EXPECT_EQ(slurp(file(limitName + ".dat")), " 2\r\n");
+  fs::remove(file(limitName + ".dat"));
   const std::string longName(1024, 'n');
   for (const char* in : {"read ", "write ", "save "}) {
     EXPECT_EQ(run({std::string(in) + longName + " 0", "exit"}), 100) << in;
