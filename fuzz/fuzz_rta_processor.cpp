@@ -9,9 +9,11 @@
 #include "core/HFSERVICES.h"
 #include "fixlib/FIXLIB.h"
 #include "fuzz/fuzz_headless.h"
+#include "fuzz/fuzz_util.h"
 #include "script/RTA.h"
 #include "script/RTAAssembler.h"
 #include "script/RTAProcessor.h"
+#include "script/RTAProcessor_io.h"
 #include "script/RTAServices.h"
 
 namespace {
@@ -33,6 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Bounded rta;
   HFInstall(&hf);
   RTAInstall(&rta);
+  // The programs' data and text files stay in the private folder.
+  RTAFileDirectory = fuzz::folder();
+  RTAOutputText.clear();
   rta.haltCount = 0;
   hf.text2.log.clear();
   FIXErrCode = 0;

@@ -16,6 +16,7 @@
 #include "platform/text.h"
 #include "script/RTA.h"
 #include "script/RTAListings.h"
+#include "script/RTAProcessor_io.h"
 #include "script/RTAServices.h"
 
 namespace {
@@ -686,7 +687,8 @@ void execute(Run& r, Op op, const RTACodeLine& line) {
       case 4: compare(r, op); break;
       case 5:
       case 7: system(r, op, line); break;
-      default:  // blank records, and the dialog and file instructions, which are not built yet
+      case 6: r.next = RTAGroup6(r.ip, line); break;
+      default:  // blank records
         FIXErrCode = 116;
         r.next = r.ip + 1;
         break;
