@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -288,6 +289,111 @@ TEST_F(Transform, DispatcherRunsBothVariants) {
         EXPECT_EQ(tm.at(i, j, 1), uint8_t(expected(th, i, j)));
       }
   EXPECT_GE(checked, 30);
+}
+
+// ---- outside judge ----------------------------------------------------------------
+
+// gdal_translate -gcp with exactly the family's pairs, then gdalwarp -order k
+// onto our target grid; interior pixels of "Affin", "Quad-Polynom" and
+// "Cub-Polynom" in modes 1, 2 and 4 agree within 1e-3.
+TEST_F(Transform, AgreesWithGdalwarpThroughGroundControlPoints) {
+  const int32_t X = 60, Y = 50;
+  const double px = 0.01, py = 0.01, swx = 0.1, swy = 0.2;
+  auto image = [](int64_t x, int64_t y, int64_t) {
+    if (x < 1 || y < 1 || x > 60 || y > 50) return -9999.0f;
+    return float(50 + 20 * std::sin(x / 7.0) * std::cos(y / 9.0) + 0.3 * x);
+  };
+  struct Family {
+    const char* name;
+    const char* coe;
+    int pairs;
+    int order;
+  } families[] = {{"Affin", "af", 3, 1}, {"Quad-Polynom", "qu", 6, 2}, {"Cub-Polynom", "ku", 10, 3}};
+  std::ostringstream p;
+  p.precision(17);
+  p << "X, Y, px, py, swx, swy = " << X << ", " << Y << ", " << px << ", " << py << ", " << swx << ", " << swy
+    << "\nruns = []\n";
+  for (const Family& f : families) {
+    // Control points spread over the image; base points a smooth distortion.
+    std::vector<std::vector<double>> rows;
+    for (int i = 0; i < f.pairs; ++i) {
+      const double u = 0.5 + 0.5 * std::sin(1.7 * i + 0.3), v = 0.5 + 0.5 * std::cos(2.3 * i + 0.9);
+      const double x = swx + 0.05 + 0.49 * u, y = swy + 0.05 + 0.39 * v;
+      const double dx = x - swx, dy = y - swy;
+      rows.push_back({x, y, 1.05 * x + 0.08 * dy + 0.15 * dx * dy + 0.02, 0.97 * y - 0.06 * dx + 0.1 * dx * dx - 0.01});
+    }
+    points(rows);
+    p << "gcps = [";
+    for (const auto& r : rows) p << "(" << r[0] << ", " << r[1] << ", " << r[2] << ", " << r[3] << "), ";
+    p << "]\n";
+    for (int32_t mode : {1, 2, 4}) {
+      store(0, X, Y, 1, swx, swy, swx + px * (X - 1), swy + py * (Y - 1), image);
+      squeeze(f.name, "GEO", mode);
+      ASSERT_EQ(FIXErrCode, 0) << f.name << " " << status();
+      const FIXHeader& t = RMHeader[0];
+      const std::string out = std::string("dst_") + f.coe + std::to_string(mode) + ".f32";
+      {
+        std::ofstream o(out, std::ios::binary | std::ios::trunc);
+        for (int64_t y = 1; y <= t.ImgYYYY.lo; ++y)
+          o.write(reinterpret_cast<const char*>(RMMat[0].row(y, 1) + (1 - RMMat[0].xlo())), t.ImgXXXX.lo * 4);
+      }
+      p << "runs.append(dict(file='" << out << "', order=" << f.order << ", mode=" << mode << ", gcps=gcps, TX="
+        << t.ImgXXXX.lo << ", TY=" << t.ImgYYYY.lo << ", tsw=(" << fixCur(t.GeoSWPX) << ", " << fixCur(t.GeoSWPY)
+        << "), tne=(" << fixCur(t.GeoNEPX) << ", " << fixCur(t.GeoNEPY) << ")))\n";
+    }
+  }
+  {
+    std::ofstream o("src.f32", std::ios::binary | std::ios::trunc);
+    for (int64_t y = Y; y >= 1; --y)  // rows from the top, as GDAL stores them
+      for (int64_t x = 1; x <= X; ++x) {
+        const float v = image(x, y, 1);
+        o.write(reinterpret_cast<const char*>(&v), 4);
+      }
+  }
+  p << R"PY(
+import subprocess, sys
+try:
+    import numpy as np
+    from osgeo import gdal
+    from scipy import ndimage
+except ImportError:
+    print("NOJUDGE"); sys.exit(1)
+src = np.fromfile("src.f32", dtype=np.float32).reshape(Y, X)
+drv = gdal.GetDriverByName("GTiff")
+ds = drv.Create("plain.tif", X, Y, 1, gdal.GDT_Float32)
+b = ds.GetRasterBand(1); b.SetNoDataValue(-9999); b.WriteArray(src); ds = None
+nepy = swy + (Y - 1) * py
+worst = 0.0
+for r in runs:
+    # The interpolator samples at (x + 0.0003, y - 0.0002) pixels, y counting upwards.
+    sx, sy = (0.0, 0.0) if r["mode"] == 1 else (0.0003, 0.0002)
+    args = ["gdal_translate", "-q", "-of", "GTiff"]
+    for (PX, PY, BX, BY) in r["gcps"]:
+        args += ["-gcp", repr((PX - swx) / px + 0.5 + sx), repr((nepy - PY) / py + 0.5 + sy), repr(BX), repr(BY)]
+    subprocess.run(args + ["plain.tif", "gcp.tif"], check=True)
+    TX, TY, tsw, tne = r["TX"], r["TY"], r["tsw"], r["tne"]
+    tpx = (tne[0] - tsw[0]) / (TX - 1); tpy = (tne[1] - tsw[1]) / (TY - 1)
+    te = [tsw[0] - tpx / 2, tsw[1] - tpy / 2, tne[0] + tpx / 2, tne[1] + tpy / 2]
+    res = {1: "near", 2: "bilinear", 4: "cubic"}[r["mode"]]
+    subprocess.run(["gdalwarp", "-q", "-overwrite", "-order", str(r["order"]), "-et", "0", "-r", res, "-te"] +
+                   [repr(v) for v in te] + ["-ts", str(TX), str(TY), "-wo", "XSCALE=1", "-wo", "YSCALE=1",
+                   "-dstnodata", "-9999", "-ot", "Float32", "gcp.tif", "warp.tif"], check=True)
+    ref = gdal.Open("warp.tif").ReadAsArray()[::-1]
+    ours = np.fromfile(r["file"], dtype=np.float32).reshape(TY, TX)
+    valid = (ours != -9999) & (ref != -9999)
+    inner = ndimage.binary_erosion(valid, iterations=4)
+    d = np.abs(ours[inner].astype(np.float64) - ref[inner].astype(np.float64))
+    m = float(d.max()) if d.size else 1e9
+    worst = max(worst, m)
+    print(r["file"], "count", int(inner.sum()), "of", TX * TY, "max", m)
+print("WORST", worst)
+)PY";
+  const std::string out = geotest::python(p.str());
+  if (out.empty()) GTEST_SKIP() << "python3 with numpy, scipy and GDAL not available";
+  const size_t at = out.find("WORST ");
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_LE(std::stod(out.substr(at + 6)), 1e-3) << out;
+  EXPECT_EQ(out.find("count 0 "), std::string::npos) << out;
 }
 
 }  // namespace
