@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -334,6 +335,107 @@ TEST_F(Rotate, StoreKeysThroughTheDispatcher) {
   const MATMatrix pas = readMat("zz_tmp_rx20.pas").m;
   const double b = (90 - 15 - 20) * 3.14159265358979 / 180;
   EXPECT_NEAR(pas(3, 3), Xc + 1200 * std::cos(b), 1e-9);
+}
+
+// ---- outside judge ----------------------------------------------------------------
+
+// gdalwarp onto our target grid: enlargement and reduction (the outer pixel
+// centres stay, so the grid is taken from our header, never -outsize) and
+// rotation, in modes 1, 2 and 4; interior pixels agree within 1e-3.
+TEST_F(Enlarge, EnlargementAndRotationAgreeWithGdalwarp) {
+  const int32_t X = 60, Y = 50;
+  const double px = 0.01, py = 0.02, swx = 0.1, swy = 0.2;
+  auto image = [](int64_t x, int64_t y, int64_t) {
+    if (x < 1 || y < 1 || x > 60 || y > 50) return -9999.0f;
+    return float(50 + 20 * std::sin(x / 7.0) * std::cos(y / 9.0) + 0.3 * x);
+  };
+  std::ostringstream p;
+  p.precision(17);
+  p << "X, Y, px, py, swx, swy = " << X << ", " << Y << ", " << px << ", " << py << ", " << swx << ", " << swy
+    << "\nruns = []\n";
+  // The factors keep the new corners exact in the header's four decimals, so
+  // GDAL's grid from our header is the grid we sampled.
+  struct Run {
+    const char* what;
+    double a, b;  // factors, or angle and 0
+  } runs[] = {{"enlarge", 2.5, 2}, {"enlarge", 0.5, 0.8}, {"rotate", 30, 0}, {"rotate", -115, 0}};
+  int k = 0;
+  for (const Run& r : runs) {
+    for (int32_t mode : {1, 2, 4}) {
+      store(4, X, Y, 1, swx, swy, swx + px * (X - 1), swy + py * (Y - 1), image);
+      const bool enlarge = std::string(r.what) == "enlarge";
+      if (enlarge)
+        SUBGeoEnlarge(RMMat[4], 4, RMMat[0], 0, r.a, r.b, mode);
+      else
+        SUBGeoRotate(RMMat[4], 4, RMMat[0], 0, r.a, mode, true);
+      ASSERT_EQ(FIXErrCode, 0) << r.what << " " << status();
+      const FIXHeader& t = RMHeader[0];
+      const std::string out = "dst" + std::to_string(k++) + ".f32";
+      {
+        std::ofstream o(out, std::ios::binary | std::ios::trunc);
+        for (int64_t y = 1; y <= t.ImgYYYY.lo; ++y)
+          o.write(reinterpret_cast<const char*>(RMMat[0].row(y, 1) + (1 - RMMat[0].xlo())), t.ImgXXXX.lo * 4);
+      }
+      p << "runs.append(dict(file='" << out << "', angle=" << (enlarge ? 0.0 : r.a) << ", mode=" << mode
+        << ", TX=" << t.ImgXXXX.lo << ", TY=" << t.ImgYYYY.lo << ", tsw=(" << fixCur(t.GeoSWPX) << ", "
+        << fixCur(t.GeoSWPY) << "), tne=(" << fixCur(t.GeoNEPX) << ", " << fixCur(t.GeoNEPY) << ")))\n";
+    }
+  }
+  {
+    std::ofstream o("src.f32", std::ios::binary | std::ios::trunc);
+    for (int64_t y = Y; y >= 1; --y)
+      for (int64_t x = 1; x <= X; ++x) {
+        const float v = image(x, y, 1);
+        o.write(reinterpret_cast<const char*>(&v), 4);
+      }
+  }
+  p << R"PY(
+import math, subprocess, sys
+try:
+    import numpy as np
+    from osgeo import gdal
+    from scipy import ndimage
+except ImportError:
+    print("NOJUDGE"); sys.exit(1)
+src = np.fromfile("src.f32", dtype=np.float32).reshape(Y, X)
+cx = swx + (X - 1) * px / 2; cy = swy + (Y - 1) * py / 2
+worst = 0.0
+for r in runs:
+    # The interpolator samples at (x + 0.0003, y - 0.0002) pixels, y counting
+    # upwards; the enlargement's nearest neighbour lifts exact halves by 1e-6.
+    sx, sy = (1e-6, 1e-6) if r["mode"] == 1 else (0.0003, -0.0002)
+    ox = swx - px / 2 - sx * px; oy = swy + (Y - 1) * py + py / 2 - sy * py
+    a = math.radians(r["angle"]); ca, sa = math.cos(a), math.sin(a)
+    # Clockwise turn about the centre: (0, 1) goes to (sin a, cos a).
+    R = np.array([[ca, sa], [-sa, ca]])
+    o = R @ np.array([ox - cx, oy - cy]) + np.array([cx, cy])
+    col = R @ np.array([px, 0.0]); row = R @ np.array([0.0, -py])
+    ds = gdal.GetDriverByName("GTiff").Create("src.tif", X, Y, 1, gdal.GDT_Float32)
+    ds.SetGeoTransform((o[0], col[0], row[0], o[1], col[1], row[1]))
+    b = ds.GetRasterBand(1); b.SetNoDataValue(-9999); b.WriteArray(src); ds = None
+    TX, TY, tsw, tne = r["TX"], r["TY"], r["tsw"], r["tne"]
+    tpx = (tne[0] - tsw[0]) / (TX - 1); tpy = (tne[1] - tsw[1]) / (TY - 1)
+    te = [tsw[0] - tpx / 2, tsw[1] - tpy / 2, tne[0] + tpx / 2, tne[1] + tpy / 2]
+    res = {1: "near", 2: "bilinear", 4: "cubic"}[r["mode"]]
+    subprocess.run(["gdalwarp", "-q", "-overwrite", "-et", "0", "-r", res, "-te"] + [repr(v) for v in te] +
+                   ["-ts", str(TX), str(TY), "-wo", "XSCALE=1", "-wo", "YSCALE=1", "-dstnodata", "-9999",
+                    "-ot", "Float32", "src.tif", "warp.tif"], check=True)
+    ref = gdal.Open("warp.tif").ReadAsArray()[::-1]
+    ours = np.fromfile(r["file"], dtype=np.float32).reshape(TY, TX)
+    valid = (ours != -9999) & (ref != -9999)
+    inner = ndimage.binary_erosion(valid, iterations=4)
+    d = np.abs(ours[inner].astype(np.float64) - ref[inner].astype(np.float64))
+    m = float(d.max()) if d.size else 1e9
+    worst = max(worst, m)
+    print(r["file"], r["angle"], r["mode"], "count", int(inner.sum()), "of", TX * TY, "max", m)
+print("WORST", worst)
+)PY";
+  const std::string out = geotest::python(p.str());
+  if (out.empty()) GTEST_SKIP() << "python3 with numpy, scipy and GDAL not available";
+  const size_t at = out.find("WORST ");
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_LE(std::stod(out.substr(at + 6)), 1e-3) << out;
+  EXPECT_EQ(out.find("count 0 "), std::string::npos) << out;
 }
 
 }  // namespace
