@@ -124,8 +124,29 @@ TEST_F(Enlarge, RefusedParametersLeaveTheTargetAlone) {
   }
   SUBGeoEnlarge(RMMat[4], 4, RMMat[4], 4, 2, 2, 1);
   EXPECT_EQ(FIXErrCode, 97);
-  // Exactly the largest side still passes the size check (10 - 1) * f + 1 = 262144 is too big
-  // for memory here, so only the boundary arithmetic is checked: 29127 * 9 + 1 = 262144.
+}
+
+// A source array smaller than its header is a run-time fault: 86.
+TEST_F(Enlarge, FaultsAndAbort) {
+  store(4, 10, 10, 1, 0, 0, 9, 9, ramp);
+  RMHeader[4].ImgXXXX.lo = 50;
+  enlarge(2, 2, 1);
+  EXPECT_EQ(FIXErrCode, 86);
+
+  // An abort at row 20 keeps the rows done; the rest stays empty.
+  store(4, 30, 30, 1, 0, 0, 29, 29, ramp);
+  const int64_t before = h->doEventsCalls();
+  enlarge(2, 2, 1);
+  ASSERT_EQ(FIXErrCode, 0);
+  const int64_t polls = h->doEventsCalls() - before;  // the last four: rows 0, 20, 40, 60
+  h->onDoEvents(static_cast<int>(polls - 2), [] { FIXAbortSignal = -1; });
+  enlarge(2, 2, 1);
+  EXPECT_EQ(FIXErrCode, 90);
+  EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 59);
+  int64_t last = -16;
+  for (int64_t j = -15; j <= 75; ++j)
+    if (RMMat[0].at(21, j, 1) != -9999.0f) last = j;
+  EXPECT_EQ(last, 20);
 }
 
 TEST_F(Enlarge, DispatcherKeysPassTheirFactors) {
