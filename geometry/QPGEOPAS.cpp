@@ -10,6 +10,7 @@
 #include "core/QRLLIB.h"
 #include "fixlib/FIXLIB.h"
 #include "geometry/QPSUBGEO_interp.h"
+#include "geometry/QPSUBGEO_reset.h"
 #include "geometry/QPSUBGRS.h"
 #include "platform/dialogs.h"
 #include "plot/PLTLIB.h"
@@ -425,6 +426,7 @@ void geometryBindCommands() {
   GEOMarks = GEOPlotLibraryMarks();
   RESGeoInterpolateHook = &GEOInterpolateForRaster;
   GRSBindCommands();
+  GEOUtilityBindCommands();
   // The step also resets the interpolation state of QPSUBGEO.
   DINIRegisterStep("MatZeros", +[] {
     GEOInterpolationReset();
