@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,107 @@ TEST_F(GeoUtility, ResizeRefusesSidesBeyondTheLimit) {
   EXPECT_EQ(r.x1 - r.x0 + 1, 4000000001LL);
   squeeze("Bildmatrixgröße ändern", "GEO", -2000000000, 1, 2000000000, 5, 0, 0, "(B2)");
   EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 20);
+}
+
+}  // namespace
+
+namespace {
+
+// Standard output of a python3 program; empty when python or GDAL is missing.
+std::string python(const std::string& program) {
+  {
+    std::ofstream f("georef_judge.py", std::ios::trunc);
+    f << program;
+  }
+  std::string out;
+  FILE* p = popen("/usr/bin/python3 georef_judge.py 2>&1", "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  if (pclose(p) != 0 && out.find("NOJUDGE") != std::string::npos) out.clear();
+  std::remove("georef_judge.py");
+  return out;
+}
+
+// Band 1 of a store, top row first, as GDAL lays out a raster.
+void writeTopFirst(const std::string& name, int32_t store) {
+  const ImageMatrix& m = RMMat[static_cast<size_t>(store)];
+  const int64_t X = RMHeader[static_cast<size_t>(store)].ImgXXXX.lo, Y = RMHeader[static_cast<size_t>(store)].ImgYYYY.lo;
+  std::ofstream f(name, std::ios::binary | std::ios::trunc);
+  for (int64_t y = Y; y >= 1; --y)
+    for (int64_t x = 1; x <= X; ++x) {
+      const float v = m.at(x, y, 1);
+      f.write(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+}
+
+// The same image as a GeoTIFF with nodata -9999, cut by gdal_translate:
+// B modes by -srcwin from the mode's first pixel, G modes by -projwin at the
+// outer pixel edges of our result. Pixels and corners must agree.
+TEST_F(GeoUtility, ResizeAgreesWithGdalTranslate) {
+  constexpr int32_t X = 40, Y = 30;
+  struct Case {
+    const char* key;
+    int32_t i1, i2, i3, i4;
+    double r1, r2, e1, e2;
+    int64_t x0, y0;  // B modes: the first pixel by the mode's definition
+  } cases[] = {
+      {"(B3)", 20, 16, 10, -5, 0, 0, 0, 0, 11, -4},
+      {"(B1)", 50, 12, -4, 25, 0, 0, 0, 0, -4, 25},
+      {"(B4)", -5, -5, 5, 5, 0, 0, 0, 0, -4, -4},
+      {"(B2)", 7, 3, 33, 28, 0, 0, 0, 0, 7, 3},
+      {"(G1)", 0, 0, 0, 0, 78, 116, 100, 200, 0, 0},
+      {"(G2)", 0, 0, 0, 0, 90, 180, 150, 300, 0, 0},
+      {"(G3)", 0, 0, 0, 0, 30, 40, 60, -20, 0, 0},
+      {"(G4)", 0, 0, 0, 0, -10, 8, 20, -40, 0, 0},
+  };
+  std::ostringstream p;
+  p << "import sys\ntry:\n    import numpy as np\n    from osgeo import gdal\nexcept ImportError:\n"
+       "    print('NOJUDGE'); sys.exit(1)\n"
+       "gdal.UseExceptions()\n"
+       "X, Y = " << X << ", " << Y << "\n"
+       "src = np.fromfile('georef_src.f32', dtype=np.float32).reshape(Y, X)\n"
+       "d = gdal.GetDriverByName('GTiff').Create('georef_src.tif', X, Y, 1, gdal.GDT_Float32)\n"
+       "d.SetGeoTransform((100 - 1, 2, 0, 316 + 2, 0, -4))\n"
+       "d.GetRasterBand(1).SetNoDataValue(-9999); d.GetRasterBand(1).WriteArray(src); d = None\n"
+       "bad = 0\n"
+       "def check(k, opts, W, H, gt):\n"
+       "    global bad\n"
+       "    r = gdal.Translate('georef_cut.tif', 'georef_src.tif', options=opts)\n"
+       "    ref = r.GetRasterBand(1).ReadAsArray(); rgt = r.GetGeoTransform(); r = None\n"
+       "    ours = np.fromfile('georef_ours%d.f32' % k, dtype=np.float32).reshape(H, W)\n"
+       "    if ref.shape != ours.shape or not np.array_equal(ref, ours) or max(abs(a - b) for a, b in zip(rgt, gt)) > 1e-6:\n"
+       "        bad += 1; print('MISMATCH', k, ref.shape, ours.shape, rgt, gt)\n";
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    SetUp();
+    accumulator(X, Y, 1, 100, 200, 178, 316);
+    writeTopFirst("georef_src.f32", 0);
+    CMDExtraPar1 = c.e1;
+    CMDExtraPar2 = c.e2;
+    squeeze("Bildmatrixgröße ändern", "GEO", c.i1, c.i2, c.i3, c.i4, c.r1, c.r2, c.key);
+    ASSERT_EQ(FIXErrCode, 0) << c.key;
+    writeTopFirst("georef_ours" + std::to_string(k) + ".f32", 0);
+    const FIXHeader& g = RMHeader[0];
+    const int64_t W = g.ImgXXXX.lo, H = g.ImgYYYY.lo;
+    const double swx = fixCur(g.GeoSWPX), swy = fixCur(g.GeoSWPY), nex = fixCur(g.GeoNEPX), ney = fixCur(g.GeoNEPY);
+    const std::string gt = "(" + std::to_string(swx - 1) + ", 2, 0, " + std::to_string(ney + 2) + ", 0, -4)";
+    std::string opts;
+    if (c.key[1] == 'B')
+      opts = "['-srcwin', '" + std::to_string(c.x0 - 1) + "', '" + std::to_string(Y - (c.y0 + H - 1)) + "', '" +
+             std::to_string(W) + "', '" + std::to_string(H) + "']";
+    else
+      opts = "['-projwin', '" + std::to_string(swx - 1) + "', '" + std::to_string(ney + 2) + "', '" +
+             std::to_string(nex + 1) + "', '" + std::to_string(swy - 2) + "']";
+    p << "check(" << k << ", " << opts << ", " << W << ", " << H << ", " << gt << ")\n";
+  }
+  p << "print('BAD', bad)\n";
+  const std::string out = python(p.str());
+  for (size_t k = 0; k < std::size(cases); ++k) std::remove(("georef_ours" + std::to_string(k) + ".f32").c_str());
+  for (const char* f : {"georef_src.f32", "georef_src.tif", "georef_cut.tif"}) std::remove(f);
+  if (out.empty()) GTEST_SKIP() << "python3 with numpy and GDAL not available";
+  EXPECT_NE(out.find("BAD 0"), std::string::npos) << out;
 }
 
 }  // namespace
