@@ -79,11 +79,17 @@ void SUBGeoDeleteSop(ImageMatrix& m, int32_t store, int32_t columns, int32_t row
     return;
   }
   uint8_t bands = static_cast<uint8_t>(channels);
-  FIXHdrInit(RMHeader[store], columns, rows, bands, 0, "BYT");
+  FIXHeader h;
+  FIXHdrInit(h, columns, rows, bands, 0, "BYT");
   if (FIXErrCode != 0) return;
-  RMHeader[store].RadMode = colourModel(channels);
+  h.RadMode = colourModel(channels);
   const std::vector<float> empty(bands, kEmptyValue);
-  FIXMatClear(RMHeader[store], m, FixBandValues(empty), &HFS().Text2(), &HFS().ProgressBar1());
+  FIXMatClear(h, m, FixBandValues(empty), &HFS().Text2(), &HFS().ProgressBar1());
+  // The header follows the array: an image beyond memory leaves both as they
+  // were, an abort during the clearing leaves the new shape.
+  const bool reshaped = m.xhi() == int64_t{h.ImgXXXX.lo} + 16 && m.yhi() == int64_t{h.ImgYYYY.lo} + 16 &&
+                        m.bhi() == int64_t{h.ImgNofB.lo};
+  if (reshaped) RMHeader[store] = h;
   if (FIXErrCode != 0) return;
   RMOccupied[store] = -1;
   RMFileName[store] = "<Leeres Bild>";

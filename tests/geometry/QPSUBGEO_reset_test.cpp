@@ -144,10 +144,16 @@ TEST_F(GeoUtility, DeleteSopMakesAnEmptyByteImage) {
   }
 }
 
-TEST_F(GeoUtility, DeleteSopRefusesMoreThan32Channels) {
+TEST_F(GeoUtility, DeleteSopRefusesMoreThan32ChannelsAndImagesBeyondMemory) {
   squeeze("GeoDeleteSOP", "NIL", 30, 20, 33, 1);
   EXPECT_EQ(RMOccupied[8], 0);
   EXPECT_NE(status().find("Fehler mit Code 66"), std::string::npos) << status();
+  squeeze("GeoDeleteSOP", "NIL", 30, 20, 1, 1);
+  const FIXHeader small = RMHeader[8];
+  squeeze("GeoDeleteSOP", "NIL", 262144, 262144, 32, 1);
+  EXPECT_NE(status().find("Fehler mit Code"), std::string::npos) << status();
+  EXPECT_EQ(RMHeader[8], small);
+  EXPECT_EQ(RMMat[8].xhi(), 30 + 16);
 }
 
 TEST_F(GeoUtility, DeleteFileWritesZerosAndReplacesAnOldFile) {
