@@ -286,7 +286,8 @@ std::string python(const std::string& program) {
 // Band 1 of a store, top row first, as GDAL lays out a raster.
 void writeTopFirst(const std::string& name, int32_t store) {
   const ImageMatrix& m = RMMat[static_cast<size_t>(store)];
-  const int64_t X = RMHeader[static_cast<size_t>(store)].ImgXXXX.lo, Y = RMHeader[static_cast<size_t>(store)].ImgYYYY.lo;
+  const FIXHeader& h = RMHeader[static_cast<size_t>(store)];
+  const int64_t X = h.ImgXXXX.lo, Y = h.ImgYYYY.lo;
   std::ofstream f(name, std::ios::binary | std::ios::trunc);
   for (int64_t y = Y; y >= 1; --y)
     for (int64_t x = 1; x <= X; ++x) {

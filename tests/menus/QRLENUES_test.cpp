@@ -247,7 +247,9 @@ TEST_F(QrlenuesTest, MatrixSizeModes) {
   image(640, 480, 1000, 2000, 2278, 2958);
   auto ms = [](int16_t i) { return [i] { mnuBildmatrixgröße_Click(i); }; };
   runTable({
-      {ms(1), {okWith({100, 80, 10, -5})}, {"Bildmatrixgröße ändern", "GEO", {100, 80, 10, -5}, 0, 0, {0, 0, 77, 77}, "(B1)"}},
+      {ms(1),
+       {okWith({100, 80, 10, -5})},
+       {"Bildmatrixgröße ändern", "GEO", {100, 80, 10, -5}, 0, 0, {0, 0, 77, 77}, "(B1)"}},
       {ms(2), {kAsShown}, {"Bildmatrixgröße ändern", "GEO", {1, 1, 640, 480}, 0, 0, {0, 0, 77, 77}, "(B2)"}},
       {ms(3), {kCancel}, kNone},
       {ms(4), {kAsShown}, {"Bildmatrixgröße ändern", "GEO", {}, 0, 0, {0, 0, 77, 77}, "(B4)"}},
