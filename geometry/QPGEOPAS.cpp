@@ -10,6 +10,7 @@
 #include "core/QRLLIB.h"
 #include "fixlib/FIXLIB.h"
 #include "geometry/QPSUBGEO_interp.h"
+#include "geometry/QPSUBGEO_reset.h"
 #include "geometry/QPSUBGRS.h"
 #include "geometry/QPSUBGEO_transform.h"
 #include "platform/dialogs.h"
@@ -427,6 +428,7 @@ void geometryBindCommands() {
   RESGeoInterpolateHook = &GEOInterpolateForRaster;
   GRSBindCommands();
   GEOTransformBindCommands();
+  GEOUtilityBindCommands();
   // The step also resets the interpolation state of QPSUBGEO.
   DINIRegisterStep("MatZeros", +[] {
     GEOInterpolationReset();

@@ -173,6 +173,8 @@ enum class HFMenuBody : uint8_t {
   // The header dialogs for the main parameters and the comments, shown modally.
   QFDIAISC,
   QFDIACSC,
+  // The header dialog for the geometry parameters, shown modally.
+  QFDIAGSC,
   Count
 };
 

@@ -28,6 +28,7 @@
 #include "matlib/MATLIB.h"
 #include "menus/HF_menus.h"
 #include "menus/QFPRINTE.h"
+#include "menus/QRLENUES.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/keys.h"
@@ -179,6 +180,7 @@ HF::HF() {
   HFMenuBodyOf(HFMenuBody::QFDIAISC).plain = QFDIAISCShow;
   HFMenuBodyOf(HFMenuBody::QFDIACSC).plain = QFDIACSCShow;
   HFMenuBodyOf(HFMenuBody::QRLMenuRadiometricHeader).plain = QRLMenuRadiometricHeader;
+  QRLENUESInstall();
   QFSHOSTAShowHook = QFSHOSTAShow;
   QFSHOGEOInstall();
   HFMenuBodyOf(HFMenuBody::GeoPasspointDialogInit).plain = [] { QFSHOGEOForm.get()->GeoPasspointDialogInit(); };
