@@ -3,6 +3,7 @@
 // search serve all three; they differ in the estimate a ray or line gives.
 #include "terrain/QPSUBDHM.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -57,50 +58,120 @@ struct Hit {
   double xs = 0, ys = 0;
 };
 
+// One direction's samples r = 0.75 j, j = 1..jTo: their offsets r sin and
+// r cos (the very doubles the position is formed from) and, where rounding the
+// position cannot depend on the cell, the pixel offset they land on.
 struct Ray {
-  double s = 0, c = 0;  // sin and cos of the direction, from +y towards +x
+  std::vector<double> fx, fy;
+  std::vector<int32_t> ox, oy;
+  std::vector<int64_t> lin;   // oy * stride + ox
+  std::vector<uint8_t> exact;  // 1: the offset may depend on the cell; form the position
+  // The samples of a first-hit search from a deep cell: a sample landing on
+  // the pixel of the sample before it (both cell-independent) reads the same
+  // empty value and is left out.
+  struct Step {
+    int64_t lin;
+    int32_t j;
+    int32_t exact;
+  };
+  std::vector<Step> steps;
 };
 
-Ray rayOf(double degrees) {
+Ray rayOf(double degrees, int32_t jTo, int64_t stride) {
   const double rad = degrees * kPi / 180.0;
-  return {std::sin(rad), std::cos(rad)};
+  const double s = std::sin(rad), c = std::cos(rad);
+  Ray ray;
+  const size_t n = static_cast<size_t>(jTo) + 1;
+  ray.fx.resize(n), ray.fy.resize(n), ray.ox.resize(n), ray.oy.resize(n), ray.lin.resize(n), ray.exact.resize(n);
+  // x + f, rounded, is x + round(f) for an integer |x| < 2^20 unless f lies
+  // within 2^-33 of a half: the sum's own rounding could then decide.
+  auto nearHalf = [](double f) { return std::fabs(std::fabs(f - std::floor(f)) - 0.5) < 1e-6; };
+  for (int32_t j = 1; j <= jTo; ++j) {
+    const size_t i = static_cast<size_t>(j);
+    const double r = 0.75 * j;
+    ray.fx[i] = r * s;
+    ray.fy[i] = r * c;
+    ray.ox[i] = static_cast<int32_t>(roundEven(ray.fx[i]));
+    ray.oy[i] = static_cast<int32_t>(roundEven(ray.fy[i]));
+    ray.lin[i] = ray.oy[i] * stride + ray.ox[i];
+    ray.exact[i] = nearHalf(ray.fx[i]) || nearHalf(ray.fy[i]);
+    const bool repeat = j > 1 && !ray.exact[i] && !ray.exact[i - 1] && ray.lin[i] == ray.lin[i - 1];
+    if (!repeat) ray.steps.push_back({ray.lin[i], j, ray.exact[i]});
+  }
+  return ray;
 }
 
 // The first counted sample j = jFrom..jTo on the ray from (x, y) whose pixel
-// is not empty and not passed over by skip(value, xs, ys).
+// is not empty and not passed over by skip(value, xs, ys). deep: every sample
+// of the ray lies inside the bounds, so the pixel offsets serve directly.
 template <class Skip>
-bool search(const Grid& g, int64_t x, int64_t y, const Ray& ray, int32_t jFrom, int32_t jTo, Skip&& skip, Hit& hit) {
+bool search(const Grid& g, int64_t x, int64_t y, bool deep, const Ray& ray, int32_t jFrom, int32_t jTo, Skip&& skip,
+            Hit& hit) {
   const double fx = static_cast<double>(x), fy = static_cast<double>(y);
-  const double xlo = static_cast<double>(g.xlo), xhi = static_cast<double>(g.xhi);
-  const double ylo = static_cast<double>(g.ylo), yhi = static_cast<double>(g.yhi);
-  for (int32_t j = jFrom; j <= jTo; ++j) {
-    const double r = 0.75 * j;
-    const double xs = fx + r * ray.s;
-    const double ys = fy + r * ray.c;
-    if (!(xlo < xs && xs < xhi && ylo < ys && ys < yhi)) continue;
-    const int64_t ix = roundEven(xs), iy = roundEven(ys);
-    const float v = g.at(ix, iy);
-    if (v == kEmpty || skip(v, xs, ys)) continue;
+  auto take = [&](int32_t j, float v, int64_t ix, int64_t iy, double xs, double ys) {
     const int64_t dx = ix - x, dy = iy - y;
     hit.h = v;
     hit.d = static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
     hit.j = j;
     hit.xs = xs;
     hit.ys = ys;
+  };
+  if (deep) {
+    const float* p = g.base + (y - g.ylo) * g.stride + (x - g.xlo);
+    for (int32_t j = jFrom; j <= jTo; ++j) {
+      const size_t i = static_cast<size_t>(j);
+      int64_t ix, iy;
+      float v;
+      if (!ray.exact[i]) {
+        v = p[ray.lin[i]];
+        if (v == kEmpty) continue;
+        ix = x + ray.ox[i], iy = y + ray.oy[i];
+      } else {
+        ix = roundEven(fx + ray.fx[i]), iy = roundEven(fy + ray.fy[i]);
+        v = g.at(ix, iy);
+        if (v == kEmpty) continue;
+      }
+      const double xs = fx + ray.fx[i], ys = fy + ray.fy[i];
+      if (skip(v, xs, ys)) continue;
+      take(j, v, ix, iy, xs, ys);
+      return true;
+    }
+    return false;
+  }
+  const double xlo = static_cast<double>(g.xlo), xhi = static_cast<double>(g.xhi);
+  const double ylo = static_cast<double>(g.ylo), yhi = static_cast<double>(g.yhi);
+  for (int32_t j = jFrom; j <= jTo; ++j) {
+    const size_t i = static_cast<size_t>(j);
+    const double xs = fx + ray.fx[i];
+    const double ys = fy + ray.fy[i];
+    if (!(xlo < xs && xs < xhi && ylo < ys && ys < yhi)) continue;
+    const int64_t ix = roundEven(xs), iy = roundEven(ys);
+    const float v = g.at(ix, iy);
+    if (v == kEmpty || skip(v, xs, ys)) continue;
+    take(j, v, ix, iy, xs, ys);
     return true;
   }
   return false;
 }
 
-bool first(const Grid& g, int64_t x, int64_t y, const Ray& ray, int32_t jTo, Hit& hit) {
-  return search(g, x, y, ray, 1, jTo, [](float, double, double) { return false; }, hit);
+bool first(const Grid& g, int64_t x, int64_t y, bool deep, const Ray& ray, int32_t jTo, Hit& hit) {
+  if (deep) {
+    const float* p = g.base + (y - g.ylo) * g.stride + (x - g.xlo);
+    for (const Ray::Step& st : ray.steps) {
+      if (!st.exact && p[st.lin] == kEmpty) continue;
+      // A hit, or a sample whose pixel needs the formed position.
+      return search(g, x, y, true, ray, st.j, jTo, [](float, double, double) { return false; }, hit);
+    }
+    return false;
+  }
+  return search(g, x, y, deep, ray, 1, jTo, [](float, double, double) { return false; }, hit);
 }
 
 // The second contour behind `near` on the same ray: samples of near's own
 // line (same height within Manhattan distance 3 of its sample) are passed over.
-bool second(const Grid& g, int64_t x, int64_t y, const Ray& ray, int32_t jTo, const Hit& near, Hit& hit) {
+bool second(const Grid& g, int64_t x, int64_t y, bool deep, const Ray& ray, int32_t jTo, const Hit& near, Hit& hit) {
   return search(
-      g, x, y, ray, near.j + 1, jTo,
+      g, x, y, deep, ray, near.j + 1, jTo,
       [&near](float v, double xs, double ys) {
         return v == near.h && roundEven(std::fabs(xs - near.xs) + std::fabs(ys - near.ys)) <= 3;
       },
@@ -193,13 +264,6 @@ void normGen(Variant variant, ImageMatrix& src, int32_t srcStore, ImageMatrix& d
     HPVarClamp(w, 1, 5);
     const int32_t P = static_cast<int32_t>(p), W = static_cast<int32_t>(w);
 
-    const double step = (variant == Variant::Constant ? 360.0 : 180.0) / N;
-    std::vector<Ray> ahead(static_cast<size_t>(N) + 1), behind(static_cast<size_t>(N) + 1);
-    for (int32_t k = 1; k <= N; ++k) {
-      ahead[static_cast<size_t>(k)] = rayOf(k * step);
-      behind[static_cast<size_t>(k)] = rayOf(k * step + 180.0);
-    }
-
     RMHeader[static_cast<size_t>(dstStore)] = RMHeader[static_cast<size_t>(srcStore)];
     const int64_t xlo = src.xlo(), xhi = src.xhi(), ylo = src.ylo(), yhi = src.yhi(), nb = src.bhi();
 
@@ -235,6 +299,17 @@ void normGen(Variant variant, ImageMatrix& src, int32_t srcStore, ImageMatrix& d
     g.stride = xhi - xlo + 1;
     g.xlo = xlo, g.xhi = xhi, g.ylo = ylo, g.yhi = yhi;
     const int32_t jTo = 4 * MaxRadius / 3;  // r = 0.75 j up to MaxRadius
+    const double step = (variant == Variant::Constant ? 360.0 : 180.0) / N;
+    std::vector<Ray> ahead(static_cast<size_t>(N) + 1), behind;
+    if (variant != Variant::Constant) behind.resize(static_cast<size_t>(N) + 1);
+    for (int32_t k = 1; k <= N; ++k) {
+      ahead[static_cast<size_t>(k)] = rayOf(k * step, jTo, g.stride);
+      if (variant != Variant::Constant) behind[static_cast<size_t>(k)] = rayOf(k * step + 180.0, jTo, g.stride);
+    }
+    // Cells from which no sample of any ray can reach the bounds.
+    const int64_t reach = MaxRadius + 1;
+    const int64_t deepX0 = std::max(xlo + reach + 1, -(int64_t{1} << 20)), deepX1 = std::min(xhi - reach - 1, int64_t{1} << 20);
+    const int64_t deepY0 = std::max(ylo + reach + 1, -(int64_t{1} << 20)), deepY1 = std::min(yhi - reach - 1, int64_t{1} << 20);
     const bool testGen = GLBTestGeneration != 0;
     ImageMatrix& prot = RMMat[kProtocolStore];
 
@@ -250,7 +325,9 @@ void normGen(Variant variant, ImageMatrix& src, int32_t srcStore, ImageMatrix& d
       const float* in = src.row(y, src.blo()) - xlo;
       float* out = dst.row(y, src.blo()) - xlo;
       const std::string yText = y >= 0 ? ", " + QRLFormat(static_cast<double>(y), "##00000") : std::string();
+      const bool deepRow = y >= deepY0 && y <= deepY1;
       for (int64_t x = xlo + 1; x <= xhi - 1; ++x) {
+        const bool deep = deepRow && x >= deepX0 && x <= deepX1;
         const float v0 = in[x];
         if (v0 != kEmpty) {
           out[x] = P == 0 ? v0 : kEmpty;
@@ -264,15 +341,15 @@ void normGen(Variant variant, ImageMatrix& src, int32_t srcStore, ImageMatrix& d
           if (variant == Variant::Constant) {
             for (int32_t r = 1; r <= N; ++r) {
               Hit a;
-              if (!first(g, x, y, ahead[static_cast<size_t>(r)], jTo, a)) continue;
+              if (!first(g, x, y, deep, ahead[static_cast<size_t>(r)], jTo, a)) continue;
               ++k;
               add(weightOf(W, a.d), a.h);
             }
           } else if (variant == Variant::Linear) {
             for (int32_t r = 1; r <= N; ++r) {
               Hit a, b;
-              if (!first(g, x, y, ahead[static_cast<size_t>(r)], jTo, a)) continue;
-              if (!first(g, x, y, behind[static_cast<size_t>(r)], jTo, b)) continue;
+              if (!first(g, x, y, deep, ahead[static_cast<size_t>(r)], jTo, a)) continue;
+              if (!first(g, x, y, deep, behind[static_cast<size_t>(r)], jTo, b)) continue;
               ++k;
               const float est = a.h + (b.h - a.h) * a.d / (a.d + b.d);
               float gap = a.d + b.d;
@@ -285,8 +362,8 @@ void normGen(Variant variant, ImageMatrix& src, int32_t srcStore, ImageMatrix& d
               Line& L = found[static_cast<size_t>(lines)];
               const Ray& fa = ahead[static_cast<size_t>(r)];
               const Ray& fb = behind[static_cast<size_t>(r)];
-              if (!first(g, x, y, fa, jTo, L.a1) || !second(g, x, y, fa, jTo, L.a1, L.a2) ||
-                  !first(g, x, y, fb, jTo, L.b1) || !second(g, x, y, fb, jTo, L.b1, L.b2))
+              if (!first(g, x, y, deep, fa, jTo, L.a1) || !second(g, x, y, deep, fa, jTo, L.a1, L.a2) ||
+                  !first(g, x, y, deep, fb, jTo, L.b1) || !second(g, x, y, deep, fb, jTo, L.b1, L.b2))
                 continue;
               ++lines;
             }

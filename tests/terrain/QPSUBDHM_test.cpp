@@ -307,13 +307,14 @@ struct RefCase {
   Op op;
   int32_t radius, n, W;
   bool table;
+  int32_t X = 34, Y = 26;
 };
 
 class DhmReference : public DhmTest, public ::testing::WithParamInterface<RefCase> {};
 
 TEST_P(DhmReference, EstimatesAreBitEqual) {
   const RefCase& k = GetParam();
-  constexpr int32_t X = 34, Y = 26;
+  const int32_t X = k.X, Y = k.Y;
   // A second, thicker contour family so that A2 passes over thick lines.
   makeTerrain(4, X, Y, [=](int64_t x, int64_t y) {
     float v = contourPixel(x, y, X, Y, 8.0);
@@ -357,10 +358,14 @@ INSTANTIATE_TEST_SUITE_P(
                       RefCase{"kon", SUBDhmNormGen, 3, 16, 5, false}, RefCase{"lin", SUBDhmNormGenLin, 20, 6, 2, false},
                       RefCase{"lin", SUBDhmNormGenLin, 25, 9, 4, false},
                       RefCase{"kub", SUBDhmNormGenCub, 25, 8, 3, false},
-                      RefCase{"kub", SUBDhmNormGenCub, 25, 8, 3, true}),
+                      RefCase{"kub", SUBDhmNormGenCub, 25, 8, 3, true},
+                      // Larger maps: most cells far from the bounds.
+                      RefCase{"kon", SUBDhmNormGen, 10, 24, 4, false, 72, 64},
+                      RefCase{"lin", SUBDhmNormGenLin, 12, 10, 3, false, 72, 64},
+                      RefCase{"kub", SUBDhmNormGenCub, 12, 6, 3, true, 72, 64}),
     [](const ::testing::TestParamInfo<RefCase>& i) {
       return std::string(i.param.variant) + "_" + std::to_string(i.param.radius) + "_" + std::to_string(i.param.n) +
-             "_" + std::to_string(i.param.W) + (i.param.table ? "_table" : "");
+             "_" + std::to_string(i.param.W) + (i.param.table ? "_table" : "") + "_" + std::to_string(i.param.X);
     });
 
 // ---- plausibility against gdal_fillnodata --------------------------------------
