@@ -289,6 +289,7 @@ void normGen(Variant variant, ImageMatrix& src, int32_t srcStore, ImageMatrix& d
       FIXHdrInit(ph, X, Y, two, 1, "BYT");
       FIXMatClear(ph, RMMat[kProtocolStore], GLBBandZero);
       RMOccupied[kProtocolStore] = -1;
+      if (FIXErrCode != 0) return;  // the protocol could not be set up: its code stands
     }
     RMOccupied[static_cast<size_t>(dstStore)] = -1;
     dst.redim(xlo, xhi, ylo, yhi, src.blo(), nb, 0.0f);

@@ -228,8 +228,8 @@ ref = ref.astype(np.float32).astype(np.float64)
 scale = np.abs(ref).max(axis=0)
 bad = np.abs(mem - ref) > 1e-9 * np.maximum(scale, 1e-300)
 print('numpy mismatches', int(bad.sum()))
-# The file through GDAL: 512-byte header, 416-byte rows (rows -15..10116 of
-# columns -15..116? no: the file holds the image rows 1..10100).
+# The file through GDAL: a 512-byte header, then each band's 10100 image rows
+# of 100 floats, padded to 416 bytes.
 vrt = '''<VRTDataset rasterXSize="100" rasterYSize="10100">''' + ''.join(
  f'''<VRTRasterBand dataType="Float32" band="{b+1}" subClass="VRTRawRasterBand">
  <SourceFilename relativeToVRT="1">QCTab100.fix</SourceFilename>

@@ -58,7 +58,7 @@ class DhmTest : public terraintest::TerrainTest {
   }
   void TearDown() override {
     fs::current_path(old_);
-    if (!std::getenv("DHM_KEEP")) fs::remove_all(dir_);
+    fs::remove_all(dir_);
     CCTTableLoaded = false;
     TerrainTest::TearDown();
   }
