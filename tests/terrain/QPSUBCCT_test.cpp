@@ -92,6 +92,27 @@ TEST_F(CctTest, LookupReadsTheRoundedGapsEntryAndShiftsIt) {
   EXPECT_NEAR(B, b, 1e-5 * std::fabs(b));
   EXPECT_NEAR(C, c, 1e-5 * std::fabs(c));
   EXPECT_NEAR(D, d, 1e-5 * std::fabs(d));
+  // Equal height steps and whole gaps: lookup and solve agree to single precision.
+  struct Gaps {
+    int g1, g2, g3;
+    float x1, h1, step;
+  };
+  for (const Gaps& q : {Gaps{1, 1, 1, 0, 0, 1}, Gaps{3, 40, 7, -12, 250, -10}, Gaps{100, 100, 100, 30, 5, 2.5f},
+                        Gaps{57, 2, 99, 7.5f, 1000, 20}, Gaps{5, 17, 1, 0, -30, 5}}) {
+    SCOPED_TRACE(::testing::Message() << q.g1 << " " << q.g2 << " " << q.g3);
+    putEntry(q.g1, q.g2, q.g3);
+    float hh[4], xx[4];
+    for (int i = 0; i < 4; ++i) hh[i] = q.h1 + q.step * i;
+    xx[0] = q.x1, xx[1] = q.x1 + q.g1, xx[2] = xx[1] + q.g2, xx[3] = xx[2] + q.g3;
+    SUBCctLookup(hh[0], hh[1], hh[2], hh[3], xx[0], xx[1], xx[2], xx[3], A, B, C, D);
+    SUBCctSolveCubic(hh[0], hh[1], hh[2], hh[3], xx[0], xx[1], xx[2], xx[3], a, b, c, d);
+    // Compared as profiles over the support span, relative to the heights.
+    for (int i = 0; i <= 20; ++i) {
+      const double t = xx[0] + (xx[3] - xx[0]) * i / 20.0;
+      const double vl = A + B * t + C * t * t + D * t * t * t, vs = a + b * t + c * t * t + d * t * t * t;
+      EXPECT_NEAR(vl, vs, 2e-5 * (std::fabs(q.h1) + 4 * std::fabs(q.step)) * (1 + std::fabs(q.x1) / 10)) << t;
+    }
+  }
   // Halves to even: gaps 2.5, 1.5, 99.5 read column 2, row 10002.
   RMMat[23].at(2, 10002, 1) = 4;
   RMMat[23].at(2, 10002, 2) = 5;
