@@ -4,6 +4,7 @@
 #include "core/QMSQUEEZ.h"
 #include "terrain/QPSUBAIR.h"
 #include "terrain/QPSUBCHR.h"
+#include "terrain/QPSUBDHM.h"
 #include "terrain/QPSUBMOR.h"
 #include "terrain/QPSUBREL.h"
 
@@ -113,4 +114,10 @@ void terrainBindCommands() {
   CMDBind("Marvek-Farbschum", [](CMDParams& p) {
     SUBRelMarvekShade(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1, CMDExtraPar2);
   });
+  CMDBind("Norm2DHMKon-----",
+          [](CMDParams& p) { SUBDhmNormGen(RMMat[4], 4, RMMat[0], 0, p.IntPar1, p.IntPar2, p.IntPar3); });
+  CMDBind("Norm2DHMLin-----",
+          [](CMDParams& p) { SUBDhmNormGenLin(RMMat[4], 4, RMMat[0], 0, p.IntPar1, p.IntPar2, p.IntPar3); });
+  CMDBind("Norm2DHMKub-----",
+          [](CMDParams& p) { SUBDhmNormGenCub(RMMat[4], 4, RMMat[0], 0, p.IntPar1, p.IntPar2, p.IntPar3); });
 }

@@ -13,6 +13,8 @@
 // ("AirPrepareA-----", "AirPrepareF-----", "AirFree---------"; the transforms
 // "AirContrastLog--", "AirContrastLin--", "AirLuminance----", "AirColor--------"
 // with h1, h2 in the reals, their other values in CMDExtraPar1..4 and the
-// counter-colour flag of "AirColor" in integer 1). Called once at start-up, after the raster
+// counter-colour flag of "AirColor" in integer 1) and the terrain models
+// from contours ("Norm2DHMKon", "Norm2DHMLin", "Norm2DHMKub": store 4 into
+// store 0, radius, rays or lines and mode in integers 1 to 3). Called once at start-up, after the raster
 // operations' bind functions.
 void terrainBindCommands();
