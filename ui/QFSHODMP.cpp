@@ -402,7 +402,8 @@ void QFSHODMP::SchrittweitenScroll_Change() {
 }
 
 void QFSHODMP::HScroll1_Change() {
-  FontIndex = std::clamp(HScroll1->value(), 1, 10);
+  // While dragging the bar's value lags (no tracking): its slider tells the place.
+  FontIndex = std::clamp(HScroll1->isSliderDown() ? HScroll1->sliderPosition() : HScroll1->value(), 1, 10);
   const int16_t size = FontSizes[static_cast<size_t>(FontIndex)];
   QFont f = T->font();
   f.setPointSize(size);
@@ -735,6 +736,9 @@ bool QFSHODMP::eventFilter(QObject* watched, QEvent* e) {
   // Key preview: every key meant for this window passes Form_KeyDown first,
   // once per event (a key the focused control ignores travels on to its
   // parents, and the application filter sees each of those deliveries).
+  // A key press the focused control ignores travels on to its parents before
+  // its release: a release ends the de-duplication of that press.
+  if (e->type() == QEvent::KeyRelease) lastKeyEvent_ = nullptr;
   if (e->type() == QEvent::KeyPress && !unloading_ && watched->isWidgetType() &&
       static_cast<QWidget*>(watched)->window() == this) {
     const bool again = e == lastKeyEvent_ && lastKeyReceiver_ && strictAncestor(watched, lastKeyReceiver_.data());
