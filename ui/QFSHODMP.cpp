@@ -285,7 +285,16 @@ void QFSHODMP::Form_Activate() {
 }
 
 bool QFSHODMP::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate && !unloading_) Form_Activate();
+  // Activation means coming back from another window; coming back from one of
+  // this window's own message boxes is none (it would paint once more in
+  // Paint mode).
+  if (e->type() == QEvent::WindowDeactivate) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    leftForMessageBox_ = modal != nullptr && modal != this && modal->inherits("QMessageBox");
+  } else if (e->type() == QEvent::WindowActivate && !unloading_) {
+    if (!leftForMessageBox_) Form_Activate();
+    leftForMessageBox_ = false;
+  }
   return QDialog::event(e);
 }
 

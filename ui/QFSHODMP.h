@@ -134,6 +134,7 @@ class QFSHODMP : public QDialog {
   bool mayWrite() const;
   bool unloading_ = false;
   bool openedForEditing_ = false;
+  bool leftForMessageBox_ = false;
   QPalette helpDesign_;
   const QEvent* lastKeyEvent_ = nullptr;
   QPointer<QObject> lastKeyReceiver_;
