@@ -85,8 +85,11 @@ class HFServices {
 
   // ---- dump window QFSHODMP ---------------------------------------------------------
   // Creates the window on first use, shows it without waiting or brings it to
-  // the front; it reads DMPEditMode itself.
-  virtual void DumpWindowShow() = 0;
+  // the front; it reads DMPEditMode itself. modal (the drawing tools' dump and
+  // edit tools): returns after the window closed; a window open without
+  // waiting is closed first and opened afresh, so it takes the form DMPEditMode
+  // asks for now.
+  virtual void DumpWindowShow(bool modal = false) = 0;
 
   // ---- help window QFSHOHLP --------------------------------------------------------
   // Unloads the window if it is loaded, builds it afresh from the help viewer
@@ -187,7 +190,10 @@ class HFHeadless : public HFServices {
   void TextWindowSetFontIsMonospaced(bool mono) override { textWindow.monospaced = mono; }
   // Modal: hands back the next scripted edit, else the text as loaded.
   void TextWindowShow(bool modal) override;
-  void DumpWindowShow() override { ++dumpShows; }
+  void DumpWindowShow(bool modal = false) override {
+    ++dumpShows;
+    dumpShowsModal.push_back(modal);
+  }
   void HelpWindowShow() override { ++helpWindowShows; }
   // Record the call and answer with the next scripted answer; without one the
   // dialog is cancelled (and counted in unscriptedParamDialogs).
@@ -220,6 +226,7 @@ class HFHeadless : public HFServices {
   std::vector<std::pair<TextWindowState, bool>> textWindowShows;  // state shown, modal
   std::deque<std::string> textWindowEdits;                        // scripted results of modal shows
   int dumpShows = 0;
+  std::vector<bool> dumpShowsModal;  // per showing of the dump window: modal
   int helpWindowShows = 0;
 
   // A scripted answer of a parameter dialog: confirm or cancel, with the

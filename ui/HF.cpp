@@ -46,6 +46,7 @@
 #include "ui/QFDIALI4.h"
 #include "ui/QFDIARMN.h"
 #include "ui/QFDIARSC.h"
+#include "ui/QFSHODMP.h"
 #include "ui/QFSHOOPT.h"
 #include "ui/QFSHOTXT.h"
 #include "ui/QPPICSHO.h"
@@ -656,6 +657,7 @@ void HF::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
   const auto unloadWindow = [](const std::string& window) {
     if (window == "QFSHOOPT") QFSHOOPTUnload();
     else if (window == "QFSHOSTA") QFSHOSTAUnload();
+    else if (window == "QFSHODMP") QFSHODMPUnload();
     else if (window == "QFSHOGEO") QFSHOGEOUnload();
     else if (window == "QFSHOTXT") qfshotxt::TextWindowUnload();
     else if (window == "QFSHOHLP") QFSHOHLPUnload();
@@ -693,8 +695,7 @@ void HF::TextWindowSetFontIsMonospaced(bool mono) { qfshotxt::TextWindowSetFontI
 void HF::TextWindowShow(bool modal) { qfshotxt::TextWindowShow(modal); }
 void HF::HelpWindowShow() { QFSHOHLPShowModal(); }
 
-// The dump window is not built yet: showing it does nothing.
-void HF::DumpWindowShow() {}
+void HF::DumpWindowShow(bool modal) { QFSHODMPShow(modal); }
 
 void HF::QFDIALI4Show(HFParamDialog& call) { QFDIALI4Run(call); }
 void HF::QFDIALD4Show(HFParamDialog& call) { QFDIALD4Run(call); }

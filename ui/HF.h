@@ -199,7 +199,7 @@ class HF : public QMainWindow, public HFServices {
   void TextWindowSetHelpPage(const std::string& page) override;
   void TextWindowSetFontIsMonospaced(bool mono) override;
   void TextWindowShow(bool modal) override;
-  void DumpWindowShow() override;
+  void DumpWindowShow(bool modal = false) override;
   void QFDIALI4Show(HFParamDialog& call) override;
   void QFDIALD4Show(HFParamDialog& call) override;
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/QDGLOBAL.h"
+#include "core/commands/QPSUBBIL.h"
 
 #include "core/ui/QFINIT.h"
 #include "menus/QFPRINTE.h"
@@ -16,6 +17,7 @@
 #include "ui/QFDIACSC.h"
 #include "ui/QFDIAISC.h"
 #include "ui/QFDIARSC.h"
+#include "ui/QFSHODMP.h"
 #include "ui/QFSHOOPT.h"
 #include "ui/QFSHOTXT.h"
 #include "ui/QPPICSHO.h"
@@ -99,6 +101,15 @@ void textWindowStates(QWidget* window, const std::function<void()>& look) {
   QFSHOTXTPublic.FontIsMonospaced = mono;
 }
 
+// The dump window in its editing form, which shows every control.
+QWidget* dumpWindowForEditing() {
+  const int16_t kept = DMPEditMode;
+  DMPEditMode = -1;
+  QWidget* w = QFSHODMPForm.get();
+  DMPEditMode = kept;
+  return w;
+}
+
 }  // namespace
 
 const std::vector<WindowEntry>& WindowRegistry() {
@@ -119,6 +130,7 @@ const std::vector<WindowEntry>& WindowRegistry() {
       formEntry("QFDIACSC", QFDIACSCForm),
       formEntry("QFDIARSC", QFDIARSCForm),
       formEntry("QFSHOHLP", QFSHOHLPForm),
+      {"QFSHODMP", []() -> QWidget* { return dumpWindowForEditing(); }, [] { QFSHODMPForm.unload(); }},
   };
   return windows;
 }

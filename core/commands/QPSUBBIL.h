@@ -18,6 +18,14 @@
 // What the dump window offers: -1 editing of pixel values (Dump/Edit), 0 display
 // only (Dump). The dump window reads it when it loads and in its handlers.
 inline int16_t DMPEditMode = 0;
+// The dump window's centre pixel (column, row; 1 = left column, bottom row)
+// and band (1-based). They outlive the window, so the next opening returns to
+// the last place; the drawing palette's dump and edit tools set the centre.
+inline int32_t DMPCentreX = 0;
+inline int32_t DMPCentreY = 0;
+inline int32_t DMPBand = 0;
+// How the dump window's last "Alles Undo" ended: "OK", "ABORT", "OVER" or "".
+inline std::string DMPUndoOutcome;
 
 // RadBLev := black, RadWLev := white, each first held to -1e12..1e12 and
 // rounded to four decimals. No status text.
