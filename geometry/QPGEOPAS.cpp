@@ -9,6 +9,7 @@
 #include "core/QPSUBDAT.h"
 #include "core/QRLLIB.h"
 #include "fixlib/FIXLIB.h"
+#include "geometry/QPSUBGEO_hardy.h"
 #include "geometry/QPSUBGEO_interp.h"
 #include "geometry/QPSUBGRS.h"
 #include "platform/dialogs.h"
@@ -425,6 +426,7 @@ void geometryBindCommands() {
   GEOMarks = GEOPlotLibraryMarks();
   RESGeoInterpolateHook = &GEOInterpolateForRaster;
   GRSBindCommands();
+  HARBindCommands();
   // The step also resets the interpolation state of QPSUBGEO.
   DINIRegisterStep("MatZeros", +[] {
     GEOInterpolationReset();
