@@ -5,6 +5,7 @@
 // support point. c = d_min² · f, d_min the smallest distance between two
 // support points and f the smoothing factor chosen by OPTHarGggFac.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -49,7 +50,7 @@ inline void HAREvaluate(const HARTransform& t, double x, double y, double& outX,
   double sx = 0, sy = 0;
   for (int32_t i = 0; i < t.PointCount; ++i) {
     const double dx = px[i] - x, dy = py[i] - y;
-    const double v = __builtin_sqrt(dx * dx + dy * dy + c);
+    const double v = std::sqrt(dx * dx + dy * dy + c);
     sx += cx[i] * v;
     sy += cy[i] * v;
   }
