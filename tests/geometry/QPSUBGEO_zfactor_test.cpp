@@ -183,6 +183,16 @@ TEST_F(ZStores, EqualAreasGiveZero) {
     for (int64_t i = RMMat[0].xlo(); i <= RMMat[0].xhi(); ++i) ASSERT_EQ(RMMat[0].at(i, j, 1), 0.0f) << i << "," << j;
 }
 
+TEST_F(ZStores, AbortLeavesWith90) {
+  store(4, 30, 20, 1, [](int64_t, int64_t, int64_t) { return 5.0f; });
+  pairs(kPerspective);
+  h->onDoEvents(1, [] { FIXAbortSignal = -1; });
+  SUBGeoZFactor(RMMat[4], 4, RMMat[0], 0);
+  EXPECT_EQ(FIXErrCode, 90);
+  EXPECT_NE(hf.text2.text(), "Z-Faktorierung: Fertig.");
+  FIXAbortSignal = 0;
+}
+
 // ---- Z-translation -------------------------------------------------------------
 
 constexpr int32_t kX = 12, kY = 10;
