@@ -9,6 +9,7 @@
 #include "core/QPSUBDAT.h"
 #include "core/QRLLIB.h"
 #include "fixlib/FIXLIB.h"
+#include "geometry/QPSUBGEO_hardy.h"
 #include "geometry/QPSUBGEO_interp.h"
 #include "geometry/QPSUBGEO_reset.h"
 #include "geometry/QPSUBGRS.h"
@@ -429,6 +430,7 @@ void geometryBindCommands() {
   GRSBindCommands();
   GEOTransformBindCommands();
   GEOUtilityBindCommands();
+  HARBindCommands();
   // The step also resets the interpolation state of QPSUBGEO.
   DINIRegisterStep("MatZeros", +[] {
     GEOInterpolationReset();

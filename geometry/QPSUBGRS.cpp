@@ -19,6 +19,7 @@
 #include "fixlib/FIXLIB.h"
 #include "geometry/QPSUBGEO.h"
 #include "geometry/QPSUBGEO_interp.h"
+#include "geometry/QPSUBHAR.h"
 #include "platform/dialogs.h"
 #include "platform/fault.h"
 #include "platform/text.h"
@@ -44,6 +45,40 @@ struct Family {
   int32_t count;
   ApplyFn apply;
 };
+
+// Where the multiquadric frame differs from the coefficient families.
+struct FrameStyle {
+  std::string smoothName;  // empty: the mode's own name; else the name of modes 2..4
+  std::string readFailure = "Geometrische Transformation/Großbild: Fehler beim Quellbildlesen";
+  int64_t extentStep = 10;  // store variant's sampling of the outline
+  bool limitExtent = false;  // store variant: ratios within ±100, extents conditioned
+  bool askLikeLarge = false;  // store variant's unreadable target file: OK/Cancel
+};
+
+// The two directions of a solved transformation, for the pixel loops.
+struct CoefficientMap {
+  ApplyFn apply;
+  const MATMatrix& fwd;
+  const MATMatrix& inv;
+  void forward(const GEOPoint& g, GEOPoint& t) const { apply(g, t, fwd); }
+  void inverse(const GEOPoint& g, GEOPoint& s) const { apply(g, s, inv); }
+};
+
+struct HardyMap {
+  const HARTransform& fwd;
+  const HARTransform& inv;
+  void forward(const GEOPoint& g, GEOPoint& t) const { HAREvaluate(fwd, g.x, g.y, t.x, t.y); }
+  void inverse(const GEOPoint& g, GEOPoint& s) const { HAREvaluate(inv, g.x, g.y, s.x, s.y); }
+};
+
+const Family kHardyFamily{"Multiquadratische Interpolation", 0, nullptr};
+
+FrameStyle hardyStyle() {
+  FrameStyle f;
+  f.smoothName = "bilinear(-kubisch)";
+  f.readFailure = "Multiquadratische Interpolation/Großbild: Fehler beim Quellbildlesen";
+  return f;
+}
 
 Family familyOf(const std::string& keyword) {
   const std::string k = platform::toUpper(platform::leftChars(keyword, 5));
@@ -81,7 +116,8 @@ struct Outline {
   double rx = 1, ry = 1;
 };
 
-Outline transformedOutline(const FIXHeader& src, const Family& family, const MATMatrix& forward) {
+template <class Map>
+Outline transformedOutline(const FIXHeader& src, const Map& map, int64_t step, bool limitRatio) {
   const int64_t W4 = src.GeoNEPX - src.GeoSWPX, H4 = src.GeoNEPY - src.GeoSWPY;
   // A source one pixel wide or high has no extent to scale by.
   if (W4 == 0 || H4 == 0) platform::raiseFault(platform::kFaultDivisionByZero);
@@ -92,11 +128,11 @@ Outline transformedOutline(const FIXHeader& src, const Family& family, const MAT
   const int64_t X = src.ImgXXXX.lo, Y = src.ImgYYYY.lo;
 
   Outline o;
-  for (int64_t r = -10; r <= Y + 10; r += 10) {
-    for (int64_t c = -10; c <= X + 10; c += 10) {
+  for (int64_t r = -10; r <= Y + 10; r += step) {
+    for (int64_t c = -10; c <= X + 10; c += step) {
       GEOPoint g, t;
       FIXCoordImg2Geo(src, static_cast<double>(c), static_cast<double>(r), g.x, g.y);
-      family.apply(g, t, forward);
+      map.forward(g, t);
       if (t.x > o.maxX) o.maxX = t.x;
       if (t.x < o.minX) o.minX = t.x;
       if (t.y > o.maxY) o.maxY = t.y;
@@ -110,7 +146,21 @@ Outline transformedOutline(const FIXHeader& src, const Family& family, const MAT
   if ((o.maxY - fixCur(src.GeoNEPY)) / py > L) o.maxY = fixCur(src.GeoNEPY + fourDecimals(L * py));
   o.rx = (o.maxX - o.minX) / W;
   o.ry = (o.maxY - o.minY) / H;
+  if (limitRatio) {
+    o.rx = std::clamp(o.rx, -100.0, 100.0);
+    o.ry = std::clamp(o.ry, -100.0, 100.0);
+  }
   return o;
+}
+
+// Extents next to 0 become 0 and far ones are held at ±1e14, so the corners
+// stay within what a header field holds.
+void conditionOutline(Outline& o) {
+  for (double* v : {&o.minX, &o.maxX, &o.minY, &o.maxY}) {
+    if (std::fabs(*v) < 1e-14) *v = 0;
+    if (*v > 1e14) *v = 1e14;
+    if (*v < -1e14) *v = -1e14;
+  }
 }
 
 // Target width and height of the automatic mode, or a refusal (box, 74).
@@ -223,12 +273,16 @@ bool askTargetHeader(FIXHeader& out, bool largeForm) {
   }
 }
 
-std::string taskText(const Family& f, int32_t mode, const char* suffix) {
-  return f.title + ", " + GEOInterpolationNames[static_cast<size_t>(mode - 1)] + suffix;
+std::string taskText(const Family& f, const FrameStyle& style, int32_t mode, const char* suffix) {
+  if (mode == 1) return f.title + ", nächster Nachbar" + suffix;
+  const std::string& name =
+      style.smoothName.empty() ? GEOInterpolationNames[static_cast<size_t>(mode - 1)] : style.smoothName;
+  return f.title + ", " + name + suffix;
 }
 
+template <class Map>
 void resampleStore(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore,
-                   const MATMatrix& Forward, const MATMatrix& Inverse, int32_t& Mode, const Family& fam) {
+                   const Map& map, int32_t& Mode, const Family& fam, const FrameStyle& style = {}) {
   HFServices& hf = HFS();
   HFSStatus(fam.title + ": Zielgeometrie ermitteln ... Bildfläche testen ...");
   const FIXHeader src = RMHeader[static_cast<size_t>(SourceStore)];
@@ -248,13 +302,13 @@ void resampleStore(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target
       break;
     case 3: {
       FIXHeader fromFile;
-      if (!askTargetHeader(fromFile, false)) return;
+      if (!askTargetHeader(fromFile, style.askLikeLarge)) return;
       fresh = src;
       takeGeometry(fresh, fromFile);
       break;
     }
     default: {
-      const Outline o = transformedOutline(src, fam, Forward);
+      Outline o = transformedOutline(src, map, style.extentStep, style.limitExtent);
       tgt = src;
       RMOccupied[static_cast<size_t>(TargetStore)] = -1;
       int32_t tx = 1, ty = 1;
@@ -265,6 +319,7 @@ void resampleStore(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target
       fresh = src;
       fresh.ImgXXXX.lo = tx;
       fresh.ImgYYYY.lo = ty;
+      if (style.limitExtent) conditionOutline(o);
       setOutlineCorners(fresh, o);
     }
   }
@@ -283,7 +338,7 @@ void resampleStore(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target
   GEOPixelVector.redim(1, static_cast<int32_t>(std::max<int64_t>(B, 1)));
   const int64_t TX = tgt.ImgXXXX.lo, TY = tgt.ImgYYYY.lo;
   hf.ProgressBar1().setMax(static_cast<double>((TY + 16) / 20));
-  const std::string task = Mode == 1 ? fam.title + ", nächster Nachbar" : taskText(fam, Mode, "");
+  const std::string task = taskText(fam, style, Mode, "");
   const double sxLo = static_cast<double>(Source.xlo()), sxHi = static_cast<double>(Source.xhi());
   const double syLo = static_cast<double>(Source.ylo()), syHi = static_cast<double>(Source.yhi());
 
@@ -298,7 +353,7 @@ void resampleStore(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target
     for (int64_t i = -15; i <= TX + 16; ++i) {
       GEOPoint g, s;
       tgtGrid.toGeo(static_cast<double>(i), static_cast<double>(j), g);
-      fam.apply(g, s, Inverse);
+      map.inverse(g, s);
       double sx = 0, sy = 0;
       srcGrid.toImage(s, sx, sy);
       if (Mode == 1) {
@@ -318,15 +373,16 @@ void resampleStore(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target
   GEOPixelVector.redim(1, 1);
 }
 
-void resampleLarge(const std::string& SourceFile, const std::string& TargetFile, const MATMatrix& Forward,
-                   const MATMatrix& Inverse, int32_t& Method, const Family& fam) {
+template <class Map>
+void resampleLarge(const std::string& SourceFile, const std::string& TargetFile, const Map& map, int32_t& Method,
+                   const Family& fam, const FrameStyle& style = {}) {
   HFServices& hf = HFS();
   FIXErrCode = 0;
   ByteMatrix& buffer = GTByteStore[0];
   FIXHeader& src = GTSmallHeader[0];
   FIXBytRead(src, buffer, SourceFile, &hf.Text2(), &hf.ProgressBar1());
   if (FIXErrCode != 0) {
-    HFSStatus("Geometrische Transformation/Großbild: Fehler beim Quellbildlesen");
+    HFSStatus(style.readFailure);
     return;
   }
   HFSStatus(fam.title + ": Zielgeometrie ermitteln ... Bildfläche testen ...");
@@ -361,7 +417,7 @@ void resampleLarge(const std::string& SourceFile, const std::string& TargetFile,
       break;
     }
     default: {
-      const Outline o = transformedOutline(src, fam, Forward);
+      const Outline o = transformedOutline(src, map, 10, false);
       markSlot();
       tgt = src;
       tgt.ImgDTyp = "BYTE";
@@ -388,8 +444,7 @@ void resampleLarge(const std::string& SourceFile, const std::string& TargetFile,
   const int64_t XS = src.ImgXXXX.lo, YS = src.ImgYYYY.lo;
   const int64_t TX = tgt.ImgXXXX.lo, TY = tgt.ImgYYYY.lo;
   hf.ProgressBar1().setMax(static_cast<double>(TY / 20));
-  const std::string task =
-      Method == 1 ? fam.title + ", nächster Nachbar/Großbild" : taskText(fam, Method, "/Großbild");
+  const std::string task = taskText(fam, style, Method, "/Großbild");
   FixLine& line = GTRowBlock[kLargeSlot];
   const double xs = static_cast<double>(XS), ys = static_cast<double>(YS);
   const GeoGrid tgtGrid(tgt), srcGrid(src);
@@ -403,7 +458,7 @@ void resampleLarge(const std::string& SourceFile, const std::string& TargetFile,
     for (int64_t i = 1; i <= TX; ++i) {
       GEOPoint g, s;
       tgtGrid.toGeo(static_cast<double>(i), static_cast<double>(j), g);
-      fam.apply(g, s, Inverse);
+      map.inverse(g, s);
       double x = 0, y = 0;
       srcGrid.toImage(s, x, y);
       if (Method == 1) {
@@ -449,7 +504,8 @@ void SUBGrsResample(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Targe
     return;
   }
   HPTrapInRunGeneration(
-      [&] { resampleStore(Source, SourceStore, Target, TargetStore, Forward, Inverse, Mode, fam); });
+      [&] { resampleStore(Source, SourceStore, Target, TargetStore, CoefficientMap{fam.apply, Forward, Inverse}, Mode,
+                          fam); });
 }
 
 void SUBGrsResampleLarge(const std::string& SourceFile, const std::string& TargetFile, const MATMatrix& Forward,
@@ -460,7 +516,40 @@ void SUBGrsResampleLarge(const std::string& SourceFile, const std::string& Targe
     HFSStatus(fam.title + ":Koeffizientenmatrix falsch dimensioniert");
     return;
   }
-  HPTrapInRunGeneration([&] { resampleLarge(SourceFile, TargetFile, Forward, Inverse, Method, fam); });
+  HPTrapInRunGeneration(
+      [&] { resampleLarge(SourceFile, TargetFile, CoefficientMap{fam.apply, Forward, Inverse}, Method, fam); });
+}
+
+void SUBGrsResampleHardy(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore,
+                         const HARTransform& Forward, const HARTransform& Inverse, int32_t& Method) {
+  clampMode(Method);
+  if (Forward.PointCount < 1 || Inverse.PointCount < 1) {
+    FIXErrCode = 75;
+    return;
+  }
+  if (SourceStore < 0 || SourceStore >= RMStoreCount || TargetStore < 0 || TargetStore >= RMStoreCount) {
+    HPTrapInRunGeneration([] { platform::raiseFault(platform::kFaultSubscript); });
+    return;
+  }
+  FrameStyle style = hardyStyle();
+  style.extentStep = 20;
+  style.limitExtent = true;
+  style.askLikeLarge = true;
+  HPTrapInRunGeneration([&] {
+    resampleStore(Source, SourceStore, Target, TargetStore, HardyMap{Forward, Inverse}, Method, kHardyFamily, style);
+  });
+}
+
+void SUBGrsResampleHardyLarge(const std::string& SourceFile, const std::string& TargetFile,
+                              const HARTransform& Forward, const HARTransform& Inverse, int32_t& Method) {
+  clampMode(Method);
+  if (Forward.PointCount < 1 || Inverse.PointCount < 1) {
+    FIXErrCode = 75;
+    return;
+  }
+  HPTrapInRunGeneration([&] {
+    resampleLarge(SourceFile, TargetFile, HardyMap{Forward, Inverse}, Method, kHardyFamily, hardyStyle());
+  });
 }
 
 void SUBGrsLargeMemoryTest(const std::string& File) {

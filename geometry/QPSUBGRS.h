@@ -20,6 +20,7 @@
 #include <string>
 
 #include "fixlib/ImageMatrix.h"
+#include "geometry/QPSUBHAR.h"
 #include "matlib/MATLIB.h"
 
 // Resamples store SourceStore (array Source) into store TargetStore (array
@@ -37,6 +38,16 @@ void SUBGrsResample(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Targe
 // Method 1..4 (clamped in the caller's variable). Outcome in FIXErrCode.
 void SUBGrsResampleLarge(const std::string& SourceFile, const std::string& TargetFile, const MATMatrix& Forward,
                          const MATMatrix& Inverse, int32_t& Method, const std::string& Keyword);
+
+// The same two frames through multiquadric transformations (evaluated as
+// SUBHarEval does). The store form samples the outline every 20 pixels, limits
+// the size ratios to ±100, sets extents below 1e-14 in magnitude to 0 and holds
+// them within ±1e14, and asks OK/Cancel for an unreadable target file (Cancel
+// keeps the read's code). A transformation without points: 75.
+void SUBGrsResampleHardy(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore,
+                         const HARTransform& Forward, const HARTransform& Inverse, int32_t& Method);
+void SUBGrsResampleHardyLarge(const std::string& SourceFile, const std::string& TargetFile,
+                              const HARTransform& Forward, const HARTransform& Inverse, int32_t& Method);
 
 // "Großbild-Speichertest": loads File into GTByteStore[0], shows whether that
 // worked, the image size and the buffer's memory in MByte, and empties the
