@@ -8,7 +8,7 @@
 #include "core/QDGLOBAL.h"
 #include "core/QMSQUEEZ.h"
 #include "fixlib/FIXLIB.h"
-#include "geometry/QPSUBGEO_pairs.h"
+#include "geometry/QPSUBGEO_transform.h"
 #include "geometry/QPSUBGEO_zfactor.h"
 #include "geometry/QPSUBGRS.h"
 #include "geometry/QPSUBHAR.h"
