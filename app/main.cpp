@@ -16,6 +16,7 @@
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/appsetup.h"
 #include "plot/PlotCommands.h"
+#include "projection/ProjectionCommands.h"
 #include "raster/RasterCommands.h"
 #include "raster/knockout/KnockoutCommands.h"
 #include "script/ScriptCommands.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   exchangeRasterBindCommands();
   exchangeTerrainBindCommands();
   scriptBindCommands();
+  projectionBindCommands();
   helpBindCommands();
   // The Extras menu's "Htx-Datei kompilieren".
   SUBHelpCompileHTXFileHook = &SUBHelpCompileHTXFile;

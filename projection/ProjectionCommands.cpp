@@ -1,0 +1,14 @@
+#include "projection/ProjectionCommands.h"
+
+#include "core/QDGLOBAL.h"
+#include "core/QMSQUEEZ.h"
+#include "projection/QPSUBRTT.h"
+
+void projectionBindCommands() {
+  CMDBind("RTA-Transformato", [](CMDParams& p) { SUBRttTransformator(RMMat[4], 4, RMMat[0], 0, p.IntPar1, p.StrPar1); });
+  CMDBind("RTA-Directtransf", [](CMDParams& p) {
+    SUBRttDirectTransformator(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.IntPar1, p.StrPar1);
+  });
+  CMDBind("RTA-Radiometriet", [](CMDParams& p) { SUBRttRadioEngine(RMMat[4], 4, RMMat[0], 0, p.StrPar1); });
+  CMDBind("RTA-Merkmalsraum", [](CMDParams& p) { SUBRttColorEngine(RMMat[4], 4, RMMat[0], 0, p.StrPar1); });
+}
