@@ -11,8 +11,10 @@
 #include "fixlib/FIXLIB.h"
 #include "geometry/QPSUBGEO_interp.h"
 #include "geometry/QPSUBGRS.h"
+#include "geometry/QPSUBGSV.h"
 #include "platform/dialogs.h"
 #include "plot/PLTLIB.h"
+#include "plot/QPSUBNET.h"
 #include "raster/QPSUBRES.h"
 
 namespace {
@@ -424,6 +426,7 @@ GEOMarkSeam GEOPlotLibraryMarks() {
 void geometryBindCommands() {
   GEOMarks = GEOPlotLibraryMarks();
   RESGeoInterpolateHook = &GEOInterpolateForRaster;
+  SUBNetHelmertHook = &SUBGsvHelmert;
   GRSBindCommands();
   // The step also resets the interpolation state of QPSUBGEO.
   DINIRegisterStep("MatZeros", +[] {
