@@ -168,7 +168,7 @@ TEST_F(FillTest, GeoStartAndUndoCapture) {
   fill(104, 201);  // image (1.4, 1.1)
   EXPECT_EQ(picture(), (std::vector<std::string>{"ffff", "f##f", "ffff"}));
   EXPECT_EQ(PLTUndoCount, 10);
-  for (int32_t r = 1; r <= PLTUndoCount; ++r) EXPECT_EQ(*PLTUndoRecord.row(r, 1 + 2), 0.0f);
+  for (int32_t r = 1; r <= PLTUndoCount; ++r) EXPECT_EQ(PLTUndoRecord.row(r, 1)[2], 0.0f);
 }
 
 TEST_F(FillTest, ControlPointDisplayDrawsOnlySign8) {
