@@ -51,6 +51,10 @@ struct FillProbe {
   bool refused(int64_t x, int64_t y) const {
     if (x < 1 || x > X || y < 1 || y > Y) return true;
     const float* px = origin + (y - 1) * nx + (x - 1);
+    // Band 1 alone tells most open pixels: the other bands are read only
+    // when it holds the border or the fill value.
+    const float v1 = px[0];
+    if (v1 != zb[0] && v1 != zf[0]) return false;
     bool border = true, filled = true;
     for (int64_t b = 0; b < nb; ++b) {
       const float v = px[b * bandStride];
@@ -59,7 +63,20 @@ struct FillProbe {
     }
     return border || filled;
   }
+
+  // Asks the caches for the pixel (x, y) of every band ahead of its test:
+  // the walk runs along columns as well as rows, and a step along a column
+  // crosses a whole row of memory. A hint only; positions off the image are
+  // left alone.
+  void prefetch(int64_t x, int64_t y) const {
+    if (x < 1 || x > X || y < 1 || y > Y) return;
+    const float* px = origin + (y - 1) * nx + (x - 1);
+    for (int64_t b = 0; b < nb; ++b) __builtin_prefetch(px + b * bandStride);
+  }
 };
+
+// How far ahead of the walk the pixels are asked for.
+constexpr int32_t kPrefetchAhead = 8;
 
 // The probe of a store whose image area must lie inside its array: a header
 // that promises more than the array holds is the fault 9, never a read
@@ -133,15 +150,48 @@ void PLTFill(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const
   std::unique_ptr<int16_t[]> stackY(new int16_t[entries]);
   std::unique_ptr<uint8_t[]> stackDir(new uint8_t[entries]);
 
-  int32_t d = 1, j = 1, tests = 0, set = 0, lastTests = 0;
+  int32_t d = 1, j = 1, tests = 0, set = 0;
+  // The test count at the previous progress step and the next multiple of
+  // kProgressEvery above it: the step acts when the count reaches it.
+  int32_t lastTests = 0, nextStep = kProgressEvery;
+  // Refused tests in a row at the position on top of the stack.
+  int32_t refusedRun = 0;
   std::array<int16_t, 2> P{static_cast<int16_t>(sx), static_cast<int16_t>(sy)};
+
+  // The progress step after a refused test with the count `count`; false
+  // when the operator aborted.
+  auto progressStep = [&](int32_t count) {
+    if (count >= nextStep) {
+      status("Vektorplot: Flächenfüllung ... aktuelle Stacktiefe: " + grouped(d) + "/" +
+             grouped(PLTFillStackSize) + ". Punkt/Zyklus/Timeout: " + grouped(set) + "/" + grouped(count) + "/" +
+             grouped(PLTFillTimeout) + " ");
+      platform::doEvents();
+      if (FIXAbortSignal == -1) {
+        status("Vektorplot: Flächenfüll-Abbruch durch Bedienereingriff.");
+        FIXErrCode = 90;
+        FIXAbortSignal = 0;
+        return false;
+      }
+      if (count / kRedrawEvery != lastTests / kRedrawEvery && GLBTestGeneration == -1) {
+        int32_t accumulator = 0;
+        HFS().PICShoStore(accumulator);
+      }
+      nextStep = (count / kProgressEvery + 1) * kProgressEvery;
+    }
+    lastTests = count;
+    return true;
+  };
 
   while (true) {
     if (j >= kTurnLimit) {
       --d;
       if (d == 1) break;
+      // Positions are abandoned in the reverse order of the stack.
+      if (d > kPrefetchAhead)
+        probe.prefetch(stackX[static_cast<size_t>(d - kPrefetchAhead)], stackY[static_cast<size_t>(d - kPrefetchAhead)]);
       P = {stackX[static_cast<size_t>(d)], stackY[static_cast<size_t>(d)]};
       j = stackDir[static_cast<size_t>(d)];
+      refusedRun = 0;
     }
     ++tests;
     if (!probe.refused(P[0], P[1])) {
@@ -165,6 +215,9 @@ void PLTFill(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const
       ++d;
       P[0] = static_cast<int16_t>(P[0] + kStepX[j]);
       P[1] = static_cast<int16_t>(P[1] + kStepY[j]);
+      // The walk goes straight on while it can.
+      probe.prefetch(P[0] + kPrefetchAhead * kStepX[j], P[1] + kPrefetchAhead * kStepY[j]);
+      refusedRun = 0;
       continue;
     }
     if (d == 1) break;
@@ -176,24 +229,21 @@ void PLTFill(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const
     k = j % 4;
     P[0] = static_cast<int16_t>(P[0] + kStepX[k]);
     P[1] = static_cast<int16_t>(P[1] + kStepY[k]);
+    if (!progressStep(tests)) return;
 
-    if (tests / kProgressEvery != lastTests / kProgressEvery) {
-      status("Vektorplot: Flächenfüllung ... aktuelle Stacktiefe: " + grouped(d) + "/" +
-             grouped(PLTFillStackSize) + ". Punkt/Zyklus/Timeout: " + grouped(set) + "/" + grouped(tests) + "/" +
-             grouped(PLTFillTimeout) + " ");
-      platform::doEvents();
-      if (FIXAbortSignal == -1) {
-        status("Vektorplot: Flächenfüll-Abbruch durch Bedienereingriff.");
-        FIXErrCode = 90;
-        FIXAbortSignal = 0;
-        return;
+    // Four refusals in a row: every side of the top position is closed, and
+    // nothing changes while it turns, so its remaining turns are refused
+    // tests as well. They are counted (with the progress step they would
+    // meet) without being made.
+    if (++refusedRun >= 4 && j < kTurnLimit) {
+      const int32_t rest = kTurnLimit - j;
+      if (tests + rest >= nextStep) {
+        if (!progressStep(nextStep)) return;
       }
-      if (tests / kRedrawEvery != lastTests / kRedrawEvery && GLBTestGeneration == -1) {
-        int32_t accumulator = 0;
-        HFS().PICShoStore(accumulator);
-      }
+      tests += rest;
+      lastTests = tests;
+      j = kTurnLimit;  // the top is abandoned next
     }
-    lastTests = tests;
   }
   status("Vektorplot: Fläche füllen fertig.");
 }
