@@ -251,6 +251,117 @@ TEST_F(FillTest, PositionTest) {
   EXPECT_EQ(tests, 6);
 }
 
+// The walk written out plainly, test by test, as the reference of the
+// shortcuts FILL takes: the progress steps it reports (depth, set count, test
+// count) and the pixels it writes must be the same.
+struct Walk {
+  std::vector<std::array<int64_t, 3>> steps;
+  int code = 0;
+};
+Walk referenceWalk(ImageMatrix& m, int64_t X, int64_t Y, int64_t sx, int64_t sy, const std::vector<float>& zb,
+                   const std::vector<float>& zf) {
+  Walk w;
+  const int dx[4] = {1, 0, -1, 0}, dy[4] = {0, -1, 0, 1};
+  auto refused = [&](int64_t x, int64_t y) {
+    if (x < 1 || x > X || y < 1 || y > Y) return true;
+    bool border = true, filled = true;
+    for (size_t b = 0; b < zb.size(); ++b) {
+      border = border && m.at(x, y, static_cast<int64_t>(b) + 1) == zb[b];
+      filled = filled && m.at(x, y, static_cast<int64_t>(b) + 1) == zf[b];
+    }
+    return border || filled;
+  };
+  std::vector<std::array<int64_t, 3>> stack(1000001);
+  int64_t d = 1, j = 1, tests = 0, set = 0, last = 0, px = sx, py = sy;
+  while (true) {
+    if (j >= 32) {
+      --d;
+      if (d == 1) break;
+      px = stack[d][0];
+      py = stack[d][1];
+      j = stack[d][2];
+    }
+    ++tests;
+    if (!refused(px, py)) {
+      for (size_t b = 0; b < zf.size(); ++b) m.at(px, py, static_cast<int64_t>(b) + 1) = zf[b];
+      ++set;
+      j %= 4;
+      stack[d] = {px, py, j};
+      if (d == 1000000) {
+        w.code = 50;
+        return w;
+      }
+      ++d;
+      px += dx[j];
+      py += dy[j];
+      continue;
+    }
+    if (d == 1) break;
+    px -= dx[j % 4];
+    py -= dy[j % 4];
+    ++j;
+    px += dx[j % 4];
+    py += dy[j % 4];
+    if (tests / 100000 != last / 100000) w.steps.push_back({d, set, tests});
+    last = tests;
+  }
+  return w;
+}
+
+// The numbers of the progress texts in the status log.
+std::vector<std::array<int64_t, 3>> reportedSteps(const std::vector<std::string>& log) {
+  const std::regex text(
+      "Vektorplot: Flächenfüllung \\.\\.\\. aktuelle Stacktiefe: ([0-9,]+)/1,000,000\\. "
+      "Punkt/Zyklus/Timeout: ([0-9,]+)/([0-9,]+)/100,000,000 ");
+  auto number = [](std::string t) {
+    t.erase(std::remove(t.begin(), t.end(), ','), t.end());
+    return std::stoll(t);
+  };
+  std::vector<std::array<int64_t, 3>> out;
+  std::smatch m;
+  for (const std::string& t : log)
+    if (std::regex_match(t, m, text)) out.push_back({number(m[1]), number(m[2]), number(m[3])});
+  return out;
+}
+
+TEST_F(FillTest, SameWalkAsThePlainReference) {
+  platform::setDecimalSeparator('.');
+  std::mt19937 rng(80);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    int32_t X, Y, bands;
+    double density;
+    float fill;
+  } cases[] = {{300, 200, 3, 0.05, 5}, {300, 200, 1, 0.15, 5}, {120, 90, 2, 0.0, 5}, {250, 250, 3, 0.25, 5},
+               {60, 40, 1, 0.1, 1}, {80, 60, 2, 0.1, nan}};
+  size_t reported = 0;
+  for (const Case& c : cases) {
+    std::uniform_real_distribution<double> u(0, 1);
+    makeStore(0, c.X, c.Y, c.bands);
+    for (int64_t y = 1; y <= c.Y; ++y)
+      for (int64_t x = 1; x <= c.X; ++x)
+        if (u(rng) < c.density)
+          for (int64_t b = 1; b <= c.bands; ++b) RMMat[0].at(x, y, b) = 1;
+    const int64_t sx = c.X / 2, sy = c.Y / 2;
+    for (int64_t b = 1; b <= c.bands; ++b) RMMat[0].at(sx, sy, b) = 0;
+    ImageMatrix ref = RMMat[0];
+    const std::vector<float> zb(static_cast<size_t>(c.bands), 1.0f), zf(static_cast<size_t>(c.bands), c.fill);
+    const Walk want = referenceWalk(ref, c.X, c.Y, sx, sy, zb, zf);
+    hf.text2.log.clear();
+    FIXErrCode = 0;
+    PLTFill(RMMat[0], 0, P(static_cast<double>(sx), static_cast<double>(sy)), Z(1, c.bands), Z(c.fill, c.bands));
+    EXPECT_EQ(FIXErrCode, want.code) << c.X << "x" << c.Y;
+    EXPECT_EQ(reportedSteps(log()), want.steps) << c.X << "x" << c.Y << " density " << c.density;
+    reported += want.steps.size();
+    const float* a = RMMat[0].data();
+    const float* b = ref.data();
+    size_t differ = 0;
+    for (int64_t i = 0; i < ref.size(); ++i) differ += !(a[i] == b[i] || (a[i] != a[i] && b[i] != b[i]));
+    EXPECT_EQ(differ, 0u) << c.X << "x" << c.Y;
+  }
+  EXPECT_GT(reported, 20u);
+}
+
 // The written set equals the start's 4-connected component of the pixels that
 // are neither border nor fill in every band, as scipy.ndimage.label finds it.
 TEST_F(FillTest, MatchesScipyLabelOnRandomStores) {
