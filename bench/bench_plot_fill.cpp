@@ -1,5 +1,6 @@
 // FILL of a whole open 990 x 990 three-band store from its centre with the
-// undo record closed; prints "fill_seconds <s>" for bench_plot_fill.sh, which
+// undo record closed; prints "fill_seconds <s>" (the fastest of seven runs)
+// for bench_plot_fill.sh, which
 // sets it against numpy and scipy doing the same fill by labelling. Then the
 // stack overflow run on an open one-band 8000 x 8000 store: prints
 // "overflow_code <c>", "overflow_pixels <n>" and "overflow_peak_growth_mb <m>",
@@ -9,9 +10,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
-#include "bench/bench_util.h"
 #include "core/QDGLOBAL.h"
 #include "core/QDINIQRL.h"
 #include "fixlib/FIXLIB.h"
@@ -33,24 +34,31 @@ QRLList<double> point(double x, double y) {
   return p;
 }
 
-void BM_Fill990(benchmark::State& state) {
+// The fastest of seven fills, timed like the peer's side of the script.
+double fill990Seconds() {
   makeStore(990, 990, 3);
   PLTInit();
   PLTUndoClose();
   COORDMODE = 0;
   const QRLList<float> zb(1, 3, 1.0f);
-  QRLList<float> zf(1, 3, 5.0f);
-  for (auto _ : state) {
-    state.PauseTiming();
+  const QRLList<float> zf(1, 3, 5.0f);
+  double best = 1e30;
+  for (int rep = 0; rep < 7; ++rep) {
     std::fill(RMMat[0].data(), RMMat[0].data() + RMMat[0].size(), 0.0f);
     FIXErrCode = 0;
-    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
     PLTFill(RMMat[0], 0, point(495, 495), zb, zf);
-    benchmark::ClobberMemory();
+    const std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
+    best = std::min(best, dt.count());
+    if (FIXErrCode != 0) return -1;
   }
-  if (FIXErrCode != 0) state.SkipWithError("fill failed");
+  return best;
 }
-BENCHMARK(BM_Fill990)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_Fill990(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(fill990Seconds());
+}
+BENCHMARK(BM_Fill990)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 double peakMb() {
   rusage u{};
@@ -62,9 +70,7 @@ double peakMb() {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  benchutil::TimeCollector reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("fill_seconds %.4f\n", reporter.time("BM_Fill990") / 1000.0);
+  std::printf("fill_seconds %.4f\n", fill990Seconds());
 
   makeStore(8000, 8000, 1);
   PLTInit();

@@ -52,16 +52,16 @@ struct FillProbe {
     if (x < 1 || x > X || y < 1 || y > Y) return true;
     const float* px = origin + (y - 1) * nx + (x - 1);
     // Band 1 alone tells most open pixels: the other bands are read only
-    // when it holds the border or the fill value.
-    const float v1 = px[0];
-    if (v1 != zb[0] && v1 != zf[0]) return false;
-    bool border = true, filled = true;
-    for (int64_t b = 0; b < nb; ++b) {
-      const float v = px[b * bandStride];
-      border = border && v == zb[b];
-      filled = filled && v == zf[b];
+    // when it holds the border or the fill value. Without branches per band.
+    float v = px[0];
+    bool border = v == zb[0], filled = v == zf[0];
+    if (!(border | filled)) return false;
+    for (int64_t b = 1; b < nb; ++b) {
+      v = px[b * bandStride];
+      border &= v == zb[b];
+      filled &= v == zf[b];
     }
-    return border || filled;
+    return border | filled;
   }
 
   // Asks the caches for the pixel (x, y) of every band ahead of its test:
@@ -76,7 +76,7 @@ struct FillProbe {
 };
 
 // How far ahead of the walk the pixels are asked for.
-constexpr int32_t kPrefetchAhead = 8;
+constexpr int32_t kPrefetchAhead = 32;
 
 // The probe of a store whose image area must lie inside its array: a header
 // that promises more than the array holds is the fault 9, never a read
@@ -151,17 +151,24 @@ void PLTFill(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const
   std::unique_ptr<uint8_t[]> stackDir(new uint8_t[entries]);
 
   int32_t d = 1, j = 1, tests = 0, set = 0;
-  // The test count at the previous progress step and the next multiple of
-  // kProgressEvery above it: the step acts when the count reaches it.
-  int32_t lastTests = 0, nextStep = kProgressEvery;
+  // The progress step acts when the test count has passed a multiple of
+  // kProgressEvery since the previous step: when it reaches nextStep, the
+  // multiple above the count of the previous step.
+  int32_t nextStep = kProgressEvery;
   // Refused tests in a row at the position on top of the stack.
   int32_t refusedRun = 0;
+  // Whether the walk has just abandoned the position on top of the stack.
+  bool abandoned = false;
+  // A written pixel holds the fill values and is refused by its test, unless
+  // a fill value is NaN (which equals nothing).
+  bool fillSure = true;
+  for (int64_t b = 0; b < probe.nb; ++b) fillSure = fillSure && !std::isnan(zfv[b]);
   std::array<int16_t, 2> P{static_cast<int16_t>(sx), static_cast<int16_t>(sy)};
 
   // The progress step after a refused test with the count `count`; false
   // when the operator aborted.
-  auto progressStep = [&](int32_t count) {
-    if (count >= nextStep) {
+  auto progressAct = [&](int32_t count) {
+    {
       status("Vektorplot: Flächenfüllung ... aktuelle Stacktiefe: " + grouped(d) + "/" +
              grouped(PLTFillStackSize) + ". Punkt/Zyklus/Timeout: " + grouped(set) + "/" + grouped(count) + "/" +
              grouped(PLTFillTimeout) + " ");
@@ -172,29 +179,44 @@ void PLTFill(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const
         FIXAbortSignal = 0;
         return false;
       }
-      if (count / kRedrawEvery != lastTests / kRedrawEvery && GLBTestGeneration == -1) {
+      // The previous step's count lies in [nextStep - kProgressEvery, nextStep),
+      // so its quotient by kRedrawEvery is that of the lower bound.
+      if (count / kRedrawEvery != (nextStep - kProgressEvery) / kRedrawEvery && GLBTestGeneration == -1) {
         int32_t accumulator = 0;
         HFS().PICShoStore(accumulator);
       }
       nextStep = (count / kProgressEvery + 1) * kProgressEvery;
     }
-    lastTests = count;
     return true;
   };
+  auto progressStep = [&](int32_t count) { return count < nextStep || progressAct(count); };
 
   while (true) {
     if (j >= kTurnLimit) {
       --d;
       if (d == 1) break;
       // Positions are abandoned in the reverse order of the stack.
-      if (d > kPrefetchAhead)
-        probe.prefetch(stackX[static_cast<size_t>(d - kPrefetchAhead)], stackY[static_cast<size_t>(d - kPrefetchAhead)]);
+      // Positions are abandoned in the reverse order of the stack; the one
+      // kPrefetchAhead below will test its neighbours in the rows around it.
+      if (d > kPrefetchAhead) {
+        const int16_t ax = stackX[static_cast<size_t>(d - kPrefetchAhead)];
+        const int16_t ay = stackY[static_cast<size_t>(d - kPrefetchAhead)];
+        probe.prefetch(ax, ay);
+        probe.prefetch(ax, ay - 1);
+        probe.prefetch(ax, ay + 1);
+      }
       P = {stackX[static_cast<size_t>(d)], stackY[static_cast<size_t>(d)]};
       j = stackDir[static_cast<size_t>(d)];
       refusedRun = 0;
+      abandoned = true;
     }
     ++tests;
-    if (!probe.refused(P[0], P[1])) {
+    // The position just abandoned and the one below the top of the stack
+    // were written by this run: their test refuses them without a look.
+    const bool known = fillSure && (abandoned || (d >= 3 && P[0] == stackX[static_cast<size_t>(d - 2)] &&
+                                                  P[1] == stackY[static_cast<size_t>(d - 2)]));
+    abandoned = false;
+    if (!known && !probe.refused(P[0], P[1])) {
       if (tests > PLTFillTimeout) {
         status("Vektorplot: Flächenfüll-Abbruch infolge TimeOut.");
         FIXErrCode = 89;
@@ -202,7 +224,7 @@ void PLTFill(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const
       }
       PLTUndoSavePixel(pixels, P, fill);
       ++set;
-      j %= 4;
+      j &= 3;  // j is never negative: modulo 4
       stackX[static_cast<size_t>(d)] = P[0];
       stackY[static_cast<size_t>(d)] = P[1];
       stackDir[static_cast<size_t>(d)] = static_cast<uint8_t>(j);
@@ -222,11 +244,11 @@ void PLTFill(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const
     }
     if (d == 1) break;
     // Back onto the top of the stack, then the next direction.
-    int32_t k = j % 4;
+    int32_t k = j & 3;
     P[0] = static_cast<int16_t>(P[0] - kStepX[k]);
     P[1] = static_cast<int16_t>(P[1] - kStepY[k]);
     ++j;
-    k = j % 4;
+    k = j & 3;
     P[0] = static_cast<int16_t>(P[0] + kStepX[k]);
     P[1] = static_cast<int16_t>(P[1] + kStepY[k]);
     if (!progressStep(tests)) return;
@@ -241,7 +263,6 @@ void PLTFill(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const
         if (!progressStep(nextStep)) return;
       }
       tests += rest;
-      lastTests = tests;
       j = kTurnLimit;  // the top is abandoned next
     }
   }
