@@ -14,8 +14,10 @@
 #include "geometry/QPSUBGEO_reset.h"
 #include "geometry/QPSUBGRS.h"
 #include "geometry/QPSUBGEO_transform.h"
+#include "geometry/QPSUBGSV.h"
 #include "platform/dialogs.h"
 #include "plot/PLTLIB.h"
+#include "plot/QPSUBNET.h"
 #include "raster/QPSUBRES.h"
 
 namespace {
@@ -427,6 +429,7 @@ GEOMarkSeam GEOPlotLibraryMarks() {
 void geometryBindCommands() {
   GEOMarks = GEOPlotLibraryMarks();
   RESGeoInterpolateHook = &GEOInterpolateForRaster;
+  SUBNetHelmertHook = &SUBGsvHelmert;
   GRSBindCommands();
   GEOTransformBindCommands();
   GEOUtilityBindCommands();

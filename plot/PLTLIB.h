@@ -214,6 +214,23 @@ void PLTPath(ImageMatrix& pixels, int32_t store, const std::string& path, const 
 // element 0 is 0, or -1 when token i is the last one.
 void PLTPathArgs(const std::vector<std::string>& tokens, int32_t& i, std::vector<double>& args);
 
+// ---- flood fill ------------------------------------------------------------------------------
+// The limits of one FILL run: stack entries and position tests.
+inline constexpr int32_t PLTFillStackSize = 1000000;
+inline constexpr int32_t PLTFillTimeout = 100000000;
+// FILL p() zb() zf(): the area around p() reachable through side neighbours
+// that are neither border (zb in every band) nor already fill (zf in every
+// band) takes zf; the outcome is in FIXErrCode (48, 50, 89, 90, 97 on a
+// failure, unchanged on success). zb needs an element for every band of the
+// store (fault 9 otherwise, before anything is written).
+void PLTFill(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const QRLList<float>& zb,
+             const QRLList<float>& zf);
+// The position test of FILL: adds 1 to tests; true (refused) outside
+// 1..X x 1..Y of the store's header, on a border pixel or on a pixel holding
+// the fill values in every band.
+bool PLTFillTest(const ImageMatrix& pixels, int32_t store, const std::array<int16_t, 2>& pos,
+                 const QRLList<float>& zb, const QRLList<float>& fill, int32_t& tests);
+
 // ---- internal helpers shared by the units --------------------------------------------------
 namespace pltdetail {
 // Header of store 0..31 (fault 9 otherwise).

@@ -1,8 +1,11 @@
 // The plot library's start-up steps.
 #include "plot/PlotCommands.h"
 
+#include "core/QDGLOBAL.h"
 #include "core/QDINIQRL.h"
+#include "core/QMSQUEEZ.h"
 #include "plot/PLTLIB.h"
+#include "plot/QPSUBNET.h"
 
 void PLTStartupInit() {
   PLTInit();
@@ -21,4 +24,8 @@ void PLTPenBrushState() {
 void plotBindCommands() {
   DINIRegisterStep("PLTInit", &PLTStartupInit);
   DINIRegisterStep("PLTPenBrushState", &PLTPenBrushState);
+  CMDBind("Netz plotten----", [](CMDParams& p) {
+    SUBNetPlot(RMMat[0], 0, p.IntPar1, p.RealPar1, p.RealPar2, CMDExtraPar1);
+  });
+  CMDBind("Netzgenerierung-", [](CMDParams& p) { SUBNetGenerate(p.StrPar1); });
 }

@@ -1,6 +1,7 @@
 // The plot library's start-up: registers its steps of the global
 // initialisation ("PLTInit", "PLTPenBrushState"). The program's start-up calls
-// it in subsystem order, before the global initialisation runs.
+// it in subsystem order, before the global initialisation runs. Binds the grid
+// commands "Netz plotten----" and "Netzgenerierung-".
 #pragma once
 
 void plotBindCommands();
