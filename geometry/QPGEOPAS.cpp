@@ -11,6 +11,7 @@
 #include "fixlib/FIXLIB.h"
 #include "geometry/QPSUBGEO_interp.h"
 #include "geometry/QPSUBGRS.h"
+#include "geometry/QPSUBGEO_transform.h"
 #include "platform/dialogs.h"
 #include "plot/PLTLIB.h"
 #include "raster/QPSUBRES.h"
@@ -425,6 +426,7 @@ void geometryBindCommands() {
   GEOMarks = GEOPlotLibraryMarks();
   RESGeoInterpolateHook = &GEOInterpolateForRaster;
   GRSBindCommands();
+  GEOTransformBindCommands();
   // The step also resets the interpolation state of QPSUBGEO.
   DINIRegisterStep("MatZeros", +[] {
     GEOInterpolationReset();

@@ -1,0 +1,462 @@
+// Enlargement, rotation and rotation-stretch.
+#include "geometry/QPSUBGEO_enlarge.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "geometry/QPSUBGEO.h"
+#include "platform/dialogs.h"
+#include "tests/geometry/geo_command_fixture.h"
+
+namespace {
+
+using geotest::GeoCommand;
+using platform::kIdOK;
+namespace fs = std::filesystem;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+float ramp(int64_t x, int64_t y, int64_t b) { return float(3 * x + 5 * y + 100 * b); }
+
+class Enlarge : public GeoCommand {
+ protected:
+  void enlarge(double fx, double fy, int32_t method) { SUBGeoEnlarge(RMMat[4], 4, RMMat[0], 0, fx, fy, method); }
+};
+
+TEST_F(Enlarge, SizeAndCornersKeepTheOuterPixelCentres) {
+  struct Case {
+    int32_t X;
+    double f;
+    int32_t want;
+  } cases[] = {{101, 3, 301}, {10, 0.5, 6}, {800, 2, 1599}, {800, 0.5, 401}, {1, 7, 1}, {1, 0.3, 1}, {4, 1, 4}};
+  for (const Case& c : cases) {
+    store(4, c.X, 3, 1, 10, 20, 10 + 0.01 * (c.X - 1), 20.02, ramp);
+    enlarge(c.f, 1, 1);
+    ASSERT_EQ(FIXErrCode, 0) << c.X << " " << c.f;
+    const FIXHeader& t = RMHeader[0];
+    EXPECT_EQ(t.ImgXXXX.lo, c.want) << c.X << " " << c.f;
+    EXPECT_EQ(t.ImgYYYY.lo, 3);
+    EXPECT_EQ(t.GeoSWPX, 100000);
+    EXPECT_EQ(t.GeoSWPY, 200000);
+    EXPECT_EQ(t.GeoNEPX, std::llround((10 + (c.want - 1) * 0.01 / c.f) * 10000)) << c.X << " " << c.f;
+    EXPECT_EQ(t.GeoNEPY, 200200);
+    EXPECT_EQ(RMOccupied[0], -1);
+    EXPECT_EQ(RMMat[0].xhi(), c.want + 16);
+  }
+  EXPECT_EQ(status(), "Bildgeometrievergrößerung: Fertig.");
+}
+
+// Factor 1, nearest neighbour: the interior is the source; the outermost
+// margin row and column keep the clear value, the rest of the margin comes
+// from the extrapolated source margin.
+TEST_F(Enlarge, FactorOneNearestKeepsTheImage) {
+  FIXClearValue = -5555.0f;
+  store(4, 12, 9, 2, 0, 0, 0.11, 0.08, ramp);
+  enlarge(1, 1, 1);
+  ASSERT_EQ(FIXErrCode, 0);
+  const ImageMatrix& t = RMMat[0];
+  for (int64_t b = 1; b <= 2; ++b)
+    for (int64_t y = -15; y <= 9 + 15; ++y)
+      for (int64_t x = -15; x <= 12 + 15; ++x) ASSERT_EQ(t.at(x, y, b), ramp(x, y, b)) << x << "," << y;
+  for (int64_t x = -15; x <= 28; ++x) EXPECT_EQ(t.at(x, 25, 1), -5555.0f);
+  for (int64_t y = -15; y <= 25; ++y) EXPECT_EQ(t.at(28, y, 2), -5555.0f);
+}
+
+// Bilinear on a plane gives the plane at the sampled position (with the
+// interpolator's fixed shift), also in the margins from the extrapolated source.
+TEST_F(Enlarge, BilinearOnAPlaneAndTheEmptyMargin) {
+  struct Case {
+    double fx, fy;
+    int64_t NX, NY;
+    bool someEmpty;
+  } cases[] = {{2.5, 1.5, 49, 24, false}, {0.4, 0.5, 9, 9, true}};
+  for (const Case& c : cases) {
+    store(4, 20, 16, 1, 0, 0, 0.19, 0.15, [](int64_t x, int64_t y, int64_t) {
+      return (x < 1 || y < 1 || x > 20 || y > 16) ? -9999.0f : float(2 * x + 3 * y);
+    });
+    enlarge(c.fx, c.fy, 2);
+    ASSERT_EQ(FIXErrCode, 0);
+    const int64_t NX = RMHeader[0].ImgXXXX.lo, NY = RMHeader[0].ImgYYYY.lo;
+    EXPECT_EQ(NX, c.NX);
+    EXPECT_EQ(NY, c.NY);
+    const ImageMatrix& t = RMMat[0];
+    int inner = 0, empty = 0;
+    for (int64_t j = -15; j <= NY + 16; ++j) {
+      for (int64_t i = -15; i <= NX + 16; ++i) {
+        const double sx = (i - 1) / c.fx + 1.000001, sy = (j - 1) / c.fy + 1.000001;
+        if (sx <= -12 || sy <= -12 || sx >= 20 + 13 || sy >= 16 + 13) {
+          ASSERT_EQ(t.at(i, j, 1), -9999.0f) << i << "," << j;
+          ++empty;
+        } else if (sx > -11 && sy > -11 && sx < 31 && sy < 27) {
+          ASSERT_NEAR(t.at(i, j, 1), 2 * (sx + 0.0003) + 3 * (sy - 0.0002), 2e-3) << i << "," << j;
+          ++inner;
+        }
+      }
+    }
+    EXPECT_GT(inner, 300);
+    EXPECT_EQ(empty > 100, c.someEmpty);
+    // The source margin was extrapolated in place.
+    EXPECT_EQ(RMMat[4].at(-3, 5, 1), float(2 * -3 + 3 * 5));
+  }
+}
+
+TEST_F(Enlarge, RefusedParametersLeaveTheTargetAlone) {
+  store(4, 10, 10, 1, 0, 0, 9, 9, ramp);
+  store(0, 3, 3, 1, 0, 0, 2, 2, [](int64_t, int64_t, int64_t) { return 7.0f; });
+  struct Case {
+    double fx, fy;
+    uint8_t code;
+  } cases[] = {{0, 1, 97},    {1, -2, 97},     {kNaN, 1, 97}, {1, kInf, 97},
+               {-kInf, 1, 97}, {30000, 1, 74}, {1, 29128, 74}};
+  for (const Case& c : cases) {
+    enlarge(c.fx, c.fy, 2);
+    EXPECT_EQ(FIXErrCode, c.code) << c.fx << " " << c.fy;
+    EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 3);
+    EXPECT_EQ(RMMat[0].at(2, 2, 1), 7.0f);
+  }
+  SUBGeoEnlarge(RMMat[4], 4, RMMat[4], 4, 2, 2, 1);
+  EXPECT_EQ(FIXErrCode, 97);
+}
+
+// A source array smaller than its header is a run-time fault: 86.
+TEST_F(Enlarge, FaultsAndAbort) {
+  store(4, 10, 10, 1, 0, 0, 9, 9, ramp);
+  RMHeader[4].ImgXXXX.lo = 50;
+  enlarge(2, 2, 1);
+  EXPECT_EQ(FIXErrCode, 86);
+
+  // An abort at row 20 keeps the rows done; the rest stays empty.
+  store(4, 30, 30, 1, 0, 0, 29, 29, ramp);
+  const int64_t before = h->doEventsCalls();
+  enlarge(2, 2, 1);
+  ASSERT_EQ(FIXErrCode, 0);
+  const int64_t polls = h->doEventsCalls() - before;  // the last four: rows 0, 20, 40, 60
+  h->onDoEvents(static_cast<int>(polls - 2), [] { FIXAbortSignal = -1; });
+  enlarge(2, 2, 1);
+  EXPECT_EQ(FIXErrCode, 90);
+  EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 59);
+  int64_t last = -16;
+  for (int64_t j = -15; j <= 75; ++j)
+    if (RMMat[0].at(21, j, 1) != -9999.0f) last = j;
+  EXPECT_EQ(last, 20);
+}
+
+TEST_F(Enlarge, DispatcherKeysPassTheirFactors) {
+  struct Case {
+    const char* name;
+    double r1, r2;
+    int32_t X, Y;
+  } cases[] = {{"Vergrößerung", 2, 0, 19, 11}, {"VergrößerungXY", 2, 3, 19, 16}, {"Verkleinerung", 0.5, 0, 6, 4}};
+  for (const Case& c : cases) {
+    store(0, 10, 6, 1, 0, 0, 9, 5, ramp);
+    squeeze(c.name, "GEO", 1, c.r1, c.r2);
+    ASSERT_EQ(FIXErrCode, 0) << c.name;
+    EXPECT_EQ(RMHeader[0].ImgXXXX.lo, c.X) << c.name;
+    EXPECT_EQ(RMHeader[0].ImgYYYY.lo, c.Y) << c.name;
+  }
+}
+
+// ---- rotation -----------------------------------------------------------------
+
+class Rotate : public GeoCommand {
+ protected:
+  // Store 4: 41 x 31 over (100, 200) .. (100.4, 200.3), centre (100.2, 200.15).
+  void source() {
+    store(4, 41, 31, 1, 100, 200, 100.4, 200.3, [](int64_t x, int64_t y, int64_t) { return float(x + 2 * y); });
+  }
+  static constexpr double Xc = 100.2, Yc = 200.15;
+};
+
+TEST_F(Rotate, HelmertPairsAndVectors) {
+  struct Case {
+    double angle;
+    std::vector<double> forward;
+  } cases[] = {
+      {0, {1, 0, 0, 0}},
+      {90, {0, 1, Xc - Yc, Xc + Yc}},
+      {180, {-1, 0, 2 * Xc, 2 * Yc}},
+  };
+  for (const Case& c : cases) {
+    source();
+    SUBGeoRotate(RMMat[4], 4, RMMat[0], 0, c.angle, 1);
+    ASSERT_EQ(FIXErrCode, 0) << c.angle;
+    const auto pas = readMat("zz_tmp_ro00.pas");
+    EXPECT_EQ(pas.comment, "QUOREL Passpunktdatei (Drehung)");
+    ASSERT_EQ(pas.m.rows(), 2);
+    EXPECT_DOUBLE_EQ(pas.m(1, 1), Xc);
+    EXPECT_DOUBLE_EQ(pas.m(2, 2), Yc + 1000);
+    const auto fwd = readMat("zz_tmp_ro01.coe"), inv = readMat("zz_tmp_ro02.coe");
+    EXPECT_EQ(fwd.comment, "QUOREL Koeffizientendatei -- letzte Originaltransformation (von Drehung)");
+    EXPECT_EQ(inv.comment, "QUOREL Koeffizientendatei -- letzte Inverstansformation (von Drehung)");
+    EXPECT_EQ(fwd.u1, 1);
+    EXPECT_EQ(fwd.u2, 1);
+    ASSERT_EQ(fwd.m.rows(), 4);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(fwd.m(k + 1, 1), c.forward[size_t(k)], 1e-6) << c.angle << " " << k;
+    // North of the centre goes onto the angle's direction (clockwise from north).
+    GEOPoint t;
+    SUBGeoApplyHelmert({Xc, Yc + 1}, t, fwd.m);
+    const double a = c.angle * 3.14159265358979 / 180;
+    EXPECT_NEAR(t.x, Xc + std::sin(a), 1e-6);
+    EXPECT_NEAR(t.y, Yc + std::cos(a), 1e-6);
+  }
+  // 180 degrees, nearest neighbour: the picture turned about its centre.
+  for (int64_t y = 1; y <= 31; y += 5)
+    for (int64_t x = 1; x <= 41; x += 4) {
+      double gx = 0, gy = 0, tx = 0, ty = 0;
+      FIXCoordImg2Geo(RMHeader[4], double(x), double(y), gx, gy);
+      FIXCoordGeo2Img(RMHeader[0], 2 * Xc - gx, 2 * Yc - gy, tx, ty);
+      EXPECT_EQ(RMMat[0].at(std::llround(tx), std::llround(ty), 1), float(x + 2 * y)) << x << "," << y;
+    }
+}
+
+TEST_F(Rotate, StretchPairsUseDoublePrecisionAndRestoreTheOption) {
+  int32_t seen = 0;
+  GSVInversion = [&seen](const MATMatrix& A, MATMatrix& R, platform::StatusSink* s, platform::ProgressSink* p) {
+    seen = OPTMatAriTyp;
+    MatInvers(A, R, s, p);
+  };
+  struct Case {
+    double scale, angle, slant;
+    std::vector<double> forward;
+  } cases[] = {
+      {200, 0, 0, {2, 0, -Xc, 0, 2, -Yc}},
+      {100, 0, 0, {1, 0, 0, 0, 1, 0}},
+      // The y axis turned 30 degrees clockwise: (0, 1) goes to (sin 30, cos 30).
+      {100, 0, 30, {1, 0.5, -0.5 * Yc, 0, std::cos(3.14159265358979 / 6), Yc * (1 - std::cos(3.14159265358979 / 6))}},
+  };
+  for (const Case& c : cases) {
+    source();
+    OPTMatAriTyp = 3;
+    SUBGeoRotateStretch(RMMat[4], 4, RMMat[0], 0, c.scale, c.angle, c.slant, 2, true);
+    ASSERT_EQ(FIXErrCode, 0) << c.scale;
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(OPTMatAriTyp, 3);
+    const auto pas = readMat("zz_tmp_rx20.pas");
+    EXPECT_EQ(pas.comment, "QUOREL Passpunktdatei für Drehstreckung");
+    EXPECT_EQ(pas.m.rows(), 3);
+    const auto fwd = readMat("zz_tmp_rx21.coe");
+    EXPECT_EQ(readMat("zz_tmp_rx22.coe").comment,
+              "QUOREL Koeffizientendatei -- letzte Inverstansformation (von Dreh-Streckung)");
+    ASSERT_EQ(fwd.m.rows(), 6);
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(fwd.m(k + 1, 1), c.forward[size_t(k)], 1e-5) << c.slant << " " << k;
+  }
+}
+
+// A rejected solve: the target keeps the source header and its old pixels,
+// the error byte holds the solver's code, the box shows unless quiet.
+TEST_F(Rotate, FailedSolveKeepsTheCodeInEveryVariant) {
+  GSVInversion = [](const MATMatrix&, MATMatrix& R, platform::StatusSink*, platform::ProgressSink*) {
+    MatZeros(1, 1, R);
+    MATErrCode = 21;
+  };
+  for (int variant = 0; variant < 4; ++variant) {
+    for (bool quiet : {false, true}) {
+      source();
+      store(0, 3, 3, 1, 0, 0, 2, 2, [](int64_t, int64_t, int64_t) { return 7.0f; });
+      const size_t boxes = h->boxes().size();
+      if (!quiet) h->answerBox("Geometrische Transformation", kIdOK);
+      switch (variant) {
+        case 0: SUBGeoRotate(RMMat[4], 4, RMMat[0], 0, 30, 1, quiet); break;
+        case 1: SUBGeoRotateStretch(RMMat[4], 4, RMMat[0], 0, 100, 30, 0, 1, quiet); break;
+        case 2: SUBGeoRotateLarge("src.fix", "dst.fix", 30, 1, quiet); break;
+        default: SUBGeoRotateStretchLarge("src.fix", "dst.fix", 100, 30, 0, 1, quiet); break;
+      }
+      EXPECT_EQ(FIXErrCode, 77) << variant;
+      EXPECT_EQ(MATErrCode, 0);
+      EXPECT_EQ(status(), "Geometrische Transformation: Fehlerabbruch -- Gleichungssystem nicht lösbar.");
+      EXPECT_EQ(h->boxes().size(), boxes + (quiet ? 0 : 1));
+      if (!quiet) {
+        EXPECT_EQ(h->boxes().back().prompt, "Fehlercode 77: Passpunkte schlecht angeordnet.");
+      }
+      if (variant < 2) {
+        EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 41) << variant;
+      }
+      EXPECT_EQ(RMMat[0].at(2, 2, 1), 7.0f);
+      EXPECT_FALSE(fs::exists("dst.fix"));
+    }
+  }
+}
+
+TEST_F(Rotate, RefusedParametersLeaveTheTargetAlone) {
+  source();
+  store(0, 3, 3, 1, 0, 0, 2, 2, [](int64_t, int64_t, int64_t) { return 7.0f; });
+  const double bad[][3] = {{100, kNaN, 0}, {100, 0, kInf}, {0, 0, 0}, {-50, 0, 0}, {kNaN, 0, 0}};
+  for (const auto& b : bad) {
+    SUBGeoRotateStretch(RMMat[4], 4, RMMat[0], 0, b[0], b[1], b[2], 1, true);
+    EXPECT_EQ(FIXErrCode, 97);
+    SUBGeoRotateStretchLarge("src.fix", "dst.fix", b[0], b[1], b[2], 1, true);
+    EXPECT_EQ(FIXErrCode, 97);
+  }
+  SUBGeoRotate(RMMat[4], 4, RMMat[0], 0, kNaN, 1, true);
+  EXPECT_EQ(FIXErrCode, 97);
+  SUBGeoRotateLarge("src.fix", "dst.fix", -kInf, 1, true);
+  EXPECT_EQ(FIXErrCode, 97);
+  EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 3);
+  EXPECT_EQ(RMMat[0].at(2, 2, 1), 7.0f);
+  EXPECT_FALSE(fs::exists("zz_tmp_ro00.pas"));
+  EXPECT_FALSE(fs::exists("zz_tmp_rx20.pas"));
+}
+
+// File to file: the header goes to GTSmallHeader(0); a missing source is the
+// resampler's read failure.
+TEST_F(Rotate, LargeVariantsThroughTheDispatcher) {
+  FIXHeader hd = geotest::header(41, 31, 1, 100, 200, 100.4, 200.3, "BYTE");
+  ByteMatrix bm;
+  bm.redim(-15, 57, -15, 47, 1, 1, 0);
+  for (int64_t y = 1; y <= 31; ++y)
+    for (int64_t x = 1; x <= 41; ++x) bm.at(x, y, 1) = uint8_t(x + 2 * y);
+  FIXBytWrite(hd, bm, "src.fix");
+  ASSERT_EQ(FIXErrCode, 0);
+  squeeze("Drehung/Groß", "NIL", 1, 180, 0, "src.fix", "dst.fix");
+  ASSERT_EQ(FIXErrCode, 0) << status();
+  EXPECT_EQ(GTSmallHeader[0].ImgXXXX.lo, 41);
+  EXPECT_TRUE(fs::exists("zz_tmp_ro10.pas"));
+  EXPECT_EQ(readMat("zz_tmp_ro12.coe").comment,
+            "QUOREL Koeffizientendatei -- letzte Inverstansformation (von Großbild-Drehung)");
+  FIXHeader th;
+  ByteMatrix tm;
+  FIXBytRead(th, tm, "dst.fix");
+  ASSERT_EQ(FIXErrCode, 0);
+  double tx = 0, ty = 0;
+  FIXCoordGeo2Img(th, 2 * Xc - 100.05, 2 * Yc - 200.1, tx, ty);  // source pixel (6, 11)
+  EXPECT_EQ(tm.at(std::llround(tx), std::llround(ty), 1), uint8_t(6 + 22));
+
+  CMDExtraPar1 = 30;
+  squeeze("Drehstreckung/Groß", "NIL", 1, 150, 10, "src.fix", "dst2.fix");
+  ASSERT_EQ(FIXErrCode, 0) << status();
+  const MATMatrix pas = readMat("zz_tmp_rx30.pas").m;
+  const double b = (90 - 10 - 30) * 3.14159265358979 / 180;
+  EXPECT_NEAR(pas(3, 3), Xc + 1500 * std::cos(b), 1e-9);
+  EXPECT_NEAR(pas(3, 4), Yc + 1500 * std::sin(b), 1e-9);
+  EXPECT_TRUE(fs::exists("dst2.fix"));
+
+  SUBGeoRotateLarge("missing.fix", "dst3.fix", 10, 1);
+  EXPECT_NE(FIXErrCode, 0);
+  EXPECT_EQ(status(), "Geometrische Transformation/Großbild: Fehler beim Quellbildlesen");
+  EXPECT_FALSE(fs::exists("dst3.fix"));
+}
+
+TEST_F(Rotate, StoreKeysThroughTheDispatcher) {
+  store(0, 41, 31, 1, 100, 200, 100.4, 200.3, [](int64_t x, int64_t y, int64_t) { return float(x + 2 * y); });
+  squeeze("Drehung", "GEO", 1, 90);
+  ASSERT_EQ(FIXErrCode, 0) << status();
+  EXPECT_TRUE(fs::exists("zz_tmp_ro01.coe"));
+  store(0, 41, 31, 1, 100, 200, 100.4, 200.3, [](int64_t x, int64_t y, int64_t) { return float(x + 2 * y); });
+  CMDExtraPar1 = 20;
+  squeeze("Drehstreckung", "GEO", 2, 120, 15);
+  ASSERT_EQ(FIXErrCode, 0) << status();
+  const MATMatrix pas = readMat("zz_tmp_rx20.pas").m;
+  const double b = (90 - 15 - 20) * 3.14159265358979 / 180;
+  EXPECT_NEAR(pas(3, 3), Xc + 1200 * std::cos(b), 1e-9);
+}
+
+// ---- outside judge ----------------------------------------------------------------
+
+// gdalwarp onto our target grid: enlargement and reduction (the outer pixel
+// centres stay, so the grid is taken from our header, never -outsize) and
+// rotation, in modes 1, 2 and 4; interior pixels agree within 1e-3.
+TEST_F(Enlarge, EnlargementAndRotationAgreeWithGdalwarp) {
+  const int32_t X = 60, Y = 50;
+  const double px = 0.01, py = 0.02, swx = 0.1, swy = 0.2;
+  auto image = [](int64_t x, int64_t y, int64_t) {
+    if (x < 1 || y < 1 || x > 60 || y > 50) return -9999.0f;
+    return float(50 + 20 * std::sin(x / 7.0) * std::cos(y / 9.0) + 0.3 * x);
+  };
+  std::ostringstream p;
+  p.precision(17);
+  p << "X, Y, px, py, swx, swy = " << X << ", " << Y << ", " << px << ", " << py << ", " << swx << ", " << swy
+    << "\nruns = []\n";
+  // The factors keep the new corners exact in the header's four decimals, so
+  // GDAL's grid from our header is the grid we sampled.
+  struct Run {
+    const char* what;
+    double a, b;  // factors, or angle and 0
+  } runs[] = {{"enlarge", 2.5, 2}, {"enlarge", 0.5, 0.8}, {"rotate", 30, 0}, {"rotate", -115, 0}};
+  int k = 0;
+  for (const Run& r : runs) {
+    for (int32_t mode : {1, 2, 4}) {
+      store(4, X, Y, 1, swx, swy, swx + px * (X - 1), swy + py * (Y - 1), image);
+      const bool enlarge = std::string(r.what) == "enlarge";
+      if (enlarge)
+        SUBGeoEnlarge(RMMat[4], 4, RMMat[0], 0, r.a, r.b, mode);
+      else
+        SUBGeoRotate(RMMat[4], 4, RMMat[0], 0, r.a, mode, true);
+      ASSERT_EQ(FIXErrCode, 0) << r.what << " " << status();
+      const FIXHeader& t = RMHeader[0];
+      const std::string out = "dst" + std::to_string(k++) + ".f32";
+      {
+        std::ofstream o(out, std::ios::binary | std::ios::trunc);
+        for (int64_t y = 1; y <= t.ImgYYYY.lo; ++y)
+          o.write(reinterpret_cast<const char*>(RMMat[0].row(y, 1) + (1 - RMMat[0].xlo())), t.ImgXXXX.lo * 4);
+      }
+      p << "runs.append(dict(file='" << out << "', angle=" << (enlarge ? 0.0 : r.a) << ", mode=" << mode
+        << ", TX=" << t.ImgXXXX.lo << ", TY=" << t.ImgYYYY.lo << ", tsw=(" << fixCur(t.GeoSWPX) << ", "
+        << fixCur(t.GeoSWPY) << "), tne=(" << fixCur(t.GeoNEPX) << ", " << fixCur(t.GeoNEPY) << ")))\n";
+    }
+  }
+  {
+    std::ofstream o("src.f32", std::ios::binary | std::ios::trunc);
+    for (int64_t y = Y; y >= 1; --y)
+      for (int64_t x = 1; x <= X; ++x) {
+        const float v = image(x, y, 1);
+        o.write(reinterpret_cast<const char*>(&v), 4);
+      }
+  }
+  p << R"PY(
+import math, subprocess, sys
+try:
+    import numpy as np
+    from osgeo import gdal
+    from scipy import ndimage
+except ImportError:
+    print("NOJUDGE"); sys.exit(1)
+src = np.fromfile("src.f32", dtype=np.float32).reshape(Y, X)
+cx = swx + (X - 1) * px / 2; cy = swy + (Y - 1) * py / 2
+worst = 0.0
+for r in runs:
+    # The interpolator samples at (x + 0.0003, y - 0.0002) pixels, y counting
+    # upwards; the enlargement's nearest neighbour lifts exact halves by 1e-6.
+    sx, sy = (1e-6, 1e-6) if r["mode"] == 1 else (0.0003, -0.0002)
+    ox = swx - px / 2 - sx * px; oy = swy + (Y - 1) * py + py / 2 - sy * py
+    a = math.radians(r["angle"]); ca, sa = math.cos(a), math.sin(a)
+    # Clockwise turn about the centre: (0, 1) goes to (sin a, cos a).
+    R = np.array([[ca, sa], [-sa, ca]])
+    o = R @ np.array([ox - cx, oy - cy]) + np.array([cx, cy])
+    col = R @ np.array([px, 0.0]); row = R @ np.array([0.0, -py])
+    ds = gdal.GetDriverByName("GTiff").Create("src.tif", X, Y, 1, gdal.GDT_Float32)
+    ds.SetGeoTransform((o[0], col[0], row[0], o[1], col[1], row[1]))
+    b = ds.GetRasterBand(1); b.SetNoDataValue(-9999); b.WriteArray(src); ds = None
+    TX, TY, tsw, tne = r["TX"], r["TY"], r["tsw"], r["tne"]
+    tpx = (tne[0] - tsw[0]) / (TX - 1); tpy = (tne[1] - tsw[1]) / (TY - 1)
+    te = [tsw[0] - tpx / 2, tsw[1] - tpy / 2, tne[0] + tpx / 2, tne[1] + tpy / 2]
+    res = {1: "near", 2: "bilinear", 4: "cubic"}[r["mode"]]
+    subprocess.run(["gdalwarp", "-q", "-overwrite", "-et", "0", "-r", res, "-te"] + [repr(v) for v in te] +
+                   ["-ts", str(TX), str(TY), "-wo", "XSCALE=1", "-wo", "YSCALE=1", "-dstnodata", "-9999",
+                    "-ot", "Float32", "src.tif", "warp.tif"], check=True)
+    ref = gdal.Open("warp.tif").ReadAsArray()[::-1]
+    ours = np.fromfile(r["file"], dtype=np.float32).reshape(TY, TX)
+    valid = (ours != -9999) & (ref != -9999)
+    inner = ndimage.binary_erosion(valid, iterations=4)
+    d = np.abs(ours[inner].astype(np.float64) - ref[inner].astype(np.float64))
+    m = float(d.max()) if d.size else 1e9
+    worst = max(worst, m)
+    print(r["file"], r["angle"], r["mode"], "count", int(inner.sum()), "of", TX * TY, "max", m)
+print("WORST", worst)
+)PY";
+  const std::string out = geotest::python(p.str());
+  if (out.empty()) GTEST_SKIP() << "python3 with numpy, scipy and GDAL not available";
+  const size_t at = out.find("WORST ");
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_LE(std::stod(out.substr(at + 6)), 1e-3) << out;
+  EXPECT_EQ(out.find("count 0 "), std::string::npos) << out;
+}
+
+}  // namespace
