@@ -8,6 +8,7 @@
 #include "exchange/terrain/QPEXCDEM.h"
 #include "exchange/terrain/QPEXCFLT.h"
 #include "exchange/terrain/QPEXCHGT.h"
+#include "exchange/terrain/QPEXCHGT_dted.h"
 #include "exchange/terrain/QPEXCLST.h"
 #include "core/QDINIQRL.h"
 
@@ -32,6 +33,8 @@ void exchangeTerrainBindCommands() {
   CMDBind("Bil-Import------", [](CMDParams&) { EXCHgtImportFile(RMMat[0], zeroStore(), "BIL"); });
   CMDBind("Hgt-Export------", [](CMDParams&) { EXCHgtExport(RMMat[0], zeroStore(), "HGT"); });
   CMDBind("Bil-Export------", [](CMDParams&) { EXCHgtExport(RMMat[0], zeroStore(), "BIL"); });
+  CMDBind("Dt1-Import------", [](CMDParams&) { EXCHgtImportDted(RMMat[0], zeroStore(), "DT1"); });
+  CMDBind("Dt2-Import------", [](CMDParams&) { EXCHgtImportDted(RMMat[0], zeroStore(), "DT2"); });
   CMDBind("Listen-Import---", [](CMDParams&) { EXCLstImport(); });
   CMDBind("Listen-Import/sp", [](CMDParams&) { EXCLstImportMem(); });
   CMDBind("Listen-Import/da", [](CMDParams&) { EXCLstImportFile(); });
