@@ -1,6 +1,8 @@
 // Tiled imports: the degree-field pattern (positions, names, corner, stored
 // values from outside), its dialog flow, the extent checks, the mosaic of HGT
 // tiles with missing and rejected tiles, and gdalbuildvrt as the judge.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -280,6 +282,47 @@ TEST_F(TiledTest, TooLargeMosaicTakesTheErrorPath) {
   EXPECT_NE(FIXErrCode, 0);
   EXPECT_EQ(status().rfind("SRTM DTED Level 2 Import (gekachelt): Fehlercode ", 0), 0u) << status();
   EXPECT_EQ(hf.text1.text(), "");
+}
+
+TEST_F(TiledTest, DtedTilesFifoAndWideCells) {
+  // Two DTED level 1 cells: a plain one at 49 degrees and a widened one at 50.
+  const auto dted = [&](const std::string& name, int profiles, int value) {
+    std::string s(3428, 'H');
+    for (int p = 0; p < profiles; ++p) {
+      s.append(8, '\0');
+      for (int e = 0; e < 1201; ++e) s += '\0', s += static_cast<char>(value);
+      s.append(4, '\0');
+    }
+    writeFile(name, s);
+  };
+  dted("n49e008.dt1", 1201, 10);
+  dted("n50e008.dt1", 601, 20);
+  ASSERT_EQ(::mkfifo(file("n51e008.dt1").c_str(), 0600), 0);  // never blocks, counts as failed
+  run("DT1", file("n49e008.dt1"), file("$<>e[-].dt1"), 8, 49, 1, 3, -1, 1);
+  ASSERT_EQ(FIXErrCode, 0) << status();
+  EXPECT_EQ(status(),
+            "SRTM DTED Level 1 Import (gekachelt) fertig.2 Datei(en) erfolgreich, 1 Datei(en) nicht oder fehlerhaft "
+            "gelesen.");
+  ASSERT_EQ(RMHeader[0].ImgYYYY.lo, 3601);
+  EXPECT_EQ(at(600, 600), 10);
+  EXPECT_EQ(at(600, 1201), 15);  // the shared row: the mean
+  EXPECT_EQ(at(601, 2000), 20);
+  EXPECT_EQ(at(601, 2401), 20);  // the missing cell above keeps the shared row
+  EXPECT_EQ(at(601, 3000), -500);
+
+  // HGT cells of 2 degrees: one tile, four positions in one-degree steps.
+  ImageDegreeX = ImageDegreeY = 2;
+  PixelArcsecX = PixelArcsecY = 360;
+  hf.text1.log.clear();
+  h->answerBox("Bestätigung Gradfeldsyntax", platform::kIdNo);  // a new pattern
+  run("HGT", file("N47E008.hgt"), file("$<>#[-].hgt"), 8, 47, 1, 1, -2, 1);
+  ASSERT_EQ(FIXErrCode, 0) << status();
+  EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 21);
+  std::vector<std::string> names;
+  for (const auto& t : hf.text1.log)
+    if (!t.empty()) names.push_back(t);
+  EXPECT_EQ(names, (std::vector<std::string>{"8°/47°: " + file("N47E008.hgt"), "8°/48°: " + file("N48E008.hgt"),
+                                             "9°/47°: " + file("N47E009.hgt"), "9°/48°: " + file("N48E009.hgt")}));
 }
 
 // Four tiles with shared edges cut from one grid by GDAL; the mosaic equals
