@@ -8,6 +8,8 @@
 #include "exchange/terrain/QPEXCDEM.h"
 #include "exchange/terrain/QPEXCFLT.h"
 #include "exchange/terrain/QPEXCHGT.h"
+#include "exchange/terrain/QPEXCHGT_dted.h"
+#include "exchange/terrain/QPEXCHGT_tiled.h"
 #include "exchange/terrain/QPEXCLST.h"
 #include "core/QDINIQRL.h"
 
@@ -32,6 +34,12 @@ void exchangeTerrainBindCommands() {
   CMDBind("Bil-Import------", [](CMDParams&) { EXCHgtImportFile(RMMat[0], zeroStore(), "BIL"); });
   CMDBind("Hgt-Export------", [](CMDParams&) { EXCHgtExport(RMMat[0], zeroStore(), "HGT"); });
   CMDBind("Bil-Export------", [](CMDParams&) { EXCHgtExport(RMMat[0], zeroStore(), "BIL"); });
+  CMDBind("Dt1-Import------", [](CMDParams&) { EXCHgtImportDted(RMMat[0], zeroStore(), "DT1"); });
+  CMDBind("Dt2-Import------", [](CMDParams&) { EXCHgtImportDted(RMMat[0], zeroStore(), "DT2"); });
+  CMDBind("Hgt-Import/gekac", [](CMDParams&) { EXCHgtImportTiled(RMMat[0], zeroStore(), "HGT"); });
+  CMDBind("Bil-Import/gekac", [](CMDParams&) { EXCHgtImportTiled(RMMat[0], zeroStore(), "BIL"); });
+  CMDBind("Dt1-Import/gekac", [](CMDParams&) { EXCHgtImportTiled(RMMat[0], zeroStore(), "DT1"); });
+  CMDBind("Dt2-Import/gekac", [](CMDParams&) { EXCHgtImportTiled(RMMat[0], zeroStore(), "DT2"); });
   CMDBind("Listen-Import---", [](CMDParams&) { EXCLstImport(); });
   CMDBind("Listen-Import/sp", [](CMDParams&) { EXCLstImportMem(); });
   CMDBind("Listen-Import/da", [](CMDParams&) { EXCLstImportFile(); });

@@ -1,0 +1,237 @@
+#include "exchange/terrain/QPEXCHGT_dted.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+
+#include "core/HFSERVICES.h"
+#include "core/HP.h"
+#include "core/QDGLOBAL.h"
+#include "core/QPDIPBAS_stores.h"
+#include "core/QPSUBDAT.h"
+#include "core/QRLLIB.h"
+#include "fixlib/FIXLIB.h"
+#include "geometry/QPSUBGEO_enlarge.h"
+#include "platform/dialogs.h"
+#include "platform/fault.h"
+#include "platform/text.h"
+#include "raster/QPDIPBAS_shape.h"
+#include "raster/QPSUBRAD.h"
+#include "raster/QPSUBSTA.h"
+
+namespace {
+
+constexpr int32_t kHeaderBytes = 3428;
+constexpr int32_t kRecordHeaderWords = 4;
+constexpr int32_t kChecksumWords = 2;
+constexpr double kLevelLimit = 214748.36;
+constexpr int32_t kWork = 30;   // the cell before its reduction
+constexpr int32_t kSwap = 31;   // scratch of the chain
+
+void status(const std::string& text) {
+  platform::StatusSink& s = HFS().Text2();
+  s.setText(text);
+  s.refresh();
+}
+
+int64_t toFixed(double v) {
+  const auto r = platform::toInt64(v * 10000.0);
+  if (!r) platform::raiseFault(platform::kFaultOverflow);
+  return *r;
+}
+
+std::string titleOf(bool level2) { return level2 ? "SRTM DTED Level 2 Import" : "SRTM DTED Level 1 Import"; }
+
+void setFrame(FIXHeader& h, double longitude, double latitude, double black, double white) {
+  h.ImgDTyp = "FIXPOINT";
+  h.GeoSWPX = toFixed(longitude);
+  h.GeoSWPY = toFixed(latitude);
+  h.GeoNEPX = toFixed(longitude + 1);
+  h.GeoNEPY = toFixed(latitude + 1);
+  h.GeoNUni = "DEGREE";
+  h.RadBLev = toFixed(black);
+  h.RadWLev = toFixed(white);
+  h.GeoScaX = h.GeoScaY = toFixed(1000000);
+}
+
+bool sameSize(const ImageMatrix& m, const FIXHeader& h) {
+  return m.nx() == static_cast<int64_t>(h.ImgXXXX.lo) + 32 && m.ny() == static_cast<int64_t>(h.ImgYYYY.lo) + 32 &&
+         m.nb() >= 1;
+}
+
+bool illegalFormat(const std::string& format) {
+  if (format == "DT1" || format == "DT2") return false;
+  platform::MsgBox("Programmierfehler. Illegaler Subtyp bei Dt1/2-Import", platform::kMbOK);
+  FIXErrCode = 98;
+  return true;
+}
+
+// In the test generation an intermediate image stays in `keep` under `name`.
+bool keepStep(int32_t store, int32_t keep, const char* name) {
+  if (GLBTestGeneration == 0) return true;
+  DIPBasCopyArray(store, keep);
+  RMFileName[keep] = name;
+  return FIXErrCode == 0;
+}
+
+// The chain of the reader up to the reduced image in the target store; false
+// at the first error code.
+bool readChain(ImageMatrix& image, int32_t store, const std::string& file, double longitude, double latitude,
+               bool level2, int32_t reduction) {
+  const int32_t n = level2 ? 3601 : 1201;
+  const int32_t factor = EXCHgtDtedColumnFactor(latitude);
+  const int32_t profiles = (n - 1) / factor + 1;
+  // Only a regular file that holds something is read; the probe neither
+  // creates nor deletes anything (a FIFO or a folder counts as missing).
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
+    FIXErrCode = 38;
+    return false;
+  }
+  FIXHeader h;
+  // A file shorter than its records is refused (52) before anything is allocated.
+  FIXRawRead(h, n + kRecordHeaderWords + kChecksumWords, profiles, image, file, kHeaderBytes, "SHORT",
+             &HFS().Text2(), &HFS().ProgressBar1());
+  RMOccupied[store] = -1;
+  if (sameSize(image, h)) RMHeader[store] = h;
+  if (FIXErrCode != 0) return false;
+  if (!keepStep(store, 26, "<Gelesene Rohdaten>")) return false;
+
+  DIPBasResizeMatrix(image, store, RMMat[kSwap], kSwap, n, profiles, kRecordHeaderWords + 1, 1, false);
+  if (FIXErrCode != 0 || !keepStep(kSwap, 27, "<Rohdaten auf Bildframe gebracht>")) return false;
+
+  int32_t mode = 2;
+  SUBRadByteSwap(RMMat[kSwap], kSwap, image, store, mode);
+  if (FIXErrCode != 0 || !keepStep(store, 28, "<Bytes getauscht>")) return false;
+
+  // Profile k becomes column k, its first height row 1 (the south).
+  DIPBasTranspose(image, store, RMMat[kSwap], kSwap, 7);
+  if (FIXErrCode != 0 || !keepStep(kSwap, 29, "<Um Nebendiaginale gespiegelt (Zeilen/Spalten getauscht)>"))
+    return false;
+
+  if (factor == 1) DIPBasCopyArray(kSwap, kWork);
+  else SUBGeoEnlarge(RMMat[kSwap], kSwap, RMMat[kWork], kWork, 2, 1, 2);
+  if (FIXErrCode != 0) return false;
+  setFrame(RMHeader[kWork], longitude, latitude, 4000, 0);
+
+  if (reduction == 1) DIPBasCopyArray(kWork, store);
+  else SUBGeoEnlarge(RMMat[kWork], kWork, image, store, 1.0 / reduction, 1.0 / reduction, 1);
+  return FIXErrCode == 0;
+}
+
+}  // namespace
+
+int32_t EXCHgtDtedColumnFactor(double latitude) { return latitude >= 50 || latitude <= -51 ? 2 : 1; }
+
+void EXCHgtReadDted(ImageMatrix& image, int32_t store, const std::string& file, double longitude, double latitude,
+                    const std::string& format, const std::string& missing, int32_t& reduction) {
+  FIXErrCode = 0;
+  reduction = std::clamp(reduction, 1, 60);
+  if (illegalFormat(format)) return;
+  const bool level2 = format == "DT2";
+  const std::string title = titleOf(level2);
+  bool done = false;
+  try {
+    done = readChain(image, store, file, longitude, latitude, level2, reduction);
+  } catch (...) {
+    if (GLBTestGeneration != 0) throw;
+    FIXTrapFault(86);
+    return;
+  }
+  const uint8_t code = FIXErrCode;
+  if (done) {
+    if (GLBTestGeneration == 0) DIPBasFreeStore(kSwap);
+    RMFileName[store] = "<Aus " + file + " Dt1/Dt2-importiert>";
+    platform::ProgressSink& bar = HFS().ProgressBar1();
+    bar.setValue(bar.min());
+    status(title + ": Fertig.");
+    FIXErrCode = 0;
+    return;
+  }
+  if (code == 91) status(title + " abgebrochen");
+  if (code != 90 && code != 91) {
+    float fill = 0;
+    bool doFill = true;
+    if (missing == "0") fill = 0.0f;
+    else if (missing == "-500") fill = -500.0f;
+    else if (missing == "-9999") fill = -9999.0f;
+    else doFill = false;
+    FIXHeader& hdr = RMHeader[store];
+    const auto failurePath = [&] {
+      // Filled in the array's present size; a header that does not describe
+      // the array (an empty store) is left to FIXMatClear's check.
+      if (doFill && sameSize(image, hdr)) FIXMatClear(hdr, image, FixBandValues{fill});
+      setFrame(hdr, longitude, latitude, 0, 4000);
+    };
+    if (GLBTestGeneration != 0) {
+      failurePath();
+    } else {
+      try {
+        failurePath();
+      } catch (...) {
+      }
+    }
+  }
+  if (GLBTestGeneration == 0) DIPBasFreeStore(kSwap);
+  FIXErrCode = code;
+}
+
+void EXCHgtImportDted(ImageMatrix& image, int32_t& store, const std::string& format) {
+  HPClearFault();
+  FIXErrCode = 0;
+  if (illegalFormat(format)) return;
+  const bool level2 = format == "DT2";
+  const std::string title = titleOf(level2);
+  HPTrapInRunGeneration([&] {
+    const std::string path =
+        level2 ? SUBDatOpenDialog("SRTM-DTED-2-Datei 3601x3601 (1801x3601) für Dt2-Einzeldateiimport",
+                                  "Dt2-Dateien|*.dt2|Dt1-Dateien|*.dt1|Alle Dateien|*.*")
+               : SUBDatOpenDialog("SRTM-DTED-1-Datei 1201x1201 (601x1201) für Dt1-Einzeldateiimport",
+                                  "Dt1-Dateien|*.dt1|Dt2-Dateien|*.dt2|Alle Dateien|*.*");
+    if (FIXErrCode == 91) {
+      status(title + " abgebrochen");
+      return;
+    }
+    if (FIXErrCode != 0) return;
+    double lon = EXCHgtLastDtedLongitude, lat = EXCHgtLastDtedLatitude;
+    double unused3 = 0, unused4 = 0;
+    bool aborted = false;
+    QRLDialogDouble4("Dt1/Dt2-Datei importieren: Bildparameter", "Dateiname: " + path, "Geogr. Länge SW-Bildecke",
+                     -180, 360, lon, "Geogr. Breite SW-Bildecke", -90, 90, lat, "", 0, 0, unused3, "", 0, 0, unused4,
+                     aborted);
+    if (aborted) return;
+    EXCHgtLastDtedLongitude = lon;
+    EXCHgtLastDtedLatitude = lat;
+
+    int32_t reduction = 1;
+    EXCHgtReadDted(image, store, path, lon, lat, format, "", reduction);
+    float lo = 0, hi = 0;
+    if (FIXErrCode == 0) SUBStaMinMax(image, store, lo, hi, -1);
+    platform::ProgressSink& bar = HFS().ProgressBar1();
+    const uint8_t code = FIXErrCode;
+    if (code == 90 || code == 91) {
+      status(title + " abgebrochen");
+      return;
+    }
+    if (code != 0) {
+      std::string text;
+      FIXDescErrorText(code, text);
+      const std::string head = "Fehler bei Dt1/Dt2-Einzeldateiimport: Datei »" + path;
+      platform::MsgBox(code == 38 ? head + "« ist nicht vorhanden"
+                                  : head + "« -- Fehlercode: " + std::to_string(code) + " (" + text + ")",
+                       platform::kMbOK, "Fehlermitteilung");
+      HPErrorReport("Fehler bei Dt1/Dt2-Einzeldateiimport");
+      bar.setValue(bar.min());
+      status(title + ": " + text);
+      FIXErrCode = code;
+      return;
+    }
+    RMHeader[store].RadBLev = toFixed(std::clamp(static_cast<double>(hi), -kLevelLimit, kLevelLimit));
+    RMHeader[store].RadWLev = toFixed(std::clamp(static_cast<double>(lo), -kLevelLimit, kLevelLimit));
+    if (GLBTestGeneration == 0) DIPBasFreeStore(kSwap);
+    RMFileName[store] = "<Aus " + path + " Dt1/Dt2-importiert>";
+    bar.setValue(bar.min());
+    status(title + ": Fertig.");
+  });
+}
