@@ -100,6 +100,7 @@ std::array<HFMenuBodyEntry, HFMenuBodyCount> HFMenuBodies = {{
     {"QFDIARMN", false},
     {"QFDIAISC", false},
     {"QFDIACSC", false},
+    {"QFDIABEZ", false},
 }};
 // clang-format on
 

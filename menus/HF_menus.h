@@ -173,6 +173,8 @@ enum class HFMenuBody : uint8_t {
   // The header dialogs for the main parameters and the comments, shown modally.
   QFDIAISC,
   QFDIACSC,
+  // The curve test window of the test menu, shown modeless.
+  QFDIABEZ,
   Count
 };
 
