@@ -500,7 +500,8 @@ void QFDIABEZ::closeEvent(QCloseEvent* e) {
   forms::closeByFrame(e, unloading_, [](int&) {}, [this] { unloadForm(); });
 }
 
-void QFDIABEZ::reject() { close(); }
+// The window has no cancel button: Esc does nothing (a dialog would hide).
+void QFDIABEZ::reject() {}
 
 void QFDIABEZShow() {
   QFDIABEZ* w = QFDIABEZForm.get();

@@ -110,6 +110,15 @@ TEST_F(Bez, DiagramOnTheBackingImage) {
   EXPECT_TRUE(found);
   // In the cubic mode the polygon does not join P2 and P3.
   EXPECT_NE(px(w, 200, int(std::nearbyint((H - 150) * 0.8))), rgb(0x807840));
+  EXPECT_EQ(px(w, 360, int(std::nearbyint((H - 250) * 0.8)) - 15), rgb(0x2000FF));  // P4's cross
+
+  // Quadratic mode: P3 joins P2, P4 is not drawn.
+  w.Quadratisch_Click();
+  EXPECT_EQ(px(w, 200, int(std::nearbyint((H - 150) * 0.8))), rgb(0x807840));
+  EXPECT_NE(px(w, 360, int(std::nearbyint((H - 250) * 0.8)) - 15), rgb(0x2000FF));
+  // Arc mode: the start dot is white, at P1.
+  w.Ellipsenbogen_Click();
+  EXPECT_EQ(px(w, 40, p1y), rgb(0xFFFFFF));
 }
 
 TEST_F(Bez, WeightBarAndReset) {
@@ -261,12 +270,20 @@ TEST_F(Bez, HelpPagesAndClosing) {
   EXPECT_EQ(pageSeen, "SVG-Ellipsenbögen");
   EXPECT_EQ(extraSeen, "Test und Demonstration von SVG-Ellipsenbögen");
 
+  w.show();
+  QTest::keyClick(&w, Qt::Key_Escape);  // no cancel button: Esc does not close
+  EXPECT_TRUE(QFDIABEZForm.isLoaded());
+  EXPECT_FALSE(w.isHidden());
   ctl<QPushButton>(w, "Schliessen")->click();
   EXPECT_FALSE(QFDIABEZForm.isLoaded());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   // The next opening starts with a reset, in the cubic mode.
   EXPECT_TRUE(open().Cubic());
   EXPECT_FALSE(open().Arc());
+  // The close box unloads it as well.
+  open().show();
+  open().close();
+  EXPECT_FALSE(QFDIABEZForm.isLoaded());
 }
 
 }  // namespace
