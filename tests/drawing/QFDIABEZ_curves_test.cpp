@@ -1,6 +1,6 @@
 // The curve computations of the curve test window, against a reference
 // written in numpy (float32 numerators, the same sampling by repeated
-// addition) and against the SVG specification's endpoint-to-centre formulas.
+// addition) and against the SVG standard's (W3C implementation notes) endpoint-to-centre formulas.
 #include "drawing/QFDIABEZ_curves.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +81,7 @@ struct ArcCase {
 };
 
 // The dots by the window's steps in python3; the centres by the SVG
-// specification's conversion (its own sign rule and radius correction).
+// standard's conversion (its own sign rule and radius correction).
 const ArcCase kArcs[] = {
     {50, 50, 150, 250, 100, 50, 50, false, false, 1.2051697683755567, true, 3.5872877063, -3.1415926536, 629, 629,
      315, 50, 50, 149.880417, 249.992157, 100.00000089198325, 150.00000005763158},

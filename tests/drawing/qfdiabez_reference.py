@@ -4,7 +4,7 @@ the tables of tests/drawing/QFDIABEZ_curves_test.cpp were taken.
 
 Bezier curves: numpy float32 numerators summed term by term, sampling by
 repeated addition of 0.0025 (cubic, double denominator) and 0.005 (quadratic,
-float32 denominator). Arcs: the centre and lambda by the SVG specification's
+float32 denominator). Arcs: the centre and lambda by the SVG standard's (W3C implementation notes)
 endpoint-to-centre conversion (svg()), and the dots by the window's own steps
 with the exact arccosine (arc()). Run with a python3 that has numpy."""
 import math
