@@ -175,6 +175,8 @@ enum class HFMenuBody : uint8_t {
   QFDIACSC,
   // The header dialog for the geometry parameters, shown modally.
   QFDIAGSC,
+  // The curve test window of the test menu, shown modeless.
+  QFDIABEZ,
   Count
 };
 

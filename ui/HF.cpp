@@ -40,6 +40,7 @@
 #include "raster/ui/QFSHOSTA.h"
 #include "geometry/ui/QFSHOGEO.h"
 #include "ui/QFDIACSC.h"
+#include "drawing/ui/QFDIABEZ.h"
 #include "ui/QFDIAISC.h"
 #include "help/ui/QFSHOHLP.h"
 #include "ui/QFDIALD4.h"
@@ -180,6 +181,12 @@ HF::HF() {
   HFStorePopupInstall();
   HFMenuBodyOf(HFMenuBody::QFDIAISC).plain = QFDIAISCShow;
   HFMenuBodyOf(HFMenuBody::QFDIACSC).plain = QFDIACSCShow;
+  HFMenuBodyOf(HFMenuBody::QFDIABEZ).plain = QFDIABEZShow;
+  // Of the test menu only the curve test window (71) is built so far.
+  HFMenuBodyOf(HFMenuBody::QRLMenuTest).indexed = [](int16_t& Index) {
+    if (Index == 71) HFMenuRun(HFMenuBody::QFDIABEZ);
+    else HFSStatus(HFMenuNotAvailableText(HFMenuBody::QRLMenuTest, Index));
+  };
   HFMenuBodyOf(HFMenuBody::QRLMenuRadiometricHeader).plain = QRLMenuRadiometricHeader;
   QRLENUESInstall();
   QFSHOSTAShowHook = QFSHOSTAShow;
@@ -668,6 +675,7 @@ void HF::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
     else if (window == "QFDIARMN") QFDIARMNUnload();
     else if (window == "QFDIAISC") QFDIAISCUnload();
     else if (window == "QFDIACSC") QFDIACSCUnload();
+    else if (window == "QFDIABEZ") QFDIABEZUnload();
     else if (window == "QFDIARSC") QFDIARSCUnload();
   };
   try {

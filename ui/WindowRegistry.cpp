@@ -1,6 +1,7 @@
 #include "raster/ui/QFSHOSTA.h"
 #include "geometry/ui/QFSHOGEO.h"
 #include "help/ui/QFSHOHLP.h"
+#include "drawing/ui/QFDIABEZ.h"
 #include "ui/WindowRegistry.h"
 
 #include <memory>
@@ -128,6 +129,14 @@ const std::vector<WindowEntry>& WindowRegistry() {
       formEntry("QFDIARMN", QFDIARMNForm),
       formEntry("QFDIAISC", QFDIAISCForm),
       formEntry("QFDIACSC", QFDIACSCForm),
+      {"QFDIABEZ", []() -> QWidget* { return QFDIABEZForm.get(); }, [] { QFDIABEZForm.unload(); },
+       [](QWidget* w, const std::function<void()>& look) {  // the labels follow the mode
+         auto* bez = static_cast<QFDIABEZ*>(w);
+         for (auto mode : {&QFDIABEZ::Quadratisch_Click, &QFDIABEZ::Ellipsenbogen_Click, &QFDIABEZ::Kubisch_Click}) {
+           (bez->*mode)();
+           look();
+         }
+       }},
       formEntry("QFDIARSC", QFDIARSCForm),
       formEntry("QFSHOHLP", QFSHOHLPForm),
       {"QFSHODMP", []() -> QWidget* { return dumpWindowForEditing(); }, [] { QFSHODMPForm.unload(); }},
