@@ -3,6 +3,7 @@
 
 #include "core/QDINIQRL.h"
 #include "plot/PLTLIB.h"
+#include "plot/QPSUBSVG.h"
 
 void PLTStartupInit() {
   PLTInit();
@@ -18,7 +19,14 @@ void PLTPenBrushState() {
   PLTCrossTable2 = PLTCrossTableData{};
 }
 
+void SVGSkeletonColourInit() {
+  QRLList<float> colour;
+  SUBSvgColorToRgb("royalblue", "RGB", colour);
+  for (int32_t b = 1; b <= 4; ++b) SVGSkeletonColour[static_cast<size_t>(b - 1)] = static_cast<int32_t>(colour(b));
+}
+
 void plotBindCommands() {
   DINIRegisterStep("PLTInit", &PLTStartupInit);
+  DINIRegisterStep("SUBSvgColorToRgb", &SVGSkeletonColourInit);
   DINIRegisterStep("PLTPenBrushState", &PLTPenBrushState);
 }

@@ -1,5 +1,5 @@
 // The plot library's start-up: registers its steps of the global
-// initialisation ("PLTInit", "PLTPenBrushState"). The program's start-up calls
+// initialisation ("PLTInit", "SUBSvgColorToRgb", "PLTPenBrushState"). The program's start-up calls
 // it in subsystem order, before the global initialisation runs.
 #pragma once
 
@@ -9,5 +9,7 @@ void plotBindCommands();
 // PLTInit, then the point registers at (0, 0), PLTIsInit and the control-point
 // display 0.
 void PLTStartupInit();
+// Bands 1..4 of the skeleton colour from "royalblue".
+void SVGSkeletonColourInit();
 // Both register-cross tables closed (one element each).
 void PLTPenBrushState();
