@@ -532,4 +532,162 @@ TEST_F(SvgTest, BadInput) {
   EXPECT_EQ(SVGTokenTypes(8), "any");
 }
 
+// ---- styles --------------------------------------------------------------------------
+
+// Bands 1..3 of a colour vector, or {-9999} for none.
+std::vector<float> bands(const QRLList<float>& v) {
+  if (v(1) == -9999.0f) return {-9999};
+  return {v(1), v(2), v(3)};
+}
+const std::vector<float> kNone = {-9999}, kBlack = {255, 255, 255}, kWhite = {0, 0, 0}, kRed = {0, 255, 255},
+                         kBlue = {255, 255, 0};
+
+TEST_F(SvgTest, StyleAttribute) {
+  const struct {
+    const char* value;
+    std::vector<float> stroke, fill;
+    int32_t pen;
+    uint8_t err;
+  } cases[] = {
+      {"STROKE:Blue;fill:none", kBlue, kNone, 10, 0},
+      {"fill: red", kBlack, kWhite, 10, 0},
+      {"stroke-width=20", kBlack, kNone, 10, 0},
+      {"fill:rgb(255,0,0)", kBlack, kWhite, 10, 87},
+      {"font-size:3", kBlack, kNone, 10, 87},
+      {"font-size:3;foo:4;fill:red", kBlack, kRed, 10, 87},
+      {"fill:red;stroke-width:20", kBlack, kRed, 20, 0},
+      {"fill: red;stroke:blue", kBlack, kWhite, 10, 87},
+      {"stroke:#ff0000", kRed, kNone, 10, 0},
+      {"stroke:none", kNone, kNone, 0, 0},
+      {"  fill:red  ", kBlack, kRed, 10, 0},
+      {"", kBlack, kNone, 10, 0},
+  };
+  for (const auto& c : cases) {
+    SUBSvgStyleReset();
+    SUBSvgStyleBegin(SVGStyleLevel::Element);
+    SVGExecProtocol.clear();
+    FIXErrCode = 0;
+    std::string v = c.value;
+    EXPECT_TRUE(SUBSvgStyleApply(SVGStyleLevel::Element, 3, "style", v));
+    EXPECT_EQ(bands(SVGStroke), c.stroke) << c.value;
+    EXPECT_EQ(bands(SVGFill), c.fill) << c.value;
+    EXPECT_EQ(PENSIZE, c.pen) << c.value;
+    EXPECT_EQ(FIXErrCode, c.err) << c.value;
+    EXPECT_EQ(SVGExecProtocol, c.err ? "W445/EXEC/Element 03: Unbekanntes Argument im Style-Attribut\r\n" : "")
+        << c.value;
+    // An element's style goes into no level.
+    EXPECT_EQ(bands(SVGGroupStroke), kBlack);
+    EXPECT_EQ(bands(SVGGroupFill), kNone);
+    EXPECT_EQ(SVGGroupWidth, 10);
+  }
+}
+
+TEST_F(SvgTest, StrokeWidths) {
+  const struct {
+    const char* value;
+    int32_t pen;
+  } cases[] = {{"80", 50}, {"0.5", 0}, {"49.5", 50}, {"12.5", 12}, {"20", 20}, {"abc", 0}, {"", 0}, {"-3", 0}};
+  for (const auto& c : cases) {
+    SUBSvgStyleReset();
+    SUBSvgStyleBegin(SVGStyleLevel::Group);
+    std::string v = c.value;
+    SUBSvgStyleApply(SVGStyleLevel::Group, 1, "stroke-width", v);
+    EXPECT_EQ(PENSIZE, c.pen) << c.value;
+    EXPECT_EQ(SVGGroupWidth, c.pen) << c.value;  // the level holds the limited value
+  }
+}
+
+TEST_F(SvgTest, StrokeNoneAndBack) {
+  const auto apply = [](const char* name, const char* value) {
+    std::string v = value;
+    SUBSvgStyleApply(SVGStyleLevel::Element, 5, name, v);
+  };
+  SUBSvgStyleReset();
+  SVGRootWidth = 30;
+  SVGGroupWidth = 20;
+  SUBSvgStyleBegin(SVGStyleLevel::Element);
+  EXPECT_EQ(PENSIZE, 20);
+  apply("stroke", "none");
+  EXPECT_EQ(PENSIZE, 0);
+  EXPECT_EQ(bands(SVGStroke), kNone);
+  apply("stroke", "blue");
+  EXPECT_EQ(PENSIZE, 20);
+  EXPECT_EQ(bands(SVGStroke), kBlue);
+  SVGGroupWidth = 0;
+  apply("stroke", "NONE");
+  apply("stroke", "blue");
+  EXPECT_EQ(PENSIZE, 30);
+  SVGRootWidth = 0;
+  apply("stroke", "none");
+  apply("stroke", "blue");
+  EXPECT_EQ(PENSIZE, 10);
+  // A stroke while the pen is on keeps its width.
+  apply("stroke-width", "7");
+  apply("stroke", "red");
+  EXPECT_EQ(PENSIZE, 7);
+  EXPECT_FALSE([] {
+    std::string v = "1";
+    return SUBSvgStyleApply(SVGStyleLevel::Element, 5, "x", v);
+  }());
+}
+
+TEST_F(SvgTest, StyleLevels) {
+  const auto apply = [](SVGStyleLevel level, const char* name, const char* value) {
+    std::string v = value;
+    SUBSvgStyleApply(level, 1, name, v);
+  };
+  SUBSvgStyleReset();
+  EXPECT_EQ(PENSIZE, 10);
+  // No style anywhere: black stroke of width 10, no fill.
+  SUBSvgStyleBegin(SVGStyleLevel::Element);
+  EXPECT_EQ(bands(SVGStroke), kBlack);
+  EXPECT_EQ(bands(SVGFill), kNone);
+  EXPECT_EQ(PENSIZE, 10);
+
+  // svg: stroke-width 20; g: stroke red.
+  SUBSvgStyleBegin(SVGStyleLevel::Root);
+  apply(SVGStyleLevel::Root, "stroke-width", "20");
+  apply(SVGStyleLevel::Root, "style", "fill:blue");
+  SUBSvgStyleRootDone();
+  EXPECT_EQ(SVGRootWidth, 20);
+  EXPECT_EQ(bands(SVGRootFill), kBlue);
+  EXPECT_EQ(SVGGroupWidth, 20);
+  SUBSvgStyleBegin(SVGStyleLevel::Group);
+  apply(SVGStyleLevel::Group, "stroke", "red");
+  SUBSvgStyleBegin(SVGStyleLevel::Element);
+  EXPECT_EQ(bands(SVGStroke), kRed);
+  EXPECT_EQ(bands(SVGFill), kBlue);
+  EXPECT_EQ(PENSIZE, 20);
+
+  // A nested g starts from the outer group; a style naming only the stroke
+  // leaves the group's fill.
+  SUBSvgStyleBegin(SVGStyleLevel::Group);
+  apply(SVGStyleLevel::Group, "style", "stroke:black");
+  EXPECT_EQ(bands(SVGGroupFill), kBlue);
+  EXPECT_EQ(bands(SVGGroupStroke), kBlack);
+  // The first "/g" returns to the svg element's style.
+  SUBSvgStyleGroupEnd();
+  SUBSvgStyleBegin(SVGStyleLevel::Element);
+  EXPECT_EQ(bands(SVGStroke), kBlack);
+  EXPECT_EQ(bands(SVGFill), kBlue);
+  EXPECT_EQ(PENSIZE, 20);
+
+  // The svg element starts from the root level with the default width.
+  SUBSvgStyleBegin(SVGStyleLevel::Root);
+  EXPECT_EQ(bands(SVGFill), kBlue);
+  EXPECT_EQ(PENSIZE, 10);
+
+  // "/svg": every level back to the defaults.
+  SUBSvgStyleSvgEnd();
+  EXPECT_EQ(bands(SVGRootStroke), kBlack);
+  EXPECT_EQ(bands(SVGGroupFill), kNone);
+  EXPECT_EQ(bands(SVGFill), kNone);
+  EXPECT_EQ(SVGRootWidth, 10);
+  EXPECT_EQ(SVGGroupWidth, 10);
+  for (const QRLList<float>* v : {&SVGDefaultStroke, &SVGRootFill, &SVGGroupStroke, &SVGStroke}) {
+    EXPECT_EQ(v->lbound, 1);
+    EXPECT_EQ(v->ubound(), 32);
+  }
+}
+
 }  // namespace
