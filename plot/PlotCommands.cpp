@@ -6,6 +6,7 @@
 #include "core/QMSQUEEZ.h"
 #include "plot/PLTLIB.h"
 #include "plot/QPSUBNET.h"
+#include "plot/QPSUBSVG.h"
 
 void PLTStartupInit() {
   PLTInit();
@@ -21,8 +22,15 @@ void PLTPenBrushState() {
   PLTCrossTable2 = PLTCrossTableData{};
 }
 
+void SVGSkeletonColourInit() {
+  QRLList<float> colour;
+  SUBSvgColorToRgb("royalblue", "RGB", colour);
+  for (int32_t b = 1; b <= 4; ++b) SVGSkeletonColour[static_cast<size_t>(b - 1)] = static_cast<int32_t>(colour(b));
+}
+
 void plotBindCommands() {
   DINIRegisterStep("PLTInit", &PLTStartupInit);
+  DINIRegisterStep("SUBSvgColorToRgb", &SVGSkeletonColourInit);
   DINIRegisterStep("PLTPenBrushState", &PLTPenBrushState);
   CMDBind("Netz plotten----", [](CMDParams& p) {
     SUBNetPlot(RMMat[0], 0, p.IntPar1, p.RealPar1, p.RealPar2, CMDExtraPar1);
