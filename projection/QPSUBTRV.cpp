@@ -122,24 +122,59 @@ void SUBTrvTmForward(double L, double Phi, double& X, double& Y) {
       N / 40320.0 * t * c8 * (1385.0 - 3111.0 * t2 + 543.0 * t4 - t6) * l8;
 }
 
+namespace {
+
+// Everything of the inverse series that depends on the northing alone: a run
+// converts a whole row with one northing, so this is formed once per row. The
+// terms keep the order of evaluation of the series, so the result is the same.
+struct InverseRow {
+  double y = 0, a = -1, b = -1, e2 = -1, ep2 = -1;
+  double pf = 0, Nc = 1;
+  double p2 = 0, p4 = 0, p6 = 0, p8 = 0;
+  double l3 = 0, d3 = 1, l5 = 0, d5 = 1, l7 = 0, d7 = 1;
+
+  void prepare(double Y) {
+    y = Y;
+    a = TRVEllipsoidA;
+    b = TRVEllipsoidB;
+    e2 = TRVEccentricity2;
+    ep2 = TRVSecondEccentricity2;
+    pf = g_prepared.footpoint(Y);
+    const double c = std::cos(pf), t = std::tan(pf);
+    const double eta2 = ep2 * (c * c);
+    const double eta4 = eta2 * eta2;
+    const double N = a * a / (b * std::sqrt(1.0 + eta2));
+    const double t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
+    const double N2 = N * N, N3 = N2 * N, N4 = N2 * N2, N5 = N4 * N, N6 = N4 * N2, N7 = N6 * N, N8 = N4 * N4;
+    p2 = t / (2.0 * N2) * (-1.0 - eta2);
+    p4 = t / (24.0 * N4) * (5.0 + 3.0 * t2 + 6.0 * eta2 - 6.0 * t2 * eta2 - 3.0 * eta4 - 9.0 * t2 * eta4);
+    p6 = t / (720.0 * N6) * (-61.0 - 90.0 * t2 - 45.0 * t4 - 107.0 * eta2 + 162.0 * t2 * eta2 + 45.0 * t4 * eta2);
+    p8 = t / (40320.0 * N8) * (1385.0 + 3633.0 * t2 + 4095.0 * t4 + 1575.0 * t6);
+    Nc = N * c;
+    l3 = -1.0 - 2.0 * t2 - eta2;
+    d3 = 6.0 * N3 * c;
+    l5 = 5.0 + 28.0 * t2 + 24.0 * t4 + 6.0 * eta2 + 8.0 * t2 * eta2;
+    d5 = 120.0 * N5 * c;
+    l7 = -61.0 - 662.0 * t2 - 1320.0 * t4 - 720.0 * t6;
+    d7 = 5040.0 * N7 * c;
+  }
+  bool current(double Y) const {
+    return Y == y && a == TRVEllipsoidA && b == TRVEllipsoidB && e2 == TRVEccentricity2 &&
+           ep2 == TRVSecondEccentricity2;
+  }
+};
+
+InverseRow g_row;
+
+}  // namespace
+
 void SUBTrvTmInverse(double X, double Y, double& Lambda, double& Phi) {
   g_prepared.ensure();
-  const double a = TRVEllipsoidA, b = TRVEllipsoidB;
-  const double pf = g_prepared.footpoint(Y);
-  const double c = std::cos(pf), t = std::tan(pf);
-  const double eta2 = TRVSecondEccentricity2 * (c * c);
-  const double eta4 = eta2 * eta2;
-  const double N = a * a / (b * std::sqrt(1.0 + eta2));
-  const double t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
-  const double N2 = N * N, N3 = N2 * N, N4 = N2 * N2, N5 = N4 * N, N6 = N4 * N2, N7 = N6 * N, N8 = N4 * N4;
+  if (!g_row.current(Y)) g_row.prepare(Y);
+  const InverseRow& r = g_row;
   const double x2 = X * X, x3 = x2 * X, x4 = x2 * x2, x5 = x4 * X, x6 = x4 * x2, x7 = x6 * X, x8 = x4 * x4;
-  Phi = pf + t / (2.0 * N2) * (-1.0 - eta2) * x2 +
-        t / (24.0 * N4) * (5.0 + 3.0 * t2 + 6.0 * eta2 - 6.0 * t2 * eta2 - 3.0 * eta4 - 9.0 * t2 * eta4) * x4 +
-        t / (720.0 * N6) * (-61.0 - 90.0 * t2 - 45.0 * t4 - 107.0 * eta2 + 162.0 * t2 * eta2 + 45.0 * t4 * eta2) * x6 +
-        t / (40320.0 * N8) * (1385.0 + 3633.0 * t2 + 4095.0 * t4 + 1575.0 * t6) * x8;
-  Lambda = X / (N * c) + (-1.0 - 2.0 * t2 - eta2) * x3 / (6.0 * N3 * c) +
-           (5.0 + 28.0 * t2 + 24.0 * t4 + 6.0 * eta2 + 8.0 * t2 * eta2) * x5 / (120.0 * N5 * c) +
-           (-61.0 - 662.0 * t2 - 1320.0 * t4 - 720.0 * t6) * x7 / (5040.0 * N7 * c);
+  Phi = r.pf + r.p2 * x2 + r.p4 * x4 + r.p6 * x6 + r.p8 * x8;
+  Lambda = X / r.Nc + r.l3 * x3 / r.d3 + r.l5 * x5 / r.d5 + r.l7 * x7 / r.d7;
 }
 
 void SUBTrvTransform(double X, double Y, double& Out1, double& Out2, int32_t Code) {
