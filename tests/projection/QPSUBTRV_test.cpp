@@ -398,6 +398,20 @@ TEST_F(TrvTest, RunRefusalsAndFaults) {
   }
   EXPECT_TRUE(h->boxes().empty());
 
+  // A target geometry beyond memory: the clear's refusal, store 0 whole.
+  FIXHeader huge;
+  int32_t X = 262144, Y = 262144;
+  uint8_t B = 1;
+  FIXHdrInit(huge, X, Y, B, 0, "SINGLE");
+  RMHeader[8] = huge;
+  RMOccupied[8] = -1;
+  FIXErrCode = 0;
+  SUBTrvProjectorRun(RMMat[4], 4, RMMat[0], 0, "WGS84-UTM", 9, 0, 0, 0, mode);
+  EXPECT_EQ(FIXErrCode, 59);
+  EXPECT_EQ(status(), "Fehler bei Zielbildinitialisierung, Code 59");
+  EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 3);
+  EXPECT_EQ(RMMat[0].at(2, 2, 1), 2.0f);
+
   // Scale number 0 and k0 0: the trap ends the run with 86, no NaN success.
   load(8, header(10, 10, 1, "M", 0, 0, 9, 9), [](int64_t, int64_t, int64_t) { return 0.0f; });
   FIXErrCode = 0;
