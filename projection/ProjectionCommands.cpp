@@ -3,6 +3,7 @@
 #include "core/QDGLOBAL.h"
 #include "core/QMSQUEEZ.h"
 #include "projection/QPSUBRTT.h"
+#include "projection/QPSUBTRV.h"
 
 void projectionBindCommands() {
   CMDBind("RTA-Transformato", [](CMDParams& p) { SUBRttTransformator(RMMat[4], 4, RMMat[0], 0, p.IntPar1, p.StrPar1); });
@@ -11,4 +12,9 @@ void projectionBindCommands() {
   });
   CMDBind("RTA-Radiometriet", [](CMDParams& p) { SUBRttRadioEngine(RMMat[4], 4, RMMat[0], 0, p.StrPar1); });
   CMDBind("RTA-Merkmalsraum", [](CMDParams& p) { SUBRttColorEngine(RMMat[4], 4, RMMat[0], 0, p.StrPar1); });
+  CMDBind("TRV-Projektor---", [](CMDParams& p) {
+    SUBTrvProjectorRun(RMMat[4], 4, RMMat[0], 0, p.StrPar1, p.RealPar1, p.RealPar2, CMDExtraPar1, CMDExtraPar2,
+                       p.IntPar1);
+  });
+  CMDBind("TRV-Ellipsoidein", [](CMDParams&) { SUBTrvEllipsoidDialog(); });
 }

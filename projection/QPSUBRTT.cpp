@@ -135,7 +135,7 @@ bool RTTTargetGeometry(FIXHeader& Geometry, const RTTEngineTexts& T) {
       const std::string q = std::string("Sekundäroperand nicht geladen. Soll er wird mit einem Bild 1000 x 500 "
                                         "geladen werden?") +
                             kCrLf + kCrLf + "(Bei Nein kann das Programm nicht gestartet werden.)";
-      debuggerMessage(q);
+      if (T.DebuggerLine) debuggerMessage(q);
       if (platform::MsgBox(q, platform::kMbYesNo, T.BoxTitle) != platform::kIdYes) {
         FIXErrCode = 0;
         return false;
@@ -146,7 +146,7 @@ bool RTTTargetGeometry(FIXHeader& Geometry, const RTTEngineTexts& T) {
       RMHeader[8] = h;
       RMFileName[8] = "<Interims-Sekundäroperand>";
       RMOccupied[8] = -1;
-    } else {
+    } else if (T.DebuggerLine) {
       debuggerMessage("Assemblerprogramm läuft mit Sekundäroperator-Zielgeometrie ...");
     }
     Geometry = RMHeader[8];
@@ -157,7 +157,7 @@ bool RTTTargetGeometry(FIXHeader& Geometry, const RTTEngineTexts& T) {
     FIXHdrRead(Geometry, file);
     if (FIXErrCode != 0) {
       const uint8_t code = FIXErrCode;
-      platform::MsgBox("Ziel-Geokoordinten aus Datei " + file + " nicht lesbar. Fehlercode: " + std::to_string(code),
+      platform::MsgBox(T.UnreadableGeometry + file + " nicht lesbar. Fehlercode: " + std::to_string(code),
                        platform::kMbOK);
       FIXErrCode = code;
       return false;

@@ -31,6 +31,8 @@ struct RTTEngineTexts {
   std::string AssemblyName; // the assembler-abort text's name (D spells it differently)
   std::string FinishName;   // "Projection engine/Transformator": ", <title>: Fertig."
   std::string BoxTitle;     // the question about the secondary operand
+  bool DebuggerLine = true; // the geometry messages also go to the script debugger's line
+  std::string UnreadableGeometry = "Ziel-Geokoordinten aus Datei ";  // mode 3 failure box, before the name
 };
 
 // The empty-program check: code 37 and Name + ": Datei war leer. Dateiende
