@@ -21,67 +21,21 @@
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// A number in the locale's notation: blanks around it, an optional sign,
-// digits with at most one decimal separator (at least one digit in all), and
-// an optional exponent "E" or "e" with an optional sign and digits. Group
-// separators are not accepted: the program never writes them.
-std::optional<double> parseLocaleNumber(std::string_view text) {
-  size_t b = 0, e = text.size();
-  while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
-  while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
-  const std::string_view s = text.substr(b, e - b);
-  const char sep = platform::decimalSeparator();
-
-  std::string plain;  // the same number with a decimal point, for from_chars
-  size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  int digits = 0;
-  bool seenSep = false;
-  for (; i < s.size(); ++i) {
-    if (isDigit(s[i])) {
-      plain += s[i];
-      ++digits;
-    } else if (s[i] == sep && !seenSep) {
-      plain += '.';
-      seenSep = true;
-    } else {
-      break;
-    }
-  }
-  if (digits == 0) return std::nullopt;
-  if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
-    plain += 'e';
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) plain += s[i++];
-    int expDigits = 0;
-    for (; i < s.size() && isDigit(s[i]); ++i, ++expDigits) plain += s[i];
-    if (expDigits == 0) return std::nullopt;
-  }
-  if (i != s.size()) return std::nullopt;
-  if (plain.front() == '.') plain.insert(plain.begin(), '0');
-  double v = 0;
-  const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), v);
-  if (ec != std::errc{} || end != plain.data() + plain.size() || !std::isfinite(v)) return std::nullopt;
-  return negative ? -v : v;
-}
 
 double readDouble(std::string_view section, std::string_view key, double def) {
-  const auto v = parseLocaleNumber(platform::GetSetting(section, key));
+  const auto v = QRLParseLocaleNumber(platform::GetSetting(section, key));
   return v ? *v : def;
 }
 
 int32_t readLong(std::string_view section, std::string_view key, int32_t def) {
-  const auto v = parseLocaleNumber(platform::GetSetting(section, key));
+  const auto v = QRLParseLocaleNumber(platform::GetSetting(section, key));
   if (!v) return def;
   const auto l = platform::toInt32(*v);  // halves to even; out of range does not convert
   return l ? *l : def;
 }
 
 uint8_t readByte(std::string_view section, std::string_view key, uint8_t def) {
-  const auto v = parseLocaleNumber(platform::GetSetting(section, key));
+  const auto v = QRLParseLocaleNumber(platform::GetSetting(section, key));
   if (!v) return def;
   const auto l = platform::toInt32(*v);
   return l && *l >= 0 && *l <= 255 ? static_cast<uint8_t>(*l) : def;

@@ -9,6 +9,7 @@
 
 #include "core/QDGLOBAL.h"
 #include "fixlib/ImageMatrix.h"
+#include "platform/locale.h"
 #include "platform/text.h"
 
 using qrlnum::splitAt;
@@ -178,4 +179,76 @@ float QRLHalfToDbl(int32_t h) {
   else v = std::ldexp(h / 1024.0, -14);
   if (e == 31) v = 65536.0;
   return static_cast<float>(s * v);
+}
+
+// A number in the locale's notation: blanks around it, an optional sign,
+// digits with at most one decimal separator (at least one digit), an optional
+// exponent "E"/"e" with optional sign and digits. nullopt for anything else,
+// also for a value beyond double range (then *overflow is set); a value below
+// it reads as 0, as the run-time's conversion does. No group separators: the
+// program never writes them.
+std::optional<double> QRLParseLocaleNumber(std::string_view text, bool* overflow) {
+  if (overflow) *overflow = false;
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t b = 0, e = text.size();
+  while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
+  while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+  const std::string_view s = text.substr(b, e - b);
+  const char sep = platform::decimalSeparator();
+  std::string plain;
+  size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  int digits = 0;
+  bool seenSep = false;
+  for (; i < s.size(); ++i) {
+    if (isDigit(s[i])) {
+      plain += s[i];
+      ++digits;
+    } else if (s[i] == sep && !seenSep) {
+      plain += '.';
+      seenSep = true;
+    } else {
+      break;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
+    plain += 'e';
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) plain += s[i++];
+    int expDigits = 0;
+    for (; i < s.size() && isDigit(s[i]); ++i, ++expDigits) plain += s[i];
+    if (expDigits == 0) return std::nullopt;
+  }
+  if (i != s.size()) return std::nullopt;
+  if (plain.front() == '.') plain.insert(plain.begin(), '0');
+  double v = 0;
+  const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), v);
+  if (ec == std::errc::result_out_of_range) {
+    // Underflow reads as 0 like the run-time does; overflow is a fault. The
+    // decimal exponent of the first significant digit tells them apart.
+    const size_t point = plain.find('.'), ePos = plain.find('e');
+    const size_t intEnd = std::min({point, ePos, plain.size()});
+    const size_t firstSig = plain.find_first_not_of("0.");
+    long long magnitude = 0;
+    if (firstSig < intEnd) magnitude = static_cast<long long>(intEnd - firstSig) - 1;
+    else if (firstSig < ePos) magnitude = -static_cast<long long>(firstSig - point);
+    long long exponent = 0;
+    if (ePos != std::string::npos) {
+      size_t k = ePos + 1;
+      const bool negExp = k < plain.size() && plain[k] == '-';
+      if (k < plain.size() && (plain[k] == '+' || plain[k] == '-')) ++k;
+      for (; k < plain.size() && exponent < 100000; ++k) exponent = exponent * 10 + (plain[k] - '0');
+      if (negExp) exponent = -exponent;
+    }
+    if (magnitude + exponent > 0) {
+      if (overflow) *overflow = true;
+      return std::nullopt;
+    }
+    v = 0;
+  } else if (ec != std::errc{} || end != plain.data() + plain.size() || !std::isfinite(v)) {
+    return std::nullopt;
+  }
+  return negative ? -v : v;
 }

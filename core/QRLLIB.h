@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -211,3 +212,9 @@ inline std::array<std::array<float, 6>, 6> GLBRotatedLightKernel{};
 // text "Filterschummerung: Rechnung ohne Rotation." follow, and the kernel is
 // the unturned template.
 void QRLRotateFilterMatrix(double angle);
+
+// A number in the locale's notation (settings values, SVG fields): blanks
+// around it, an optional sign, digits with at most one decimal separator, an
+// optional exponent. nullopt for anything else and for a value beyond double
+// range (then *overflow is set); a value below double range reads as 0.
+std::optional<double> QRLParseLocaleNumber(std::string_view text, bool* overflow = nullptr);

@@ -15,76 +15,6 @@
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// A number in the locale's notation: blanks around it, an optional sign,
-// digits with at most one decimal separator (at least one digit), an optional
-// exponent "E"/"e" with optional sign and digits. nullopt for anything else,
-// also for a value beyond double range.
-std::optional<double> readLocaleNumber(std::string_view text, bool& overflow) {
-  overflow = false;
-  size_t b = 0, e = text.size();
-  while (b < e && text[b] == ' ') ++b;
-  while (e > b && text[e - 1] == ' ') --e;
-  const std::string_view s = text.substr(b, e - b);
-  const char sep = platform::decimalSeparator();
-  std::string plain;
-  size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  int digits = 0;
-  bool seenSep = false;
-  for (; i < s.size(); ++i) {
-    if (isDigit(s[i])) {
-      plain += s[i];
-      ++digits;
-    } else if (s[i] == sep && !seenSep) {
-      plain += '.';
-      seenSep = true;
-    } else {
-      break;
-    }
-  }
-  if (digits == 0) return std::nullopt;
-  if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
-    plain += 'e';
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) plain += s[i++];
-    int expDigits = 0;
-    for (; i < s.size() && isDigit(s[i]); ++i, ++expDigits) plain += s[i];
-    if (expDigits == 0) return std::nullopt;
-  }
-  if (i != s.size()) return std::nullopt;
-  if (plain.front() == '.') plain.insert(plain.begin(), '0');
-  double v = 0;
-  const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), v);
-  if (ec == std::errc::result_out_of_range) {
-    // Underflow reads as 0 like the run-time does; overflow is a fault. The
-    // decimal exponent of the first significant digit tells them apart.
-    const size_t point = plain.find('.'), ePos = plain.find('e');
-    const size_t intEnd = std::min({point, ePos, plain.size()});
-    const size_t firstSig = plain.find_first_not_of("0.");
-    long long magnitude = 0;
-    if (firstSig < intEnd) magnitude = static_cast<long long>(intEnd - firstSig) - 1;
-    else if (firstSig < ePos) magnitude = -static_cast<long long>(firstSig - point);
-    long long exponent = 0;
-    if (ePos != std::string::npos) {
-      size_t k = ePos + 1;
-      const bool negExp = k < plain.size() && plain[k] == '-';
-      if (k < plain.size() && (plain[k] == '+' || plain[k] == '-')) ++k;
-      for (; k < plain.size() && exponent < 100000; ++k) exponent = exponent * 10 + (plain[k] - '0');
-      if (negExp) exponent = -exponent;
-    }
-    if (magnitude + exponent > 0) {
-      overflow = true;
-      return std::nullopt;
-    }
-    v = 0;
-  } else if (ec != std::errc{} || end != plain.data() + plain.size() || !std::isfinite(v)) {
-    return std::nullopt;
-  }
-  return negative ? -v : v;
-}
 
 // Every occurrence of what replaced by with, left to right, non-overlapping.
 std::string replaceAll(std::string_view s, std::string_view what, std::string_view with) {
@@ -128,7 +58,7 @@ std::string padded(int64_t v, size_t width) {
 
 bool SVGIsLocaleNumber(const std::string& text) {
   bool overflow = false;
-  return readLocaleNumber(text, overflow).has_value();
+  return QRLParseLocaleNumber(text, &overflow).has_value();
 }
 
 const std::vector<SVGColourKey>& SVGColourTable() {
@@ -300,7 +230,7 @@ void SUBSvgColorToRgb(const std::string& text, const std::string& /*mode*/, QRLL
     if (fields.size() >= 3) {
       for (int k = 1; k <= 3; ++k) {
         bool overflow = false;
-        const std::optional<double> v = readLocaleNumber(fields[static_cast<size_t>(k - 1)], overflow);
+        const std::optional<double> v = QRLParseLocaleNumber(fields[static_cast<size_t>(k - 1)], &overflow);
         if (!v) platform::raiseFault(overflow ? platform::kFaultOverflow : platform::kFaultTypeMismatch);
         const double band = 255.0 - *v;
         if (std::fabs(band) > std::numeric_limits<float>::max()) platform::raiseFault(platform::kFaultOverflow);
