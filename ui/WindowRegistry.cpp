@@ -10,6 +10,9 @@
 
 #include "core/ui/QFINIT.h"
 #include "menus/QFPRINTE.h"
+#include "script/ui/QFRTAACK.h"
+#include "script/ui/QFRTADIA.h"
+#include "script/ui/QFRTAHLT.h"
 #include "ui/HF.h"
 #include "ui/QFDIALD4.h"
 #include "ui/QFDIALI4.h"
@@ -130,6 +133,9 @@ const std::vector<WindowEntry>& WindowRegistry() {
       formEntry("QFDIACSC", QFDIACSCForm),
       formEntry("QFDIARSC", QFDIARSCForm),
       formEntry("QFSHOHLP", QFSHOHLPForm),
+      formEntry("QFRTAHLT", QFRTAHLTForm),
+      formEntry("QFRTADIA", QFRTADIAForm),
+      formEntry("QFRTAACK", QFRTAACKForm),
       {"QFSHODMP", []() -> QWidget* { return dumpWindowForEditing(); }, [] { QFSHODMPForm.unload(); }},
   };
   return windows;
