@@ -49,6 +49,11 @@
 #include "ui/QFDIARSC.h"
 #include "ui/QFSHODMP.h"
 #include "ui/QFSHOOPT.h"
+#include "script/RTA.h"
+#include "script/ui/QFRTAACK.h"
+#include "script/ui/QFRTADIA.h"
+#include "script/ui/QFRTAHLT.h"
+#include "script/ui/RTAWindows.h"
 #include "ui/QFSHOTXT.h"
 #include "ui/QPPICSHO.h"
 #include "ui/QPPICSHO_layout.h"
@@ -177,6 +182,13 @@ HF::HF() {
   // enabled states into them.
   HFBuildMenus(*this);
   HFMenuBodyOf(HFMenuBody::QFSHOOPT).plain = QFSHOOPTShow;
+  RTAInstall(&RTAWindowServices());
+  HFScript.active = [] { return RTAActive == -1; };
+  HFScript.safetyQuestion = [](bool haltAllowed) -> uint8_t {
+    RTASicherheitsabfrage(haltAllowed);
+    return RTAAnswer;
+  };
+  HFScript.setHaltSignal = [] { RTAHaltSignal = -1; };
   HFMenuBodyOf(HFMenuBody::QFDIARMN).plain = QFDIARMNShow;
   HFStorePopupInstall();
   HFMenuBodyOf(HFMenuBody::QFDIAISC).plain = QFDIAISCShow;
@@ -203,6 +215,7 @@ HF::HF() {
 HF::~HF() {
   qApp->removeEventFilter(this);
   if (HFInstalled == this) HFInstall(nullptr);
+  if (RTAInstalled == &RTAWindowServices()) RTAInstall(nullptr);
   if (MATStatusSink == &text2Sink_) MATStatusSink = nullptr;
   if (MATProgressSink == &progressSink_) MATProgressSink = nullptr;
 }
@@ -677,6 +690,9 @@ void HF::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
     else if (window == "QFDIACSC") QFDIACSCUnload();
     else if (window == "QFDIABEZ") QFDIABEZUnload();
     else if (window == "QFDIARSC") QFDIARSCUnload();
+    else if (window == "QFRTAACK") QFRTAACKForm.unload();
+    else if (window == "QFRTADIA") QFRTADIAForm.unload();
+    else if (window == "QFRTAHLT") QFRTAHLTForm.unload();
   };
   try {
     HFQueryUnload(Cancel, unloadWindow);

@@ -11,6 +11,10 @@
 
 #include "core/ui/QFINIT.h"
 #include "menus/QFPRINTE.h"
+#include "script/RTA.h"
+#include "script/ui/QFRTAACK.h"
+#include "script/ui/QFRTADIA.h"
+#include "script/ui/QFRTAHLT.h"
 #include "ui/HF.h"
 #include "ui/QFDIALD4.h"
 #include "ui/QFDIALI4.h"
@@ -102,6 +106,28 @@ void textWindowStates(QWidget* window, const std::function<void()>& look) {
   QFSHOTXTPublic.FontIsMonospaced = mono;
 }
 
+// The halt window shows each run mode in Testmodus.
+void haltWindowStates(QWidget* window, const std::function<void()>& look) {
+  auto* w = static_cast<QFRTAHLT*>(window);
+  const int32_t mode = RTARunMode;
+  w->Schrittweise_Click();
+  look();
+  w->Fehlerhalt_Click();
+  look();
+  w->OhneHalt_Click();
+  look();
+  RTARunMode = mode;
+}
+
+// The processor dialog as each of its instructions prepares it.
+void processorDialogStates(QWidget* window, const std::function<void()>& look) {
+  auto* w = static_cast<QFRTADIA*>(window);
+  for (const char* instruction : {"pause", "output", "input"}) {
+    w->Prepare(9999, "Anwenderprogramm", instruction, "Mitteilung", "Symbolname", -1.23456789012345E-99);
+    look();
+  }
+}
+
 // The dump window in its editing form, which shows every control.
 QWidget* dumpWindowForEditing() {
   const int16_t kept = DMPEditMode;
@@ -139,6 +165,10 @@ const std::vector<WindowEntry>& WindowRegistry() {
        }},
       formEntry("QFDIARSC", QFDIARSCForm),
       formEntry("QFSHOHLP", QFSHOHLPForm),
+      {"QFRTAHLT", []() -> QWidget* { return QFRTAHLTForm.get(); }, [] { QFRTAHLTForm.unload(); }, haltWindowStates},
+      {"QFRTADIA", []() -> QWidget* { return QFRTADIAForm.get(); }, [] { QFRTADIAForm.unload(); },
+       processorDialogStates},
+      formEntry("QFRTAACK", QFRTAACKForm),
       {"QFSHODMP", []() -> QWidget* { return dumpWindowForEditing(); }, [] { QFSHODMPForm.unload(); }},
   };
   return windows;
