@@ -40,6 +40,7 @@
 #include "raster/ui/QFSHOSTA.h"
 #include "geometry/ui/QFSHOGEO.h"
 #include "ui/QFDIACSC.h"
+#include "ui/QFDIAGSC.h"
 #include "ui/QFDIAISC.h"
 #include "help/ui/QFSHOHLP.h"
 #include "ui/QFDIALD4.h"
@@ -180,6 +181,7 @@ HF::HF() {
   HFStorePopupInstall();
   HFMenuBodyOf(HFMenuBody::QFDIAISC).plain = QFDIAISCShow;
   HFMenuBodyOf(HFMenuBody::QFDIACSC).plain = QFDIACSCShow;
+  HFMenuBodyOf(HFMenuBody::QFDIAGSC).plain = QFDIAGSCShow;
   HFMenuBodyOf(HFMenuBody::QRLMenuRadiometricHeader).plain = QRLMenuRadiometricHeader;
   QRLENUESInstall();
   QFSHOSTAShowHook = QFSHOSTAShow;
@@ -668,6 +670,7 @@ void HF::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
     else if (window == "QFDIARMN") QFDIARMNUnload();
     else if (window == "QFDIAISC") QFDIAISCUnload();
     else if (window == "QFDIACSC") QFDIACSCUnload();
+    else if (window == "QFDIAGSC") QFDIAGSCUnload();
     else if (window == "QFDIARSC") QFDIARSCUnload();
   };
   try {

@@ -15,6 +15,7 @@
 #include "ui/QFDIALI4.h"
 #include "ui/QFDIARMN.h"
 #include "ui/QFDIACSC.h"
+#include "ui/QFDIAGSC.h"
 #include "ui/QFDIAISC.h"
 #include "ui/QFDIARSC.h"
 #include "ui/QFSHODMP.h"
@@ -128,6 +129,7 @@ const std::vector<WindowEntry>& WindowRegistry() {
       formEntry("QFDIARMN", QFDIARMNForm),
       formEntry("QFDIAISC", QFDIAISCForm),
       formEntry("QFDIACSC", QFDIACSCForm),
+      formEntry("QFDIAGSC", QFDIAGSCForm),
       formEntry("QFDIARSC", QFDIARSCForm),
       formEntry("QFSHOHLP", QFSHOHLPForm),
       {"QFSHODMP", []() -> QWidget* { return dumpWindowForEditing(); }, [] { QFSHODMPForm.unload(); }},
