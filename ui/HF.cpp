@@ -41,6 +41,7 @@
 #include "geometry/ui/QFSHOGEO.h"
 #include "ui/QFDIACSC.h"
 #include "drawing/ui/QFDIABEZ.h"
+#include "ui/QFDIAGSC.h"
 #include "ui/QFDIAISC.h"
 #include "help/ui/QFSHOHLP.h"
 #include "ui/QFDIALD4.h"
@@ -199,6 +200,7 @@ HF::HF() {
     if (Index == 71) HFMenuRun(HFMenuBody::QFDIABEZ);
     else HFSStatus(HFMenuNotAvailableText(HFMenuBody::QRLMenuTest, Index));
   };
+  HFMenuBodyOf(HFMenuBody::QFDIAGSC).plain = QFDIAGSCShow;
   HFMenuBodyOf(HFMenuBody::QRLMenuRadiometricHeader).plain = QRLMenuRadiometricHeader;
   QRLENUESInstall();
   QFSHOSTAShowHook = QFSHOSTAShow;
@@ -689,6 +691,7 @@ void HF::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
     else if (window == "QFDIAISC") QFDIAISCUnload();
     else if (window == "QFDIACSC") QFDIACSCUnload();
     else if (window == "QFDIABEZ") QFDIABEZUnload();
+    else if (window == "QFDIAGSC") QFDIAGSCUnload();
     else if (window == "QFDIARSC") QFDIARSCUnload();
     else if (window == "QFRTAACK") QFRTAACKForm.unload();
     else if (window == "QFRTADIA") QFRTADIAForm.unload();

@@ -20,6 +20,7 @@
 #include "ui/QFDIALI4.h"
 #include "ui/QFDIARMN.h"
 #include "ui/QFDIACSC.h"
+#include "ui/QFDIAGSC.h"
 #include "ui/QFDIAISC.h"
 #include "ui/QFDIARSC.h"
 #include "ui/QFSHODMP.h"
@@ -163,6 +164,7 @@ const std::vector<WindowEntry>& WindowRegistry() {
            look();
          }
        }},
+      formEntry("QFDIAGSC", QFDIAGSCForm),
       formEntry("QFDIARSC", QFDIARSCForm),
       formEntry("QFSHOHLP", QFSHOHLPForm),
       {"QFRTAHLT", []() -> QWidget* { return QFRTAHLTForm.get(); }, [] { QFRTAHLTForm.unload(); }, haltWindowStates},

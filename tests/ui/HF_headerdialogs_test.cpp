@@ -9,6 +9,7 @@
 #include "HF_fixture.h"
 #include "menus/HF_menus.h"
 #include "ui/QFDIACSC.h"
+#include "ui/QFDIAGSC.h"
 #include "ui/QFDIAISC.h"
 #include "ui/QFDIARSC.h"
 
@@ -17,7 +18,8 @@ namespace {
 class HFHeaderDialogs : public HFTest {
  protected:
   void TearDown() override {
-    for (auto b : {HFMenuBody::QFDIAISC, HFMenuBody::QFDIACSC, HFMenuBody::QRLMenuRadiometricHeader})
+    for (auto b : {HFMenuBody::QFDIAISC, HFMenuBody::QFDIACSC, HFMenuBody::QFDIAGSC,
+                   HFMenuBody::QRLMenuRadiometricHeader})
       HFMenuBodyOf(b).plain = nullptr;
     HFTest::TearDown();
   }
@@ -44,6 +46,7 @@ TEST_F(HFHeaderDialogs, StartSetsTheBodiesAndTheyShowTheWindowsModally) {
   };
   const Case cases[] = {{HFMenuBody::QFDIAISC, "QFDIAISC"},
                         {HFMenuBody::QFDIACSC, "QFDIACSC"},
+                        {HFMenuBody::QFDIAGSC, "QFDIAGSC"},
                         {HFMenuBody::QRLMenuRadiometricHeader, "QFDIARSC"}};
   for (const Case& c : cases) {
     std::string shown;
@@ -63,6 +66,7 @@ TEST_F(HFHeaderDialogs, ClosingTheMainWindowUnloadsThem) {
   start();
   QFDIAISCForm.get();
   QFDIACSCForm.get();
+  QFDIAGSCForm.get();
   QFDIARSCForm.get();
   GLBPixelsChanged = 0;
   int cancel = 0;
@@ -70,6 +74,7 @@ TEST_F(HFHeaderDialogs, ClosingTheMainWindowUnloadsThem) {
   EXPECT_EQ(cancel, 0);
   EXPECT_FALSE(QFDIAISCForm.isLoaded());
   EXPECT_FALSE(QFDIACSCForm.isLoaded());
+  EXPECT_FALSE(QFDIAGSCForm.isLoaded());
   EXPECT_FALSE(QFDIARSCForm.isLoaded());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
