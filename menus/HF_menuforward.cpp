@@ -101,6 +101,7 @@ std::array<HFMenuBodyEntry, HFMenuBodyCount> HFMenuBodies = {{
     {"QFDIAISC", false},
     {"QFDIACSC", false},
     {"QFDIAGSC", false},
+    {"QFDIACCT", false},
 }};
 // clang-format on
 

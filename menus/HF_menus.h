@@ -175,6 +175,9 @@ enum class HFMenuBody : uint8_t {
   QFDIACSC,
   // The header dialog for the geometry parameters, shown modally.
   QFDIAGSC,
+  // The cubic polynomial test window, shown modeless; the test menu's item
+  // 61 reaches it.
+  QFDIACCT,
   Count
 };
 

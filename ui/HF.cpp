@@ -51,6 +51,7 @@
 #include "ui/QFSHOTXT.h"
 #include "ui/QPPICSHO.h"
 #include "ui/QPPICSHO_layout.h"
+#include "terrain/ui/QFDIACCT.h"
 
 using forms::qs;
 using forms::ss;
@@ -180,6 +181,7 @@ HF::HF() {
   HFStorePopupInstall();
   HFMenuBodyOf(HFMenuBody::QFDIAISC).plain = QFDIAISCShow;
   HFMenuBodyOf(HFMenuBody::QFDIACSC).plain = QFDIACSCShow;
+  HFMenuBodyOf(HFMenuBody::QFDIACCT).plain = QFDIACCTShow;
   HFMenuBodyOf(HFMenuBody::QRLMenuRadiometricHeader).plain = QRLMenuRadiometricHeader;
   QRLENUESInstall();
   QFSHOSTAShowHook = QFSHOSTAShow;
@@ -187,6 +189,17 @@ HF::HF() {
   HFMenuBodyOf(HFMenuBody::GeoPasspointDialogInit).plain = [] { QFSHOGEOForm.get()->GeoPasspointDialogInit(); };
   HFMenuBodyOf(HFMenuBody::GeoPassPointShowInit).plain = [] { QFSHOGEOForm.get()->GeoPassPointShowInit(); };
   SUBFftHelpHook = SUBFftHelp;
+  // The test menu's item 61 shows the cubic polynomial test window; every
+  // other item goes on to whatever test-menu body is set above.
+  {
+    HFMenuBodyEntry& test = HFMenuBodyOf(HFMenuBody::QRLMenuTest);
+    auto rest = test.indexed;
+    test.indexed = [rest](int16_t& Index) {
+      if (Index == 61) HFMenuRun(HFMenuBody::QFDIACCT);
+      else if (rest) rest(Index);
+      else HFSStatus(HFMenuNotAvailableText(HFMenuBody::QRLMenuTest, Index));
+    };
+  }
   HFInstall(this);
   MATStatusSink = &text2Sink_;
   MATProgressSink = &progressSink_;
@@ -669,6 +682,7 @@ void HF::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
     else if (window == "QFDIAISC") QFDIAISCUnload();
     else if (window == "QFDIACSC") QFDIACSCUnload();
     else if (window == "QFDIARSC") QFDIARSCUnload();
+    else if (window == "QFDIACCT") QFDIACCTUnload();
   };
   try {
     HFQueryUnload(Cancel, unloadWindow);

@@ -10,6 +10,7 @@
 
 #include "core/ui/QFINIT.h"
 #include "menus/QFPRINTE.h"
+#include "terrain/ui/QFDIACCT.h"
 #include "ui/HF.h"
 #include "ui/QFDIALD4.h"
 #include "ui/QFDIALI4.h"
@@ -130,6 +131,7 @@ const std::vector<WindowEntry>& WindowRegistry() {
       formEntry("QFDIACSC", QFDIACSCForm),
       formEntry("QFDIARSC", QFDIARSCForm),
       formEntry("QFSHOHLP", QFSHOHLPForm),
+      formEntry("QFDIACCT", QFDIACCTForm),
       {"QFSHODMP", []() -> QWidget* { return dumpWindowForEditing(); }, [] { QFSHODMPForm.unload(); }},
   };
   return windows;
