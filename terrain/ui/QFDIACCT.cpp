@@ -150,7 +150,7 @@ void QFDIACCT::build() {
   HScroll3->setTracking(false);
   HScroll3->setGeometry(Label4->geometry().right() + 8, evalTop, 568 - Label4->geometry().right() - 8, 18);
   Text3 = box("Text3", -1, "Position, an der interpoliert werden soll", 576, evalTop, 64);
-  label(Label5, "Label5", "Lösung h:", 576 - 8 - 70, evalTop + 30);
+  label(Label5, "Label5", "Lösung h:", 0, evalTop + 32);
   Label5->move(572 - Label5->width(), evalTop + 32);
   Text4 = box("Text4", -1, "Durch Interpolation ermittelte Höhe", 576, evalTop + 30, 64);
 
@@ -438,13 +438,14 @@ void QFDIACCT::CCTTestShowValues() {
   Text4->setText(qs(QRLFormat(h, "###0.0###")));
   const double direct[4] = {A, B, C, D};
   const double table[4] = {A_, B_, C_, D_};
-  for (size_t i = 0; i < 4; ++i) Text5[i]->setText(qs(QRLFormat(direct[i], i == 0 ? "###0.000000" : "###0.000000000000")));
+  auto coefficient = [](size_t i, double v) { return qs(QRLFormat(v, i == 0 ? "###0.000000" : "###0.000000000000")); };
+  for (size_t i = 0; i < 4; ++i) Text5[i]->setText(coefficient(i, direct[i]));
 
   const bool shown = CCTCode >= 1;
   Label12->setVisible(shown);
   for (size_t i = 0; i < 4; ++i) {
     Text6[i]->setVisible(shown);
-    Text6[i]->setText(shown ? qs(QRLFormat(table[i], i == 0 ? "###0.000000" : "###0.000000000000")) : QString());
+    Text6[i]->setText(shown ? coefficient(i, table[i]) : QString());
   }
   Label11->setText(qs(CCTCodeText));
 }

@@ -297,6 +297,20 @@ TEST_F(CctWindowGenerated, TableVerdicts) {
   EXPECT_EQ(hf.text2.text(), "Kubische Polynome: CCT entladen und Bildspeicher 23 freigegeben.");
   EXPECT_LT(CCTCode, 0);
   EXPECT_TRUE(w->Text6[0]->isHidden());
+  // Loading it again from the file the generation wrote.
+  h->answerOpen((dir_ / kCctFileName).string());
+  w->CCTLaden->click();
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(hf.text2.text(), "Kubische Polynome: CCT geladen.");
+  w->Rücksetzen_Click();
+  EXPECT_EQ(str(w->Label11->text()), "CCT-Code 1: CCT bereit.");
+  // A cancelled load says nothing of its own.
+  w->CCTEntladen->click();
+  h->cancelDialog();
+  h->answerBox("", platform::kIdNo);
+  w->CCTLaden->click();
+  EXPECT_NE(hf.text2.text(), "Kubische Polynome: CCT geladen.");
+  EXPECT_EQ(w->Label11->text().left(11), QStringLiteral("CCT-Code -1"));
 }
 
 }  // namespace
