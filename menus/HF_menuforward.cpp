@@ -102,6 +102,7 @@ std::array<HFMenuBodyEntry, HFMenuBodyCount> HFMenuBodies = {{
     {"QFDIACSC", false},
     {"QFDIAGSC", false},
     {"QFDIABEZ", false},
+    {"QFDIACCT", false},
 }};
 // clang-format on
 
@@ -344,6 +345,13 @@ const std::vector<HFMenuHandler>& handlers() {
       // shading and aerial perspective
       ix("mnuShading", mnuShading_Click),
       ix("mnuAir", mnuAir_Click),
+      // colour and model
+      ix("mnuFarbe", mnuFarbe_Click),
+      ix("mnuMorphologie", mnuMorphologie_Click),
+      ix("mnuEinzelpunktrestauration", mnuEinzelpunktrestauration_Click),
+      ix("mnuFehlpixelDifferentialRestauration", mnuFehlpixelDifferentialRestauration_Click),
+      ix("mnuFehlpixeljnterpolation", mnuFehlpixeljnterpolation_Click),
+      ix("mnuInnenrandergänzung", mnuInnenrandergänzung_Click),
       // contour lines
       ix("mnuHöhenlinien", mnuHöhenlinien_Click),
       ix("mnuHöhenlinienU", mnuHöhenlinienU_Click),

@@ -177,6 +177,9 @@ enum class HFMenuBody : uint8_t {
   QFDIAGSC,
   // The curve test window of the test menu, shown modeless.
   QFDIABEZ,
+  // The cubic polynomial test window, shown modeless; the test menu's item
+  // 61 reaches it.
+  QFDIACCT,
   Count
 };
 
@@ -525,3 +528,40 @@ struct HFGeometryMenuMemory {
   std::array<double, 4> projector{};
 };
 inline HFGeometryMenuMemory HFGeometryMenu;
+
+// ---- the Colour menu ---------------------------------------------------------------------------------
+void mnuFarbe_Click(int16_t Index);
+
+// Each group takes its defaults on the first click on any item of the menu;
+// every group has its own flag. The values go to the dialogs and to the
+// dispatcher by reference, so a command that changes them changes these too.
+struct HFColourMenuMemory {
+  bool blackInitialized = false;
+  int32_t blackStart = 0, underColourReduction = 0;
+  bool rgbInitialized = false;
+  double red = 0, green = 0, blue = 0;
+  bool cmykInitialized = false;
+  double cyan = 0, magenta = 0, yellow = 0, black = 0;
+  bool xyInitialized = false;
+  double x = 0, y = 0;
+  bool phasesInitialized = false;
+  double phase1 = 0, phase2 = 0, phase3 = 0;
+};
+inline HFColourMenuMemory HFColourMenu;
+
+// ---- the Model menu and its four submenus ------------------------------------------------------------
+void mnuMorphologie_Click(int16_t Index);
+void mnuEinzelpunktrestauration_Click(int16_t Index);
+void mnuFehlpixelDifferentialRestauration_Click(int16_t Index);
+void mnuFehlpixeljnterpolation_Click(int16_t Index);
+void mnuInnenrandergänzung_Click(int16_t Index);
+
+struct HFModelMenuMemory {
+  // Shared by the three contour interpolations, handed over by reference.
+  bool contourInitialized = false;
+  int32_t radius = 0, rays = 0, mode = 0;
+  // The slope-and-aspect image; changes only after OK.
+  bool slopeAspectInitialized = false;
+  double slopeContrast = 0, fullAngle = 0;
+};
+inline HFModelMenuMemory HFModelMenu;

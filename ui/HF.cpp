@@ -58,6 +58,7 @@
 #include "ui/QFSHOTXT.h"
 #include "ui/QPPICSHO.h"
 #include "ui/QPPICSHO_layout.h"
+#include "terrain/ui/QFDIACCT.h"
 
 using forms::qs;
 using forms::ss;
@@ -201,6 +202,7 @@ HF::HF() {
     else HFSStatus(HFMenuNotAvailableText(HFMenuBody::QRLMenuTest, Index));
   };
   HFMenuBodyOf(HFMenuBody::QFDIAGSC).plain = QFDIAGSCShow;
+  HFMenuBodyOf(HFMenuBody::QFDIACCT).plain = QFDIACCTShow;
   HFMenuBodyOf(HFMenuBody::QRLMenuRadiometricHeader).plain = QRLMenuRadiometricHeader;
   QRLENUESInstall();
   QFSHOSTAShowHook = QFSHOSTAShow;
@@ -208,6 +210,17 @@ HF::HF() {
   HFMenuBodyOf(HFMenuBody::GeoPasspointDialogInit).plain = [] { QFSHOGEOForm.get()->GeoPasspointDialogInit(); };
   HFMenuBodyOf(HFMenuBody::GeoPassPointShowInit).plain = [] { QFSHOGEOForm.get()->GeoPassPointShowInit(); };
   SUBFftHelpHook = SUBFftHelp;
+  // The test menu's item 61 shows the cubic polynomial test window; every
+  // other item goes on to whatever test-menu body is set above.
+  {
+    HFMenuBodyEntry& test = HFMenuBodyOf(HFMenuBody::QRLMenuTest);
+    auto rest = test.indexed;
+    test.indexed = [rest](int16_t& Index) {
+      if (Index == 61) HFMenuRun(HFMenuBody::QFDIACCT);
+      else if (rest) rest(Index);
+      else HFSStatus(HFMenuNotAvailableText(HFMenuBody::QRLMenuTest, Index));
+    };
+  }
   HFInstall(this);
   MATStatusSink = &text2Sink_;
   MATProgressSink = &progressSink_;
@@ -696,6 +709,7 @@ void HF::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
     else if (window == "QFRTAACK") QFRTAACKForm.unload();
     else if (window == "QFRTADIA") QFRTADIAForm.unload();
     else if (window == "QFRTAHLT") QFRTAHLTForm.unload();
+    else if (window == "QFDIACCT") QFDIACCTUnload();
   };
   try {
     HFQueryUnload(Cancel, unloadWindow);

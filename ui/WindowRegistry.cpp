@@ -15,6 +15,7 @@
 #include "script/ui/QFRTAACK.h"
 #include "script/ui/QFRTADIA.h"
 #include "script/ui/QFRTAHLT.h"
+#include "terrain/ui/QFDIACCT.h"
 #include "ui/HF.h"
 #include "ui/QFDIALD4.h"
 #include "ui/QFDIALI4.h"
@@ -171,6 +172,7 @@ const std::vector<WindowEntry>& WindowRegistry() {
       {"QFRTADIA", []() -> QWidget* { return QFRTADIAForm.get(); }, [] { QFRTADIAForm.unload(); },
        processorDialogStates},
       formEntry("QFRTAACK", QFRTAACKForm),
+      formEntry("QFDIACCT", QFDIACCTForm),
       {"QFSHODMP", []() -> QWidget* { return dumpWindowForEditing(); }, [] { QFSHODMPForm.unload(); }},
   };
   return windows;

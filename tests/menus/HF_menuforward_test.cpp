@@ -165,6 +165,11 @@ TEST_F(ForwardTest, EveryOtherItemIsAccountedFor) {
       continue;
     // So do the Filter and Geometry menus.
     if (ownMenus.count(name)) continue;
+    // And the Colour and Model menus.
+    if (name == "mnuFarbe" || name == "mnuMorphologie" || name == "mnuEinzelpunktrestauration" ||
+        name == "mnuFehlpixelDifferentialRestauration" || name == "mnuFehlpixeljnterpolation" ||
+        name == "mnuInnenrandergänzung")
+      continue;
     others.insert(name);
   }
   EXPECT_EQ(others, (std::set<std::string>{"mnuRückgängigvormerkung", "mnuStatistikSh"}));

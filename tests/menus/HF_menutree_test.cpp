@@ -423,7 +423,8 @@ TEST(MenuTreeTable, TopMenusPopupsAndInitialState) {
     }
   }
   EXPECT_EQ(disabled, (std::set<std::string>{"mnuDTEDDatei:21", "mnuBIldverwaltung:30", "mnuBIldverwaltung:32",
-                                             "mnuGaussLueckensensitiv:33"}));
+                                             "mnuGaussLueckensensitiv:33", "mnuFarbe:122", "mnuFarbe:133",
+                                             "mnuFarbe:144"}));
 
   // The direct register items: 100 + n writes to store n; the captions of
   // stores 28 and 29 end in a blank.
