@@ -320,21 +320,7 @@ void QFDIACSC::reject() { Abbrechen_Click(); }
 void QFDIACSCShow() {
   RMShown = 0;  // the dialog works on the accumulator's header
   QFDIACSCUnload();
-  QPointer<QFDIACSC> form(QFDIACSCForm.get());
-  form->exec();
-  if (!form) return;
-  if (!form->unloading_) {
-    int cancel = 0;
-    form->Form_QueryUnload(cancel, QFDIACSC::vbFormControlMenu);
-    form->unloadForm();
-  }
-  delete form.data();
+  forms::execModal(QFDIACSCForm);
 }
 
-void QFDIACSCUnload() {
-  if (!QFDIACSCForm.isLoaded()) return;
-  QFDIACSC* w = QFDIACSCForm.get();
-  int cancel = 0;
-  w->Form_QueryUnload(cancel, QFDIACSC::vbFormCode);
-  w->unloadForm();
-}
+void QFDIACSCUnload() { forms::unloadByCode(QFDIACSCForm); }

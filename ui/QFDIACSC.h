@@ -66,6 +66,7 @@ class QFDIACSC : public QDialog {
   int32_t BoxCaret(int box) const;
 
   void unloadForm();
+  bool isUnloading() const { return unloading_; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -82,7 +83,6 @@ class QFDIACSC : public QDialog {
   void fill();
   void restore();
   bool unloading_ = false;
-  friend void QFDIACSCShow();
 };
 
 inline forms::FormHolder<QFDIACSC> QFDIACSCForm;

@@ -519,21 +519,7 @@ void QFDIAGSC::reject() { Abbrechen_Click(); }
 void QFDIAGSCShow() {
   RMShown = 0;  // the dialog works on the accumulator's header
   QFDIAGSCUnload();
-  QPointer<QFDIAGSC> form(QFDIAGSCForm.get());
-  form->exec();
-  if (!form) return;
-  if (!form->unloading_) {
-    int cancel = 0;
-    form->Form_QueryUnload(cancel, QFDIAGSC::vbFormControlMenu);
-    form->unloadForm();
-  }
-  delete form.data();
+  forms::execModal(QFDIAGSCForm);
 }
 
-void QFDIAGSCUnload() {
-  if (!QFDIAGSCForm.isLoaded()) return;
-  QFDIAGSC* w = QFDIAGSCForm.get();
-  int cancel = 0;
-  w->Form_QueryUnload(cancel, QFDIAGSC::vbFormCode);
-  w->unloadForm();
-}
+void QFDIAGSCUnload() { forms::unloadByCode(QFDIAGSCForm); }

@@ -73,6 +73,7 @@ class QFDIAGSC : public QDialog {
   void GeoBuildNewDisplay();
 
   void unloadForm();
+  bool isUnloading() const { return unloading_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
@@ -94,7 +95,6 @@ class QFDIAGSC : public QDialog {
   bool refreshing_ = false;  // the refresh guard
   bool resetSwitch_ = false;
   bool unloading_ = false;
-  friend void QFDIAGSCShow();
 };
 
 inline forms::FormHolder<QFDIAGSC> QFDIAGSCForm;

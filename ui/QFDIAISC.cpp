@@ -349,21 +349,7 @@ void QFDIAISC::reject() { Abbrechen_Click(); }
 void QFDIAISCShow() {
   RMShown = 0;  // the dialog works on the accumulator's header
   QFDIAISCUnload();
-  QPointer<QFDIAISC> form(QFDIAISCForm.get());
-  form->exec();
-  if (!form) return;
-  if (!form->unloading_) {
-    int cancel = 0;
-    form->Form_QueryUnload(cancel, QFDIAISC::vbFormControlMenu);
-    form->unloadForm();
-  }
-  delete form.data();
+  forms::execModal(QFDIAISCForm);
 }
 
-void QFDIAISCUnload() {
-  if (!QFDIAISCForm.isLoaded()) return;
-  QFDIAISC* w = QFDIAISCForm.get();
-  int cancel = 0;
-  w->Form_QueryUnload(cancel, QFDIAISC::vbFormCode);
-  w->unloadForm();
-}
+void QFDIAISCUnload() { forms::unloadByCode(QFDIAISCForm); }

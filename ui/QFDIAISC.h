@@ -90,6 +90,7 @@ class QFDIAISC : public QDialog {
   static std::string Question(int i);
 
   void unloadForm();
+  bool isUnloading() const { return unloading_; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -101,7 +102,6 @@ class QFDIAISC : public QDialog {
   void resyncBands();
   void restore();
   bool unloading_ = false;
-  friend void QFDIAISCShow();
 };
 
 inline forms::FormHolder<QFDIAISC> QFDIAISCForm;

@@ -326,24 +326,10 @@ void QFDIARSC::keyPressEvent(QKeyEvent* e) {
 void QFDIARSC::reject() { Abbrechen_Click(); }
 
 void QFDIARSCShowModal() {
-  QPointer<QFDIARSC> form(QFDIARSCForm.get());
-  form->exec();
-  if (!form) return;
-  if (!form->unloading_) {
-    int cancel = 0;
-    form->Form_QueryUnload(cancel, QFDIARSC::vbFormControlMenu);
-    form->unloadForm();
-  }
-  delete form.data();
+  forms::execModal(QFDIARSCForm);
 }
 
-void QFDIARSCUnload() {
-  if (!QFDIARSCForm.isLoaded()) return;
-  QFDIARSC* w = QFDIARSCForm.get();
-  int cancel = 0;
-  w->Form_QueryUnload(cancel, QFDIARSC::vbFormCode);
-  w->unloadForm();
-}
+void QFDIARSCUnload() { forms::unloadByCode(QFDIARSCForm); }
 
 // ---- the menu body ------------------------------------------------------------------------
 

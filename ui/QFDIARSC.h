@@ -98,6 +98,7 @@ class QFDIARSC : public QDialog {
   double B() const { return level_[2]; }
 
   void unloadForm();
+  bool isUnloading() const { return unloading_; }
 
  protected:
   bool event(QEvent* e) override;
@@ -119,7 +120,6 @@ class QFDIARSC : public QDialog {
   std::array<double, 3> opening_{};
   std::string openMode_, openType_, openTyp2_;
   bool unloading_ = false;
-  friend void QFDIARSCShowModal();
 };
 
 inline forms::FormHolder<QFDIARSC> QFDIARSCForm;

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -125,5 +126,31 @@ class FormHolder {
  private:
   T* w_ = nullptr;
 };
+
+// Shows a freshly loaded dialog modally. A dialog that ends without
+// unloading itself (the window system closed it) runs its close-box rule and
+// is unloaded, as if its close box had been used.
+template <class T>
+void execModal(FormHolder<T>& holder) {
+  QPointer<T> form(holder.get());
+  form->exec();
+  if (!form) return;
+  if (!form->isUnloading()) {
+    int cancel = 0;
+    form->Form_QueryUnload(cancel, T::vbFormControlMenu);
+    form->unloadForm();
+  }
+  delete form.data();
+}
+
+// Unloads a loaded dialog by code, as the program's Unload statement does.
+template <class T>
+void unloadByCode(FormHolder<T>& holder) {
+  if (!holder.isLoaded()) return;
+  T* w = holder.get();
+  int cancel = 0;
+  w->Form_QueryUnload(cancel, T::vbFormCode);
+  w->unloadForm();
+}
 
 }  // namespace forms
