@@ -28,14 +28,6 @@ platform::ProgressSink* progressSink() { return &HFS().ProgressBar1(); }
 
 bool hasFileConnection(const std::string& name) { return !name.empty() && name[0] != '<'; }
 
-// A header field of four fixed decimals from a double; a value beyond the
-// field's range is the run-time fault "Überlauf".
-int64_t currency(double v) {
-  const std::optional<int64_t> c = platform::toInt64(v * FIXDIV);
-  if (!c) platform::raiseFault(platform::kFaultOverflow);
-  return *c;
-}
-
 std::string unitCodeOf(const std::string& unit) {
   const std::string key = platform::toUpper(platform::leftChars(unit + "~~", 2));
   static const std::array<std::pair<const char*, const char*>, 9> table{{{"MY", "MY"},
@@ -158,18 +150,18 @@ void SUBDatNewImage(ImageMatrix& mat, int32_t& store, int32_t width, int32_t hei
     const double p = pixelSize;
     const double XX = h.ImgXXXX.lo, YY = h.ImgYYYY.lo;
     if (registration >= 1) {
-      h.GeoSWPX = currency(southWestX);
-      h.GeoSWPY = currency(southWestY);
-      h.GeoNEPX = currency((XX - 1) * p + southWestX);
-      h.GeoNEPY = currency((YY - 1) * p + southWestY);
+      h.GeoSWPX = fixToCur(southWestX);
+      h.GeoSWPY = fixToCur(southWestY);
+      h.GeoNEPX = fixToCur((XX - 1) * p + southWestX);
+      h.GeoNEPY = fixToCur((YY - 1) * p + southWestY);
     } else {
-      h.GeoSWPX = currency(southWestX + 0.5 * p);
-      h.GeoSWPY = currency(southWestY + 0.5 * p);
-      h.GeoNEPX = currency((XX - 0.5) * p + southWestX);
-      h.GeoNEPY = currency((YY - 0.5) * p + southWestY);
+      h.GeoSWPX = fixToCur(southWestX + 0.5 * p);
+      h.GeoSWPY = fixToCur(southWestY + 0.5 * p);
+      h.GeoNEPX = fixToCur((XX - 0.5) * p + southWestX);
+      h.GeoNEPY = fixToCur((YY - 0.5) * p + southWestY);
     }
     h.GeoNUni = unitCode;
-    h.GeoScaX = currency(scale);
+    h.GeoScaX = fixToCur(scale);
     h.GeoScaY = h.GeoScaX;
     const FIXHeader before = RMHeader[store];
     RMHeader[store] = h;

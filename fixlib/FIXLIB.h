@@ -99,6 +99,9 @@ struct FIXHeader {
 
 // Currency <-> double (four fixed decimals).
 inline double fixCur(int64_t v) { return static_cast<double>(v) / 10000.0; }
+// A double rounded to four decimals (halves to even) as currency; beyond the
+// field's range the run-time fault "Überlauf".
+int64_t fixToCur(double v);
 
 // ---- error state --------------------------------------------------------------
 inline uint8_t FIXErrCode = 0;

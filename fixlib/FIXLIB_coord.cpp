@@ -18,13 +18,6 @@ int64_t curSub(int64_t a, int64_t b) {
   return d;
 }
 
-// A 64-bit float rounded to four decimals (halves to even) as currency.
-int64_t toCur(double v) {
-  const auto c = platform::toInt64(v * 10000.0);
-  if (!c) platform::raiseFault(platform::kFaultOverflow);
-  return *c;
-}
-
 // One extent of the pixel size: corner distance over (n - 1) pixels.
 double pixelExtent(int64_t sw, int64_t ne, int32_t n) {
   double p = 1.0;
@@ -129,9 +122,9 @@ void FIXCoordMap2Geo(const FIXHeader& Hdr, double KX, double KY, double& GX, dou
     FIXCoordGetPixelParameters(Hdr, nullptr, nullptr, nullptr, nullptr, &PX, &PY, nullptr, nullptr, nullptr, nullptr,
                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &GUX, &GUY);
     int64_t sum = 0;
-    if (__builtin_add_overflow(Hdr.GeoSWPX, toCur(KX * GUX - PX), &sum)) platform::raiseFault(platform::kFaultOverflow);
+    if (__builtin_add_overflow(Hdr.GeoSWPX, fixToCur(KX * GUX - PX), &sum)) platform::raiseFault(platform::kFaultOverflow);
     GX = fixCur(sum);
-    if (__builtin_add_overflow(Hdr.GeoSWPY, toCur(KY * GUY - PY), &sum)) platform::raiseFault(platform::kFaultOverflow);
+    if (__builtin_add_overflow(Hdr.GeoSWPY, fixToCur(KY * GUY - PY), &sum)) platform::raiseFault(platform::kFaultOverflow);
     GY = fixCur(sum);
   } catch (...) {
     FIXTrapFault(59);
@@ -186,4 +179,10 @@ void FIXCoordGetPixelParameters(const FIXHeader& Hdr, std::string* UnitSymbol, d
   } catch (...) {
     FIXTrapFault(59);
   }
+}
+
+int64_t fixToCur(double v) {
+  const auto c = platform::toInt64(v * 10000.0);
+  if (!c) platform::raiseFault(platform::kFaultOverflow);
+  return *c;
 }

@@ -32,11 +32,7 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
-void status(const std::string& text) {
-  platform::StatusSink& s = HFS().Text2();
-  s.setText(text);
-  s.refresh();
-}
+void status(const std::string& text) { HFSStatus(text); }
 
 std::string u16le(uint32_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
 std::string u32le(uint32_t v) { return u16le(v & 0xFFFF) + u16le(v >> 16); }

@@ -26,17 +26,7 @@ constexpr std::array<const char*, 17> kTypes = {"",       "",        "BINARY",  
 // The dialog's values of the last import in this run.
 int32_t lastColumns = 512, lastRows = 512, lastHeaderBytes = 0, lastType = 4;
 
-void status(const std::string& text) {
-  platform::StatusSink& s = HFS().Text2();
-  s.setText(text);
-  s.refresh();
-}
-
-int64_t toFixed(double v) {
-  const auto r = platform::toInt64(v * 10000.0);
-  if (!r) platform::raiseFault(platform::kFaultOverflow);
-  return *r;
-}
+void status(const std::string& text) { HFSStatus(text); }
 
 double sign(double v) { return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0); }
 
@@ -98,9 +88,9 @@ void importFile(const std::string& path) {
   const double m0 = found ? std::clamp<double>(lo, -1e12, 1e12) : 1e12;
   const double m1 = found ? std::clamp<double>(hi, -1e12, 1e12) : -1e12;
   FIXHeader& h = RMHeader[0];
-  h.RadWLev = toFixed(platform::roundHalfEven(m0 - 0.5 * sign(m0)));
-  h.RadBLev = toFixed(platform::roundHalfEven(m1 + 0.5 * sign(m1)));
-  h.GeoScaX = h.GeoScaY = toFixed(10000);
+  h.RadWLev = fixToCur(platform::roundHalfEven(m0 - 0.5 * sign(m0)));
+  h.RadBLev = fixToCur(platform::roundHalfEven(m1 + 0.5 * sign(m1)));
+  h.GeoScaX = h.GeoScaY = fixToCur(10000);
   h.GeoNUni = "M";
   RMFileName[0] = "<Aus " + path + " Rohdaten-importiert>";
   bar.setValue(bar.min());

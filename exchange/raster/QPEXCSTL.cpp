@@ -24,11 +24,7 @@ namespace {
 
 constexpr const char* kTitle = "STL-Export";
 
-void status(const std::string& text) {
-  platform::StatusSink& s = HFS().Text2();
-  s.setText(text);
-  s.refresh();
-}
+void status(const std::string& text) { HFSStatus(text); }
 
 // How numbers are written: the general form (up to 15 significant digits) or
 // a fixed pattern of minDec to maxDec decimals.

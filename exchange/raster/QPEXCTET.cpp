@@ -23,11 +23,7 @@
 
 namespace {
 
-void status(const std::string& text) {
-  platform::StatusSink& s = HFS().Text2();
-  s.setText(text);
-  s.refresh();
-}
+void status(const std::string& text) { HFSStatus(text); }
 
 struct Fd {
   int fd = -1;

@@ -51,11 +51,7 @@ class WholeFile {
   size_t n_ = 0;
 };
 
-void status(const std::string& text) {
-  platform::StatusSink& s = HFS().Text2();
-  s.setText(text);
-  s.refresh();
-}
+void status(const std::string& text) { HFSStatus(text); }
 
 struct Fd {
   int fd = -1;

@@ -35,14 +35,6 @@ constexpr int64_t kFreeCells = int64_t{1} << 22;
 
 void status(const std::string& text) { HFSStatus(text); }
 
-// A value as the header's four-decimal fixed point; beyond its range the
-// run-time overflow.
-int64_t toFixed(double v) {
-  const auto r = platform::toInt64(v * 10000.0);
-  if (!r) platform::raiseFault(platform::kFaultOverflow);
-  return *r;
-}
-
 // ---- reading numbers --------------------------------------------------------
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -328,13 +320,13 @@ void importFile(const std::string& path) {
   FIXHdrInit(h, C, R, bands, 1, "FIXPOINT");
   if (FIXErrCode != 0) return;
   h.GeoNUni = "M";
-  h.GeoSWPX = toFixed(swx);
-  h.GeoSWPY = toFixed(swy);
-  h.GeoNEPX = toFixed(fixCur(h.GeoSWPX) + a.cellSize * (C - 1));
-  h.GeoNEPY = toFixed(fixCur(h.GeoSWPY) + a.cellSize * (R - 1));
-  h.GeoScaX = h.GeoScaY = toFixed(10000);
+  h.GeoSWPX = fixToCur(swx);
+  h.GeoSWPY = fixToCur(swy);
+  h.GeoNEPX = fixToCur(fixCur(h.GeoSWPX) + a.cellSize * (C - 1));
+  h.GeoNEPY = fixToCur(fixCur(h.GeoSWPY) + a.cellSize * (R - 1));
+  h.GeoScaX = h.GeoScaY = fixToCur(10000);
   h.RadBLev = 0;
-  h.RadWLev = toFixed(255);
+  h.RadWLev = fixToCur(255);
   // Cells no value reaches stay 0, but a header may not promise a large grid
   // that the file could never fill: every value takes at least two bytes.
   const int64_t cells = static_cast<int64_t>(C) * R;
@@ -429,8 +421,8 @@ void importFile(const std::string& path) {
 
   std::string collector = platform::trimBlanks(a.warnings);
   const std::string suffix = collector.empty() ? "" : " (Warnung " + collector + ").";
-  RMHeader[0].RadWLev = toFixed(level(lo, -1.0));
-  RMHeader[0].RadBLev = toFixed(level(hi, 1.0));
+  RMHeader[0].RadWLev = fixToCur(level(lo, -1.0));
+  RMHeader[0].RadBLev = fixToCur(level(hi, 1.0));
   FIXErrCode = 0;
   status("Arc Ascii Grid-Import, Bildgrösse " + std::to_string(C) + "*" + std::to_string(R) + ": Fertig." + suffix);
 }

@@ -32,12 +32,6 @@ void status(const std::string& text) { HFSStatus(text); }
 
 void progressToMinimum() { HFSProgressToMinimum(); }
 
-int64_t toFixed(double v) {
-  const auto r = platform::toInt64(v * 10000.0);
-  if (!r) platform::raiseFault(platform::kFaultOverflow);
-  return *r;
-}
-
 // A DEM file opened for reading by records.
 class RecordFile {
  public:
@@ -397,14 +391,14 @@ void importFile(ImageMatrix& Mat, int32_t Store, const std::string& path) {
   DEMNofColumns = C;
   DEMNofLines = R;
   const auto& P = DEMHeader.Corner;
-  h.RadWLev = toFixed(DEMHeader.MinElevation);
-  h.RadBLev = toFixed(DEMHeader.MaxElevation);
-  h.GeoSWPX = toFixed(P[1] / 3600 + DEMPixelSize / 2);
-  h.GeoSWPY = toFixed(P[2] / 3600 + DEMPixelSize / 2);
-  h.GeoNEPX = toFixed(P[5] / 3600 - DEMPixelSize / 2);
-  h.GeoNEPY = toFixed(P[6] / 3600 - DEMPixelSize / 2);
+  h.RadWLev = fixToCur(DEMHeader.MinElevation);
+  h.RadBLev = fixToCur(DEMHeader.MaxElevation);
+  h.GeoSWPX = fixToCur(P[1] / 3600 + DEMPixelSize / 2);
+  h.GeoSWPY = fixToCur(P[2] / 3600 + DEMPixelSize / 2);
+  h.GeoNEPX = fixToCur(P[5] / 3600 - DEMPixelSize / 2);
+  h.GeoNEPY = fixToCur(P[6] / 3600 - DEMPixelSize / 2);
   h.GeoNUni = "DEGREE";
-  h.GeoScaX = h.GeoScaY = toFixed(1000000);
+  h.GeoScaX = h.GeoScaY = fixToCur(1000000);
 
   // The file must hold the first record of the last profile, and memory the
   // image, before store 0 changes: a lying header allocates nothing.

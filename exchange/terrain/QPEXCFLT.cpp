@@ -32,17 +32,8 @@ constexpr const char* kExportTitle = "GridFloat-Export";
 // bytes is no header and is not read.
 constexpr size_t kHeaderLimit = 64 * 1024;
 
-void status(const std::string& text) {
-  platform::StatusSink& s = HFS().Text2();
-  s.setText(text);
-  s.refresh();
-}
+void status(const std::string& text) { HFSStatus(text); }
 
-int64_t toFixed(double v) {
-  const auto r = platform::toInt64(v * 10000.0);
-  if (!r) platform::raiseFault(platform::kFaultOverflow);
-  return *r;
-}
 double round4(double v) { return platform::roundHalfEven(v * 10000.0) / 10000.0; }
 
 // The lines of the header file; false when there is no readable header file
@@ -175,10 +166,10 @@ void importPair(ImageMatrix& image, int32_t store, const std::string& path) {
   }
   // From here on the store holds the image as read with the header of its size.
   const FIXHeader initial = h;
-  h.GeoSWPX = toFixed(round4(swx));
-  h.GeoSWPY = toFixed(round4(swy));
-  h.GeoNEPX = toFixed(round4(fixCur(h.GeoSWPX) + cellSize * (C - 1)));
-  h.GeoNEPY = toFixed(round4(fixCur(h.GeoSWPY) + cellSize * (R - 1)));
+  h.GeoSWPX = fixToCur(round4(swx));
+  h.GeoSWPY = fixToCur(round4(swy));
+  h.GeoNEPX = fixToCur(round4(fixCur(h.GeoSWPX) + cellSize * (C - 1)));
+  h.GeoNEPY = fixToCur(round4(fixCur(h.GeoSWPY) + cellSize * (R - 1)));
   image = std::move(read);
   RMHeader[store] = initial;
 
@@ -201,9 +192,9 @@ void importPair(ImageMatrix& image, int32_t store, const std::string& path) {
   }
 
   h.GeoNUni = "M";
-  h.GeoScaX = h.GeoScaY = toFixed(10000);
-  h.RadWLev = toFixed(EXCAgrLevel(lo, -1.0));
-  h.RadBLev = toFixed(EXCAgrLevel(hi, 1.0));
+  h.GeoScaX = h.GeoScaY = fixToCur(10000);
+  h.RadWLev = fixToCur(EXCAgrLevel(lo, -1.0));
+  h.RadBLev = fixToCur(EXCAgrLevel(hi, 1.0));
   RMHeader[store] = h;
 
   // The file's first row is the northern one: turn the image upside down.

@@ -28,17 +28,7 @@ namespace {
 constexpr float kEmpty = -9999.0f;
 constexpr double kLevelLimit = 214748.36;  // within the fixed-point range
 
-void status(const std::string& text) {
-  platform::StatusSink& s = HFS().Text2();
-  s.setText(text);
-  s.refresh();
-}
-
-int64_t toFixed(double v) {
-  const auto r = platform::toInt64(v * 10000.0);
-  if (!r) platform::raiseFault(platform::kFaultOverflow);
-  return *r;
-}
+void status(const std::string& text) { HFSStatus(text); }
 
 bool isHgt(const std::string& format) { return platform::toUpper(format) == "HGT"; }
 std::string filterOf(bool hgt) {
@@ -56,14 +46,14 @@ std::optional<int32_t> countOf(double degrees, double arcsec) {
 // corner one file's extent away, degrees, levels 0/4000, scale 1000000.
 void setFrame(FIXHeader& h, double longitude, double latitude) {
   h.ImgDTyp = "FIXPOINT";
-  h.GeoSWPX = toFixed(longitude);
-  h.GeoSWPY = toFixed(latitude);
-  h.GeoNEPX = toFixed(longitude + ImageDegreeX);
-  h.GeoNEPY = toFixed(latitude + ImageDegreeY);
+  h.GeoSWPX = fixToCur(longitude);
+  h.GeoSWPY = fixToCur(latitude);
+  h.GeoNEPX = fixToCur(longitude + ImageDegreeX);
+  h.GeoNEPY = fixToCur(latitude + ImageDegreeY);
   h.GeoNUni = "DEGREE";
   h.RadBLev = 0;
-  h.RadWLev = toFixed(4000);
-  h.GeoScaX = h.GeoScaY = toFixed(1000000);
+  h.RadWLev = fixToCur(4000);
+  h.GeoScaX = h.GeoScaY = fixToCur(1000000);
 }
 
 // A sample as read (signed 16 bits, least significant byte first) in height
@@ -127,8 +117,8 @@ void reducedHeights(ImageMatrix& m, FIXHeader& h, int32_t C, int32_t R, int32_t 
   FIXCoordGetPixelSize(h, px, py);
   h.ImgXXXX.lo = NC;
   h.ImgYYYY.lo = NR;
-  h.GeoNEPX = toFixed(fixCur(h.GeoSWPX) + (NC - 1) * px * r);
-  h.GeoNEPY = toFixed(fixCur(h.GeoSWPY) + (NR - 1) * py * r);
+  h.GeoNEPX = fixToCur(fixCur(h.GeoSWPX) + (NC - 1) * px * r);
+  h.GeoNEPY = fixToCur(fixCur(h.GeoSWPY) + (NR - 1) * py * r);
   m = std::move(out);
 }
 
@@ -298,8 +288,8 @@ void EXCHgtImportFile(ImageMatrix& image, int32_t& store, const std::string& for
     }
     const double top = std::clamp(static_cast<double>(hi), -kLevelLimit, kLevelLimit);
     const double bottom = std::clamp(static_cast<double>(lo), -kLevelLimit, kLevelLimit);
-    RMHeader[store].RadBLev = toFixed(top);
-    RMHeader[store].RadWLev = toFixed(bottom);
+    RMHeader[store].RadBLev = fixToCur(top);
+    RMHeader[store].RadWLev = fixToCur(bottom);
     RMFileName[store] = "<Einzeldatei " + path + " Hgt-importiert>";
     bar.setValue(bar.min());
     status(title + ": Fertig.");

@@ -29,30 +29,20 @@ constexpr double kLevelLimit = 214748.36;
 constexpr int32_t kWork = 30;   // the cell before its reduction
 constexpr int32_t kSwap = 31;   // scratch of the chain
 
-void status(const std::string& text) {
-  platform::StatusSink& s = HFS().Text2();
-  s.setText(text);
-  s.refresh();
-}
-
-int64_t toFixed(double v) {
-  const auto r = platform::toInt64(v * 10000.0);
-  if (!r) platform::raiseFault(platform::kFaultOverflow);
-  return *r;
-}
+void status(const std::string& text) { HFSStatus(text); }
 
 std::string titleOf(bool level2) { return level2 ? "SRTM DTED Level 2 Import" : "SRTM DTED Level 1 Import"; }
 
 void setFrame(FIXHeader& h, double longitude, double latitude, double black, double white) {
   h.ImgDTyp = "FIXPOINT";
-  h.GeoSWPX = toFixed(longitude);
-  h.GeoSWPY = toFixed(latitude);
-  h.GeoNEPX = toFixed(longitude + 1);
-  h.GeoNEPY = toFixed(latitude + 1);
+  h.GeoSWPX = fixToCur(longitude);
+  h.GeoSWPY = fixToCur(latitude);
+  h.GeoNEPX = fixToCur(longitude + 1);
+  h.GeoNEPY = fixToCur(latitude + 1);
   h.GeoNUni = "DEGREE";
-  h.RadBLev = toFixed(black);
-  h.RadWLev = toFixed(white);
-  h.GeoScaX = h.GeoScaY = toFixed(1000000);
+  h.RadBLev = fixToCur(black);
+  h.RadWLev = fixToCur(white);
+  h.GeoScaX = h.GeoScaY = fixToCur(1000000);
 }
 
 bool sameSize(const ImageMatrix& m, const FIXHeader& h) {
@@ -227,8 +217,8 @@ void EXCHgtImportDted(ImageMatrix& image, int32_t& store, const std::string& for
       FIXErrCode = code;
       return;
     }
-    RMHeader[store].RadBLev = toFixed(std::clamp(static_cast<double>(hi), -kLevelLimit, kLevelLimit));
-    RMHeader[store].RadWLev = toFixed(std::clamp(static_cast<double>(lo), -kLevelLimit, kLevelLimit));
+    RMHeader[store].RadBLev = fixToCur(std::clamp(static_cast<double>(hi), -kLevelLimit, kLevelLimit));
+    RMHeader[store].RadWLev = fixToCur(std::clamp(static_cast<double>(lo), -kLevelLimit, kLevelLimit));
     if (GLBTestGeneration == 0) DIPBasFreeStore(kSwap);
     RMFileName[store] = "<Aus " + path + " Dt1/Dt2-importiert>";
     bar.setValue(bar.min());

@@ -31,21 +31,11 @@ constexpr double kLevelLimit = 214748.36;
 constexpr int32_t kTile = 25;
 constexpr int32_t kScratch = 24;
 
-void status(const std::string& text) {
-  platform::StatusSink& s = HFS().Text2();
-  s.setText(text);
-  s.refresh();
-}
+void status(const std::string& text) { HFSStatus(text); }
 void text1(const std::string& text) {
   platform::StatusSink& s = HFS().Text1();
   s.setText(text);
   s.refresh();
-}
-
-int64_t toFixed(double v) {
-  const auto r = platform::toInt64(v * 10000.0);
-  if (!r) platform::raiseFault(platform::kFaultOverflow);
-  return *r;
 }
 
 // One format's tiles: title, file dialog, cell extent and sample spacing.
@@ -102,14 +92,14 @@ void missingTile(const Format& f, int32_t r, int32_t lon, int32_t lat, float val
   FIXMatClear(h, RMMat[kTile], FixBandValues{value});
   RMOccupied[kTile] = -1;
   h.ImgDTyp = "FIXPOINT";
-  h.GeoSWPX = toFixed(lon);
-  h.GeoSWPY = toFixed(lat);
-  h.GeoNEPX = toFixed(lon + (X - 1) * r * f.spacingX / 3600.0);
-  h.GeoNEPY = toFixed(lat + (Y - 1) * r * f.spacingY / 3600.0);
+  h.GeoSWPX = fixToCur(lon);
+  h.GeoSWPY = fixToCur(lat);
+  h.GeoNEPX = fixToCur(lon + (X - 1) * r * f.spacingX / 3600.0);
+  h.GeoNEPY = fixToCur(lat + (Y - 1) * r * f.spacingY / 3600.0);
   h.GeoNUni = "DEGREE";
   h.RadBLev = 0;
-  h.RadWLev = toFixed(4000);
-  h.GeoScaX = h.GeoScaY = toFixed(1000000);
+  h.RadWLev = fixToCur(4000);
+  h.GeoScaX = h.GeoScaY = fixToCur(1000000);
 }
 
 // The absolute degrees with leading zeros, cut to the last `len` digits.
@@ -366,14 +356,14 @@ void EXCHgtImportTiled(ImageMatrix& image, int32_t& store, const std::string& fo
     RMOccupied[store] = -1;
     const double neLon = lon + tilesX * f.extentX, neLat = lat + tilesY * f.extentY;
     mh.ImgDTyp = "FIXPOINT";
-    mh.GeoSWPX = toFixed(lon);
-    mh.GeoSWPY = toFixed(lat);
-    mh.GeoNEPX = toFixed(neLon);
-    mh.GeoNEPY = toFixed(neLat);
+    mh.GeoSWPX = fixToCur(lon);
+    mh.GeoSWPY = fixToCur(lat);
+    mh.GeoNEPX = fixToCur(neLon);
+    mh.GeoNEPY = fixToCur(neLat);
     mh.GeoNUni = "DEGREE";
     mh.RadBLev = 0;
-    mh.RadWLev = toFixed(4000);
-    mh.GeoScaX = mh.GeoScaY = toFixed(1000000);
+    mh.RadWLev = fixToCur(4000);
+    mh.GeoScaX = mh.GeoScaY = fixToCur(1000000);
 
     int32_t read = 0, failed = 0;
     for (int32_t x = lon; x <= neLon - 1; ++x) {
@@ -415,8 +405,8 @@ void EXCHgtImportTiled(ImageMatrix& image, int32_t& store, const std::string& fo
       abortPath();
       return;
     }
-    mh.RadWLev = toFixed(std::clamp(static_cast<double>(lo), -kLevelLimit, kLevelLimit));
-    mh.RadBLev = toFixed(std::clamp(static_cast<double>(hi), -kLevelLimit, kLevelLimit));
+    mh.RadWLev = fixToCur(std::clamp(static_cast<double>(lo), -kLevelLimit, kLevelLimit));
+    mh.RadBLev = fixToCur(std::clamp(static_cast<double>(hi), -kLevelLimit, kLevelLimit));
     if (GLBTestGeneration == 0) {
       DIPBasFreeStore(kScratch);
       DIPBasFreeStore(kTile);

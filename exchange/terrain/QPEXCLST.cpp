@@ -38,13 +38,6 @@ constexpr int32_t kGrowth = 250000;
 
 void status(const std::string& text) { HFSStatus(text); }
 
-// Header fixed point with four decimals; beyond its range the overflow.
-int64_t toFixed(double v) {
-  const auto r = platform::toInt64(v * 10000.0);
-  if (!r) platform::raiseFault(platform::kFaultOverflow);
-  return *r;
-}
-
 // Nearest 32-bit integer, half to even; beyond the range the overflow.
 int32_t round32(double v) {
   const auto r = platform::toInt32(v);
@@ -173,13 +166,13 @@ void buildModel(const ImportSettings& s, bool snapDown, const std::string& name)
   FIXHdrInit(h, c32, r32, bands, 1, "FIXPOINT");
   if (FIXErrCode != 0) platform::raiseFault(platform::kFaultOverflow);
   h.GeoNUni = "M";
-  h.GeoScaX = h.GeoScaY = toFixed(s.scale);
-  h.RadWLev = toFixed(st.MinZ);
-  h.RadBLev = toFixed(st.MaxZ);
-  h.GeoSWPX = toFixed(swx);
-  h.GeoSWPY = toFixed(swy);
-  h.GeoNEPX = toFixed(nex);
-  h.GeoNEPY = toFixed(ney);
+  h.GeoScaX = h.GeoScaY = fixToCur(s.scale);
+  h.RadWLev = fixToCur(st.MinZ);
+  h.RadBLev = fixToCur(st.MaxZ);
+  h.GeoSWPX = fixToCur(swx);
+  h.GeoSWPY = fixToCur(swy);
+  h.GeoNEPX = fixToCur(nex);
+  h.GeoNEPY = fixToCur(ney);
   ImageMatrix& m = RMMat[0];
   if (!m.fitsMemory(-15, c32 + 16, -15, r32 + 16, 1, 1)) platform::raiseFault(platform::kFaultOutOfMemory);
   RMHeader[0] = h;
