@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/QRLLIB.h"
+#include "fixlib/ImageMatrix.h"
 
 // ---- colour values ---------------------------------------------------------------
 // result becomes 1..32: bands 1..3 hold 255 minus red, green and blue of the
@@ -90,3 +91,17 @@ void SUBSvgStyleRootDone();
 void SUBSvgStyleGroupEnd();
 // "/svg": every level back to the defaults.
 void SUBSvgStyleSvgEnd();
+
+// ---- element drawing ---------------------------------------------------------------
+// Prefix of a created symbol's file name (set by the menu) and the symbol's name.
+inline std::string SVGFilePrefix;
+inline std::string SVGSignatureName;
+// The store name an id gives: SVGFilePrefix + id + ".fix" when the id is not
+// empty and holds only letters, digits, "-" and "_" (so no id can steer a later
+// save into another folder), else "<SVG-Bild>".
+std::string SUBSvgFileName(const std::string& id);
+// One pass over SVGElements into store `store` (pixels is its array, RMMat[store]).
+// create / draw: -1 on. The svg element creates the image when create is on;
+// the seven drawing elements act only when draw is on. Outcome in FIXErrCode
+// (86: a trapped fault ended the pass at that element).
+void SUBSvgExecute(ImageMatrix& pixels, int16_t store, int16_t create, int16_t draw);
