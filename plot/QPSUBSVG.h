@@ -105,3 +105,16 @@ std::string SUBSvgFileName(const std::string& id);
 // the seven drawing elements act only when draw is on. Outcome in FIXErrCode
 // (86: a trapped fault ended the pass at that element).
 void SUBSvgExecute(ImageMatrix& pixels, int16_t store, int16_t create, int16_t draw);
+
+// ---- interpreter ---------------------------------------------------------------------
+// The parser protocol of the current run (shown in protocol mode).
+inline std::string SVGProtocol;
+// The lines of an SVG file's bytes: UTF-8 unless the XML declaration names
+// windows-1252 or ISO-8859-1; lines end at LF, a CR before it is dropped; a
+// last line without LF counts, an empty text has no lines.
+std::vector<std::string> SUBSvgSplitLines(const std::string& bytes);
+// The dispatcher procedure of "SVGInterpreter--": reads a symbol file chosen
+// in the open dialog and draws it into target (store targetNo, the accumulator).
+// mode 0: plain; 2: skeleton and parser protocol; any other: skeleton. The
+// source is not used. Outcome in FIXErrCode (91 cancelled, 86 a fault).
+void SUBSvgInterpreter(ImageMatrix& source, int16_t sourceNo, ImageMatrix& target, int16_t targetNo, int32_t mode);
