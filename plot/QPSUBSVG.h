@@ -118,3 +118,8 @@ std::vector<std::string> SUBSvgSplitLines(const std::string& bytes);
 // mode 0: plain; 2: skeleton and parser protocol; any other: skeleton. The
 // source is not used. Outcome in FIXErrCode (91 cancelled, 86 a fault).
 void SUBSvgInterpreter(ImageMatrix& source, int16_t sourceNo, ImageMatrix& target, int16_t targetNo, int32_t mode);
+
+// ---- description -------------------------------------------------------------------
+// The built-in description of the subset (German, lines ended by CR LF, the
+// first one empty); text is replaced.
+void SUBSvgDescription(std::string& text);

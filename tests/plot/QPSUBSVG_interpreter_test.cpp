@@ -232,3 +232,60 @@ TEST_F(SvgInterpreterTest, BadFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SvgDescription, LayoutAndContents) {
+  std::string a = "alt", b;
+  SUBSvgDescription(a);
+  SUBSvgDescription(b);
+  EXPECT_EQ(a, b);
+  ASSERT_TRUE(a.starts_with("\r\nBESCHREIBUNG VON QUOREL-SVG\r\n"));
+  EXPECT_TRUE(a.ends_with("\r\n[Ende der Dokumentation von Quorel-SVG]\r\n"));
+  // Every line ends with CR LF; headings are underlined to their length.
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  for (size_t f; (f = a.find("\r\n", pos)) != std::string::npos; pos = f + 2) lines.push_back(a.substr(pos, f - pos));
+  EXPECT_EQ(pos, a.size());
+  for (size_t i = 0; i + 1 < lines.size(); ++i)
+    if (lines[i + 1].find_first_not_of("-=") == std::string::npos && !lines[i + 1].empty())
+      EXPECT_EQ(platform::charCount(lines[i + 1]), platform::charCount(lines[i])) << lines[i];
+  // The stated items in their order.
+  const std::vector<std::string> ordered = {
+      "BESCHREIBUNG VON QUOREL-SVG",
+      "1. ÜBERBLICK",
+      "800 x 800",
+      "2. ELEMENTE UND ATTRIBUTE IN QUOREL-SVG",
+      "<svg width=n height=n stroke=c stroke-width=n fill=c>",
+      "<g id=name stroke=c stroke-width=n fill=c>",
+      "<line x1=n y1=n x2=n y2=n stroke=c stroke-width=n fill=c>",
+      "<rect x=n y=n width=n height=n stroke=c stroke-width=n fill=c>",
+      "<circle cx=n cy=n r=n stroke=c stroke-width=n fill=c>",
+      "<ellipse cx=n cy=n rx=n ry=n stroke=c stroke-width=n fill=c>",
+      "<polyline points=list stroke=c stroke-width=n fill=c>",
+      "<polygon points=list stroke=c stroke-width=n fill=c zx=n zy=n>",
+      "<path data=pathdata stroke=c stroke-width=n fill=c zx=n zy=n>",
+      "»rgb(23,64,255)«",
+      "fill none, stroke black und stroke-width 10",
+      "\"fill:red;stroke-width=20\"",
+      "points=\"0,0 0,100 100,100 100,0\" fill=\"red\" zx=\"50\" zy=\"50\"",
+      "3. DAS PFAD-ELEMENT",
+      "M x y", "Z ", "L x y", "H x", "V y", "C x2 y2 x3 y3 x y", "S x3 y3 x y", "Q x2 y2 x y", "T x y",
+      "A r1 r2 a f1 f2 x y",
+      "»M 100,100 L 0,100 L 0,0 L 100,0 Z«",
+      "»M 100,100 L 0,100 0,0 100,0 Z«",
+      "4. SONSTIGES",
+      "SVG 1.0",
+      "matrix(1,0,0,-1,400,400)",
+      "zx und zy sind nicht Teil des SVG-Standards",
+      "[Ende der Dokumentation von Quorel-SVG]",
+  };
+  size_t at = 0;
+  for (const std::string& s : ordered) {
+    const size_t f = a.find(s, at);
+    ASSERT_NE(f, std::string::npos) << s;
+    at = f + s.size();
+  }
+}
+
+}  // namespace
