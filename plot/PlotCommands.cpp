@@ -36,4 +36,5 @@ void plotBindCommands() {
     SUBNetPlot(RMMat[0], 0, p.IntPar1, p.RealPar1, p.RealPar2, CMDExtraPar1);
   });
   CMDBind("Netzgenerierung-", [](CMDParams& p) { SUBNetGenerate(p.StrPar1); });
+  CMDBind("SVGInterpreter--", [](CMDParams& p) { SUBSvgInterpreter(RMMat[4], 4, RMMat[0], 0, p.IntPar1); });
 }

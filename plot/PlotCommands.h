@@ -2,7 +2,7 @@
 // initialisation ("PLTInit", "SUBSvgColorToRgb", "PLTPenBrushState"). The
 // program's start-up calls it in subsystem order, before the global
 // initialisation runs. Binds the grid commands "Netz plotten----" and
-// "Netzgenerierung-".
+// "Netzgenerierung-" and the SVG interpreter "SVGInterpreter--".
 #pragma once
 
 void plotBindCommands();

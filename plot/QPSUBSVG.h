@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/QRLLIB.h"
+#include "fixlib/ImageMatrix.h"
 
 // ---- colour values ---------------------------------------------------------------
 // result becomes 1..32: bands 1..3 hold 255 minus red, green and blue of the
@@ -90,3 +91,35 @@ void SUBSvgStyleRootDone();
 void SUBSvgStyleGroupEnd();
 // "/svg": every level back to the defaults.
 void SUBSvgStyleSvgEnd();
+
+// ---- element drawing ---------------------------------------------------------------
+// Prefix of a created symbol's file name (set by the menu) and the symbol's name.
+inline std::string SVGFilePrefix;
+inline std::string SVGSignatureName;
+// The store name an id gives: SVGFilePrefix + id + ".fix" when the id is not
+// empty and holds only letters, digits, "-" and "_" (so no id can steer a later
+// save into another folder), else "<SVG-Bild>".
+std::string SUBSvgFileName(const std::string& id);
+// One pass over SVGElements into store `store` (pixels is its array, RMMat[store]).
+// create / draw: -1 on. The svg element creates the image when create is on;
+// the seven drawing elements act only when draw is on. Outcome in FIXErrCode
+// (86: a trapped fault ended the pass at that element).
+void SUBSvgExecute(ImageMatrix& pixels, int16_t store, int16_t create, int16_t draw);
+
+// ---- interpreter ---------------------------------------------------------------------
+// The parser protocol of the current run (shown in protocol mode).
+inline std::string SVGProtocol;
+// The lines of an SVG file's bytes: UTF-8 unless the XML declaration names
+// windows-1252 or ISO-8859-1; lines end at LF, a CR before it is dropped; a
+// last line without LF counts, an empty text has no lines.
+std::vector<std::string> SUBSvgSplitLines(const std::string& bytes);
+// The dispatcher procedure of "SVGInterpreter--": reads a symbol file chosen
+// in the open dialog and draws it into target (store targetNo, the accumulator).
+// mode 0: plain; 2: skeleton and parser protocol; any other: skeleton. The
+// source is not used. Outcome in FIXErrCode (91 cancelled, 86 a fault).
+void SUBSvgInterpreter(ImageMatrix& source, int16_t sourceNo, ImageMatrix& target, int16_t targetNo, int32_t mode);
+
+// ---- description -------------------------------------------------------------------
+// The built-in description of the subset (German, lines ended by CR LF, the
+// first one empty); text is replaced.
+void SUBSvgDescription(std::string& text);
