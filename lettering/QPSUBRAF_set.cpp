@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <stdexcept>
 #include <vector>
 
 #include "core/HFSERVICES.h"
@@ -74,6 +73,11 @@ int64_t advance(int64_t width, uint32_t cp) {
   return width + static_cast<int64_t>(RAFGlyphRows(clampCode(cp), 50).size());
 }
 
+// How the last master went: the text setter stops after a master that was
+// not built instead of bending whatever store 30 held before.
+enum class MasterState { Built, TooWide, Failed };
+MasterState g_master = MasterState::Built;
+
 void runTrapped(const std::function<void()>& body) {
   if (GLBTestGeneration == -1) {
     body();
@@ -119,6 +123,7 @@ int32_t RAFSpacingFactor(uint8_t spacing, const std::string& upperName, int32_t 
 
 void SUBRafPatrize(ImageMatrix& mat, int32_t store, std::string& text, std::string& name, int32_t size,
                    uint8_t& spacing) {
+  g_master = MasterState::Failed;
   runTrapped([&] {
     if (text.empty()) text = " ";
     if (name.empty()) name = "D70-Ivedevo";
@@ -134,7 +139,10 @@ void SUBRafPatrize(ImageMatrix& mat, int32_t store, std::string& text, std::stri
     int64_t w0 = 0;
     for (uint32_t cp : cps) w0 = advance(w0, cp);
     const double wReal = roundEven(static_cast<double>(w0) * s / 100.0);
-    if (!(wReal <= FIXMAXCOREX)) throw std::length_error("master too wide");
+    if (!(wReal <= FIXMAXCOREX)) {
+      g_master = MasterState::TooWide;
+      return;
+    }
     int32_t X = static_cast<int32_t>(wReal), Y = 60;
     uint8_t nob = 1;
 
@@ -144,6 +152,7 @@ void SUBRafPatrize(ImageMatrix& mat, int32_t store, std::string& text, std::stri
     RMHeader[store].RadWLev = 0;
     RMHeader[store].RadBLev = 255LL * 10000;
     FIXMatClear(RMHeader[store], mat, FixBandValues(GLBBandZero));
+    g_master = MasterState::Built;
 
     // Prefix widths are summed as the loop goes: linear in the text's length.
     int64_t prefix = 0;
@@ -242,6 +251,8 @@ void SUBRafSet(ImageMatrix& target, int32_t store, std::string& text, std::array
     if (has("KURS") || has("ITAL")) slant = 12;
 
     SUBRafPatrize(RMMat[30], 30, text, name, size, spacing);
+    if (g_master == MasterState::TooWide) FIXErrCode = 74;
+    if (g_master != MasterState::Built) return;
     if (GLBAbortSeen == -1) return;
     SUBRafBend(RMMat[30], 30, RMMat[31], 31, bend, text);
     if (window > 0) SUBFilRank(RMMat[31], 31, RMMat[30], 30, window, "Maximum");

@@ -20,7 +20,8 @@ inline double RAFTestBend = 0;
 // weight words of `name` and the size class. An empty text becomes " ", an
 // empty name "D70-Ivedevo", the spacing is clamped into 80..250 (all in the
 // caller's variables). The font is activated when `name` differs from
-// RAFActiveFont. A run-time fault ends it quietly outside the test generation.
+// RAFActiveFont. A run-time fault ends it quietly outside the test generation;
+// a master wider than a store can be (262144) is not built.
 void SUBRafPatrize(ImageMatrix& mat, int32_t store, std::string& text, std::string& name, int32_t size,
                    uint8_t& spacing);
 
@@ -40,7 +41,8 @@ float RAFAntiAlias(float u, int32_t size);
 // stores 30 and 31. Size (5..200), spacing (80..250), the upper-cased name
 // and the bend come back normalised; with newImage -1 the store becomes a
 // new one-band image of the text and `position` its centre. Grey values are
-// one per band from band 1.
+// one per band from band 1. A text whose master would be wider than a store
+// can be ends with FIXErrCode 74 and the target untouched.
 void SUBRafSet(ImageMatrix& target, int32_t store, std::string& text, std::array<int32_t, 2>& position,
                std::string& name, int32_t& size, uint8_t& spacing, std::span<const float> grey, double& rotation,
                double& bend, int16_t newImage);

@@ -5,6 +5,8 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -337,6 +339,15 @@ TEST_F(RafSet, BlendIntoAnExistingImageKeepsItsMarginsAndBands) {
       ASSERT_EQ(RMMat[18].at(x, y, 2), 20.0f);
     }
   EXPECT_TRUE(changed);
+  // A text too long for one master: code 74, the target untouched.
+  {
+    const ImageMatrix kept = RMMat[18];
+    std::string longText(10000, '0');
+    SUBRafSet(RMMat[18], 18, longText, pos, name, size, spacing, grey, rot, bend, 0);
+    EXPECT_EQ(FIXErrCode, 74);
+    EXPECT_TRUE(same(RMMat[18], kept));
+    FIXErrCode = 0;
+  }
   // A 1 x 1 target.
   int32_t X = 1, Y = 1;
   uint8_t nb = 1;
@@ -395,6 +406,104 @@ TEST_F(RafSet, TestCommandSetsWithTheSettingsAndNormalisesThem) {
   EXPECT_EQ(RAFTestPosition[1], static_cast<int32_t>(std::nearbyint(RMHeader[18].ImgYYYY.lo / 2.0)));
   // Size 200: a digit 200 pixels high.
   EXPECT_GT(RMHeader[18].ImgYYYY.lo, 200);
+  CMDUnbind("RAFTest---------");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RafSet, AbortInTheTransformLeavesTargetAndOptions) {
+  auto fill = [] {
+    int32_t X = 300, Y = 300;
+    uint8_t nb = 1;
+    FIXHdrInit(RMHeader[18], X, Y, nb, 1, "FIXP");
+    FIXMatClear(RMHeader[18], RMMat[18], FixBandValues{7.0f});
+  };
+  auto set = [] {
+    std::string text = "5", name = "D70-Ivedevo";
+    std::array<int32_t, 2> pos{150, 150};
+    int32_t size = 120;
+    uint8_t spacing = 100;
+    double rot = 5, bend = 0;
+    std::array<float, 1> grey{255};
+    SUBRafSet(RMMat[18], 18, text, pos, name, size, spacing, grey, rot, bend, 0);
+  };
+  fill();
+  const int64_t before = h->doEventsCalls();
+  set();
+  ASSERT_EQ(FIXErrCode, 0);
+  const int64_t polls = h->doEventsCalls() - before;
+  ASSERT_GT(polls, 4);
+  fill();
+  const ImageMatrix kept = RMMat[18];
+  h->onDoEvents(static_cast<int>(polls - 3), [] { FIXAbortSignal = -1; });
+  set();
+  EXPECT_EQ(FIXErrCode, 90);
+  EXPECT_TRUE(same(RMMat[18], kept));
+  EXPECT_EQ(OPTGeoTarMod, 2);
+  EXPECT_EQ(GEOMaxOuterPixels, 1000);
+  FIXAbortSignal = 0;
+  GLBAbortSeen = 0;
+}
+
+std::string run(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ' || out.back() == '\f')) out.pop_back();
+  return out;
+}
+
+// Store 18 as ink on white, enlarged by pixel repetition, with a 30-pixel white border.
+void writePgm(const std::string& path, int scale) {
+  const int X = RMHeader[18].ImgXXXX.lo, Y = RMHeader[18].ImgYYYY.lo, border = 30;
+  const int w = X * scale + 2 * border, hgt = Y * scale + 2 * border;
+  std::ofstream out(path, std::ios::binary);
+  out << "P5\n" << w << ' ' << hgt << "\n255\n";
+  for (int r = 0; r < hgt; ++r)
+    for (int c = 0; c < w; ++c) {
+      const int iy = (r - border) / scale, ix = (c - border) / scale;
+      float v = 0;
+      if (r >= border && c >= border && iy < Y && ix < X) v = RMMat[18].at(ix + 1, Y - iy, 1);
+      out.put(static_cast<char>(255 - static_cast<int>(std::lround(std::clamp(v, 0.0f, 255.0f)))));
+    }
+}
+
+TEST_F(RafSet, TesseractReadsTestCommandImages) {
+  if (run("tesseract --version 2>&1 | head -1").rfind("tesseract", 0) != 0)
+    GTEST_SKIP() << "tesseract is not installed (scripts/deps.sh installs it)";
+  letteringBindCommands();
+  const CMDProcedure* proc = CMDBound(CMDFindKey("RAFTest---------"));
+  ASSERT_NE(proc, nullptr);
+  const struct {
+    const char* font;
+    int32_t size;
+    int scale;
+  } cases[] = {{"D70-Ivedevo", 20, 3}, {"D70-Ivedevo", 40, 1}, {"D70-Ivedevo fett", 40, 1},
+               {"D70-Ivedevo kursiv", 40, 1}};
+  for (const auto& c : cases) {
+    FontName = c.font;
+    FontSize = c.size;
+    FontSpacing = 105;
+    HFontValue.fill(255);
+    RAFTestRotation = 0;
+    RAFTestBend = 0;
+    std::string name = "RAFTest", type = "NIL", s1 = "0123456789", s2;
+    int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
+    double r1 = 0, r2 = 0;
+    CMDParams p{name, type, i1, i2, i3, i4, r1, r2, s1, s2};
+    (*proc)(p);
+    ASSERT_EQ(FIXErrCode, 0);
+    const std::string path = "raftest_" + std::to_string(c.size) + "_" + std::string(c.font).substr(11).erase(0, std::string(c.font).size() > 11 ? 1 : 0) + ".pgm";
+    writePgm(path, c.scale);
+    EXPECT_EQ(run("tesseract " + path + " - --psm 13 -c tessedit_char_whitelist=0123456789 2>/dev/null"),
+              "0123456789")
+        << c.font << " " << c.size;
+  }
   CMDUnbind("RAFTest---------");
 }
 
