@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchutil::TimeCollector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double small = reporter.time("BM_Set_1000") / 1000.0 / kCalls;
-  const double large = reporter.time("BM_Set_10000") / 1000.0 / kCalls;
+  const double small = reporter.time("BM_Set_1000/") / 1000.0 / kCalls;
+  const double large = reporter.time("BM_Set_10000/") / 1000.0 / kCalls;
   std::printf("lettering_seconds_per_char small=%.6f large=%.6f ratio=%.3f\n", small, large,
               small > 0 ? large / small : -1.0);
   benchmark::Shutdown();

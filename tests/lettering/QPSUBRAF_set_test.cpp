@@ -214,8 +214,8 @@ TEST_F(RafSet, BendFollowsTheArcMap) {
     for (int64_t x = RMMat[30].xlo(); x <= RMMat[30].xhi(); ++x)
       RMMat[30].at(x, y, 1) = static_cast<float>(0.5 * x + 2.0 * y);
   for (double angle : {20.0, -15.0, 30.0}) {
-    double a = angle;
-    SUBRafBend(RMMat[30], 30, RMMat[31], 31, a, "00");
+    double clamped = angle;
+    SUBRafBend(RMMat[30], 30, RMMat[31], 31, clamped, "00");
     int checked = 0;
     for (int y = -15; y <= 76; y += 3)
       for (int x = -15; x <= W + 16; x += 5) {
@@ -235,6 +235,26 @@ TEST_F(RafSet, BendFollowsTheArcMap) {
     ASSERT_TRUE(bendSource(angle, W, 60, W / 2.0, 30, xs, ys));
     EXPECT_NEAR(xs, W / 2.0, 1e-4);
     EXPECT_NEAR(ys, 30, 1e-6);
+    // The end columns turn by the full angle: the ray from the centre at the
+    // angle a holds source column 0; along the middle row's arc, source
+    // lengths are target lengths times tan(a) / a.
+    const double a = -angle * 3.14159265358979 / 180.0, D = W / 2.0 / std::tan(a);
+    const double sgn = a > 0 ? -1 : 1;  // the text lies on this side of the centre
+    auto onArc = [&](double t, double& x, double& y) {
+      x = W / 2.0 + std::fabs(D) * std::sin(t) * (a > 0 ? 1 : -1);
+      y = 30 + D + sgn * std::fabs(D) * std::cos(t);
+    };
+    double px = 0, py = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    onArc(std::fabs(a), px, py);
+    ASSERT_TRUE(bendSource(angle, W, 60, px, py, xs, ys));
+    EXPECT_NEAR(std::min(xs, W - xs), 0.0, 1e-6) << angle;
+    EXPECT_NEAR(ys, 30, 1e-6);
+    onArc(0.05, x1, y1);
+    onArc(0.15, x2, y2);
+    double s1 = 0, s2 = 0, t1 = 0, t2 = 0;
+    ASSERT_TRUE(bendSource(angle, W, 60, x1, y1, s1, t1));
+    ASSERT_TRUE(bendSource(angle, W, 60, x2, y2, s2, t2));
+    EXPECT_NEAR(std::fabs(s2 - s1) / (0.1 * std::fabs(D)), std::tan(std::fabs(a)) / std::fabs(a), 1e-9);
   }
 }
 
