@@ -399,6 +399,16 @@ TEST_F(RafSet, FailedTransformLeavesTargetAndOptions) {
     EXPECT_EQ(GEOMaxOuterPixels, 1000);
     FIXErrCode = 0;
   }
+  // A bend that is not a number bends into an empty picture: nothing is set.
+  std::string text = "5", name = "";
+  std::array<int32_t, 2> pos{25, 25};
+  int32_t size = 20;
+  uint8_t spacing = 100;
+  double rot = 0, bend = std::numeric_limits<double>::quiet_NaN();
+  std::array<float, 1> grey{255};
+  SUBRafSet(RMMat[18], 18, text, pos, name, size, spacing, grey, rot, bend, 0);
+  EXPECT_EQ(FIXErrCode, 0);
+  EXPECT_TRUE(same(RMMat[18], before));
 }
 
 TEST_F(RafSet, TestCommandSetsWithTheSettingsAndNormalisesThem) {
