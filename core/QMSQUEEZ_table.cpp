@@ -210,7 +210,7 @@ const std::array<CMDEntry, CMDTableSize> CMDTable = {{
     {"HLZ-Posit-Lösche", "NIL", "SUBHlzPosDelete", "none"},
     {"HLZ-Posit-Hilfe-", "NIL", "SUBHlzHelp", "none"},
     {"HLZ-Setzen------", "UNI", "SUBHlzSet", "store 0, I1, false"},
-    {"RAFTest---------", "NIL", "SUBRafSet", "store 18, S1, RAFTestAnchor, FontName, FontSize, FontSpacing, HFontValue, RAFTestReal1, RAFTestReal2, true"},
+    {"RAFTest---------", "NIL", "SUBRafSet", "store 18, S1, RAFTestPosition, FontName, FontSize, FontSpacing, HFontValue, RAFTestRotation, RAFTestBend, -1"},
     // ---- projection engines and globe gores (35 keys) ----
     {"RTA-Radiometriet", "UNI", "SUBRttRadioEngine", "4→0, S1"},
     {"RTA-Merkmalsraum", "UNI", "SUBRttColorEngine", "4→0, S1"},

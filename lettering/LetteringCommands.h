@@ -1,5 +1,5 @@
 // The lettering's start-up binding.
 #pragma once
 
-// Binds no command keys yet; registers the glyph table's start-up initialisation.
+// Registers the glyph table's start-up initialisation and binds "RAFTest".
 void letteringBindCommands();

@@ -269,3 +269,16 @@ TEST_F(SettingsTest, RecentFileCaptions) {
 }
 
 }  // namespace
+
+// The raster-font settings are read as stored: the limits are the font
+// dialog's and the text setter's business. The grey values are never read.
+TEST_F(SettingsTest, RasterFontValuesAreReadWithoutLimits) {
+  set("HFont", "FontSize", "300");
+  set("HFont", "FontSpacing", "20");
+  set("HFont", "FontValue", "17");
+  HFontValue.fill(3.0f);
+  init();
+  EXPECT_EQ(FontSize, 300);
+  EXPECT_EQ(FontSpacing, 20);
+  for (float v : HFontValue) EXPECT_EQ(v, 255.0f);
+}
