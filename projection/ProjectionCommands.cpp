@@ -3,12 +3,17 @@
 #include "core/QDGLOBAL.h"
 #include "core/QMSQUEEZ.h"
 #include "projection/QPSUBRTT.h"
+#include "projection/QPSUBRTT_vector.h"
 #include "projection/QPSUBTRV.h"
 
 void projectionBindCommands() {
   CMDBind("RTA-Transformato", [](CMDParams& p) { SUBRttTransformator(RMMat[4], 4, RMMat[0], 0, p.IntPar1, p.StrPar1); });
   CMDBind("RTA-Directtransf", [](CMDParams& p) {
     SUBRttDirectTransformator(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.IntPar1, p.StrPar1);
+  });
+  CMDBind("RTA-Generator---", [](CMDParams& p) { SUBRttGenerator(RMMat[4], 4, RMMat[0], 0, p.StrPar1); });
+  CMDBind("RTA-Directgenera", [](CMDParams& p) {
+    SUBRttDirectGenerator(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.StrPar1);
   });
   CMDBind("RTA-Radiometriet", [](CMDParams& p) { SUBRttRadioEngine(RMMat[4], 4, RMMat[0], 0, p.StrPar1); });
   CMDBind("RTA-Merkmalsraum", [](CMDParams& p) { SUBRttColorEngine(RMMat[4], 4, RMMat[0], 0, p.StrPar1); });

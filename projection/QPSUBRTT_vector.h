@@ -1,0 +1,21 @@
+// The vector images: the generators G and E write, per grid element, the
+// coordinates a program gives (band 1 x', band 2 y'); the translators L and F
+// resample an image through such a vector image without running a program.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "fixlib/FIXLIB.h"
+
+// The fields every vector image carries: 2 bands, "XY", "SINGLE", black 180,
+// white -180.
+void RTTVectorFields(FIXHeader& Hdr);
+
+// G: over the target geometry's grid, margins included, the source geo
+// coordinates of every element.
+void SUBRttGenerator(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore,
+                     const std::string& ProgramFile);
+// E: over the source's frame refined by Steps (clamped in place to 0.1..10),
+// the target geo coordinates of every element of the image proper.
+void SUBRttDirectGenerator(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore,
+                           double& Steps, const std::string& ProgramFile);
