@@ -15,6 +15,13 @@ void projectionBindCommands() {
   CMDBind("RTA-Directgenera", [](CMDParams& p) {
     SUBRttDirectGenerator(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.StrPar1);
   });
+  CMDBind("RTA-Translator--", [](CMDParams& p) {
+    double offset = 0;
+    SUBRttTranslator(RMMat[4], 4, RMMat[8], 8, RMMat[0], 0, p.IntPar1, offset);
+  });
+  CMDBind("RTA-Directtransl", [](CMDParams& p) {
+    SUBRttDirectTranslator(RMMat[4], 4, RMMat[9], 9, RMMat[0], 0, p.IntPar1);
+  });
   CMDBind("RTA-Radiometriet", [](CMDParams& p) { SUBRttRadioEngine(RMMat[4], 4, RMMat[0], 0, p.StrPar1); });
   CMDBind("RTA-Merkmalsraum", [](CMDParams& p) { SUBRttColorEngine(RMMat[4], 4, RMMat[0], 0, p.StrPar1); });
   CMDBind("TRV-Projektor---", [](CMDParams& p) {

@@ -19,3 +19,13 @@ void SUBRttGenerator(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Targ
 // the target geo coordinates of every element of the image proper.
 void SUBRttDirectGenerator(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore,
                            double& Steps, const std::string& ProgramFile);
+
+// L: resamples Source through an inverse vector image (from G) whose grid is
+// the target's. Mode (1..4) and Offset (degrees, 0..360, added to band 1)
+// are clamped in place.
+void SUBRttTranslator(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Vector, int32_t VectorStore,
+                      ImageMatrix& Target, int32_t TargetStore, int32_t& Mode, double& Offset);
+// F: scatters Source through a forward vector image (from E) into the target
+// geometry; a later sample wins. Mode (1..4) is clamped in place.
+void SUBRttDirectTranslator(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Vector, int32_t VectorStore,
+                            ImageMatrix& Target, int32_t TargetStore, int32_t& Mode);

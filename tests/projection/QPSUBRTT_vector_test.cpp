@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "projection/QPSUBRTT_vector.h"
 #include "rtt_fixture.h"
@@ -9,6 +10,7 @@
 namespace {
 
 using platform::kIdNo;
+using platform::kIdOK;
 
 // ---- G -------------------------------------------------------------------------------
 
@@ -167,6 +169,142 @@ TEST_F(RttTest, DirectGeneratorTexts) {
   EXPECT_EQ(FIXErrCode, 0);
   EXPECT_EQ(h->boxes().back().title, "RTA-Direktgenerator");
   EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 0);
+}
+
+// ---- L and F ---------------------------------------------------------------------
+
+TEST_F(RttTest, TranslatorAddsTheLongitudeOffset) {
+  // Source column = longitude + 181, band 1 its own column.
+  load(4, header(360, 3, 1, "DE", -180, -1, 179, 1), [](int64_t x, int64_t, int64_t) { return float(x); });
+  const struct {
+    double offset, clamped;
+    float a, column;
+  } cases[] = {{45, 45, 150, 16},    {250, 250, 170, 241}, {0, 0, 200, -9999}, {30, 30, 170, 21},
+               {-5, 0, 10, 191},     {400, 360, -180, 361}, {360, 360, 10, 191}};
+  for (const auto& c : cases) {
+    load(8, header(1, 1, 2, "E", 1, 1, 1, 1), [&](int64_t, int64_t, int64_t b) { return b == 1 ? c.a : 0.0f; });
+    double offset = c.offset;
+    int32_t mode = 1;
+    SUBRttTranslator(RMMat[4], 4, RMMat[8], 8, RMMat[0], 0, mode, offset);
+    ASSERT_EQ(FIXErrCode, 0);
+    EXPECT_EQ(offset, c.clamped);
+    EXPECT_EQ(RMMat[0].at(1, 1, 1), c.column) << c.offset << " " << c.a;
+  }
+  EXPECT_EQ(RMFileName[0], "<Translatorbild>");
+  EXPECT_EQ(RMOccupied[0], -1);
+  EXPECT_EQ(status(), "Projection engine/Translator: Fertig.");
+  EXPECT_TRUE(logged("Projection engine L, nächster Nachbar: Adresse 0"));
+}
+
+TEST_F(RttTest, TranslatorRefusesOneBandAndBrokenVectorImages) {
+  load(4, header(5, 5, 1, "E", 1, 1, 5, 5), [](int64_t, int64_t, int64_t) { return 1.0f; });
+  load(0, header(3, 3, 1, "E", 1, 1, 3, 3), [](int64_t, int64_t, int64_t) { return 2.0f; });
+  load(8, header(4, 4, 1, "E", 1, 1, 4, 4), [](int64_t, int64_t, int64_t) { return 2.0f; });
+  load(9, header(4, 4, 1, "E", 1, 1, 4, 4), [](int64_t, int64_t, int64_t) { return 2.0f; });
+  double offset = 0;
+  int32_t mode = 1;
+  h->answerBox("Quorel", kIdOK, 2);
+  SUBRttTranslator(RMMat[4], 4, RMMat[8], 8, RMMat[0], 0, mode, offset);
+  EXPECT_EQ(FIXErrCode, 54);
+  EXPECT_EQ(h->boxes().back().prompt, "Projection engine/Translator: Vektorenbild mit weniger als 2 Bändern. Abbruch.");
+  SUBRttDirectTranslator(RMMat[4], 4, RMMat[9], 9, RMMat[0], 0, mode);
+  EXPECT_EQ(FIXErrCode, 54);
+  EXPECT_EQ(h->boxes().back().prompt,
+            "Projection engine/Direkttranslator: Vektorenbild mit weniger als 2 Bändern. Abbruch.");
+  EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 3);
+  EXPECT_EQ(RMMat[0].at(1, 1, 1), 2.0f);
+  EXPECT_EQ(RMFileName[0], "store0");
+
+  // Headers that promise more than the arrays hold.
+  for (int k : {8, 9}) {
+    RMHeader[static_cast<size_t>(k)] = header(40, 40, 2, "E", 1, 1, 40, 40);
+    if (k == 8)
+      SUBRttTranslator(RMMat[4], 4, RMMat[8], 8, RMMat[0], 0, mode, offset);
+    else
+      SUBRttDirectTranslator(RMMat[4], 4, RMMat[9], 9, RMMat[0], 0, mode);
+    EXPECT_EQ(FIXErrCode, 86) << k;
+    HPClearFault();
+  }
+}
+
+// A program exact in single precision: G followed by L is T, byte for byte.
+TEST_F(RttTest, GeneratorThenTranslatorEqualsTransformator) {
+  OPTGeoTarMod = 2;
+  load(4, header(30, 20, 2, "E", 1, 1, 30, 20),
+       [](int64_t x, int64_t y, int64_t b) { return float(std::sin(0.3 * x + b) * 100 + std::cos(0.7 * y) * 50); });
+  load(8, header(20, 16, 1, "E", 1, 1, 20, 16), [](int64_t, int64_t, int64_t) { return 0.0f; });
+  const std::string p = program({"mov x' x", "div x' 2", "add x' 3", "mov y' y", "div y' 2", "exit"});
+  SUBRttGenerator(RMMat[4], 4, RMMat[0], 0, p);
+  ASSERT_EQ(FIXErrCode, 0);
+  RMMat[10] = RMMat[0];
+  RMHeader[10] = RMHeader[0];
+  RMOccupied[10] = -1;
+  for (int32_t m : {1, 2, 3, 4}) {
+    int32_t mode = m;
+    SUBRttTransformator(RMMat[4], 4, RMMat[0], 0, mode, p);
+    ASSERT_EQ(FIXErrCode, 0);
+    const ImageMatrix t = RMMat[0];
+    const FIXHeader th = RMHeader[0];
+    double offset = 0;
+    SUBRttTranslator(RMMat[4], 4, RMMat[10], 10, RMMat[0], 0, mode, offset);
+    ASSERT_EQ(FIXErrCode, 0);
+    EXPECT_EQ(RMHeader[0], th) << m;
+    ASSERT_TRUE(RMMat[0].sameShape(t));
+    EXPECT_EQ(std::memcmp(RMMat[0].data(), t.data(), sizeof(float) * size_t(t.size())), 0) << m;
+    EXPECT_EQ(status(), "Projection engine/Translator: Fertig.");
+  }
+  EXPECT_TRUE(logged("Projection engine L, bikubische Splines: Adresse 20"));
+  EXPECT_TRUE(logged("Projection engine L, bilinear: Adresse 20"));
+}
+
+TEST_F(RttTest, DirectGeneratorThenDirectTranslatorCopiesTheImageProper) {
+  OPTGeoTarMod = 2;
+  const FIXHeader h4 = header(12, 9, 2, "M", 0, 0, 11, 8);
+  auto hole = [](int64_t x, int64_t y) { return x == 4 && y == 5; };
+  load(4, h4, [&](int64_t x, int64_t y, int64_t b) { return hole(x, y) && b == 1 ? -9999.0f : float(100 * b + 10 * y + x); });
+  load(8, h4, [](int64_t, int64_t, int64_t) { return 0.0f; });
+  double s = 1;
+  SUBRttDirectGenerator(RMMat[4], 4, RMMat[0], 0, s, program({"mov x' x", "mov y' y", "exit"}));
+  ASSERT_EQ(FIXErrCode, 0);
+  RMMat[9] = RMMat[0];
+  RMHeader[9] = RMHeader[0];
+  RMOccupied[9] = -1;
+  // A negative component marks a sample as undefined.
+  RMMat[9].at(7, 2, 1) = -9999.0f;
+  int32_t mode = 1;
+  SUBRttDirectTranslator(RMMat[4], 4, RMMat[9], 9, RMMat[0], 0, mode);
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(RMFileName[0], "<Translatorbild>");
+  EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 12);
+  EXPECT_EQ(rta.messages.back(), "Zielgeometrie im Sekundäroperanden ...");
+  for (int64_t b = 1; b <= 2; ++b)
+    for (int64_t y = -15; y <= 9 + 16; ++y)
+      for (int64_t x = -15; x <= 12 + 16; ++x) {
+        const bool proper = x >= 1 && x <= 12 && y >= 1 && y <= 9;
+        const bool skipped = hole(x, y) || (x == 7 && y == 2);
+        ASSERT_EQ(RMMat[0].at(x, y, b), proper && !skipped ? float(100 * b + 10 * y + x) : -9999.0f)
+            << x << " " << y << " " << b;
+      }
+  EXPECT_EQ(status(), "Projection engine/Direkttranslator: Fertig.");
+
+  // Samples whose target coordinates are negative are skipped, also where
+  // the target frame itself lies at negative coordinates.
+  const FIXHeader neg = header(12, 9, 2, "M", -11, -8, 0, 0);
+  load(8, neg, [](int64_t, int64_t, int64_t) { return 0.0f; });
+  for (int64_t y = 1; y <= 9; ++y)
+    for (int64_t x = 1; x <= 12; ++x) {
+      RMMat[9].at(x, y, 1) = float(x - 12);
+      RMMat[9].at(x, y, 2) = float(y - 9);
+    }
+  RMMat[9].at(12, 9, 1) = 0;
+  RMMat[9].at(12, 9, 2) = 0;
+  SUBRttDirectTranslator(RMMat[4], 4, RMMat[9], 9, RMMat[0], 0, mode);
+  ASSERT_EQ(FIXErrCode, 0);
+  int written = 0;
+  for (int64_t y = -15; y <= 25; ++y)
+    for (int64_t x = -15; x <= 28; ++x) written += RMMat[0].at(x, y, 1) != -9999.0f;
+  EXPECT_EQ(written, 1);
+  EXPECT_EQ(RMMat[0].at(12, 9, 1), float(100 + 90 + 12));
 }
 
 }  // namespace
