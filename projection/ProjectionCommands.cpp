@@ -22,6 +22,12 @@ void projectionBindCommands() {
   CMDBind("RTA-Directtransl", [](CMDParams& p) {
     SUBRttDirectTranslator(RMMat[4], 4, RMMat[9], 9, RMMat[0], 0, p.IntPar1);
   });
+  CMDBind("RTA-Differentiat", [](CMDParams& p) {
+    SUBRttJacobi(RMMat[8], 8, RMMat[0], 0, p.RealPar1, p.RealPar2);
+  });
+  CMDBind("RTA-Directdiffer", [](CMDParams& p) {
+    SUBRttDirectDifferentiator(RMMat[9], 9, RMMat[0], 0, p.RealPar1, p.RealPar2);
+  });
   CMDBind("RTA-Radiometriet", [](CMDParams& p) { SUBRttRadioEngine(RMMat[4], 4, RMMat[0], 0, p.StrPar1); });
   CMDBind("RTA-Merkmalsraum", [](CMDParams& p) { SUBRttColorEngine(RMMat[4], 4, RMMat[0], 0, p.StrPar1); });
   CMDBind("TRV-Projektor---", [](CMDParams& p) {

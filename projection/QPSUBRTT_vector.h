@@ -29,3 +29,21 @@ void SUBRttTranslator(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Vec
 // geometry; a later sample wins. Mode (1..4) is clamped in place.
 void SUBRttDirectTranslator(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Vector, int32_t VectorStore,
                             ImageMatrix& Target, int32_t TargetStore, int32_t& Mode);
+
+// J: distortion measures of a map from its inverse vector image (from G,
+// longitude and latitude in degrees over the map's grid). Type is truncated
+// and limited in place to 1..6 (outside: 6); Scale is the map scale number.
+void SUBRttJacobi(ImageMatrix& Vector, int32_t VectorStore, ImageMatrix& Target, int32_t TargetStore, double& Type,
+                  double& Scale);
+// H: the same measures from a forward vector image (from E, map coordinates
+// over a geographic grid), scattered into the target geometry. Scale is
+// limited in place to 1..1e12 by its absolute value.
+void SUBRttDirectDifferentiator(ImageMatrix& Vector, int32_t VectorStore, ImageMatrix& Target, int32_t TargetStore,
+                                double& Type, double& Scale);
+
+// The distortion measures of one point from the four derivatives and the
+// cosine of its latitude; Type selects the pair (1..6).
+struct RTTDistortion {
+  double first, second;
+};
+RTTDistortion RTTDistortionPair(double xl, double xp, double yl, double yp, double c, int32_t Type);
