@@ -28,6 +28,9 @@ void projectionBindCommands() {
   CMDBind("RTA-Directdiffer", [](CMDParams& p) {
     SUBRttDirectDifferentiator(RMMat[9], 9, RMMat[0], 0, p.RealPar1, p.RealPar2);
   });
+  CMDBind("RTA-Animator----", [](CMDParams& p) {
+    SUBRttAnimator(RMMat[0], 0, p.IntPar2, p.IntPar3, p.StrPar1, p.StrPar2, p.IntPar1);
+  });
   CMDBind("RTA-Radiometriet", [](CMDParams& p) { SUBRttRadioEngine(RMMat[4], 4, RMMat[0], 0, p.StrPar1); });
   CMDBind("RTA-Merkmalsraum", [](CMDParams& p) { SUBRttColorEngine(RMMat[4], 4, RMMat[0], 0, p.StrPar1); });
   CMDBind("TRV-Projektor---", [](CMDParams& p) {

@@ -47,3 +47,14 @@ struct RTTDistortion {
   double first, second;
 };
 RTTDistortion RTTDistortionPair(double xl, double xp, double yl, double yp, double c, int32_t Type);
+
+// A: a turning world. The program runs once per element of an inverse vector
+// image (store 27); then every frame is the translator L of Source through it
+// with the longitude offset L = 0, 360/n, .. up to 360, exported as
+// Stem_LLLLL.tif/.bmp/.fix (Format 0, 1, 2; others 0) by Format into store 26.
+// Steps (2..36000) and Format are limited in place.
+void SUBRttAnimator(ImageMatrix& Source, int32_t SourceStore, int32_t& Steps, int32_t& Format,
+                    const std::string& ProgramFile, const std::string& BaseName, int32_t Mode);
+// The frame files' stem: the base name before its last "."; a name without
+// one is its own stem.
+std::string RTTAnimationStem(const std::string& BaseName);
