@@ -11,6 +11,7 @@
 #include "platform/dialogs.h"
 #include "platform/fault.h"
 #include "projection/QPSUBRTT.h"
+#include "raster/RasterFrame.h"
 #include "projection/QPSUBRTT_frame.h"
 #include "projection/QPSUBRTT_vector.h"
 #include "script/RTA.h"
@@ -89,15 +90,16 @@ void requireVector(const ImageMatrix& m, const FIXHeader& h) {
 }
 
 // The pass over the interior pixels; Store(x, y, pair) places a result.
-template <class Lat, class Derivatives, class Store>
+// With Reset (J, whose rows write only themselves) the rows run on all cores;
+// Reset(y) sets a row back to empty when a fault ends the loop.
+template <class Lat, class Derivatives, class Store, class Reset>
 void interiorPass(const ImageMatrix& Vector, int64_t W, int64_t H, int32_t t, const std::string& title, Lat lat,
-                  Derivatives derivatives, Store store) {
+                  Derivatives derivatives, Store store, Reset* reset) {
   const int64_t nx = Vector.nx(), ny = Vector.ny(), xl = Vector.xlo(), yl = Vector.ylo();
   const float* v1 = Vector.data();
   const float* v2 = v1 + nx * ny;
   HFS().ProgressBar1().setMax(static_cast<double>(H) / 20.0);
-  for (int64_t y = 2; y <= H - 1; ++y) {
-    platform::fpClear();
+  auto computeRow = [&](int64_t y) {
     const int64_t row = (y - yl) * nx - xl;
     const float* a1 = v1 + row;
     const float* a2 = v2 + row;
@@ -115,8 +117,22 @@ void interiorPass(const ImageMatrix& Vector, int64_t W, int64_t H, int32_t t, co
       derivatives(d1x, d1y, d2x, d2y, xl_, xp, yl_, yp);
       store(x, y, RTTDistortionPair(xl_, xp, yl_, yp, c, t));
     }
-    platform::fpCheck();
-    if (DIPBasProgress(static_cast<int32_t>(y), title) != 0) return;
+  };
+  if (reset) {
+    raster::LoopOptions opt;
+    opt.reset = [reset](int64_t y) { (*reset)(y); };
+    if (!raster::rowLoop(2, H - 1, title, [&](int64_t y) {
+          computeRow(y);
+          return raster::RowSpan{};
+        }, opt))
+      return;
+  } else {
+    for (int64_t y = 2; y <= H - 1; ++y) {
+      platform::fpClear();
+      computeRow(y);
+      platform::fpCheck();
+      if (DIPBasProgress(static_cast<int32_t>(y), title) != 0) return;
+    }
   }
   HFS().ProgressBar1().setValue(0);
   FIXErrCode = 0;
@@ -146,8 +162,14 @@ void jacobi(ImageMatrix& Vector, int32_t VectorStore, ImageMatrix& Target, int32
   const int64_t tnx = Target.nx(), tny = Target.ny(), txl = Target.xlo(), tyl = Target.ylo();
   float* t1 = Target.data();
   float* t2 = t1 + tnx * tny;
-  const std::string progress =
-      "Projection engine J (Jacobi-Maschine), " + RTATaskTitle + ", " + title;
+  const std::string progress = "Projection engine J (Jacobi-Maschine), " + RTATaskTitle + ", " + title;
+  const int64_t W = vec.ImgXXXX.lo;
+  auto resetRow = [&](int64_t y) {
+    float* r1 = t1 + (y - tyl) * tnx + (2 - txl);
+    float* r2 = t2 + (y - tyl) * tnx + (2 - txl);
+    std::fill(r1, r1 + std::max<int64_t>(W - 2, 0), -9999.0f);
+    std::fill(r2, r2 + std::max<int64_t>(W - 2, 0), -9999.0f);
+  };
   interiorPass(
       Vector, vec.ImgXXXX.lo, vec.ImgYYYY.lo, t, progress, [](int64_t, int64_t, double v2) { return v2; },
       [kx, ky](double d1x, double d1y, double d2x, double d2y, double& xl, double& xp, double& yl, double& yp) {
@@ -163,7 +185,8 @@ void jacobi(ImageMatrix& Vector, int32_t VectorStore, ImageMatrix& Target, int32
         const int64_t k = (y - tyl) * tnx + (x - txl);
         t1[k] = static_cast<float>(p.first);
         t2[k] = static_cast<float>(p.second);
-      });
+      },
+      &resetRow);
   if (FIXErrCode != 0) return;
   HFSStatus("Projection engine/Differentiator (Jacobi-Maschine), " + RTATaskTitle + ", " + title + ": Fertig.");
 }
@@ -225,7 +248,8 @@ void directDifferentiator(ImageMatrix& Vector, int32_t VectorStore, ImageMatrix&
                           (static_cast<int64_t>(GEORoundHalfEven(tx)) - txl);
         t1[o] = static_cast<float>(p.first);
         t2[o] = static_cast<float>(p.second);
-      });
+      },
+      static_cast<void (*)(int64_t)>(nullptr));
   if (FIXErrCode != 0) return;
   HFSStatus("Projection engine/Direktdifferentiator, " + RTATaskTitle + ", " + title + ": Fertig.");
 }

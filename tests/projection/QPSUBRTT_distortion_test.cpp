@@ -1,6 +1,7 @@
 // The distortion engines J and H.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <sstream>
 
@@ -186,6 +187,60 @@ TEST_F(RttTest, DirectDifferentiatorScattersOntoTheTarget) {
   EXPECT_NE(RMMat[0].at(2, 10, 1), -9999.0f);
   EXPECT_NE(RMMat[0].at(4, 10, 1), -9999.0f);
   EXPECT_EQ(RMMat[0].at(4, 10, 2), 0.0f);
+}
+
+// G with an inverse sinusoidal program at 1 : 3.5e8, then J: the measures
+// against PROJ's at each sampled interior pixel's (lambda, phi).
+TEST_F(RttTest, JacobiOfAGeneratedSinusoidalAgreesWithProj) {
+  load(4, header(360, 180, 1, "DE", -179.5, -89.5, 179.5, 89.5), [](int64_t, int64_t, int64_t) { return 0.0f; });
+  SUBRttGenerator(RMMat[4], 4, RMMat[0], 0,
+                  program({"mov phi y", "sub phi Cy'", "mul phi 350000000", "div phi Ry'", "mov c phi", "cos c",
+                           "mov lam x", "sub lam Cx'", "mul lam 350000000", "div lam Rx'", "div lam c", "mov x' lam",
+                           "mul x' Rx", "mov y' phi", "mul y' Ry", "exit"}));
+  ASSERT_EQ(FIXErrCode, 0);
+  RMMat[8] = RMMat[0];
+  RMHeader[8] = RMHeader[0];
+  RMOccupied[8] = -1;
+  std::string in;
+  std::vector<std::pair<int64_t, int64_t>> at;
+  char line[128];
+  for (int64_t y = 2; y < 500; y += 7)
+    for (int64_t x = 2; x < 1000; x += 7) {
+      const double lam = RMMat[8].at(x, y, 1), phi = RMMat[8].at(x, y, 2);
+      if (!(std::fabs(lam) < 170 && std::fabs(phi) < 80)) continue;
+      std::snprintf(line, sizeof line, "%.9f %.9f\n", lam, phi);
+      in += line;
+      at.emplace_back(x, y);
+    }
+  ASSERT_GT(at.size(), 2000u);
+  file("in.txt", in);
+  const std::string out = python(
+      "import subprocess\n"
+      "r = subprocess.run(['proj', '-S', '-f', '%.9f', '+proj=sinu', '+R=6371004.202957195'],\n"
+      "    stdin=open('" + (dir / "in.txt").string() + "'), capture_output=True, text=True)\n"
+      "for l in r.stdout.splitlines():\n"
+      "    print(l.split('<')[1].split('>')[0].replace(',', ' '))\n");
+  std::vector<std::array<double, 6>> ref;
+  std::istringstream lines(out);
+  std::array<double, 6> f{};
+  while (lines >> f[0] >> f[1] >> f[2] >> f[3] >> f[4] >> f[5]) ref.push_back(f);
+  ASSERT_EQ(ref.size(), at.size()) << out.substr(0, 300);
+  // h k s omega a b: the pair of each type.
+  const struct {
+    double t;
+    int first, second;
+  } types[] = {{3, 0, 1}, {4, 4, 5}, {5, 3, 2}};
+  for (const auto& c : types) {
+    double t = c.t, s = 3.5e8;
+    SUBRttJacobi(RMMat[8], 8, RMMat[0], 0, t, s);
+    ASSERT_EQ(FIXErrCode, 0);
+    for (size_t k = 0; k < at.size(); ++k) {
+      const auto [x, y] = at[k];
+      const double r1 = ref[k][static_cast<size_t>(c.first)], r2 = ref[k][static_cast<size_t>(c.second)];
+      ASSERT_NEAR(RMMat[0].at(x, y, 1), r1, r1 == 0 ? 1e-3 : 1e-3 * std::fabs(r1)) << c.t << " " << x << " " << y;
+      ASSERT_NEAR(RMMat[0].at(x, y, 2), r2, r2 == 0 ? 1e-3 : 1e-3 * std::fabs(r2)) << c.t << " " << x << " " << y;
+    }
+  }
 }
 
 }  // namespace
