@@ -113,4 +113,17 @@ TEST_F(AnimatorTest, FailuresEndTheLoopAndKeepWrittenFrames) {
   HPClearFault();
 }
 
+TEST_F(AnimatorTest, CmykWithBmpShowsTheExportBoxPerFrameAndEndsNormally) {
+  FIXHeader cmyk = header(36, 18, 4, "DE", -175, -85, 175, 85);
+  cmyk.RadMode = FixStr<8>("CMYK");
+  load(0, cmyk, [](int64_t, int64_t, int64_t) { return 10.0f; });
+  h->answerBox("", platform::kIdOK, 3);
+  int32_t n = 2, format = 1;
+  SUBRttAnimator(RMMat[0], 0, n, format, program(kIdentity), (dir / "globe.bmp").string(), 1);
+  EXPECT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(h->boxes().size(), 3u);
+  EXPECT_TRUE(frames().empty());
+  EXPECT_EQ(status(), "Projection engine/Animator, Anwenderprogramm: Fertig.");
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "projection/QPSUBRTT_vector.h"
@@ -144,6 +145,17 @@ TEST_F(RttTest, DistortionRefusesBadVectorImages) {
   EXPECT_EQ(RMMat[0].at(1, 1, 1), -9999.0f);
   EXPECT_EQ(RMMat[0].at(2, 2, 2), -9999.0f);
   EXPECT_EQ(status(), "Projection engine/Differentiator (Jacobi-Maschine), Dummy, Meridian-/Parallelverzerrung (h/k): Fertig.");
+}
+
+TEST_F(RttTest, JacobiEndsOnAFloatingPointFaultOfARow) {
+  // An infinite latitude at one interior pixel of row 41: its cosine is an
+  // invalid operation, found after that row on whatever thread ran it.
+  plateCarree(8, 60);
+  RMMat[8].at(30, 41, 2) = std::numeric_limits<float>::infinity();
+  double t = 3, s = 1e8;
+  SUBRttJacobi(RMMat[8], 8, RMMat[0], 0, t, s);
+  EXPECT_EQ(FIXErrCode, 86);
+  HPClearFault();
 }
 
 TEST_F(RttTest, JacobiOnAConstantRowUsesTheSmallDeterminant) {
