@@ -113,6 +113,29 @@ TEST_F(AnimatorTest, FailuresEndTheLoopAndKeepWrittenFrames) {
   HPClearFault();
 }
 
+// The main window double that asks for an abort once the first frame is shown.
+class AbortAfterFirstFrame : public HFHeadless {
+ public:
+  void PICShoStore(int32_t& store, bool quiet) override {
+    HFHeadless::PICShoStore(store, quiet);
+    if (store == 26) FIXAbortSignal = -1;
+  }
+};
+
+TEST_F(AnimatorTest, AnAbortKeepsTheFramesWritten) {
+  AbortAfterFirstFrame window;
+  HFInstall(&window);
+  int32_t n = 4, format = 0;
+  SUBRttAnimator(RMMat[0], 0, n, format, program(kIdentity), (dir / "globe.tif").string(), 1);
+  EXPECT_EQ(FIXErrCode, 90);
+  EXPECT_EQ(window.text2.text(), "Projection engine/Animator, Rendern: abgebrochen.");
+  EXPECT_EQ(frames(), std::vector<std::string>{"globe_00000.tif"});
+  EXPECT_EQ(RMOccupied[26], 0);
+  EXPECT_EQ(RMOccupied[27], 0);
+  HFInstall(&hf);
+  FIXAbortSignal = 0;
+}
+
 TEST_F(AnimatorTest, CmykWithBmpShowsTheExportBoxPerFrameAndEndsNormally) {
   FIXHeader cmyk = header(36, 18, 4, "DE", -175, -85, 175, 85);
   cmyk.RadMode = FixStr<8>("CMYK");

@@ -180,7 +180,8 @@ TEST_F(RttTest, TranslatorAddsTheLongitudeOffset) {
     double offset, clamped;
     float a, column;
   } cases[] = {{45, 45, 150, 16},    {250, 250, 170, 241}, {0, 0, 200, -9999}, {30, 30, 170, 21},
-               {-5, 0, 10, 191},     {400, 360, -180, 361}, {360, 360, 10, 191}};
+               {-5, 0, 10, 191},     {400, 360, -180, 361}, {360, 360, 10, 191},
+               {45, 45, NAN, -9999}};  // a NaN position counts as outside
   for (const auto& c : cases) {
     load(8, header(1, 1, 2, "E", 1, 1, 1, 1), [&](int64_t, int64_t, int64_t b) { return b == 1 ? c.a : 0.0f; });
     double offset = c.offset;
