@@ -3,12 +3,33 @@
 #include "core/QDGLOBAL.h"
 #include "core/QMSQUEEZ.h"
 #include "projection/QPSUBRTT.h"
+#include "projection/QPSUBRTT_vector.h"
 #include "projection/QPSUBTRV.h"
 
 void projectionBindCommands() {
   CMDBind("RTA-Transformato", [](CMDParams& p) { SUBRttTransformator(RMMat[4], 4, RMMat[0], 0, p.IntPar1, p.StrPar1); });
   CMDBind("RTA-Directtransf", [](CMDParams& p) {
     SUBRttDirectTransformator(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.IntPar1, p.StrPar1);
+  });
+  CMDBind("RTA-Generator---", [](CMDParams& p) { SUBRttGenerator(RMMat[4], 4, RMMat[0], 0, p.StrPar1); });
+  CMDBind("RTA-Directgenera", [](CMDParams& p) {
+    SUBRttDirectGenerator(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.StrPar1);
+  });
+  CMDBind("RTA-Translator--", [](CMDParams& p) {
+    double offset = 0;
+    SUBRttTranslator(RMMat[4], 4, RMMat[8], 8, RMMat[0], 0, p.IntPar1, offset);
+  });
+  CMDBind("RTA-Directtransl", [](CMDParams& p) {
+    SUBRttDirectTranslator(RMMat[4], 4, RMMat[9], 9, RMMat[0], 0, p.IntPar1);
+  });
+  CMDBind("RTA-Differentiat", [](CMDParams& p) {
+    SUBRttJacobi(RMMat[8], 8, RMMat[0], 0, p.RealPar1, p.RealPar2);
+  });
+  CMDBind("RTA-Directdiffer", [](CMDParams& p) {
+    SUBRttDirectDifferentiator(RMMat[9], 9, RMMat[0], 0, p.RealPar1, p.RealPar2);
+  });
+  CMDBind("RTA-Animator----", [](CMDParams& p) {
+    SUBRttAnimator(RMMat[0], 0, p.IntPar2, p.IntPar3, p.StrPar1, p.StrPar2, p.IntPar1);
   });
   CMDBind("RTA-Radiometriet", [](CMDParams& p) { SUBRttRadioEngine(RMMat[4], 4, RMMat[0], 0, p.StrPar1); });
   CMDBind("RTA-Merkmalsraum", [](CMDParams& p) { SUBRttColorEngine(RMMat[4], 4, RMMat[0], 0, p.StrPar1); });

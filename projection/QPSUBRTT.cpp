@@ -147,7 +147,7 @@ bool RTTTargetGeometry(FIXHeader& Geometry, const RTTEngineTexts& T) {
       RMFileName[8] = "<Interims-Sekundäroperand>";
       RMOccupied[8] = -1;
     } else if (T.DebuggerLine) {
-      debuggerMessage("Assemblerprogramm läuft mit Sekundäroperator-Zielgeometrie ...");
+      debuggerMessage(T.SecondaryLine);
     }
     Geometry = RMHeader[8];
     return true;
