@@ -27,7 +27,8 @@ size_t physicalBytes() {
   return bytes;
 }
 
-size_t availableBytes() {
+namespace {
+size_t systemAvailableBytes() {
   FILE* f = std::fopen("/proc/meminfo", "r");
   if (!f) return physicalBytes();
   char line[256];
@@ -44,6 +45,18 @@ size_t availableBytes() {
   }
   std::fclose(f);
   return found ? static_cast<size_t>(avail + swap) : physicalBytes();
+}
+}  // namespace
+
+size_t availableBytes() {
+#ifdef QUOREL_FUZZ_BUILD
+  // The fuzz runs cap their memory (scripts/fuzz.sh): an image that an input
+  // asks for beyond 1 GiB is refused as if memory were short, rather than
+  // ending the run as out of memory.
+  return std::min<size_t>(systemAvailableBytes(), size_t{1} << 30);
+#else
+  return systemAvailableBytes();
+#endif
 }
 
 size_t elementsOf(int64_t xlo, int64_t xhi, int64_t ylo, int64_t yhi, int64_t blo, int64_t bhi) {
