@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <cerrno>
@@ -28,7 +29,9 @@
 #include "core/QPSUBDAT.h"
 #include "core/QRLLIB.h"
 #include "fixlib/FIXLIB.h"
+#include "platform/clipboard.h"
 #include "platform/dialogs.h"
+#include "platform/printer.h"
 #include "platform/tempfile.h"
 #include "platform/text.h"
 #include "script/RTA.h"
@@ -113,14 +116,18 @@ QFRTADEB::QFRTADEB() {
   mnuSpeichernUnter = item(datei, "mnuSpeichernUnter", "Programm speichern &unter ...", {},
                            [this] { mnuSpeichernUnter_Click(); });
   datei->addSeparator();
-  mnuDrucken = item(datei, "mnuDrucken", "&aktuellen Text drucken", {}, [] {});
-  mnuTextSichern = item(datei, "mnuTextSichern", "Aktuellen text sichern a&ls ...", {}, [] {});
+  mnuDrucken = item(datei, "mnuDrucken", "&aktuellen Text drucken", {}, [this] { mnuDrucken_Click(); });
+  mnuTextSichern = item(datei, "mnuAktuellenTextSpeichernUnter", "Aktuellen text sichern a&ls ...", {},
+                        [this] { mnuAktuellenTextSpeichernUnter_Click(); });
   datei->addSeparator();
   mnuExit = item(datei, "mnuExit", "E&xit", {}, [this] { mnuExit_Click(); });
   QMenu* edit = menu("mnuEditieren", "&Editieren");
-  mnuAusschneiden = item(edit, "mnuAusschneiden", "&Ausschneiden", QKeySequence(Qt::CTRL | Qt::Key_X), [] {});
-  mnuKopieren = item(edit, "mnuKopieren", "&Kopieren", QKeySequence(Qt::CTRL | Qt::Key_C), [] {});
-  mnuEinfügen = item(edit, "mnuEinfügen", "&Einfügen", QKeySequence(Qt::CTRL | Qt::Key_V), [] {});
+  mnuAusschneiden = item(edit, "mnuAusschneiden", "&Ausschneiden", QKeySequence(Qt::CTRL | Qt::Key_X),
+                         [this] { mnuAusschneiden_Click(); });
+  mnuKopieren =
+      item(edit, "mnuKopieren", "&Kopieren", QKeySequence(Qt::CTRL | Qt::Key_C), [this] { mnuKopieren_Click(); });
+  mnuEinfügen =
+      item(edit, "mnuEinfügen", "&Einfügen", QKeySequence(Qt::CTRL | Qt::Key_V), [this] { mnuEinfügen_Click(); });
   QMenu* anzeige = menu("mnuAnzeigeMenu", "Anzeige");
   struct V {
     const char* caption;
@@ -142,9 +149,9 @@ QFRTADEB::QFRTADEB() {
     mnuAusführen[i] =
         item(start, "mnuAusführen", modes[i], QKeySequence(keys[i]), [this, i] { mnuAusführen_Click(i); }, i);
   QMenu* hilfe = menu("mnuHilfeMenu", "&Hilfe");
-  mnuHilfe[1] = item(hilfe, "mnuHilfe", "Die Aufgabe", {}, [] {}, 1);
-  mnuHilfe[2] = item(hilfe, "mnuHilfe", "Dokumentation", {}, [] {}, 2);
-  mnuHilfe[4] = item(hilfe, "mnuHilfe", "Über RTA", {}, [] {}, 4);
+  mnuHilfe[1] = item(hilfe, "mnuHilfe", "Die Aufgabe", {}, [this] { mnuHilfe_Click(1); }, 1);
+  mnuHilfe[2] = item(hilfe, "mnuHilfe", "Dokumentation", {}, [this] { mnuHilfe_Click(2); }, 2);
+  mnuHilfe[4] = item(hilfe, "mnuHilfe", "Über RTA", {}, [this] { mnuHilfe_Click(4); }, 4);
 
   const int menuHeight = MenuBar->sizeHint().height();
   client_ = new QWidget(this);
@@ -281,6 +288,8 @@ QFRTADEB::~QFRTADEB() { QFRTADEBForm.forget(this); }
 
 std::string QFRTADEB::ProgramText() const { return fromBox(Text1); }
 std::string QFRTADEB::ListingText() const { return fromBox(Text3); }
+QPlainTextEdit* QFRTADEB::visibleBox() const { return ProgramViewVisible() ? Text1 : Text3; }
+std::string QFRTADEB::VisibleText() const { return fromBox(visibleBox()); }
 void QFRTADEB::SetProgramText(const std::string& crlf) { Text1->setPlainText(toBox(crlf)); }
 bool QFRTADEB::ProgramViewVisible() const { return !Text1->isHidden(); }
 
@@ -535,8 +544,8 @@ void QFRTADEB::mnuÖffnen_Click() {
 
 // Replaces the file through a temporary beside it, so a failed write leaves
 // the old file whole.
-bool QFRTADEB::writeProgramFile(const std::string& path) {
-  const std::string bytes = platform::toCp1252(ProgramText());
+void QFRTADEB::writeTextFile(const std::string& path, const std::string& text) {
+  const std::string bytes = platform::toCp1252(text);
   std::string temp;
   const int fd = platform::createTempBeside(path, temp);
   if (fd < 0) throw std::system_error(errno, std::generic_category(), path);
@@ -557,7 +566,6 @@ bool QFRTADEB::writeProgramFile(const std::string& path) {
     std::remove(temp.c_str());
     throw std::system_error(e, std::generic_category(), path);
   }
-  return true;
 }
 
 void QFRTADEB::mnuSpeichern_Click() {
@@ -570,7 +578,7 @@ void QFRTADEB::mnuSpeichern_Click() {
   }
   const std::string path = RTADebugFileName;
   try {
-    writeProgramFile(path);
+    writeTextFile(path, ProgramText());
   } catch (...) {
     HPCatchFault();
     HPErrorReport("Error on saving the RTA source text");
@@ -597,7 +605,7 @@ void QFRTADEB::mnuSpeichernUnter_Click() {
   }
   RTADebugFileName = path;
   try {
-    writeProgramFile(path);
+    writeTextFile(path, ProgramText());
   } catch (...) {
     HPCatchFault();
     RTADebugFileName.clear();
@@ -611,6 +619,158 @@ void QFRTADEB::mnuSpeichernUnter_Click() {
   RTADebugSavedText = ProgramText();
   HFSStatus("RTA debugger: RTA source text in new file " + path + " saved");
   Message("RTA program in file " + path + " saved");
+  RTABuildNewForm();
+}
+
+// ---- the visible text -----------------------------------------------------------
+
+void QFRTADEB::mnuDrucken_Click() {
+  platform::PrintTextOptions o;
+  o.fontFamily = Monospaced->font().family().toStdString();
+  o.fontSize = 10;
+  o.documentName = "RTA";
+  o.originXFraction = 1.0 / 14;
+  o.originYFraction = 1.0 / 20;
+  if (!platform::printText(VisibleText(), o)) {
+    platform::MsgBox("Error while text printing ", platform::kMbOK, "RTA printing ...");
+    HFSStatus("Error while text printing");
+    return;
+  }
+  HFSStatus("RTA debugger: Text sent on printer");
+}
+
+// An export: the program's file name and saved copy stay as they are.
+void QFRTADEB::mnuAktuellenTextSpeichernUnter_Click() {
+  const std::string path = SUBDatSaveDialog("RTA: Save actual text as ...", "Text file|*.txt");
+  if (FIXErrCode == 90 || FIXErrCode == 91 || path.empty()) {
+    Message("Save as ... aborted");
+    FIXErrCode = 0;
+    return;
+  }
+  try {
+    writeTextFile(path, VisibleText());
+  } catch (...) {
+    HPCatchFault();
+    HPErrorReport("Error on writing a text");
+    HPClearFault();
+    return;
+  }
+  RTABuildNewForm();
+  HFSStatus("RTA debugger: Actual text saved in file " + path + " ");
+  Message("Actualö text saved in file " + path + " ");
+}
+
+namespace {
+
+// Box positions count a line break as 1, the program's as 2.
+int32_t programPos(const QString& box, int pos) {
+  return static_cast<int32_t>(pos + box.left(pos).count(QLatin1Char('\n')));
+}
+int boxPos(const QString& crlf, int32_t pos) {
+  if (pos > crlf.size()) pos = static_cast<int32_t>(crlf.size());
+  return pos - static_cast<int>(crlf.left(pos).count(QStringLiteral("\r\n")));
+}
+QString crlfOf(const QPlainTextEdit* box) {
+  QString q = box->toPlainText();
+  q.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  return q;
+}
+
+}  // namespace
+
+int32_t QFRTADEB::SelStart() const {
+  const QPlainTextEdit* box = visibleBox();
+  return programPos(box->toPlainText(), box->textCursor().selectionStart());
+}
+
+int32_t QFRTADEB::SelLength() const {
+  const QPlainTextEdit* box = visibleBox();
+  const QString raw = box->toPlainText();
+  const QTextCursor c = box->textCursor();
+  return programPos(raw, c.selectionEnd()) - programPos(raw, c.selectionStart());
+}
+
+void QFRTADEB::SetSelStart(int32_t start) {
+  QPlainTextEdit* box = visibleBox();
+  QTextCursor c = box->textCursor();
+  c.setPosition(boxPos(crlfOf(box), start < 0 ? 0 : start));
+  box->setTextCursor(c);
+}
+
+void QFRTADEB::SetSelLength(int32_t length) {
+  QPlainTextEdit* box = visibleBox();
+  const QString crlf = crlfOf(box);
+  QTextCursor c = box->textCursor();
+  const int anchor = c.selectionStart();
+  const int32_t start = programPos(box->toPlainText(), anchor);
+  c.setPosition(anchor);
+  c.setPosition(boxPos(crlf, start + (length < 0 ? 0 : length)), QTextCursor::KeepAnchor);
+  box->setTextCursor(c);
+}
+
+void QFRTADEB::mnuKopieren_Click() {
+  const QString crlf = crlfOf(visibleBox());
+  platform::setClipboardText(std::string());
+  const int32_t s = SelStart(), n = SelLength();
+  if (n > 0) platform::setClipboardText(crlf.mid(s, n).toStdString());
+}
+
+void QFRTADEB::mnuAusschneiden_Click() {
+  if (!ProgramViewVisible()) return;
+  const QString text = crlfOf(Text1);
+  const int32_t s = SelStart(), n = SelLength();
+  platform::setClipboardText(std::string());
+  platform::setClipboardText(text.mid(s, n).toStdString());
+  SetProgramText((text.left(s) + text.mid(s + n)).toStdString());
+  SetSelStart(s);
+}
+
+// Inserts before the selection and keeps it.
+void QFRTADEB::mnuEinfügen_Click() {
+  if (!ProgramViewVisible()) return;
+  const std::string clip = platform::clipboardText();
+  if (clip.empty()) return;
+  const QString text = crlfOf(Text1);
+  const int32_t s = SelStart();
+  SetProgramText((text.left(s) + qs(clip) + text.mid(s)).toStdString());
+  SetSelStart(s);
+}
+
+void QFRTADEB::mnuHilfe_Click(int16_t Index) {
+  const std::string nl = "\r\n";
+  if (Index == 1) {
+    platform::MsgBox(
+        "Einen Kartennetzentwurf zu rechnen heißt, Quellkoordinaten x, y in Zielkoordinaten x', y' zu "
+        "transformieren. " + nl + nl +
+            "Der Direkttransformator stellt auf den RTA-Variablen x und y die geographischen Koordinaten Lambda und "
+            "Phi bereit. Diese muss das RTA-Programm in die Kartenkoordinaten X und Y umrechnen und auf den "
+            "RTA-Variablen x' und y' ablegen. " + nl + nl +
+            "Der Transformator stellt auf den RTA-Variablen x und y die Kartenkoordinaten X und Y bereit. Diese muss "
+            "das RTA-Programm in die geographischen Koordinaten Lambda und Phi umrechnen und auf den RTA-Variablen x' "
+            "und y' ablegen. " + nl + nl +
+            "Der Transformator ist die Standardmaschine zum Rechnen von Kartennetzentwürfen. Allerdings benötigt man "
+            "für ihn eine Inversformel.  " + nl,
+        platform::kMbOK, "Die Aufgabe beim Programmieren von Kartennetzentwürfen in Quorel ");
+  } else if (Index == 2) {
+    HFServices& hf = HFS();
+    hf.TextWindowUnload();
+    hf.TextWindowSetFontIsMonospaced(true);
+    hf.TextWindowSetCaption(std::string("RTA ") + "Documentation");
+    hf.TextWindowSetText(RTAManualText());
+    hf.TextWindowShow(false);
+  } else if (Index == 4) {
+    HFSStatus("RTA: Hilfe ...");
+    platform::MsgBox("VA-Rerurezid oder RTA ist eine ganz einfache Programmiersprache. " + nl + nl +
+                         "Auf jeder Programmzeile steht ein Befehl, wie z. B. " + nl + nl +
+                         "   add\tx\t20\t ; Addiere 20 zu x , " + nl +
+                         "   sub\tx\ta\t ; Subtrahiere a von x, " + nl +
+                         "   mul\tx\t6371\t ; Multipliziere x mit 6371, " + nl +
+                         "   div\tx\tb3\t ; Dividiere x durch b3 " + nl + "   ..." + nl + nl +
+                         "... add, sub, mul, div sind die Befehlscodes, x, 20, a, 6371, b3 die Operanden. Das ganze "
+                         "heißt Assemblerprogrammierung, und erlaubt es, beliebige mathematische Formeln abzucoden, "
+                         "wie man sie z. B. in Kartennetzentwürfen nutzt. " + nl + nl,
+                     platform::kMbOK, std::string("RTA: ") + "Über RTA ...");
+  }
   RTABuildNewForm();
 }
 

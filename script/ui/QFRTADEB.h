@@ -51,11 +51,26 @@ class QFRTADEB : public QWidget {
   void mnuSpeichern_Click();
   void mnuSpeichernUnter_Click();
   void mnuExit_Click();
+  void mnuDrucken_Click();
+  void mnuAktuellenTextSpeichernUnter_Click();
+  void mnuAusschneiden_Click();
+  void mnuKopieren_Click();
+  void mnuEinfügen_Click();
+  void mnuHilfe_Click(int16_t Index);
+
+  // The caret and selection of the visible box on its CR LF text: a line
+  // break counts 2.
+  int32_t SelStart() const;
+  int32_t SelLength() const;
+  void SetSelStart(int32_t start);
+  void SetSelLength(int32_t length);
 
   // The program text in its CR LF form, and a program write into Text1.
   std::string ProgramText() const;
   void SetProgramText(const std::string& crlf);
   std::string ListingText() const;
+  // The text of the view that is shown.
+  std::string VisibleText() const;
   // Writes the message line and repaints it at once.
   void Message(const std::string& text);
   bool ProgramViewVisible() const;
@@ -107,7 +122,8 @@ class QFRTADEB : public QWidget {
  private:
   void switchView(const std::string& mode);
   void rowTwo(int16_t index, const char* status);
-  bool writeProgramFile(const std::string& path);
+  void writeTextFile(const std::string& path, const std::string& text);
+  QPlainTextEdit* visibleBox() const;
   QWidget* client_ = nullptr;
 };
 

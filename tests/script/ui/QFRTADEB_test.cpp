@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,12 @@
 #include "core/HP.h"
 #include "core/QDINIQRL.h"
 #include "fixlib/FIXLIB.h"
+#include "platform/clipboard.h"
 #include "platform/dialogs.h"
+#include "platform/printer.h"
+#include "platform/qt/QtPlatform.h"
+#include "platform/text.h"
+#include "script/RTAManual.h"
 #include "platform/headless/gtest.h"
 #include "script/RTA.h"
 #include "script/ui/QFRTADEB.h"
@@ -392,6 +399,183 @@ TEST_F(QFRTADEBTest, MainWindowCloseRunsTheDebuggerQuestionsFirst) {
   EXPECT_TRUE(unloaded.empty());
   EXPECT_EQ(w()->ProgramText(), "exit\r\n");
   HFQueryUnloadDebugger = nullptr;
+}
+
+// ---- the visible text: clipboard, export, help ------------------------------------
+
+TEST_F(QFRTADEBTest, CutCopyPasteCountLineBreaksAsTwo) {
+  w()->SetProgramText("ab\r\ncd\r\nef");
+  w()->SetSelStart(4);  // before "cd"
+  w()->SetSelLength(4); // "cd\r\n"
+  EXPECT_EQ(w()->SelStart(), 4);
+  EXPECT_EQ(w()->SelLength(), 4);
+  w()->mnuKopieren_Click();
+  EXPECT_EQ(platform::clipboardText(), "cd\r\n");
+
+  // Paste inserts before the selection and keeps it.
+  platform::setClipboardText("XY\r\n");
+  w()->SetSelStart(4);
+  w()->SetSelLength(2);
+  w()->mnuEinfügen_Click();
+  EXPECT_EQ(w()->ProgramText(), "ab\r\nXY\r\ncd\r\nef");
+  EXPECT_EQ(w()->SelStart(), 4);
+
+  w()->SetSelStart(0);
+  w()->SetSelLength(4);
+  w()->mnuAusschneiden_Click();
+  EXPECT_EQ(platform::clipboardText(), "ab\r\n");
+  EXPECT_EQ(w()->ProgramText(), "XY\r\ncd\r\nef");
+  EXPECT_EQ(w()->SelStart(), 0);
+
+  // Cut of everything from position 0.
+  w()->SetSelStart(0);
+  w()->SetSelLength(100);
+  w()->mnuAusschneiden_Click();
+  EXPECT_EQ(platform::clipboardText(), "XY\r\ncd\r\nef");
+  EXPECT_TRUE(w()->ProgramText().empty());
+
+  // An empty clipboard pastes nothing; an empty selection copies nothing.
+  w()->SetProgramText("exit");
+  platform::setClipboardText("");
+  w()->mnuEinfügen_Click();
+  EXPECT_EQ(w()->ProgramText(), "exit");
+  platform::setClipboardText("alt");
+  w()->mnuKopieren_Click();
+  EXPECT_EQ(platform::clipboardText(), "");
+}
+
+TEST_F(QFRTADEBTest, ListingViewCopiesButNeitherCutsNorPastes) {
+  w()->SetProgramText("exit\r\n");
+  RTAOutputText = "Ausgabe\r\nzwei";
+  w()->mnuAnzeige_Click(3);
+  w()->SetSelStart(0);
+  w()->SetSelLength(9);
+  w()->mnuKopieren_Click();
+  EXPECT_EQ(platform::clipboardText(), "Ausgabe\r\n");
+  w()->mnuAusschneiden_Click();
+  w()->mnuEinfügen_Click();
+  EXPECT_EQ(w()->ProgramText(), "exit\r\n");
+  EXPECT_EQ(w()->ListingText(), "Ausgabe\r\nzwei");
+}
+
+TEST_F(QFRTADEBTest, ShortcutsReachTheMenuNotTheBox) {
+  w()->show();
+  QApplication::setActiveWindow(w());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w()));
+  w()->SetProgramText("abc");
+  w()->Text1->setFocus();
+  w()->SetSelStart(1);
+  w()->SetSelLength(1);
+  QTest::keyClick(w()->Text1, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(platform::clipboardText(), "b");
+  platform::setClipboardText("Z");
+  QTest::keyClick(w()->Text1, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(w()->ProgramText(), "aZbc");  // inserted before the selection, which stays
+  QTest::keyClick(w()->Text1, Qt::Key_F3);
+  EXPECT_EQ(w()->Text2->text().toStdString(), "Code table");
+}
+
+TEST_F(QFRTADEBTest, SavesVisibleTextAsExportWithoutTouchingTheProgramFile) {
+  RTADebugFileName = "prog.rta";
+  RTADebugSavedText = "exit\r\n";
+  w()->SetProgramText("exit\r\n");
+  w()->mnuAnzeige_Click(4);
+  const std::string listing = w()->ListingText();
+  const fs::path file = dir / "code.txt";
+  writeBytes(file, std::string(5000, 'x'));
+  h->answerSave(file.string());
+  w()->mnuAktuellenTextSpeichernUnter_Click();
+  EXPECT_EQ(readBytes(file), platform::toCp1252(listing));
+  EXPECT_EQ(RTADebugFileName, "prog.rta");
+  EXPECT_EQ(RTADebugSavedText, "exit\r\n");
+  EXPECT_EQ(hf.text2.text(), "RTA debugger: Actual text saved in file " + file.string() + " ");
+  EXPECT_EQ(w()->Text2->text().toStdString(), "Actualö text saved in file " + file.string() + " ");
+  h->cancelDialog();
+  w()->mnuAktuellenTextSpeichernUnter_Click();
+  EXPECT_EQ(w()->Text2->text().toStdString(), "Save as ... aborted");
+}
+
+TEST_F(QFRTADEBTest, HelpItems) {
+  h->answerBox("Die Aufgabe beim Programmieren von Kartennetzentwürfen in Quorel ", platform::kIdOK);
+  w()->mnuHilfe_Click(1);
+  ASSERT_EQ(h->boxes().size(), 1u);
+  const std::string& task = h->boxes()[0].prompt;
+  const std::string first =
+      "Einen Kartennetzentwurf zu rechnen heißt, Quellkoordinaten x, y in Zielkoordinaten x', y' zu "
+      "transformieren. \r\n\r\nDer Direkttransformator";
+  EXPECT_EQ(task.substr(0, first.size()), first);
+  EXPECT_NE(task.find("bereit. Diese muss das RTA-Programm in die Kartenkoordinaten"), std::string::npos);
+  EXPECT_EQ(task.substr(task.size() - 17), "Inversformel.  \r\n");
+
+  h->answerBox("RTA: Über RTA ...", platform::kIdOK);
+  w()->mnuHilfe_Click(4);
+  EXPECT_EQ(hf.text2.text(), "RTA: Hilfe ...");
+  const std::string& about = h->boxes()[1].prompt;
+  EXPECT_NE(about.find("\r\n\r\n   add\tx\t20\t ; Addiere 20 zu x , \r\n   sub\tx\ta\t ; Subtrahiere a von x, \r\n"
+                       "   mul\tx\t6371\t ; Multipliziere x mit 6371, \r\n   div\tx\tb3\t ; Dividiere x durch b3 "
+                       "\r\n   ...\r\n\r\n"),
+            std::string::npos);
+  EXPECT_EQ(about.substr(about.size() - 11), "nutzt. \r\n\r\n");
+
+  w()->mnuHilfe_Click(2);
+  EXPECT_EQ(hf.textWindow.caption, "RTA Documentation");
+  EXPECT_EQ(hf.textWindow.text, RTAManualText());
+  EXPECT_TRUE(hf.textWindow.monospaced);
+}
+
+TEST_F(QFRTADEBTest, PrintFailureIsReported) {
+  h->setPrinterAvailable(false);
+  w()->SetProgramText("exit\r\n");
+  h->answerBox("RTA printing ...", platform::kIdOK);
+  w()->mnuDrucken_Click();
+  EXPECT_EQ(h->boxes().back().prompt, "Error while text printing ");
+  EXPECT_EQ(hf.text2.text(), "Error while text printing");
+  h->setPrinterAvailable(true);
+  w()->mnuDrucken_Click();
+  ASSERT_EQ(h->prints().size(), 1u);
+  EXPECT_EQ(h->prints()[0].options.fontSize, 10);
+  EXPECT_EQ(h->prints()[0].options.fontFamily, w()->Monospaced->font().family().toStdString());
+  EXPECT_EQ(hf.text2.text(), "RTA debugger: Text sent on printer");
+}
+
+std::string run(const std::string& cmd) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p.get())) > 0) out.append(buf, n);
+  return out;
+}
+
+TEST(QFRTADEBPrint, PrintsVisibleTextAtTheMargins) {
+  platform::qt::QtPlatform qtPlatform;
+  HFHeadless hf;
+  HFInstall(&hf);
+  const std::string pdf = (fs::temp_directory_path() / ("qfrtadeb_" + std::to_string(::getpid()) + ".pdf")).string();
+  std::remove(pdf.c_str());
+  QFRTADEB* w = QFRTADEBForm.get();
+  w->SetProgramText("mov x 1\r\nprints Grüße\r\nexit\r\n");
+  platform::setPrintToFile(pdf);
+  w->mnuDrucken_Click();
+  platform::setPrintToFile("");
+  QFRTADEBUnload();
+  HFInstall(nullptr);
+  EXPECT_EQ(hf.text2.text(), "RTA debugger: Text sent on printer");
+  const std::string plain = run("pdftotext -enc UTF-8 -layout " + pdf + " -");
+  EXPECT_NE(plain.find("mov x 1"), std::string::npos);
+  EXPECT_NE(plain.find("prints Grüße"), std::string::npos);
+  const std::string bbox = run("pdftotext -bbox " + pdf + " -");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(bbox, m, std::regex("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\"")));
+  const double pageWidth = std::stod(m[1]), pageHeight = std::stod(m[2]);
+  ASSERT_TRUE(std::regex_search(bbox, m, std::regex("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>mov<")));
+  // From the printable area's corner, which lies a few points inside the page.
+  EXPECT_GT(std::stod(m[1]), pageWidth / 14.0);
+  EXPECT_LT(std::stod(m[1]), pageWidth / 14.0 + 20.0);
+  EXPECT_GT(std::stod(m[2]), pageHeight / 20.0);
+  EXPECT_LT(std::stod(m[2]), pageHeight / 20.0 + 20.0);
+  std::remove(pdf.c_str());
 }
 
 }  // namespace
