@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QWindow>
 #include <QTimer>
 
 #include <cerrno>
@@ -36,6 +37,7 @@
 #include "platform/text.h"
 #include "script/RTA.h"
 #include "script/RTAAssembler.h"
+#include "script/RTADebugFile.h"
 #include "script/RTAListings.h"
 #include "script/RTAManual.h"
 #include "script/RTAProcessor.h"
@@ -60,22 +62,6 @@ std::string fromBox(const QPlainTextEdit* box) {
   QString q = box->toPlainText();
   q.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   return q.toStdString();
-}
-
-// A .rta file's lines, each followed by CR LF; a line ends at CR LF, a lone
-// CR or a lone LF.
-std::string linesWithCrLf(const std::string& bytes) {
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 16 + 2);
-  size_t start = 0;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] != '\r' && bytes[i] != '\n') continue;
-    out.append(bytes, start, i - start).append("\r\n");
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < bytes.size()) out.append(bytes, start, std::string::npos).append("\r\n");
-  return out;
 }
 
 }  // namespace
@@ -273,6 +259,13 @@ QFRTADEB::QFRTADEB() {
 
   for (QWidget* t : std::initializer_list<QWidget*>{Text1, Text3, Text2, TextAktiv, Fehlercode})
     t->installEventFilter(this);
+
+  // Getting the activation back from a box or file dialog of this window's
+  // own commands is no activation.
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+    QWindow* own = windowHandle();
+    if (focus && own && focus != own) skipActivate_ = focus->transientParent() == own;
+  });
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
@@ -526,7 +519,7 @@ void QFRTADEB::mnuÖffnen_Click() {
     if (!in) throw std::system_error(errno ? errno : ENOENT, std::generic_category(), path);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw std::system_error(EIO, std::generic_category(), path);
-    text = platform::fromCp1252(linesWithCrLf(bytes));
+    text = RTAProgramFromFileBytes(bytes);
   } catch (...) {
     HPCatchFault();
     HPErrorReport("Error on reading a RTA source text");
@@ -850,7 +843,10 @@ void QFRTADEB::resizeEvent(QResizeEvent* e) {
 }
 
 bool QFRTADEB::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate) Form_Activate();
+  if (e->type() == QEvent::WindowActivate) {
+    if (!skipActivate_) Form_Activate();
+    skipActivate_ = false;
+  }
   if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
     Abbrechen_Click();
     return true;

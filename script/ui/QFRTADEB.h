@@ -125,6 +125,7 @@ class QFRTADEB : public QWidget {
   void writeTextFile(const std::string& path, const std::string& text);
   QPlainTextEdit* visibleBox() const;
   QWidget* client_ = nullptr;
+  bool skipActivate_ = false;
 };
 
 inline forms::FormHolder<QFRTADEB> QFRTADEBForm;
