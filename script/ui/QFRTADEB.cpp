@@ -567,6 +567,7 @@ void QFRTADEB::mnuSpeichern_Click() {
     platform::MsgBox("No actual file name available", platform::kMbOK, "RTA: Save");
     Message("Save: No file name available");
     FIXErrCode = 113;
+    saveFailed_ = true;
     return;
   }
   const std::string path = RTADebugFileName;
@@ -579,6 +580,7 @@ void QFRTADEB::mnuSpeichern_Click() {
     RTADebugFileName.clear();
     RTADebugSavedText = "??";
     Message("Error on saving the RTA source text");
+    saveFailed_ = true;
     return;
   }
   FIXErrCode = 0;
@@ -606,6 +608,7 @@ void QFRTADEB::mnuSpeichernUnter_Click() {
     HPErrorReport("Error on saving the RTA source text");
     HPErrorReport("Error on saving the RTA source text");
     HPClearFault();
+    saveFailed_ = true;
     return;
   }
   FIXErrCode = 0;
@@ -781,8 +784,10 @@ void QFRTADEB::Form_QueryUnload(int& Cancel) {
     HFSStatus("RTA-Debuggerfenster geschlossen");
   }
   FIXErrCode = 0;
+  saveFailed_ = false;
   RTASaveTextIfChanged();
-  if (FIXErrCode == 90 || FIXErrCode == 91) {
+  // A save that failed keeps the window too: closing would lose the text.
+  if (FIXErrCode == 90 || FIXErrCode == 91 || saveFailed_) {
     Cancel = 1;
     return;
   }

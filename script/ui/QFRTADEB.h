@@ -126,6 +126,7 @@ class QFRTADEB : public QWidget {
   QPlainTextEdit* visibleBox() const;
   QWidget* client_ = nullptr;
   bool skipActivate_ = false;
+  bool saveFailed_ = false;  // the last Save or Save As failed
 };
 
 inline forms::FormHolder<QFRTADEB> QFRTADEBForm;

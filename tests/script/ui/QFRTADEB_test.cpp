@@ -288,7 +288,8 @@ TEST_F(QFRTADEBTest, SaveAsAndItsFailures) {
   EXPECT_EQ(hf.text2.text(), "RTA debugger: RTA source text in new file " + file.string() + " saved");
   EXPECT_EQ(w()->Text2->text().toStdString(), "RTA program in file " + file.string() + " saved");
 
-  // A read-only folder: reported, file name gone, saved copy "??", the old file whole.
+  // A folder that cannot be written: reported, file name gone, saved copy
+  // "??", the old file whole (root writes anyway, so only for other users).
   if (::geteuid() != 0) {
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
     w()->SetProgramText("mov x 1\r\n");
@@ -300,6 +301,18 @@ TEST_F(QFRTADEBTest, SaveAsAndItsFailures) {
     EXPECT_EQ(readBytes(file), "exit\r\n");
     fs::permissions(dir, fs::perms::owner_all);
   }
+
+  // Save As into a folder that does not exist: two reports, no name, "??".
+  w()->SetProgramText("exit\r\n");
+  const size_t boxesBefore = h->boxes().size();
+  h->answerSave((dir / "missing" / "x.rta").string());
+  h->answerBox("", platform::kIdOK, 2);
+  w()->mnuSpeichernUnter_Click();
+  EXPECT_EQ(h->boxes().size(), boxesBefore + 2);
+  EXPECT_TRUE(RTADebugFileName.empty());
+  EXPECT_EQ(RTADebugSavedText, "??");
+  EXPECT_EQ(w()->ProgramText(), "exit\r\n");
+  EXPECT_FALSE(fs::exists(dir / "missing"));
 
   RTADebugFileName.clear();
   h->answerBox("RTA: Save", platform::kIdOK);
@@ -386,6 +399,19 @@ TEST_F(QFRTADEBTest, ClosingAsksAndCancelKeepsTheWindow) {
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(QFRTADEBForm.isLoaded());
   EXPECT_TRUE(w()->ProgramText().empty());  // a new window starts empty
+}
+
+TEST_F(QFRTADEBTest, FailedSaveInTheClosingQuestionKeepsTheWindow) {
+  w()->show();
+  w()->SetProgramText("exit\r\n");
+  RTADebugFileName = (dir / "no such folder" / "k.rta").string();
+  h->answerBox("VA-Rerurezid", platform::kIdYes);
+  h->answerBox("", platform::kIdOK, -1);
+  w()->Beenden->click();
+  ASSERT_TRUE(QFRTADEBForm.isLoaded());
+  EXPECT_TRUE(w()->isVisible());
+  EXPECT_EQ(w()->ProgramText(), "exit\r\n");
+  EXPECT_EQ(RTADebugSavedText, "??");
 }
 
 TEST_F(QFRTADEBTest, MainWindowCloseRunsTheDebuggerQuestionsFirst) {
