@@ -424,6 +424,17 @@ TEST_F(QFRTADEBTest, MainWindowCloseRunsTheDebuggerQuestionsFirst) {
   EXPECT_EQ(Cancel, 17);
   EXPECT_TRUE(unloaded.empty());
   EXPECT_EQ(w()->ProgramText(), "exit\r\n");
+
+  // Declined: the program ends, and the later unload asks nothing more.
+  h->answerBox("VA-Rerurezid", platform::kIdNo);
+  Cancel = 0;
+  EXPECT_TRUE(HFQueryUnload(Cancel, [&](const std::string& n) {
+    unloaded.push_back(n);
+    if (n == "QFRTADEB") QFRTADEBUnload();
+  }));
+  EXPECT_EQ(Cancel, 0);
+  EXPECT_FALSE(QFRTADEBForm.isLoaded());
+  EXPECT_EQ(h->boxes().size(), 2u);
   HFQueryUnloadDebugger = nullptr;
 }
 
