@@ -93,7 +93,17 @@ class Close {
   // Runs the remaining steps; false when the user keeps the program running.
   bool proceed() {
     if (step_ == 2) {
-      if (!saveOffer()) return false;
+      if (item_ == 0) {
+        if (!saveOffer()) return false;
+        item_ = 1;
+      }
+      // The debugger's own questions come before the program commits to
+      // ending: its later unload no longer asks, so a changed RT program
+      // would otherwise be lost.
+      if (HFQueryUnloadDebugger && !HFQueryUnloadDebugger()) {
+        cancel_ = kKeepRunning;
+        return false;
+      }
       moveTo(3);
     }
     if (step_ == 3) {

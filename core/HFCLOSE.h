@@ -54,3 +54,8 @@ using HFUnloadWindowProc = std::function<void(const std::string& window)>;
 // in the unloading it skips that window; the program then ends. In the test
 // generation faults pass to the caller. Returns Cancel == 0.
 bool HFQueryUnload(int& Cancel, const HFUnloadWindowProc& unloadWindow);
+
+// Set by the main window: the RT debugger's run and save questions, asked
+// after the save offer. False keeps the program running (Cancel 17, nothing
+// written). Unset, the close asks nothing for the debugger.
+inline std::function<bool()> HFQueryUnloadDebugger;

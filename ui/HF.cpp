@@ -52,6 +52,7 @@
 #include "ui/QFSHOOPT.h"
 #include "script/RTA.h"
 #include "script/ui/QFRTAACK.h"
+#include "script/ui/QFRTADEB.h"
 #include "script/ui/QFRTADIA.h"
 #include "script/ui/QFRTAHLT.h"
 #include "script/ui/RTAWindows.h"
@@ -185,6 +186,8 @@ HF::HF() {
   HFBuildMenus(*this);
   HFMenuBodyOf(HFMenuBody::QFSHOOPT).plain = QFSHOOPTShow;
   RTAInstall(&RTAWindowServices());
+  RTAInstallDebuggerHooks();
+  HFQueryUnloadDebugger = QFRTADEBQueryClose;
   HFScript.active = [] { return RTAActive == -1; };
   HFScript.safetyQuestion = [](bool haltAllowed) -> uint8_t {
     RTASicherheitsabfrage(haltAllowed);
@@ -231,6 +234,7 @@ HF::~HF() {
   qApp->removeEventFilter(this);
   if (HFInstalled == this) HFInstall(nullptr);
   if (RTAInstalled == &RTAWindowServices()) RTAInstall(nullptr);
+  HFQueryUnloadDebugger = nullptr;
   if (MATStatusSink == &text2Sink_) MATStatusSink = nullptr;
   if (MATProgressSink == &progressSink_) MATProgressSink = nullptr;
 }
@@ -709,6 +713,7 @@ void HF::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
     else if (window == "QFRTAACK") QFRTAACKForm.unload();
     else if (window == "QFRTADIA") QFRTADIAForm.unload();
     else if (window == "QFRTAHLT") QFRTAHLTForm.unload();
+    else if (window == "QFRTADEB") QFRTADEBUnload();
     else if (window == "QFDIACCT") QFDIACCTUnload();
   };
   try {

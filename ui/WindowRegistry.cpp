@@ -13,6 +13,7 @@
 #include "menus/QFPRINTE.h"
 #include "script/RTA.h"
 #include "script/ui/QFRTAACK.h"
+#include "script/ui/QFRTADEB.h"
 #include "script/ui/QFRTADIA.h"
 #include "script/ui/QFRTAHLT.h"
 #include "terrain/ui/QFDIACCT.h"
@@ -172,6 +173,7 @@ const std::vector<WindowEntry>& WindowRegistry() {
       {"QFRTADIA", []() -> QWidget* { return QFRTADIAForm.get(); }, [] { QFRTADIAForm.unload(); },
        processorDialogStates},
       formEntry("QFRTAACK", QFRTAACKForm),
+      {"QFRTADEB", []() -> QWidget* { return QFRTADEBForm.get(); }, [] { QFRTADEBUnload(); }},
       formEntry("QFDIACCT", QFDIACCTForm),
       {"QFSHODMP", []() -> QWidget* { return dumpWindowForEditing(); }, [] { QFSHODMPForm.unload(); }},
   };

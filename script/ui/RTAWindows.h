@@ -1,5 +1,5 @@
-// The script machine's windows behind its seam RTAServices: the halt window
-// and the processor dialog. The main window installs them at start-up.
+// The script machine's windows behind its seam RTAServices: the halt window,
+// the processor dialog and the debugger. The main window installs them at start-up.
 #pragma once
 #include "script/RTAServices.h"
 
@@ -8,10 +8,13 @@ class RTAWindows : public RTAServices {
   void HaltWindowShow(const std::string& caption, const std::string& text) override;
   void Dialog(int32_t ip, const std::string& title, const std::string& instruction, const std::string& message,
               const std::string& symbolName, double& value) override;
-  // The debugger window does not exist yet: nothing to repaint or write to.
-  void DebuggerRepaint() override {}
-  void DebuggerMessage(const std::string&) override {}
+  // Repaints the debugger window when it exists, at most once per 100 ms.
+  void DebuggerRepaint() override;
+  // Writes the debugger's message line, creating the window hidden if needed.
+  void DebuggerMessage(const std::string& text) override;
 };
 
 // The one instance the main window installs with RTAInstall.
 RTAWindows& RTAWindowServices();
+// Lets the halt window's program view read the debugger's program text.
+void RTAInstallDebuggerHooks();
