@@ -234,15 +234,8 @@ void transformator(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target
   if (!RTTAssembleChecked(text, source, derived, kTexts)) return;
   if (!RTTInitTarget(Target, TargetStore, derived)) return;
 
-  const int64_t B = Source.nb();
   const RTTGrid src(source), tgt(derived);
-  GEOPixelVector.redim(1, static_cast<int32_t>(std::max<int64_t>(B, 1)));
-  const double sxlo = static_cast<double>(Source.xlo()), sxhi = static_cast<double>(Source.xhi());
-  const double sylo = static_cast<double>(Source.ylo()), syhi = static_cast<double>(Source.yhi());
-  const int64_t snx = Source.nx(), sny = Source.ny(), sxl = Source.xlo(), syl = Source.ylo();
-  const int64_t tnx = Target.nx(), tny = Target.ny();
-  const int64_t bands = std::min(B, Target.nb());
-  const float* sdata = Source.data();
+  const int64_t tnx = Target.nx();
   float* tdata = Target.data();
   HFServices& hf = HFS();
   hf.ProgressBar1().setMax(static_cast<double>(Target.yhi()) / 20.0);
@@ -250,8 +243,7 @@ void transformator(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target
                             (Mode == 1 ? ", nächster Nachbar" : ", bilinear/kubisch");
   const std::string abortText =
       Mode == 1 ? "Projection engine/Transformator: Prozess abgebrochen." : "Projection engine T: Prozess abgebrochen.";
-  if (Mode != 1) GEOPrepareTables(Mode);
-  float* pixel = GEOPixelVector.v.data();
+  const RTTFetch fetch(Source, Target, Mode);
   const size_t ix = static_cast<size_t>(RTAInputIndex[0]), iy = static_cast<size_t>(RTAInputIndex[1]);
   const size_t ox = static_cast<size_t>(RTAOutputIndex[0]), oy = static_cast<size_t>(RTAOutputIndex[1]);
 
@@ -267,19 +259,7 @@ void transformator(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target
         return;
       }
       const double sx = src.imgX(RTASymbols[ox].Value), sy = src.imgY(RTASymbols[oy].Value);
-      float* t = trow + (i - Target.xlo());
-      if (Mode == 1) {
-        // Written so that a NaN position fails.
-        if (!(sx >= sxlo && sx <= sxhi && sy >= sylo && sy <= syhi)) continue;
-        const int64_t px = static_cast<int64_t>(GEORoundHalfEven(sx)) - sxl;
-        const int64_t py = static_cast<int64_t>(GEORoundHalfEven(sy)) - syl;
-        const float* s = sdata + py * snx + px;
-        for (int64_t b = 0; b < bands; ++b) t[b * tny * tnx] = s[b * sny * snx];
-      } else {
-        if (!(sx >= sxlo + 3 && sx <= sxhi - 3 && sy >= sylo + 3 && sy <= syhi - 3)) continue;
-        GEOInterpolateTabulated(Source, B, pixel, GEOPosition{sx, sy});
-        for (int64_t b = 0; b < bands; ++b) t[b * tny * tnx] = pixel[b];
-      }
+      fetch(sx, sy, trow + (i - Target.xlo()));
     }
     if (DIPBasProgress(static_cast<int32_t>(j), title) != 0) return;
   }

@@ -2,8 +2,12 @@
 // formulas of FIXCoordImg2Geo and FIXCoordGeo2Img, bit for bit, without
 // their per-call header work.
 #pragma once
+#include <algorithm>
+#include <cstdint>
+
 #include "core/QDGLOBAL.h"
 #include "fixlib/FIXLIB.h"
+#include "geometry/QPSUBGEO_interp.h"
 #include "platform/fault.h"
 
 struct RTTGrid {
@@ -32,3 +36,56 @@ inline float RTTStoredValue(double v) {
   if (v < -1e36) v = -1e36;
   return static_cast<float>(v);
 }
+
+// The fetch rule of the engines that sample the source for each target pixel:
+// mode 1 takes the nearest pixel anywhere in the source's array, the other
+// modes interpolate at least three pixels inside it. A position out of that
+// range, NaN included, leaves the target pixel as it is. Target bands lie one
+// plane of the target apart. Sizes GEOPixelVector and prepares the tables
+// (clamping the caller's mode).
+class RTTFetch {
+ public:
+  RTTFetch(const ImageMatrix& source, const ImageMatrix& target, int32_t& mode)
+      : source_(source),
+        sourceBands_(source.nb()),
+        bands_(std::min(source.nb(), target.nb())),
+        xlo_(static_cast<double>(source.xlo())),
+        xhi_(static_cast<double>(source.xhi())),
+        ylo_(static_cast<double>(source.ylo())),
+        yhi_(static_cast<double>(source.yhi())),
+        snx_(source.nx()),
+        splane_(source.nx() * source.ny()),
+        tplane_(target.nx() * target.ny()),
+        sxl_(source.xlo()),
+        syl_(source.ylo()),
+        sdata_(source.data()) {
+    GEOPixelVector.redim(1, static_cast<int32_t>(std::max<int64_t>(sourceBands_, 1)));
+    if (mode != 1) GEOPrepareTables(mode);  // clamps the caller's mode
+    mode_ = mode;
+    pixel_ = GEOPixelVector.v.data();
+  }
+
+  void operator()(double sx, double sy, float* t) const {
+    if (mode_ == 1) {
+      // Written so that a NaN position fails.
+      if (!(sx >= xlo_ && sx <= xhi_ && sy >= ylo_ && sy <= yhi_)) return;
+      const int64_t px = static_cast<int64_t>(GEORoundHalfEven(sx)) - sxl_;
+      const int64_t py = static_cast<int64_t>(GEORoundHalfEven(sy)) - syl_;
+      const float* s = sdata_ + py * snx_ + px;
+      for (int64_t b = 0; b < bands_; ++b) t[b * tplane_] = s[b * splane_];
+    } else {
+      if (!(sx >= xlo_ + 3 && sx <= xhi_ - 3 && sy >= ylo_ + 3 && sy <= yhi_ - 3)) return;
+      GEOInterpolateTabulated(source_, sourceBands_, pixel_, GEOPosition{sx, sy});
+      for (int64_t b = 0; b < bands_; ++b) t[b * tplane_] = pixel_[b];
+    }
+  }
+
+ private:
+  const ImageMatrix& source_;
+  int32_t mode_ = 1;
+  int64_t sourceBands_, bands_;
+  double xlo_, xhi_, ylo_, yhi_;
+  int64_t snx_, splane_, tplane_, sxl_, syl_;
+  const float* sdata_;
+  float* pixel_ = nullptr;
+};

@@ -58,24 +58,16 @@ void translator(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Vector, i
       Vector.yhi() < Target.yhi() || Vector.nb() < 2)
     platform::raiseFault(platform::kFaultSubscript);
 
-  const int64_t B = Source.nb();
-  GEOPixelVector.redim(1, static_cast<int32_t>(std::max<int64_t>(B, 1)));
   const RTTGrid src(source);
-  const double sxlo = static_cast<double>(Source.xlo()), sxhi = static_cast<double>(Source.xhi());
-  const double sylo = static_cast<double>(Source.ylo()), syhi = static_cast<double>(Source.yhi());
-  const int64_t snx = Source.nx(), sny = Source.ny(), sxl = Source.xlo(), syl = Source.ylo();
-  const int64_t tnx = Target.nx(), tny = Target.ny();
+  const int64_t tnx = Target.nx();
   const int64_t vnx = Vector.nx(), vny = Vector.ny();
-  const int64_t bands = std::min(B, Target.nb());
-  const float* sdata = Source.data();
   const float* v1 = Vector.data();
   const float* v2 = v1 + vnx * vny;
   float* tdata = Target.data();
   HFServices& hf = HFS();
   hf.ProgressBar1().setMax(static_cast<double>(Target.yhi()) / 20.0);
   const std::string title = std::string("Projection engine L, ") + modeName(Mode);
-  if (Mode != 1) GEOPrepareTables(Mode);
-  float* pixel = GEOPixelVector.v.data();
+  const RTTFetch fetch(Source, Target, Mode);
   const double offset = Offset;
 
   for (int64_t j = Target.ylo(); j <= Target.yhi(); ++j) {
@@ -90,19 +82,7 @@ void translator(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Vector, i
         if (a > 180) a -= 360;
       }
       const double sx = src.imgX(a), sy = src.imgY(b);
-      float* t = trow + (i - Target.xlo());
-      if (Mode == 1) {
-        // Written so that a NaN position fails.
-        if (!(sx >= sxlo && sx <= sxhi && sy >= sylo && sy <= syhi)) continue;
-        const int64_t px = static_cast<int64_t>(GEORoundHalfEven(sx)) - sxl;
-        const int64_t py = static_cast<int64_t>(GEORoundHalfEven(sy)) - syl;
-        const float* s = sdata + py * snx + px;
-        for (int64_t k = 0; k < bands; ++k) t[k * tny * tnx] = s[k * sny * snx];
-      } else {
-        if (!(sx >= sxlo + 3 && sx <= sxhi - 3 && sy >= sylo + 3 && sy <= syhi - 3)) continue;
-        GEOInterpolateTabulated(Source, B, pixel, GEOPosition{sx, sy});
-        for (int64_t k = 0; k < bands; ++k) t[k * tny * tnx] = pixel[k];
-      }
+      fetch(sx, sy, trow + (i - Target.xlo()));
     }
     if (DIPBasProgress(static_cast<int32_t>(j), title) != 0) return;
   }

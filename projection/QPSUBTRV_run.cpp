@@ -57,22 +57,14 @@ void projectorRun(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target,
 
   if (!RTTInitTarget(Target, TargetStore, derived)) return;
 
-  const int64_t B = Source.nb();
   const RTTGrid src(source), tgt(derived);
-  GEOPixelVector.redim(1, static_cast<int32_t>(std::max<int64_t>(B, 1)));
-  const double sxlo = static_cast<double>(Source.xlo()), sxhi = static_cast<double>(Source.xhi());
-  const double sylo = static_cast<double>(Source.ylo()), syhi = static_cast<double>(Source.yhi());
-  const int64_t snx = Source.nx(), sny = Source.ny(), sxl = Source.xlo(), syl = Source.ylo();
-  const int64_t tnx = Target.nx(), tny = Target.ny();
-  const int64_t bands = std::min(B, Target.nb());
-  const float* sdata = Source.data();
+  const int64_t tnx = Target.nx();
   float* tdata = Target.data();
   HFServices& hf = HFS();
   hf.ProgressBar1().setMax(static_cast<double>(Target.yhi()) / 20.0);
   const std::string title = Mode == 1 ? "TRV-Projektor, " + Name + ", nächster Nachbar"
                                       : "TRV-Projector, " + Name + ", bilinear/kubisch";
-  if (Mode != 1) GEOPrepareTables(Mode);
-  float* pixel = GEOPixelVector.v.data();
+  const RTTFetch fetch(Source, Target, Mode);
 
   for (int64_t j = Target.ylo(); j <= Target.yhi(); ++j) {
     // Overflow, division by zero or an invalid operation anywhere in the row
@@ -84,19 +76,7 @@ void projectorRun(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target,
       double ox = 0, oy = 0;
       SUBTrvTransform(tgt.geoX(static_cast<double>(i)), gy, ox, oy, code);
       const double sx = src.imgX(ox), sy = src.imgY(oy);
-      float* t = trow + (i - Target.xlo());
-      if (Mode == 1) {
-        // Written so that a NaN position fails.
-        if (!(sx >= sxlo && sx <= sxhi && sy >= sylo && sy <= syhi)) continue;
-        const int64_t px = static_cast<int64_t>(GEORoundHalfEven(sx)) - sxl;
-        const int64_t py = static_cast<int64_t>(GEORoundHalfEven(sy)) - syl;
-        const float* s = sdata + py * snx + px;
-        for (int64_t b = 0; b < bands; ++b) t[b * tny * tnx] = s[b * sny * snx];
-      } else {
-        if (!(sx >= sxlo + 3 && sx <= sxhi - 3 && sy >= sylo + 3 && sy <= syhi - 3)) continue;
-        GEOInterpolateTabulated(Source, B, pixel, GEOPosition{sx, sy});
-        for (int64_t b = 0; b < bands; ++b) t[b * tny * tnx] = pixel[b];
-      }
+      fetch(sx, sy, trow + (i - Target.xlo()));
     }
     platform::fpCheck();
     if (DIPBasProgress(static_cast<int32_t>(j), title) != 0) return;
