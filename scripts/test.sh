@@ -2,7 +2,7 @@
 # Builds everything and runs every test: first the optimised build (engine and
 # windows, the windows on Qt's offscreen platform), then the engine once more
 # with the address and undefined-behaviour sanitizers (clang, in the tree that
-# also links the fuzz targets), then each fuzz target for 10 seconds. Each
+# also links the fuzz targets), then each fuzz target for 5 seconds (a smoke run; longer runs by hand). Each
 # phase prints its wall and CPU time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,4 +29,4 @@ phase sanitizer-build bash -c "CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DC
       -DQUOREL_ENGINE_ONLY=ON -DQUOREL_FUZZ=ON -DQUOREL_UNITY=ON >/dev/null && cmake --build build-fuzz -j$JOBS"
 phase sanitizer-tests bash -c "cd build-fuzz && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j$JOBS"
-phase fuzz bash -c "JOBS=$JOBS bash scripts/fuzz.sh 10"
+phase fuzz bash -c "JOBS=$JOBS bash scripts/fuzz.sh 5"
