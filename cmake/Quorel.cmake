@@ -52,6 +52,7 @@ function(quorel_register_target name)
   set(QUOREL_ALL_TARGETS ${QUOREL_ALL_TARGETS} ${name} CACHE INTERNAL "")
 endfunction()
 set(QUOREL_ENGINE_TESTS "" CACHE INTERNAL "")
+set(QUOREL_UNBUILT_TESTS "" CACHE INTERNAL "")
 
 function(quorel_engine_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
@@ -73,14 +74,29 @@ function(quorel_ui_library name)
   quorel_register_target(${name})
 endfunction()
 
+# quorel_test(<name> [QT] [UNSANITIZED] SOURCES ... LINKS ...)
+#   QT: a window test (offscreen platform). UNSANITIZED: the binary holds checks
+#   that only an unsanitized build can make (address-space limits, peak memory),
+#   so it is built even where QUOREL_BUILD_ENGINE_TESTS is off.
 function(quorel_test name)
-  cmake_parse_arguments(A "QT" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(A "QT;UNSANITIZED" "" "SOURCES;LINKS" ${ARGN})
   list(FILTER A_SOURCES EXCLUDE REGEX "qt_test_main")
   if(NOT A_SOURCES)
     return()
   endif()
   if(A_QT)
     list(APPEND A_SOURCES ${PROJECT_SOURCE_DIR}/tests/qt_test_main.cpp)
+  endif()
+  # Without engine tests the target still exists (the layering check reads its
+  # sources and links) but is neither built nor run.
+  if(NOT A_QT AND NOT A_UNSANITIZED AND NOT QUOREL_BUILD_ENGINE_TESTS)
+    add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
+    quorel_unity_skip(${A_SOURCES})
+    target_link_libraries(${name} PRIVATE ${A_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+    set_property(TARGET ${name} PROPERTY AUTOMOC OFF)
+    set(QUOREL_TEST_TARGETS ${QUOREL_TEST_TARGETS} ${name} CACHE INTERNAL "")
+    set(QUOREL_UNBUILT_TESTS ${QUOREL_UNBUILT_TESTS} ${name} CACHE INTERNAL "")
+    return()
   endif()
   add_executable(${name} ${A_SOURCES})
   quorel_unity_skip(${A_SOURCES})
