@@ -3,10 +3,12 @@
 #include <QApplication>
 
 #include "core/commands/CoreCommands.h"
+#include "core/QDGLOBAL.h"
 #include "core/QMSQUEEZ.h"
 #include "exchange/raster/ExchangeRasterCommands.h"
 #include "exchange/terrain/ExchangeTerrainCommands.h"
 #include "exchange/terrain/QPEXCLST.h"
+#include "exchange/terrain/QPSUBEX2.h"
 #include "geometry/QPGEOPAS.h"
 #include "giant/GiantCommands.h"
 #include "help/QPSUBHLP.h"
@@ -17,6 +19,7 @@
 #include "platform/qt/appsetup.h"
 #include "plot/PlotCommands.h"
 #include "projection/ProjectionCommands.h"
+#include "projection/QPSUBRTT.h"
 #include "raster/RasterCommands.h"
 #include "raster/knockout/KnockoutCommands.h"
 #include "script/ScriptCommands.h"
@@ -47,6 +50,11 @@ int main(int argc, char** argv) {
   helpBindCommands();
   // The Extras menu's "Htx-Datei kompilieren".
   SUBHelpCompileHTXFileHook = &SUBHelpCompileHTXFile;
+  // The index lists' script transformation runs its program as a point
+  // function assembled against the accumulator.
+  SUBIdxListRttCallHook = [](QRLList<double>& in, QRLList<double>& out, const std::string& program, int32_t mode) {
+    return SUBRttCallFunction(RMMat[0], 0, RMMat[0], 0, in, out, program, mode);
+  };
   // The precision dialog of the list import shows the factors in force.
   HFLstFactorXY = &LSTFactorXY;
   HFLstFactorZ = &LSTFactorZ;

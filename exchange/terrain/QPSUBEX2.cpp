@@ -19,6 +19,7 @@
 
 namespace {
 
+constexpr const char* kRtaTitle = "RTA Uni engine";
 constexpr const char* kGeoTitle = "Indexlistentransformation geographisch in 3-D XYZ";
 constexpr const char* kVpaTitle = "Indexlistenkonvertierung in VPA";
 constexpr const char* kFilter = "Indexlisten|*.xyz";
@@ -72,8 +73,12 @@ std::string progressText(const char* title, int64_t lines, int64_t valid) {
 template <class Body>
 void fileWork(const char* title, Body body) {
   FIXErrCode = 0;
-  HPTrapInRunGeneration(body);
-  if (FIXErrCode == 86) HFSStatus(std::string(title) + ": Dateifehler (" + FIXErrDescription + "), Funktionsabbruch.");
+  bool trapped = true;  // a script run's own fault code is no file fault
+  HPTrapInRunGeneration([&] {
+    body();
+    trapped = false;
+  });
+  if (trapped && FIXErrCode == 86) HFSStatus(std::string(title) + ": Dateifehler (" + FIXErrDescription + "), Funktionsabbruch.");
 }
 
 // The plot files' number: four decimals and a decimal point.
@@ -155,6 +160,81 @@ std::string SUBIdxListFormatLine(const double (&v)[4], bool valid, int32_t decim
   out += QRLFormat(valid ? v[3] : -9999.0, "0", '.');
   out += "\r\n";
   return out;
+}
+
+void SUBIdxListRtaEngine() {
+  IdxRtaValues& k = IdxRta;
+  if (!k.initialised) k = IdxRtaValues{true};
+  bool aborted = false;
+  double unused3 = 0, unused4 = 0;
+  QRLDialogDouble4(std::string(kRtaTitle) + ": Parameterdialog", "", "Anzahl Nachkommastellen: ", 0, 8, k.decimals,
+                   "Separator 1-6 (Tab/Space/,/;/CS/SS):", 1, 6, k.separator, "", 0, 0, unused3, "", 0, 0, unused4,
+                   aborted);
+  if (aborted) {
+    HFSStatus(std::string(kRtaTitle) + ": Abgebrochen. ");
+    return;
+  }
+  // The operation acts on whole numbers: a fractional entry is rounded, so it
+  // never selects "no separator" or a free number format.
+  k.decimals = std::clamp(platform::roundHalfEven(k.decimals), 0.0, 8.0);
+  k.separator = std::clamp(platform::roundHalfEven(k.separator), 1.0, 6.0);
+  const std::string source = SUBDatOpenDialog("Quellliste mit 3 Koordintenkomponenten und Indexspalte", kFilter);
+  if (source.empty()) {
+    HFSStatus(std::string(kRtaTitle) + ": Kein Quellistenname eingegeben, Funktionsabbruch.");
+    return;
+  }
+  const std::string target = SUBDatSaveDialog("Zielliste mit X, Y, Z und Indexspalte", kFilter);
+  if (target.empty()) {
+    HFSStatus(std::string(kRtaTitle) + ": Kein Ziellistenname eingegeben, Funktionsabbruch.");
+    return;
+  }
+  const std::string programFile =
+      SUBDatOpenDialog("Name des Programmes mit der Transformationsformel", "VA-Rerurezidprogramm|*.rta");
+  if (programFile.empty()) {
+    HFSStatus(std::string(kRtaTitle) + ": Kein Programmname eingegeben, Funktionsabbruch.");
+    return;
+  }
+  if (SUBIdxListRttCallHook == nullptr) {
+    HFSStatus(std::string(kRtaTitle) + ": Skriptmaschine nicht verfügbar, Funktionsabbruch.");
+    return;
+  }
+  const int32_t d = static_cast<int32_t>(k.decimals), sepCode = static_cast<int32_t>(k.separator);
+  fileWork(kRtaTitle, [&] {
+    EXCLstLineReader in(source);
+    QRLList<double> inputs(0, 4), outputs(0, 4);
+    FIXErrCode = 0;
+    // A program that did not load (empty, assembly error, abort while
+    // assembling) ends the operation; the load has said why.
+    if (!SUBIdxListRttCallHook(inputs, outputs, programFile, 1) || FIXErrCode != 0) return;
+    // Written to a temporary file: an abort leaves an older target whole.
+    OutFile out(target);
+    std::string line, trimmed;
+    int64_t lines = 0, valid = 0, invalid = 0;
+    double v[4];
+    while (in.remaining() > 7 && in.readLine(line)) {
+      ++lines;
+      const IdxLineKind kind = SUBIdxListParseLine(line, v, trimmed);
+      if (kind == IdxLineKind::Empty || kind == IdxLineKind::Comment) continue;
+      double p[4] = {-9999, -9999, -9999, -9999};
+      if (kind == IdxLineKind::Valid) {
+        for (int q = 0; q < 4; ++q) inputs(q + 1) = v[q];
+        SUBIdxListRttCallHook(inputs, outputs, programFile, 2);
+        if (FIXErrCode == 90 || FIXErrCode == 91) {
+          HFSStatus(std::string(kRtaTitle) + ": Programm abgebrochen.");
+          return;
+        }
+        for (int q = 0; q < 3; ++q) p[q] = std::isfinite(outputs(q + 1)) ? outputs(q + 1) : -9999.0;
+        p[3] = v[3];
+        ++valid;
+      } else {
+        ++invalid;
+      }
+      out.add(SUBIdxListFormatLine(p, kind == IdxLineKind::Valid, d, sepCode));
+      HFSStatus(progressText(kRtaTitle, lines, valid));
+    }
+    out.commit();
+    HFSStatus(closing(kRtaTitle, lines, valid, invalid));
+  });
 }
 
 void SUBIdxListGeoTo3D() {
