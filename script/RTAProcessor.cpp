@@ -89,6 +89,9 @@ struct LineOp {
 struct Decoded {
   std::vector<LineOp> ops;
   uint64_t generation = ~uint64_t{0};
+  // The highest line whose LastError is set: only the processor sets it after
+  // an assembly, so the run's closing code needs no scan of the whole program.
+  size_t lastErrorLine = 0;
 };
 Decoded& decoded() {
   static Decoded d;
@@ -103,6 +106,9 @@ const std::vector<LineOp>& decodeProgram() {
       const std::string& t = RTACode[i].Instr;
       d.ops[i] = {decode(RTACode[i].Group, t), t == "err" || t == "errcode" || t == "errjump"};
     }
+    d.lastErrorLine = 0;
+    for (size_t i = 1; i < RTACode.size(); ++i)
+      if (RTACode[i].LastError != 0) d.lastErrorLine = i;
     d.generation = RTACodeGeneration;
   }
   return d.ops;
@@ -205,7 +211,10 @@ double powerOf(double a, double b) {
   }
   if (!ok) FIXErrCode = 104;
   double r;
-  if (std::log(std::fabs(a) + 1E-11) * x > 700) {
+  // The overflow guard's logarithm is needed only where it could exceed its
+  // bound: log(1e150) * 2 < 700.
+  const bool small = x <= 2 && std::fabs(a) + 1E-11 < 1E150;
+  if (!small && std::log(std::fabs(a) + 1E-11) * x > 700) {
     r = kB;
     FIXErrCode = 101;
   } else {
@@ -245,7 +254,8 @@ double rootOf(double a, double b) {
   if (a == 0) return 0;
   const double y = 1 / x;
   double r;
-  if (std::log(std::fabs(a) + 1E-9) * y > 300) {
+  const bool small = y <= 1 && std::fabs(a) + 1E-9 < 1E130;  // log(1e130) < 300
+  if (!small && std::log(std::fabs(a) + 1E-9) * y > 300) {
     r = kB;
     FIXErrCode = 101;
   } else {
@@ -738,6 +748,7 @@ void cycle() {
     if (FIXErrCode != 0) {
       counted.Errors += 1;
       counted.LastError = FIXErrCode;
+      if (static_cast<size_t>(r.ip) > decoded().lastErrorLine) decoded().lastErrorLine = static_cast<size_t>(r.ip);
     }
     if (RTARunMode == 2 || (RTARunMode == 1 && (RTAErrorHandled != 0 || FIXErrCode != 0)) || RTAHaltSignal == -1 ||
         op == Halt) {
@@ -793,6 +804,11 @@ void RTAProcessor() {
   }
   if (FIXErrCode == 90 || FIXErrCode == 91) return;
   FIXErrCode = 0;
-  for (size_t i = 1; i < RTACode.size(); ++i)
-    if (RTACode[i].LastError != 0) FIXErrCode = RTACode[i].LastError;
+  const Decoded& d = decoded();
+  if (d.generation == RTACodeGeneration && d.ops.size() == RTACode.size()) {
+    if (d.lastErrorLine > 0) FIXErrCode = RTACode[d.lastErrorLine].LastError;
+  } else {
+    for (size_t i = 1; i < RTACode.size(); ++i)
+      if (RTACode[i].LastError != 0) FIXErrCode = RTACode[i].LastError;
+  }
 }
