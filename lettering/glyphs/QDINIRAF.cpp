@@ -5,6 +5,8 @@
 // Row lists generated from the .glyphs files.
 extern const RAFGlyphRow kRAFRowsH70Grotesk[];
 extern const size_t kRAFRowsH70GroteskCount;
+extern const RAFGlyphRow kRAFRowsBlock[];
+extern const size_t kRAFRowsBlockCount;
 extern const RAFGlyphRow kRAFRowsRedis[];
 extern const size_t kRAFRowsRedisCount;
 
@@ -33,6 +35,8 @@ std::span<const RAFGlyphRow> DINIRafRows(RAFFont font) {
   switch (font) {
     case RAFFont::H70Grotesk:
       return {kRAFRowsH70Grotesk, kRAFRowsH70GroteskCount};
+    case RAFFont::Block:
+      return {kRAFRowsBlock, kRAFRowsBlockCount};
     case RAFFont::Redis:
       return {kRAFRowsRedis, kRAFRowsRedisCount};
     default:

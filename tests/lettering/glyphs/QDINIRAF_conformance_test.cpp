@@ -160,6 +160,36 @@ const FontWant kD70Ivedevo = {
     },
 };
 
+// Block: advances, written rows and ink extents of every glyph.
+const FontWant kBlock = {
+    RAFFont::Block,
+    "Block",
+    " .#+2345678",
+    645,
+    {
+        {40, 20, {{10, 51}}, {{10, 51}}, 4, 15, {}},
+        {41, 18, {{10, 51}}, {{10, 51}}, 4, 15, {}},
+        {42, 30, {{20, 43}, {50, 50}}, {{20, 43}}, 4, 27, {}},
+        {43, 30, {{20, 43}, {50, 50}}, {{20, 43}}, 4, 27, {}},
+        {44, 14, {{43, 55}}, {{43, 55}}, 4, 11, {}},
+        {45, 30, {{29, 34}, {50, 50}}, {{29, 34}}, 4, 27, {}},
+        {46, 14, {{43, 50}}, {{43, 50}}, 4, 11, {}},
+        {47, 32, {{10, 51}}, {{10, 51}}, 3, 29, {}},
+        {48, 30, kDigitRows, kDigitRows, 4, 27, {}},
+        {49, 30, kDigitRows, kDigitRows, 4, 27, {}},
+        {50, 30, kDigitRows, kDigitRows, 4, 27, {}},
+        {51, 30, kDigitRows, kDigitRows, 4, 27, {}},
+        {52, 30, {{10, 51}}, {{10, 51}}, 4, 28, {}},
+        {53, 30, kDigitRows, kDigitRows, 4, 27, {}},
+        {54, 30, kDigitRows, kDigitRows, 4, 27, {}},
+        {55, 30, {{11, 51}}, {{11, 51}}, 4, 28, {}},
+        {56, 30, kDigitRows, kDigitRows, 4, 27, 0x460dd635dfbae1dbULL},
+        {57, 30, {{11, 51}}, {{11, 51}}, 4, 27, {}},
+        {58, 15, {{20, 27}, {43, 50}}, {{20, 27}, {43, 50}}, 4, 11, {}},
+        {59, 15, {{20, 27}, {43, 55}}, {{20, 27}, {43, 55}}, 4, 11, {}},
+    },
+};
+
 // Redis: advances, written rows and ink extents of every glyph.
 const FontWant kRedis = {
     RAFFont::Redis,
@@ -190,7 +220,7 @@ const FontWant kRedis = {
     },
 };
 
-const FontWant* const kFonts[] = {&kD70Ivedevo, &kRedis};
+const FontWant* const kFonts[] = {&kD70Ivedevo, &kRedis, &kBlock};
 
 TEST(GlyphConformance, EveryFontWithRowsMatchesItsTable) {
   for (const FontWant* want : kFonts) {

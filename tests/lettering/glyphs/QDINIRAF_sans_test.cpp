@@ -175,4 +175,110 @@ TEST_F(RedisRelations, CommaMarksTheDigitCellsWithoutInk) {
   EXPECT_EQ(f.text('1', 10).find(','), std::string::npos);  // "1" has no corner marks
 }
 
+// ---------------------------------------------------------------- Block
+
+class BlockRelations : public ::testing::Test {
+ protected:
+  SansFont f{RAFFont::Block};
+  // The ink of a pattern placed from column `from` in a row `width` wide.
+  static std::string placed(const std::string& pattern, int from, int width) {
+    std::string s(static_cast<size_t>(width), '0');
+    for (size_t i = 0; i < pattern.size(); ++i)
+      s[static_cast<size_t>(from - 1) + i] = static_cast<char>('0' + sansEighths(pattern[i]));
+    return s;
+  }
+};
+
+TEST_F(BlockRelations, ClosingParenthesisIsTheOpeningOneMirrored) {
+  for (int r = 10; r <= 51; ++r) {
+    const std::string open = f.text('(', r), close = f.text(')', r);
+    for (int c = 4; c <= 15; ++c) EXPECT_EQ(close[c - 1], open[19 - c - 1]) << "row " << r << " column " << c;
+    for (int c : {1, 2, 3, 16, 17, 18}) EXPECT_EQ(f.ink(')', r, c), 0) << "row " << r << " column " << c;
+  }
+}
+
+TEST_F(BlockRelations, BarsAndStraightGlyphsHoldNoGrey) {
+  const struct {
+    char glyph;
+    std::string greysAllowed;
+  } cases[] = {{'+', ""}, {'-', ""}, {'1', ""}, {'4', ""}, {'*', "+"}};
+  for (const auto& k : cases)
+    for (int r = 1; r <= 60; ++r)
+      for (int c = 1; c <= f.advance(k.glyph); ++c) {
+        const int g = f.ink(k.glyph, r, c);
+        if (g > 0 && g < 8) {
+          EXPECT_NE(k.greysAllowed.find(f.text(k.glyph, r)[c - 1]), std::string::npos)
+              << k.glyph << " row " << r << " column " << c;
+        }
+      }
+  for (int r = 1; r <= 60; ++r)
+    for (int c = 1; c <= 30; ++c)
+      EXPECT_EQ(f.ink('-', r, c), r >= 29 && r <= 34 ? f.ink('+', r, c) : 0) << "row " << r << " column " << c;
+}
+
+TEST_F(BlockRelations, FourAndEightOccurOnceEach) {
+  std::vector<std::pair<int, int>> fours, eights;
+  for (const auto& [code, rows] : f.all())
+    for (const auto& [row, text] : rows)
+      for (char c : text) {
+        if (c == '4') fours.push_back({code, row});
+        if (c == '8') eights.push_back({code, row});
+      }
+  EXPECT_EQ(fours, (std::vector<std::pair<int, int>>{{'3', 32}}));
+  EXPECT_EQ(eights, (std::vector<std::pair<int, int>>{{'9', 26}}));
+}
+
+TEST_F(BlockRelations, DotColonAndSemicolon) {
+  const std::string dot[] = {"37##73", "3######3", "7######7", "########", "########", "7######7", "3######3", "37##73"};
+  for (int i = 0; i < 8; ++i) {
+    const std::string want = placed(dot[i], dot[i].size() == 6 ? 5 : 4, 15);
+    EXPECT_EQ(f.inkRow('.', 43 + i, 15), want) << "row " << 43 + i;
+    EXPECT_EQ(f.inkRow(':', 20 + i, 15), want) << "row " << 20 + i;
+    EXPECT_EQ(f.inkRow(':', 43 + i, 15), want) << "row " << 43 + i;
+    EXPECT_EQ(f.inkRow(';', 20 + i, 15), want) << "row " << 20 + i;
+  }
+  for (int r = 28; r <= 60; ++r) EXPECT_EQ(f.inkRow(';', r, 15), f.inkRow(',', r, 15)) << "row " << r;
+  for (int r = 1; r <= 60; ++r)
+    if (r < 20 || (r > 27 && r < 43) || r > 50) {
+      EXPECT_FALSE(f.rowHasInk(':', r)) << "row " << r;
+    }
+}
+
+TEST_F(BlockRelations, OutermostRowsOfTheBowsOfTheDigits) {
+  const struct {
+    char glyph;
+    int row;
+    const char* want;
+  } bows[] = {{'0', 11, "257########752"}, {'0', 50, "2+7########7+2"}, {'2', 11, "2+7########7+2"},
+              {'3', 11, "2+7########7+2"}, {'3', 50, "2+7########7+2"}, {'5', 50, "2+7########7+2"},
+              {'6', 11, "2+7########7+2"}, {'6', 50, "2+7########7+2"}, {'8', 11, "2+7########7+2"},
+              {'8', 50, "2+7########7+2"}, {'9', 11, "2+7########7+2"}};
+  for (const auto& b : bows) {
+    EXPECT_EQ(f.text(b.glyph, b.row).substr(8, 14), b.want) << b.glyph << " row " << b.row;
+    EXPECT_EQ(f.inkRow(b.glyph, b.row, 30), placed(b.want, 9, 30)) << b.glyph << " row " << b.row;
+  }
+}
+
+TEST_F(BlockRelations, DiagonalStrokesAlternateTheirTwoRowPatterns) {
+  const struct {
+    char glyph;
+    int firstRow, lastRow, left;
+  } strokes[] = {{'/', 11, 50, 22}, {'7', 17, 50, 21}, {'9', 35, 51, 17}};
+  for (const auto& s : strokes) {
+    int left = s.left;
+    for (int r = s.firstRow; r <= s.lastRow; ++r) {
+      const bool first = (r - s.firstRow) % 2 == 0;
+      EXPECT_EQ(f.text(s.glyph, r).substr(static_cast<size_t>(left - 1), 8), first ? "37#####+" : "+#####73")
+          << s.glyph << " row " << r;
+      EXPECT_EQ(f.ink(s.glyph, r, left - 1), 0) << s.glyph << " row " << r;
+      EXPECT_EQ(f.ink(s.glyph, r, left + 8), 0) << s.glyph << " row " << r;
+      if (!first) --left;
+    }
+  }
+  // Where the stroke meets the top or the bottom it is cut square.
+  EXPECT_EQ(f.text('/', 10).substr(22, 7), "+######");
+  EXPECT_EQ(f.text('/', 51).substr(2, 7), "######+");
+  EXPECT_EQ(f.text('7', 51).substr(4, 7), "######+");
+}
+
 }  // namespace
