@@ -7,6 +7,8 @@ extern const RAFGlyphRow kRAFRowsH70Grotesk[];
 extern const size_t kRAFRowsH70GroteskCount;
 extern const RAFGlyphRow kRAFRowsBlock[];
 extern const size_t kRAFRowsBlockCount;
+extern const RAFGlyphRow kRAFRowsWolkenGrotesk[];
+extern const size_t kRAFRowsWolkenGroteskCount;
 extern const RAFGlyphRow kRAFRowsRedis[];
 extern const size_t kRAFRowsRedisCount;
 
@@ -37,6 +39,8 @@ std::span<const RAFGlyphRow> DINIRafRows(RAFFont font) {
       return {kRAFRowsH70Grotesk, kRAFRowsH70GroteskCount};
     case RAFFont::Block:
       return {kRAFRowsBlock, kRAFRowsBlockCount};
+    case RAFFont::WolkenGrotesk:
+      return {kRAFRowsWolkenGrotesk, kRAFRowsWolkenGroteskCount};
     case RAFFont::Redis:
       return {kRAFRowsRedis, kRAFRowsRedisCount};
     default:

@@ -190,6 +190,36 @@ const FontWant kBlock = {
     },
 };
 
+// Wolken-Grotesk: advances, written rows and ink extents of every glyph.
+const FontWant kWolkenGrotesk = {
+    RAFFont::WolkenGrotesk,
+    "Wolken-Grotesk",
+    " .#+2345678",
+    646,
+    {
+        {40, 18, {{10, 51}}, {{10, 51}}, 4, 15, {}},
+        {41, 18, {{10, 51}}, {{10, 51}}, 4, 15, {}},
+        {42, 31, {{21, 40}, {50, 50}}, {{21, 40}}, 5, 26, {}},
+        {43, 30, {{21, 42}, {50, 50}}, {{21, 42}}, 5, 26, {}},
+        {44, 14, {{44, 55}}, {{44, 55}}, 4, 11, {}},
+        {45, 30, {{29, 34}, {50, 50}}, {{29, 34}}, 6, 25, {}},
+        {46, 14, {{44, 51}}, {{44, 51}}, 4, 11, {}},
+        {47, 28, {{10, 51}}, {{10, 51}}, 1, 27, {}},
+        {48, 30, {{10, 51}}, {{10, 51}}, 4, 27, {}},
+        {49, 26, kDigitRows, kDigitRows, 5, 22, {}},
+        {50, 30, {{10, 50}}, {{10, 50}}, 4, 27, 0xe4ac4ae4ff770826ULL},
+        {51, 30, {{10, 51}}, {{10, 51}}, 4, 27, {}},
+        {52, 30, kDigitRows, kDigitRows, 4, 27, {}},
+        {53, 30, {{11, 51}}, {{11, 51}}, 4, 27, {}},
+        {54, 30, {{10, 51}}, {{10, 51}}, 4, 27, {}},
+        {55, 29, kDigitRows, kDigitRows, 4, 24, {}},
+        {56, 30, {{10, 51}}, {{10, 51}}, 4, 27, {}},
+        {57, 30, {{10, 51}}, {{10, 51}}, 4, 27, {}},
+        {58, 15, {{20, 27}, {44, 51}}, {{20, 27}, {44, 51}}, 5, 12, {}},
+        {59, 14, {{20, 27}, {44, 56}}, {{20, 27}, {44, 56}}, 4, 11, {}},
+    },
+};
+
 // Redis: advances, written rows and ink extents of every glyph.
 const FontWant kRedis = {
     RAFFont::Redis,
@@ -220,7 +250,7 @@ const FontWant kRedis = {
     },
 };
 
-const FontWant* const kFonts[] = {&kD70Ivedevo, &kRedis, &kBlock};
+const FontWant* const kFonts[] = {&kD70Ivedevo, &kRedis, &kBlock, &kWolkenGrotesk};
 
 TEST(GlyphConformance, EveryFontWithRowsMatchesItsTable) {
   for (const FontWant* want : kFonts) {

@@ -281,4 +281,78 @@ TEST_F(BlockRelations, DiagonalStrokesAlternateTheirTwoRowPatterns) {
   EXPECT_EQ(f.text('7', 51).substr(4, 7), "######+");
 }
 
+// ---------------------------------------------------------------- Wolken-Grotesk
+
+class WolkenGroteskRelations : public ::testing::Test {
+ protected:
+  SansFont f{RAFFont::WolkenGrotesk};
+  int rowInk(char glyph, int row) const {
+    int sum = 0;
+    for (int c = 1; c <= f.advance(glyph); ++c) sum += f.ink(glyph, row, c);
+    return sum;
+  }
+};
+
+TEST_F(WolkenGroteskRelations, OnlyTheSlashIsInkedInColumnOne) {
+  for (const auto& [code, rows] : f.all())
+    for (const auto& [row, text] : rows)
+      if (code != '/') {
+        EXPECT_EQ(f.ink(static_cast<char>(code), row, 1), 0) << static_cast<char>(code) << " row " << row;
+      }
+  bool slash = false;
+  for (int r = 10; r <= 51; ++r) slash = slash || f.ink('/', r, 1) > 0;
+  EXPECT_TRUE(slash);
+}
+
+TEST_F(WolkenGroteskRelations, SlashAndBracketsCarrySixPixelsOfInkPerRow) {
+  for (int r = 10; r <= 51; ++r) EXPECT_EQ(rowInk('/', r), 48) << "/ row " << r;  // in eighths
+  for (char glyph : {'(', ')'})
+    for (int r = 16; r <= 45; ++r) EXPECT_EQ(rowInk(glyph, r), 48) << glyph << " row " << r;
+}
+
+TEST_F(WolkenGroteskRelations, BarsHoldNoGreyAndTheAsteriskOnlyHalfInk) {
+  for (char glyph : {'+', '-', '*'})
+    for (const auto& [row, text] : f.all().at(static_cast<unsigned char>(glyph)))
+      for (char c : text) {
+        const int g = sansEighths(c);
+        if (g > 0 && g < 8) {
+          EXPECT_TRUE(glyph == '*' && c == '+') << glyph << " row " << row << " holds '" << c << "'";
+        }
+      }
+}
+
+TEST_F(WolkenGroteskRelations, DotCommaColonAndSemicolon) {
+  for (int r = 44; r <= 48; ++r) {
+    EXPECT_EQ(f.text(',', r), f.text('.', r)) << "row " << r;
+    EXPECT_EQ(f.inkRow(';', r, 14), f.inkRow('.', r, 14)) << "row " << r;
+  }
+  for (int i = 0; i < 8; ++i) {
+    const std::string dot = "0" + f.inkRow('.', 44 + i, 14);
+    EXPECT_EQ(f.inkRow(':', 20 + i, 15), dot) << "row " << 20 + i;
+    EXPECT_EQ(f.inkRow(':', 44 + i, 15), dot) << "row " << 44 + i;
+    EXPECT_EQ(f.inkRow(';', 20 + i, 14), f.inkRow('.', 44 + i, 14)) << "row " << 20 + i;
+  }
+  auto lastInkRow = [&](char glyph) {
+    int last = 0;
+    for (int r = 1; r <= 60; ++r)
+      if (f.rowHasInk(glyph, r)) last = r;
+    return last;
+  };
+  EXPECT_EQ(lastInkRow(','), 55);
+  EXPECT_EQ(lastInkRow(';'), 56);
+  for (int r = 28; r <= 43; ++r) EXPECT_FALSE(f.rowHasInk(';', r)) << "row " << r;
+}
+
+TEST_F(WolkenGroteskRelations, ClosingBracketMirrorsTheOpeningOneBelowItsEarlierUpperCurve) {
+  for (int r = 25; r <= 51; ++r)
+    for (int c = 1; c <= 18; ++c)
+      EXPECT_EQ(f.ink(')', r, c), f.ink('(', r, 19 - c)) << "row " << r << " column " << c;
+  const std::string upright = "000000000888888000";
+  for (int r = 1; r <= 60; ++r) {
+    EXPECT_EQ(f.inkRow(')', r, 18) == upright, r >= 22 && r <= 36) << ") row " << r;
+    EXPECT_EQ(f.inkRow('(', r, 18) == std::string(upright.rbegin(), upright.rend()), r >= 25 && r <= 36)
+        << "( row " << r;
+  }
+}
+
 }  // namespace
