@@ -5,6 +5,12 @@
 // Row lists generated from the .glyphs files.
 extern const RAFGlyphRow kRAFRowsH70Grotesk[];
 extern const size_t kRAFRowsH70GroteskCount;
+extern const RAFGlyphRow kRAFRowsBlock[];
+extern const size_t kRAFRowsBlockCount;
+extern const RAFGlyphRow kRAFRowsWolkenGrotesk[];
+extern const size_t kRAFRowsWolkenGroteskCount;
+extern const RAFGlyphRow kRAFRowsRedis[];
+extern const size_t kRAFRowsRedisCount;
 
 void RAFGlyphTable::redim(int32_t firstCode, int32_t lastCode, int32_t firstRow, int32_t lastRow) {
   if (lastCode < firstCode || lastRow < firstRow) platform::raiseFault(platform::kFaultSubscript);
@@ -31,6 +37,12 @@ std::span<const RAFGlyphRow> DINIRafRows(RAFFont font) {
   switch (font) {
     case RAFFont::H70Grotesk:
       return {kRAFRowsH70Grotesk, kRAFRowsH70GroteskCount};
+    case RAFFont::Block:
+      return {kRAFRowsBlock, kRAFRowsBlockCount};
+    case RAFFont::WolkenGrotesk:
+      return {kRAFRowsWolkenGrotesk, kRAFRowsWolkenGroteskCount};
+    case RAFFont::Redis:
+      return {kRAFRowsRedis, kRAFRowsRedisCount};
     default:
       return {};  // glyphs not yet drawn: the activation's blank rows stay
   }
