@@ -5,6 +5,10 @@
 // Row lists generated from the .glyphs files.
 extern const RAFGlyphRow kRAFRowsH70Grotesk[];
 extern const size_t kRAFRowsH70GroteskCount;
+extern const RAFGlyphRow kRAFRowsAntiqua[];
+extern const size_t kRAFRowsAntiquaCount;
+extern const RAFGlyphRow kRAFRowsLitho[];
+extern const size_t kRAFRowsLithoCount;
 
 void RAFGlyphTable::redim(int32_t firstCode, int32_t lastCode, int32_t firstRow, int32_t lastRow) {
   if (lastCode < firstCode || lastRow < firstRow) platform::raiseFault(platform::kFaultSubscript);
@@ -31,6 +35,10 @@ std::span<const RAFGlyphRow> DINIRafRows(RAFFont font) {
   switch (font) {
     case RAFFont::H70Grotesk:
       return {kRAFRowsH70Grotesk, kRAFRowsH70GroteskCount};
+    case RAFFont::Antiqua:
+      return {kRAFRowsAntiqua, kRAFRowsAntiquaCount};
+    case RAFFont::Litho:
+      return {kRAFRowsLitho, kRAFRowsLithoCount};
     default:
       return {};  // glyphs not yet drawn: the activation's blank rows stay
   }

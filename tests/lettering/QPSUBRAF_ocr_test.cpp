@@ -104,4 +104,18 @@ TEST_F(Ocr, TesseractReadsTheDigitsOfTheDefaultFont) {
             "0123456789");
 }
 
+TEST_F(Ocr, TesseractReadsTheDigitsOfTheSerifFonts) {
+  if (run("tesseract --version 2>&1 | head -1").rfind("tesseract", 0) != 0)
+    GTEST_SKIP() << "tesseract is not installed (scripts/deps.sh installs it)";
+  for (const char* font : {"Antiqua", "Litho"}) {
+    std::string name = font;
+    SUBRafActivateFont(name, RAFGlyphRows);
+    const std::string path = std::string("digits_") + font + ".pgm";
+    writePgm(path, paint("0123456789"));
+    EXPECT_EQ(run("tesseract " + path + " - --psm 13 -c tessedit_char_whitelist=0123456789 2>/dev/null"),
+              "0123456789")
+        << font;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,154 @@
+// The exact relations inside the serif fonts (H70-Antiqua, Medium, Antiqua,
+// Litho): mirrored and repeated rows, dots and bars where the design puts
+// them, and the cells in which Antiqua and Litho differ.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lettering/glyphs/QDINIRAF.h"
+
+namespace {
+
+const std::string kSerifNoInk = "...   ...   ...";
+
+// Grey in eighths of full ink, as the font master reads it.
+int serifEighths(char c) {
+  if (c == '#' || c == '9') return 8;
+  if (c >= '1' && c <= '8') return c - '1';
+  if (c == '+') return 4;
+  return 0;
+}
+
+// A table as the activation leaves it: blanked, then filled by one font.
+RAFGlyphTable serifActivated(void (*fill)(RAFGlyphTable&)) {
+  RAFGlyphTable t;
+  t.redim(32, 60, 0, 60);
+  for (int code = 32; code <= 60; ++code)
+    for (int row = 1; row <= 60; ++row) t(code, row) = kSerifNoInk;
+  fill(t);
+  return t;
+}
+
+class SerifFont {
+ public:
+  explicit SerifFont(void (*fill)(RAFGlyphTable&)) : t_(serifActivated(fill)) {}
+  const std::string& row(char glyph, int r) const { return t_(static_cast<unsigned char>(glyph), r); }
+  int advance(char glyph) const { return static_cast<int>(row(glyph, 50).size()); }
+  // Grey of column c (1-based); 0 outside the row.
+  int ink(char glyph, int r, int c) const {
+    const std::string& t = row(glyph, r);
+    return c >= 1 && c <= static_cast<int>(t.size()) ? serifEighths(t[static_cast<size_t>(c - 1)]) : 0;
+  }
+  const RAFGlyphTable& table() const { return t_; }
+
+ private:
+  RAFGlyphTable t_;
+};
+
+std::string serifReversed(std::string s) { return {s.rbegin(), s.rend()}; }
+
+// ---------------------------------------------------------------- Antiqua, Litho
+
+class AntiquaLitho : public ::testing::TestWithParam<const char*> {
+ protected:
+  SerifFont f{std::string(GetParam()) == "Antiqua" ? &DINIRafAntiqua : &DINIRafLitho};
+};
+
+TEST_P(AntiquaLitho, ParenthesesAreSymmetricAndMirrored) {
+  for (int r = 10; r <= 51; ++r) {
+    EXPECT_EQ(f.row('(', r), f.row('(', 61 - r)) << "row " << r;
+    EXPECT_EQ(f.row(')', r), serifReversed(f.row('(', r))) << "row " << r;
+  }
+}
+
+TEST_P(AntiquaLitho, PlusStarAndFullStopAreSymmetricTopToBottom) {
+  struct Case {
+    char glyph;
+    int top, bottom;
+  };
+  for (const Case k : {Case{'+', 21, 40}, Case{'*', 21, 40}, Case{'.', 42, 51}})
+    for (int r = k.top; r <= k.bottom; ++r)
+      for (int c = 1; c <= 31; ++c)
+        EXPECT_EQ(f.ink(k.glyph, r, c), f.ink(k.glyph, k.top + k.bottom - r, c))
+            << k.glyph << " row " << r << " column " << c;
+}
+
+TEST_P(AntiquaLitho, DotsCommaAndSemicolon) {
+  const char* const dot[] = {"46##64",     "+######+",   "4########4", "6########6", "##########",
+                             "##########", "6########6", "4########4", "+######+",   "46##64"};
+  for (int i = 0; i < 10; ++i) {
+    const std::string want = dot[i];
+    const size_t pad = (10 - want.size()) / 2;
+    const std::string centred = std::string(pad, ' ') + want + std::string(pad, ' ');
+    const std::string& r = f.row('.', 42 + i);
+    EXPECT_EQ(r.substr(3, 10), centred) << "row " << 42 + i;
+    for (int c : {1, 2, 3, 14, 15, 16}) EXPECT_EQ(f.ink('.', 42 + i, c), 0);
+    // ":" holds the same dot one column further left, twice.
+    for (int base : {20, 42})
+      for (int c = 1; c <= 15; ++c)
+        EXPECT_EQ(f.ink(':', base + i, c), f.ink('.', 42 + i, c + 1)) << "row " << base + i << " column " << c;
+  }
+  for (int r = 42; r <= 47; ++r) EXPECT_EQ(f.row(',', r), f.row(':', r)) << "row " << r;
+  for (int r = 20; r <= 29; ++r) EXPECT_EQ(f.row(';', r), f.row(':', r)) << "row " << r;
+  for (int r = 42; r <= 57; ++r) EXPECT_EQ(f.row(';', r), f.row(',', r)) << "row " << r;
+  for (int r = 30; r <= 41; ++r) EXPECT_EQ(f.row(';', r), kSerifNoInk) << "row " << r;
+}
+
+TEST_P(AntiquaLitho, SlashAlternatesTwoRowsMovingOneColumnEveryTwoRows) {
+  EXPECT_EQ(f.row('/', 10), std::string(21, ' ') + "37######" + std::string(3, ' '));
+  for (int r = 11; r <= 51; ++r) {
+    const bool odd = r % 2 == 1;
+    const std::string pattern = odd ? "+######+" : "37#####73";
+    const int start = 2 + (odd ? 51 - r : 50 - r) / 2;  // column of the pattern's first character
+    std::string want(32, ' ');
+    want.replace(static_cast<size_t>(start - 1), pattern.size(), pattern);
+    EXPECT_EQ(f.row('/', r), want) << "row " << r;
+  }
+}
+
+TEST_P(AntiquaLitho, TenCommaFiveSitsAtItsPenPositions) {
+  int pen = 0;
+  std::vector<int> positions;
+  for (char ch : std::string("10,5")) {
+    positions.push_back(pen);
+    pen += f.advance(ch);
+  }
+  EXPECT_EQ(positions, (std::vector<int>{0, 24, 54, 69}));
+  EXPECT_EQ(pen, 99);
+}
+
+TEST_P(AntiquaLitho, StarRowsCarryOneBlankColumnBeyondTheAdvance) {
+  EXPECT_EQ(f.advance('*'), 30);
+  for (int r = 21; r <= 40; ++r) {
+    ASSERT_EQ(f.row('*', r).size(), 31u) << "row " << r;
+    EXPECT_EQ(f.row('*', r).back(), ' ') << "row " << r;
+  }
+}
+
+TEST_P(AntiquaLitho, RowsAreWrittenGlyphByGlyphTopToBottom) {
+  const auto rows = DINIRafRows(std::string(GetParam()) == "Antiqua" ? RAFFont::Antiqua : RAFFont::Litho);
+  for (size_t i = 1; i < rows.size(); ++i)
+    EXPECT_TRUE(rows[i - 1].code < rows[i].code || (rows[i - 1].code == rows[i].code && rows[i - 1].row < rows[i].row))
+        << "entry " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, AntiquaLitho, ::testing::Values("Antiqua", "Litho"));
+
+TEST(AntiquaAndLitho, DifferInExactlyTheBarsOfTwoFiveAndSeven) {
+  const SerifFont antiqua(&DINIRafAntiqua), litho(&DINIRafLitho);
+  std::map<int, std::vector<int>> want = {
+      {'2', {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50}},
+      {'5', {10, 11, 12, 13, 14, 15, 16, 17, 18}},
+      {'7', {10, 11, 12, 13, 16, 17, 18, 19}},
+  };
+  std::map<int, std::vector<int>> got;
+  for (int code = 32; code <= 60; ++code)
+    for (int r = 0; r <= 60; ++r)
+      if (antiqua.table()(code, r) != litho.table()(code, r)) got[code].push_back(r);
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(litho.row('7', 10), std::string(30, ' '));
+}
+
+}  // namespace
