@@ -9,6 +9,8 @@ extern const RAFGlyphRow kRAFRowsAntiqua[];
 extern const size_t kRAFRowsAntiquaCount;
 extern const RAFGlyphRow kRAFRowsLitho[];
 extern const size_t kRAFRowsLithoCount;
+extern const RAFGlyphRow kRAFRowsMedium[];
+extern const size_t kRAFRowsMediumCount;
 
 void RAFGlyphTable::redim(int32_t firstCode, int32_t lastCode, int32_t firstRow, int32_t lastRow) {
   if (lastCode < firstCode || lastRow < firstRow) platform::raiseFault(platform::kFaultSubscript);
@@ -39,6 +41,8 @@ std::span<const RAFGlyphRow> DINIRafRows(RAFFont font) {
       return {kRAFRowsAntiqua, kRAFRowsAntiquaCount};
     case RAFFont::Litho:
       return {kRAFRowsLitho, kRAFRowsLithoCount};
+    case RAFFont::Medium:
+      return {kRAFRowsMedium, kRAFRowsMediumCount};
     default:
       return {};  // glyphs not yet drawn: the activation's blank rows stay
   }

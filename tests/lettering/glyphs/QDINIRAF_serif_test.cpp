@@ -151,4 +151,70 @@ TEST(AntiquaAndLitho, DifferInExactlyTheBarsOfTwoFiveAndSeven) {
   EXPECT_EQ(litho.row('7', 10), std::string(30, ' '));
 }
 
+// ---------------------------------------------------------------- Medium
+
+class Medium : public ::testing::Test {
+ protected:
+  SerifFont f{&DINIRafMedium};
+};
+
+TEST_F(Medium, ParenthesesAndZeroAreMirrorImages) {
+  for (int r = 11; r <= 50; ++r) {
+    EXPECT_EQ(f.row(')', r), serifReversed(f.row('(', r))) << "row " << r;
+    EXPECT_EQ(f.row('0', r), serifReversed(f.row('0', r))) << "row " << r;
+    EXPECT_EQ(f.row('0', r), f.row('0', 61 - r)) << "row " << r;
+  }
+}
+
+TEST_F(Medium, FiguresRepeatTheRowsOfZero) {
+  struct Case {
+    char glyph;
+    int from, to;
+  };
+  const Case cases[] = {{'3', 11, 19}, {'3', 42, 50}, {'5', 42, 50}, {'6', 11, 19},
+                        {'6', 36, 50}, {'8', 11, 21}, {'8', 37, 50}, {'9', 11, 23}};
+  for (const Case& k : cases)
+    for (int r = k.from; r <= k.to; ++r) EXPECT_EQ(f.row(k.glyph, r), f.row('0', r)) << k.glyph << " row " << r;
+}
+
+TEST_F(Medium, DotsCommaColonAndSemicolon) {
+  for (int r = 46; r <= 50; ++r) EXPECT_EQ(f.row(',', r), f.row('.', r)) << "row " << r;
+  for (int r = 23; r <= 30; ++r) EXPECT_EQ(f.row(':', r), f.row(':', r + 22)) << "row " << r;
+  for (int r : {23, 24, 25, 26, 27, 28, 29, 30, 45, 46, 47, 48, 49})
+    EXPECT_EQ(f.row(';', r), f.row(':', r)) << "row " << r;
+  // The semicolon's tail narrows from columns 4..11 to columns 6..9 and ends in row 57.
+  auto inkColumns = [&](int r) {
+    std::pair<int, int> span{0, 0};
+    for (int c = 1; c <= 15; ++c)
+      if (f.ink(';', r, c) > 0) span = {span.first ? span.first : c, c};
+    return span;
+  };
+  EXPECT_EQ(inkColumns(50), (std::pair<int, int>{4, 11}));
+  EXPECT_EQ(inkColumns(57), (std::pair<int, int>{6, 9}));
+  for (int r = 51; r <= 57; ++r) {
+    EXPECT_GE(inkColumns(r).first, inkColumns(r - 1).first) << "row " << r;
+    EXPECT_LE(inkColumns(r).second, inkColumns(r - 1).second) << "row " << r;
+  }
+  EXPECT_EQ(f.advance(';'), 15);
+}
+
+TEST_F(Medium, MiddleGreysStayInOneTwoAndSeven) {
+  for (int code = 40; code <= 59; ++code) {
+    if (code == '1' || code == '2' || code == '7') continue;
+    for (int r = 1; r <= 60; ++r)
+      EXPECT_EQ(f.row(static_cast<char>(code), r).find_first_of("2456"), std::string::npos)
+          << static_cast<char>(code) << " row " << r;
+  }
+}
+
+TEST_F(Medium, SlashCarriesSixPixelsPerRowAndOneStartsBelowRowEleven) {
+  for (int r = 11; r <= 50; ++r) {
+    int sum = 0;
+    for (int c = 1; c <= 30; ++c) sum += f.ink('/', r, c);
+    EXPECT_EQ(sum, 48) << "row " << r;  // in eighths
+  }
+  for (int c = 1; c <= 24; ++c) EXPECT_EQ(f.ink('1', 11, c), 0);
+  EXPECT_EQ(f.row('1', 11).size(), 24u);
+}
+
 }  // namespace
