@@ -11,6 +11,8 @@ extern const RAFGlyphRow kRAFRowsLitho[];
 extern const size_t kRAFRowsLithoCount;
 extern const RAFGlyphRow kRAFRowsMedium[];
 extern const size_t kRAFRowsMediumCount;
+extern const RAFGlyphRow kRAFRowsH70Antiqua[];
+extern const size_t kRAFRowsH70AntiquaCount;
 
 void RAFGlyphTable::redim(int32_t firstCode, int32_t lastCode, int32_t firstRow, int32_t lastRow) {
   if (lastCode < firstCode || lastRow < firstRow) platform::raiseFault(platform::kFaultSubscript);
@@ -43,6 +45,8 @@ std::span<const RAFGlyphRow> DINIRafRows(RAFFont font) {
       return {kRAFRowsLitho, kRAFRowsLithoCount};
     case RAFFont::Medium:
       return {kRAFRowsMedium, kRAFRowsMediumCount};
+    case RAFFont::H70Antiqua:
+      return {kRAFRowsH70Antiqua, kRAFRowsH70AntiquaCount};
     default:
       return {};  // glyphs not yet drawn: the activation's blank rows stay
   }

@@ -107,7 +107,7 @@ TEST_F(Ocr, TesseractReadsTheDigitsOfTheDefaultFont) {
 TEST_F(Ocr, TesseractReadsTheDigitsOfTheSerifFonts) {
   if (run("tesseract --version 2>&1 | head -1").rfind("tesseract", 0) != 0)
     GTEST_SKIP() << "tesseract is not installed (scripts/deps.sh installs it)";
-  for (const char* font : {"Medium", "Antiqua", "Litho"}) {
+  for (const char* font : {"H70-Antiqua", "Medium", "Antiqua", "Litho"}) {
     std::string name = font;
     SUBRafActivateFont(name, RAFGlyphRows);
     const std::string path = std::string("digits_") + font + ".pgm";

@@ -165,7 +165,7 @@ const FontWant kD70Ivedevo = {
 
 #include "QDINIRAF_serif_metrics.inc"
 
-const FontWant* const kFonts[] = {&kD70Ivedevo, &kMedium, &kAntiqua, &kLitho};
+const FontWant* const kFonts[] = {&kD70Ivedevo, &kH70Antiqua, &kMedium, &kAntiqua, &kLitho};
 
 TEST(GlyphConformance, EveryFontWithRowsMatchesItsTable) {
   for (const FontWant* want : kFonts) {

@@ -36,8 +36,9 @@ class SerifFont {
   explicit SerifFont(void (*fill)(RAFGlyphTable&)) : t_(serifActivated(fill)) {}
   const std::string& row(char glyph, int r) const { return t_(static_cast<unsigned char>(glyph), r); }
   int advance(char glyph) const { return static_cast<int>(row(glyph, 50).size()); }
-  // Grey of column c (1-based); 0 outside the row.
+  // Grey of column c (1-based) of row r; 0 outside the row or the table.
   int ink(char glyph, int r, int c) const {
+    if (r < 1 || r > 60) return 0;
     const std::string& t = row(glyph, r);
     return c >= 1 && c <= static_cast<int>(t.size()) ? serifEighths(t[static_cast<size_t>(c - 1)]) : 0;
   }
@@ -48,6 +49,127 @@ class SerifFont {
 };
 
 std::string serifReversed(std::string s) { return {s.rbegin(), s.rend()}; }
+
+// ---------------------------------------------------------------- H70-Antiqua
+
+class H70Antiqua : public ::testing::Test {
+ protected:
+  SerifFont f{&DINIRafH70Antiqua};
+};
+
+TEST_F(H70Antiqua, ClosingParenthesisReversesTheOpeningOne) {
+  for (int r = 10; r <= 51; ++r) EXPECT_EQ(f.row(')', r), serifReversed(f.row('(', r))) << "row " << r;
+  EXPECT_EQ(f.row(')', 52).substr(3, 5), "#87+3");
+  for (int c : {1, 2, 3, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}) EXPECT_EQ(f.ink(')', 52, c), 0) << c;
+  // One full-ink pixel more at its left end than the reversed row 52 of "(".
+  for (int c = 1; c <= 19; ++c)
+    EXPECT_EQ(f.ink(')', 52, c), c == 4 ? 8 : serifEighths(serifReversed(f.row('(', 52))[static_cast<size_t>(c - 1)]))
+        << c;
+  EXPECT_EQ(f.row(')', 53), std::string(19, ' '));
+}
+
+TEST_F(H70Antiqua, FullStopColonCommaAndSemicolon) {
+  const char* const dot[] = {"47##74", "4######4", "7######7", "########", "########", "7######7", "4######4", "47##74"};
+  for (int i = 0; i < 8; ++i) {
+    const std::string want = dot[i];
+    const size_t pad = (8 - want.size()) / 2;
+    EXPECT_EQ(f.row('.', 44 + i).substr(3, 8), std::string(pad, ' ') + want + std::string(pad, ' ')) << i;
+  }
+  for (int r = 1; r <= 60; ++r)
+    for (int c = 1; c <= 15; ++c) {
+      const int dotInk = f.ink('.', r, c - 1);
+      const int upperDot = f.ink('.', r + 24, c - 1);
+      EXPECT_EQ(f.ink(':', r, c), r >= 44 ? dotInk : upperDot) << ": row " << r << " column " << c;
+      if (r >= 44 && r <= 48) EXPECT_EQ(f.ink(',', r, c), f.ink('.', r, c)) << ", row " << r << " column " << c;
+    }
+  int lighter = 0;
+  for (int r = 1; r <= 60; ++r)
+    for (int c = 1; c <= 14; ++c) {
+      const int want = r < 44 ? f.ink('.', r + 24, c) : f.ink(',', r, c);
+      const int got = f.ink(';', r, c);
+      if (got == want) continue;
+      ++lighter;
+      EXPECT_EQ(r, 45);
+      EXPECT_EQ(got, want - 1) << "row " << r << " column " << c;
+    }
+  EXPECT_EQ(lighter, 1);
+  EXPECT_EQ(f.row(';', 45).substr(3, 8), "48#####4");
+}
+
+TEST_F(H70Antiqua, PlusAndMinusAreHardBarsWithLightCorners) {
+  struct Bar {
+    int r0, r1, c0, c1;
+  };
+  struct Case {
+    char glyph;
+    std::vector<Bar> bars;
+    std::vector<std::pair<int, int>> lights;
+  };
+  const Case cases[] = {
+      {'+', {{22, 41, 14, 17}, {30, 33, 6, 25}}, {{21, 13}, {21, 18}, {42, 13}, {42, 18}, {29, 5}, {34, 5}, {29, 26}, {34, 26}}},
+      {'-', {{30, 33, 7, 24}}, {{29, 6}, {34, 6}, {29, 25}, {34, 25}}},
+  };
+  for (const Case& k : cases)
+    for (int r = 1; r <= 60; ++r)
+      for (int c = 1; c <= 30; ++c) {
+        char want = 0;
+        for (const Bar& b : k.bars)
+          if (r >= b.r0 && r <= b.r1 && c >= b.c0 && c <= b.c1) want = '#';
+        for (auto [lr, lc] : k.lights)
+          if (lr == r && lc == c) want = '3';
+        if (want)
+          EXPECT_EQ(f.row(k.glyph, r)[static_cast<size_t>(c - 1)], want) << k.glyph << " row " << r << " column " << c;
+        else
+          EXPECT_EQ(f.ink(k.glyph, r, c), 0) << k.glyph << " row " << r << " column " << c;
+      }
+  // "*" is that cross, pixel for pixel, with its arms added.
+  for (int r = 21; r <= 42; ++r)
+    for (int c = 1; c <= 30; ++c)
+      if (f.ink('+', r, c) > 0) EXPECT_EQ(f.row('*', r)[static_cast<size_t>(c - 1)], f.row('+', r)[static_cast<size_t>(c - 1)]);
+}
+
+TEST_F(H70Antiqua, TwoThreeFiveShareTheirTerminals) {
+  for (int r = 10; r <= 15; ++r) EXPECT_EQ(f.row('2', r), f.row('3', r)) << "row " << r;
+  for (int r = 14; r <= 22; ++r)
+    for (int c = 1; c <= 12; ++c) EXPECT_EQ(f.ink('2', r, c), f.ink('3', r, c)) << "row " << r << " column " << c;
+  for (int r = 40; r <= 50; ++r)
+    for (int c = 1; c <= 12; ++c) EXPECT_EQ(f.ink('3', r, c), f.ink('5', r, c)) << "row " << r << " column " << c;
+}
+
+TEST_F(H70Antiqua, OneAndFourStandOnTheSameSlabFoot) {
+  const char* const foot[] = {"+######+", "23+7########7+32", "################", "################"};
+  for (int i = 0; i < 4; ++i) {
+    const std::string want = foot[i];
+    const int r = 47 + i;
+    const int oneStart = i == 0 ? 9 : 5;
+    EXPECT_EQ(f.row('1', r).substr(static_cast<size_t>(oneStart - 1), want.size()), want) << "row " << r;
+    const int fourStart = i == 0 ? 17 : 13;
+    EXPECT_EQ(f.row('4', r).substr(static_cast<size_t>(fourStart - 1), want.size()), want) << "row " << r;
+    for (int c = 1; c <= 30; ++c)
+      if (c < fourStart || c >= fourStart + static_cast<int>(want.size()))
+        EXPECT_EQ(f.ink('4', r, c), 0) << "row " << r << " column " << c;
+  }
+}
+
+TEST_F(H70Antiqua, ZeroAndEightAreSymmetricLeftToRight) {
+  for (char glyph : {'0', '8'}) {
+    const int width = f.advance(glyph);
+    for (int r = 1; r <= 60; ++r)
+      for (int c = 1; c <= width; ++c)
+        EXPECT_EQ(f.ink(glyph, r, c), f.ink(glyph, r, width + 1 - c)) << glyph << " row " << r << " column " << c;
+  }
+}
+
+TEST_F(H70Antiqua, NoGlyphHasTheInkOfItsSansSerifCounterpart) {
+  const SerifFont sans(&DINIRafH70Grotesk);
+  for (int code = 40; code <= 59; ++code) {
+    bool same = true;
+    for (int r = 1; r <= 60 && same; ++r)
+      for (int c = 1; c <= 40 && same; ++c)
+        same = f.ink(static_cast<char>(code), r, c) == sans.ink(static_cast<char>(code), r, c);
+    EXPECT_FALSE(same) << static_cast<char>(code);
+  }
+}
 
 // ---------------------------------------------------------------- Antiqua, Litho
 
