@@ -11,6 +11,14 @@ extern const RAFGlyphRow kRAFRowsWolkenGrotesk[];
 extern const size_t kRAFRowsWolkenGroteskCount;
 extern const RAFGlyphRow kRAFRowsRedis[];
 extern const size_t kRAFRowsRedisCount;
+extern const RAFGlyphRow kRAFRowsAntiqua[];
+extern const size_t kRAFRowsAntiquaCount;
+extern const RAFGlyphRow kRAFRowsLitho[];
+extern const size_t kRAFRowsLithoCount;
+extern const RAFGlyphRow kRAFRowsMedium[];
+extern const size_t kRAFRowsMediumCount;
+extern const RAFGlyphRow kRAFRowsH70Antiqua[];
+extern const size_t kRAFRowsH70AntiquaCount;
 
 void RAFGlyphTable::redim(int32_t firstCode, int32_t lastCode, int32_t firstRow, int32_t lastRow) {
   if (lastCode < firstCode || lastRow < firstRow) platform::raiseFault(platform::kFaultSubscript);
@@ -43,6 +51,14 @@ std::span<const RAFGlyphRow> DINIRafRows(RAFFont font) {
       return {kRAFRowsWolkenGrotesk, kRAFRowsWolkenGroteskCount};
     case RAFFont::Redis:
       return {kRAFRowsRedis, kRAFRowsRedisCount};
+    case RAFFont::Antiqua:
+      return {kRAFRowsAntiqua, kRAFRowsAntiquaCount};
+    case RAFFont::Litho:
+      return {kRAFRowsLitho, kRAFRowsLithoCount};
+    case RAFFont::Medium:
+      return {kRAFRowsMedium, kRAFRowsMediumCount};
+    case RAFFont::H70Antiqua:
+      return {kRAFRowsH70Antiqua, kRAFRowsH70AntiquaCount};
     default:
       return {};  // glyphs not yet drawn: the activation's blank rows stay
   }

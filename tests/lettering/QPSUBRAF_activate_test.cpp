@@ -1,6 +1,7 @@
 // The glyph table's start-up state and the activation of a font by its name.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "core/HFSERVICES.h"
@@ -122,7 +123,12 @@ TEST_F(Activation, SwitchingLeavesNoRowOfTheEarlierFontAndRepeatingChangesNothin
   // Rows a font wrote and the next one does not write must go back to blank.
   for (int row = 1; row <= 60; ++row) RAFGlyphRows(42, row) = "stale";
   activate("Medium");
-  for (int row = 1; row <= 60; ++row) EXPECT_EQ(RAFGlyphRows(42, row), kRAFNoInkRow);
+  std::set<int> mediumWrites;
+  for (const RAFGlyphRow& r : DINIRafRows(RAFFont::Medium))
+    if (r.code == 42) mediumWrites.insert(r.row);
+  for (int row = 1; row <= 60; ++row)
+    if (!mediumWrites.count(row)) EXPECT_EQ(RAFGlyphRows(42, row), kRAFNoInkRow) << "row " << row;
+  EXPECT_EQ(RAFGlyphRows(42, 50), std::string(30, ' '));
   activate("D70-Ivedevo");
   EXPECT_TRUE(RAFGlyphRows == once);
 }

@@ -104,10 +104,10 @@ TEST_F(Ocr, TesseractReadsTheDigitsOfTheDefaultFont) {
             "0123456789");
 }
 
-TEST_F(Ocr, TesseractReadsTheDigitsOfTheSansFonts) {
+TEST_F(Ocr, TesseractReadsTheDigitsOfTheOtherFonts) {
   if (run("tesseract --version 2>&1 | head -1").rfind("tesseract", 0) != 0)
     GTEST_SKIP() << "tesseract is not installed (scripts/deps.sh installs it)";
-  for (const char* font : {"Redis", "Block", "Wolken-Grotesk"}) {
+  for (const char* font : {"Redis", "Block", "Wolken-Grotesk", "H70-Antiqua", "Medium", "Antiqua", "Litho"}) {
     std::string name = font;
     SUBRafActivateFont(name, RAFGlyphRows);
     const std::string path = std::string("digits_") + font + ".pgm";

@@ -58,6 +58,7 @@ struct GlyphWant {
   int firstInkColumn;
   int lastInkColumn;
   std::optional<uint64_t> checksum;  // glyphs given in full
+  Range longRows{0, -1};  // rows one character longer than the advance, the extra one blank
 };
 
 struct FontWant {
@@ -101,7 +102,9 @@ std::vector<std::string> conformanceFaults(const FontWant& font, const Rows& row
     int firstCol = 1000, lastCol = 0;
     std::set<int> inked;
     for (const auto& [r, t] : glyph) {
-      if (static_cast<int>(t.size()) != g.advance) fault(g.code, "row " + std::to_string(r) + " has the wrong length");
+      const bool isLong = r >= g.longRows.first && r <= g.longRows.second;
+      if (static_cast<int>(t.size()) != g.advance + (isLong ? 1 : 0) || (isLong && t.back() != ' '))
+        fault(g.code, "row " + std::to_string(r) + " has the wrong length");
       for (size_t i = 0; i < t.size(); ++i)
         if (eighths(t[i]) > 0) {
           inked.insert(r);
@@ -250,7 +253,9 @@ const FontWant kRedis = {
     },
 };
 
-const FontWant* const kFonts[] = {&kD70Ivedevo, &kRedis, &kBlock, &kWolkenGrotesk};
+#include "QDINIRAF_serif_metrics.inc"
+
+const FontWant* const kFonts[] = {&kD70Ivedevo, &kRedis, &kBlock, &kWolkenGrotesk, &kH70Antiqua, &kMedium, &kAntiqua, &kLitho};
 
 TEST(GlyphConformance, EveryFontWithRowsMatchesItsTable) {
   for (const FontWant* want : kFonts) {
