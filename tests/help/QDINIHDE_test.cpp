@@ -29,8 +29,8 @@ TEST_F(HelpTest, ProgramUnitHoldsTheSourceLines) {
       sourceHelpLines(std::string(std::getenv("QUOREL_SOURCE_DIR")) + "/help/Quorehtx.txt");
   EXPECT_EQ(HLPDeHelpText, want);
   EXPECT_EQ(HLPDeHelpText[1], "#PAG=Über das Programm Quorel");
-  EXPECT_EQ(HLPMaxPageNumb, 1);
-  EXPECT_EQ(HLPMaxChapterNumb, 1);
+  EXPECT_EQ(HLPMaxPageNumb, 121);
+  EXPECT_EQ(HLPMaxChapterNumb, 6);
   // Loaded: a second call changes nothing; an emptied text loads again with the same counts.
   HLPMaxPageNumb = 77;
   SUBHelpInit();
@@ -38,8 +38,8 @@ TEST_F(HelpTest, ProgramUnitHoldsTheSourceLines) {
   HLPClear();
   SUBHelpInit();
   EXPECT_EQ(HLPDeHelpText, want);
-  EXPECT_EQ(HLPMaxPageNumb, 1);
-  EXPECT_EQ(HLPMaxChapterNumb, 1);
+  EXPECT_EQ(HLPMaxPageNumb, 121);
+  EXPECT_EQ(HLPMaxChapterNumb, 6);
   // One line is no loaded text: the next call loads again.
   HLPRedim(1);
   HLPDeHelpText[1] = "x";
