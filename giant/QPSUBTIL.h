@@ -74,3 +74,58 @@ void SUBTilObserve(ImageMatrix& Mat, int32_t TargetStore, int32_t SourceStore, c
 // into store TargetStore.
 void SUBTilCompromise(ImageMatrix& Mat, int32_t SourceStore, int32_t TargetStore, const std::string& Files,
                       bool ToFile);
+
+// ---- enlarging, type conversion, resizing, outer border ------------------------------
+// "Riesenbild vergrößern": bilinear enlargement by Factor (2..20) to
+// (X - 1) * Factor + 1 by (Y - 1) * Factor + 1; corner pixels and geo corners kept.
+void SUBTilEnlarge(const std::string& Source, const std::string& Target, int32_t Factor);
+// "Riesenbild konvertieren": v' = v * (c - a) / Q + a into the storage type
+// named by TypeName (its first three letters; the full name is written back,
+// an unknown text becomes empty and keeps the source's type). Q = 0 gives the
+// identity (a 0, Q 255, c 255 written back).
+void SUBTilConvert(const std::string& Source, const std::string& Target, double& a, double& Q, double& c,
+                   std::string& TypeName);
+// "Riesenbildgröße ändern": adds (negative: removes) columns and rows on the
+// west, south, east and north; new areas are 0. A result of 0 or fewer
+// columns or rows is refused with 13 before any file is touched.
+void SUBTilResize(const std::string& Source, const std::string& Target, int32_t West, int32_t South,
+                  int32_t East, int32_t North);
+// "Riesenbild/Aussenrandergänzung": an outer border of Width (clamped to
+// 0..16, written back) pixels in the border mode Mode with the constant Value
+// (both in/out, as the store border completion changes them).
+void SUBTilAddBorder(const std::string& Source, const std::string& Target, int32_t& Width, int32_t& Mode,
+                     double& Value);
+
+// ---- overlapping tiles ------------------------------------------------------------------
+// "Riesenbild kac/Over": nx x ny tiles with Overlap (clamped to 1..64, written
+// back) margin pixels, completed outside the image in margin mode 0..4.
+void SUBTilTileOverlap(const std::string& Source, int32_t nx, int32_t ny, int32_t& Overlap, int32_t Mode);
+// "Riesenbild auf/Over": the cores of the set whose south-east tile is
+// TileName, with Split pixels between neighbouring cores, from start column /
+// start zone (0, 0: the whole set). Overlap 0 takes the start tile's AuxPar1.
+void SUBTilBuildOverlap(const std::string& TileName, int32_t Overlap, int32_t Split, int32_t StartColumn,
+                        int32_t StartZone);
+// The wide row (-99..X+100) of source row Row outside the image, from the
+// completed strips in stores 30 (bottom) and 31 (top).
+void SUBTilMarginRow(FixLine& Wide, int32_t Row, int32_t Slot, int32_t Margin, int32_t Bands);
+
+// ---- sectors ------------------------------------------------------------------------------
+// "Riesenbild sektorieren": n (1..360) sectors of the image turned by Rotation
+// millionths of a degree, each with Overlap (0..1200) columns wrapped around.
+// Overlap and Rotation are written back clamped.
+void SUBTilSector(const std::string& Source, int32_t n, int32_t& Overlap, int32_t& Rotation);
+// "Riesenbild desektorieren": the set whose last sector is LastSector back
+// into "_desec"; -1 takes overlap / rotation from the last sector's header
+// (the rotation then undone).
+void SUBTilDesector(const std::string& LastSector, int32_t Overlap, int32_t Rotation);
+// Core of sector g of n over X columns: first and last rotated column.
+void SUBTilSectorCore(int32_t X, int32_t n, int32_t g, int32_t& first, int32_t& last);
+// Raises the soft limit of open files to at least 400 (sectors keep up to
+// 361 files open).
+void SUBTilRaiseFileLimit();
+
+// ---- linking ---------------------------------------------------------------------------------
+// "Riesenbild/<Op>": Target = Source1 <Op> Source2 pixel by pixel, Op one of
+// Add, Sub, Mul, Div, And, Or, Max, Min, MAdd (any case).
+void SUBTilLink(const std::string& Source1, const std::string& Source2, const std::string& Target,
+                const std::string& Operation);
