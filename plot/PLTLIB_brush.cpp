@@ -172,7 +172,7 @@ void PLTBrushGenerate() {
   int32_t mode = 0;
   double zero = 0;
   SUBResOuterBorder(RMMat[kShapeStore], kShapeStore, mode, zero, 16);
-  RMHeader[kShapeStore].RadBLev = 100;
+  RMHeader[kShapeStore].RadBLev = 100 * 10000;  // currency: value times 10000
   RMHeader[kShapeStore].RadWLev = 0;
 
   brushShape(S, H);
