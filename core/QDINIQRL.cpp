@@ -216,8 +216,8 @@ void runSteps() {
   PLTToolCurrentHelp = PLTToolHelp[0];
   // 35
   runRegistered(35);
-  // 36
-  PLTSignatureScale = 100;
+  // 36: the signature scale of the plot library
+  runRegistered(36);
   // 37
   HFS().TextWindowSetHelpPage("<leer>");
   // 38: features under test.
@@ -238,7 +238,7 @@ const std::vector<DINIStepSlot>& DINIStepSlots() {
       {24, "HLZPosHeader"},    {25, "MatZeros"},            {26, "LSTFactorXY"},
       {28, "PLTInit"},         {29, "SUBSvgColorToRgb"},    {30, "PLTPenBrushState"},
       {31, "RAFGlyphRows"},    {32, "RTACode"},             {33, "EXCTifResetState"},
-      {33, "EXCTifFacsimileClear"}, {35, "PLTPaletteState"},
+      {33, "EXCTifFacsimileClear"}, {35, "PLTPaletteState"}, {36, "PLTSignScale"},
   };
   return slots;
 }

@@ -53,7 +53,6 @@ inline int16_t PICShoUpdateSwitch = 0;       // -1: the display refreshes scroll
 inline std::string HLZProtocolText;       // event protocol of the contour-number positioning
 inline std::array<float, 32> HFontValue{};  // grey values of the raster-font selection, band b at [b - 1]
 inline int32_t PLTUndoLength = 0;         // undo length of interactive plotting, pixels
-inline int32_t PLTSignatureScale = 0;     // signature scaling in percent
 // Colour of skeleton lines drawn as SVG signatures, band b at [b - 1].
 inline std::array<int32_t, 32> SVGSkeletonColour{};
 // The drawing-tool table (0..199) and the current tool.

@@ -231,6 +231,63 @@ void PLTFill(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const
 bool PLTFillTest(const ImageMatrix& pixels, int32_t store, const std::array<int16_t, 2>& pos,
                  const QRLList<float>& zb, const QRLList<float>& fill, int32_t& tests);
 
+// ---- brushes ---------------------------------------------------------------------------------
+// One entry of the brush tip: the offset from the brush position (y upward)
+// and the cover in 1/10000.
+struct PLTBrushTipEntry {
+  int16_t dx = 0;
+  int16_t dy = 0;
+  int16_t weight = 0;
+  bool operator==(const PLTBrushTipEntry&) const = default;
+};
+// The tip the brush dots lay down, ordered by dx, then dy; empty while
+// BRUSHSIZE is 0. Replaced whole by each build.
+inline std::vector<PLTBrushTipEntry> PLTBrushTip;
+// Re-entry guards (-1 busy): the tip build, the BRUSH dot and the FILTERBRUSH
+// dot. The main window's Timer2 clears the first two.
+inline int16_t PLTBrushGenBusy = 0;
+inline int16_t PLTBrushDotBusy = 0;
+inline int16_t PLTFilterDotBusy = 0;
+
+// Rebuilds PLTBrushTip from BRUSHMODE, BRUSHSIZE, BRUSHSTRENGTH and
+// BRUSHOPACITY through the scratch stores 25 to 28 (kept in the test
+// generation).
+void PLTBrushGenerate();
+// BRUSH p() z(): z needs an element for every band of the target (fault 9).
+void PLTBrush(ImageMatrix& target, int32_t store, const QRLList<double>& p, const QRLList<float>& z);
+// COPYBRUSH p1() p0(): paints at p1 what the same image holds at p0.
+void PLTCopyBrush(ImageMatrix& target, int32_t store, const QRLList<double>& p1, const QRLList<double>& p0);
+// The image brush: paints at pt of the target what the source holds at ps
+// (the bands both have).
+void PLTBrushImage(const ImageMatrix& source, int32_t sourceStore, ImageMatrix& target, int32_t targetStore,
+                   const QRLList<double>& ps, const QRLList<double>& pt);
+// FILTERBRUSH p(): the 5 x 5 binomial mean under the tip.
+void PLTFilterBrush(ImageMatrix& target, int32_t store, const QRLList<double>& p);
+// The dot workers, positions in pixel coordinates of their arrays.
+void PLTBrushDot(ImageMatrix& target, const PLTPair& p, const QRLList<float>& z);
+void PLTCopyBrushDot(ImageMatrix& target, const PLTPair& pTarget, const PLTPair& pSource);
+void PLTBrushImageDot(const ImageMatrix& source, ImageMatrix& target, const PLTPair& pSource, const PLTPair& pTarget);
+void PLTFilterBrushDot(ImageMatrix& target, const PLTPair& p);
+
+// ---- point signatures ------------------------------------------------------------------------
+// The signature settings of the drawing palette: halo width in pixels (a
+// stamp uses at most 20), knock-out strength and sharpness (0..100 on use),
+// and the interactive scale in percent.
+inline int32_t PLTSignMargin = 0;
+inline int32_t PLTSignStrength = 0;
+inline int32_t PLTSignSharpness = 0;
+inline int32_t PLTSignScale = 0;
+// File names of the background and of the signature the cached auxiliary
+// stores (30; 20 and 26 to 29) were built for; overwriting one forces a rebuild.
+inline std::string PLTSignBackTag;
+inline std::string PLTSignMaskTag;
+// POINTSIGN p(): stamps the signature S onto the background B, pixel for
+// pixel, shifted by the geo offset p.
+void PLTPointSign(ImageMatrix& B, int32_t bStore, ImageMatrix& S, int32_t sStore, const QRLList<double>& p);
+// The palette's signature tool: stamps S scaled by PLTSignScale at the geo
+// position p of B, sampled bilinearly.
+void PLTSetSignatures(ImageMatrix& B, int32_t bStore, ImageMatrix& S, int32_t sStore, const QRLList<double>& p);
+
 // ---- internal helpers shared by the units --------------------------------------------------
 namespace pltdetail {
 // Header of store 0..31 (fault 9 otherwise).

@@ -32,6 +32,7 @@ void plotBindCommands() {
   DINIRegisterStep("PLTInit", &PLTStartupInit);
   DINIRegisterStep("SUBSvgColorToRgb", &SVGSkeletonColourInit);
   DINIRegisterStep("PLTPenBrushState", &PLTPenBrushState);
+  DINIRegisterStep("PLTSignScale", +[] { PLTSignScale = 100; });
   CMDBind("Netz plotten----", [](CMDParams& p) {
     SUBNetPlot(RMMat[0], 0, p.IntPar1, p.RealPar1, p.RealPar2, CMDExtraPar1);
   });

@@ -18,6 +18,7 @@
 #include "core/QDGLOBAL.h"
 #include "core/QRLLIB.h"
 #include "platform/sinks.h"
+#include "plot/PLTLIB.h"  // the brush guards that Timer2 clears
 
 class QLabel;
 class QLineEdit;
@@ -48,8 +49,6 @@ inline HFScriptHooks HFScript;
 // Drawing-tool and plot-library flags the timers read and clear.
 inline int16_t PLTPaletteActive = 0;   // -1 while the drawing-tool palette is open
 inline int16_t PLTRedrawRequest = 0;   // -1: the drawing tools want store 0 redisplayed
-inline int16_t PLTBrushGenBusy = 0;    // re-entry guard of the brush-tip generation
-inline int16_t PLTBrushDotBusy = 0;    // re-entry guard of the brush dot
 
 // The store whose button was clicked last (0..31): the target of every
 // command of the store popup.

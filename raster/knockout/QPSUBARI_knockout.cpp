@@ -80,6 +80,14 @@ bool dilate(int32_t from, int32_t s1, int32_t s2, int32_t w, Stop&& stop) {
   return true;
 }
 
+}  // namespace
+
+bool knockOutDilate(int32_t from, int32_t s1, int32_t s2, int32_t w, const std::function<bool()>& stop) {
+  return dilate(from, s1, s2, w, stop);
+}
+
+namespace {
+
 void kernelOnes() {
   for (auto& row : GLBFilterMatrix) row.fill(1.0f);
 }

@@ -10,6 +10,7 @@
 // counts as 0.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "fixlib/ImageMatrix.h"
 
@@ -17,6 +18,12 @@
 // c = (100 - h) / 100 · 2w in double, m = c rounded (halves to even),
 // n = 2·(m \ 2) + 1, at most 33; below 3 no softening.
 int32_t knockOutSoftSize(int32_t w, int32_t h);
+
+// The octagonal dilation of reach w (1..20) as four line maximum filters,
+// from -> s1 -> s2 -> s1 -> s2 ("Maximum Horizontal", "Maximum Vertical",
+// "Maximum Diagonal", "Maximum Antidiagonal"). stop() is asked after each
+// filter; when it says so the chain ends and the result is false.
+bool knockOutDilate(int32_t from, int32_t s1, int32_t s2, int32_t w, const std::function<bool()>& stop);
 
 // Splits src into a full colour target and an alpha image in store 20 (one
 // band, src's band maximum / 255, black level 1, white level 0): target = src /

@@ -136,7 +136,6 @@ TEST_F(InitTest, StoresSlotsAndFlags) {
   EXPECT_EQ(RMCommandsEnabled, 0);
   EXPECT_EQ(PICShoUpdateSwitch, -1);
   EXPECT_EQ(HLZProtocolText, "");
-  EXPECT_EQ(PLTSignatureScale, 100);
   EXPECT_EQ(SVGSkeletonColour, (std::array<int32_t, 32>{}));
   EXPECT_EQ(hf.textWindow.helpPage, "<leer>");
 }
@@ -257,13 +256,14 @@ TEST_F(InitTest, RegisteredStepsRunAtTheirPlaceInOrder) {
   // Registered in reverse: the order is the initialisation's, not the registration's.
   std::vector<std::string> expected;
   for (const DINIStepSlot& s : DINIStepSlots()) expected.push_back(s.name);
-  ASSERT_EQ(expected.size(), 14u);
+  ASSERT_EQ(expected.size(), 15u);
 
   static int32_t seenExtyp, seenUndo;
   static double seenRadius, seenEarth;
   static std::string seenTool;
   static std::array<int32_t, 32> seenColour;
   const std::pair<const char*, DINIStepProc> procs[] = {
+      {"PLTSignScale", +[] { g_ran.push_back("PLTSignScale"); }},
       {"PLTPaletteState", +[] { g_ran.push_back("PLTPaletteState"); seenTool = PLTToolName[0]; }},
       {"EXCTifFacsimileClear", +[] { g_ran.push_back("EXCTifFacsimileClear"); }},
       {"EXCTifResetState", +[] { g_ran.push_back("EXCTifResetState"); }},
@@ -317,7 +317,7 @@ TEST_F(InitTest, RegisteredStepsRunAtTheirPlaceInOrder) {
   g_ran.clear();
   init();
   EXPECT_EQ(std::count(g_ran.begin(), g_ran.end(), "PLTInit"), 0);
-  EXPECT_EQ(g_ran.size(), 13u);
+  EXPECT_EQ(g_ran.size(), 14u);
 }
 
 TEST_F(InitTest, FailureEndsTheStartWithAMessage) {
@@ -332,14 +332,14 @@ TEST_F(InitTest, FailureEndsTheStartWithAMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     DINIRegisterStep("SUBHelpInit", c.proc);
-    PLTSignatureScale = 0;
+    hf.TextWindowSetHelpPage("alt");
     h->answerBox("Initialisierungsfehler", platform::kIdOK);
     h->clearRecords();
     EXPECT_FALSE(DINIInitGlobals());
     ASSERT_EQ(h->boxes().size(), 1u);
     EXPECT_NE(h->boxes()[0].prompt.find(c.text), std::string::npos) << h->boxes()[0].prompt;
     EXPECT_EQ(h->boxes()[0].icon, platform::kMbIconCritical);
-    EXPECT_EQ(PLTSignatureScale, 0);  // the steps after the failure did not run
+    EXPECT_EQ(hf.textWindow.helpPage, "alt");  // the steps after the failure did not run
   }
 }
 
