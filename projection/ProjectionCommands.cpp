@@ -2,6 +2,8 @@
 
 #include "core/QDGLOBAL.h"
 #include "core/QMSQUEEZ.h"
+#include "core/QDINIQRL.h"
+#include "projection/QPSUBGLO.h"
 #include "projection/QPSUBRTT.h"
 #include "projection/QPSUBRTT_vector.h"
 #include "projection/QPSUBTRV.h"
@@ -38,4 +40,12 @@ void projectionBindCommands() {
                        p.IntPar1);
   });
   CMDBind("TRV-Ellipsoidein", [](CMDParams&) { SUBTrvEllipsoidDialog(); });
+  // Globe gores.
+  DINIRegisterStep("SUBGloCalcScale", &SUBGloStartupScale);
+  DINIRegisterStep("SUBGloCalcImageSize", &SUBGloStartupImageSize);
+  CMDBind("Globus/Fix öffne", [](CMDParams&) { SUBGloOpenFix(); });
+  CMDBind("Globus/Bmp öffne", [](CMDParams&) { SUBGloOpenBmp(); });
+  CMDBind("Globus/Tif öffne", [](CMDParams&) { SUBGloOpenTif(); });
+  CMDBind("Globus/RTA-Trans", [](CMDParams& p) { SUBGloTransform(RMMat[4], 4, RMMat[0], 0, p.IntPar1); });
+  CMDBind("Globus/Test-----", [](CMDParams& p) { SUBGloTestTransform(RMMat[4], 4, RMMat[0], 0, p.IntPar1); });
 }

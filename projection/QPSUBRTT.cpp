@@ -111,8 +111,6 @@ FIXHeader newGeometry() {
   return h;
 }
 
-// FIXMatClear with every band -9999, the margins too: a pixel that receives
-// no value keeps the empty value.
 void clearToEmpty(FIXHeader& h, ImageMatrix& m, platform::StatusSink* status = nullptr,
                   platform::ProgressSink* progress = nullptr) {
   const float clearValue = FIXClearValue;
@@ -128,6 +126,11 @@ void debuggerMessage(const std::string& text) {
 }
 
 }  // namespace
+
+void RTTClearToEmpty(FIXHeader& Hdr, ImageMatrix& Mat, platform::StatusSink* Status,
+                     platform::ProgressSink* Progress) {
+  clearToEmpty(Hdr, Mat, Status, Progress);
+}
 
 bool RTTTargetGeometry(FIXHeader& Geometry, const RTTEngineTexts& T) {
   if (OPTGeoTarMod == 2) {

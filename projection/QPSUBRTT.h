@@ -56,6 +56,10 @@ FIXHeader RTTDeriveHeader(const FIXHeader& SourceHdr, const FIXHeader& Geometry)
 // store only with its array: a refused clear leaves both as they were. false
 // after a failure, with "Fehler bei Zielbildinitialisierung, Code " shown.
 bool RTTInitTarget(ImageMatrix& Target, int32_t TargetStore, const FIXHeader& Hdr);
+// FIXMatClear with every band -9999, the margins too: a pixel that receives
+// no value keeps the empty value.
+void RTTClearToEmpty(FIXHeader& Hdr, ImageMatrix& Mat, platform::StatusSink* Status = nullptr,
+                     platform::ProgressSink* Progress = nullptr);
 // Clears FIXErrCode and shows FinishName + ", " + title + ": Fertig." when the
 // code table counted instruction errors, else ": Ohne Fehler beendet.".
 void RTTFinish(const std::string& FinishName);
