@@ -1,5 +1,6 @@
 // The lettering's start-up binding.
 #pragma once
 
-// Registers the glyph table's start-up initialisation and binds "RAFTest".
+// Registers the start-up steps of the glyph table and the position set, and
+// binds "RAFTest", "HLZ-Setzen" and the position-set commands.
 void letteringBindCommands();
