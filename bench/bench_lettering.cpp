@@ -2,11 +2,15 @@
 // a 1000 x 1000 and into a 10000 x 10000 one-band store. The chain works on the
 // text's own extent, so the large store may cost at most 1.2 times the small
 // one. Prints "lettering_seconds_per_char small=... large=... ratio=...".
+// The chain runs on one thread and is timed in process CPU time, the best of
+// three rounds, so that other load on the machine does not decide the ratio.
 #include <benchmark/benchmark.h>
 
-#include "bench/bench_util.h"
+#include <time.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 
@@ -22,6 +26,13 @@ namespace {
 
 HFHeadless g_hf;
 constexpr int kCalls = 1000;
+double gBest[2] = {1e30, 1e30};  // CPU seconds of the 1000 calls, small and large store
+
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 void prepare(int32_t side) {
   static bool once = false;
@@ -42,6 +53,7 @@ void prepare(int32_t side) {
 void setDigits(benchmark::State& state, int32_t side) {
   prepare(side);
   for (auto _ : state) {
+    const double t0 = cpuSeconds();
     for (int i = 0; i < kCalls; ++i) {
       std::string text = std::to_string(i % 10), name = "D70-Ivedevo";
       std::array<int32_t, 2> pos{side / 2, side / 2};
@@ -51,23 +63,25 @@ void setDigits(benchmark::State& state, int32_t side) {
       std::array<float, 1> grey{255};
       SUBRafSet(RMMat[18], 18, text, pos, name, size, spacing, grey, rot, bend, 0);
     }
+    double& best = gBest[side > 1000 ? 1 : 0];
+    best = std::min(best, cpuSeconds() - t0);
   }
   RMMat[18].shrink();
 }
 
 void BM_Set_1000(benchmark::State& s) { setDigits(s, 1000); }
 void BM_Set_10000(benchmark::State& s) { setDigits(s, 10000); }
-BENCHMARK(BM_Set_1000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Set_10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Set_1000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_Set_10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  setenv("QUOREL_THREADS", "1", 1);  // before the first raster loop builds its pool
   benchmark::Initialize(&argc, argv);
-  benchutil::TimeCollector reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double small = reporter.time("BM_Set_1000/") / 1000.0 / kCalls;
-  const double large = reporter.time("BM_Set_10000/") / 1000.0 / kCalls;
+  benchmark::RunSpecifiedBenchmarks();
+  const double small = gBest[0] / kCalls;
+  const double large = gBest[1] / kCalls;
   std::printf("lettering_seconds_per_char small=%.6f large=%.6f ratio=%.3f\n", small, large,
               small > 0 ? large / small : -1.0);
   benchmark::Shutdown();
