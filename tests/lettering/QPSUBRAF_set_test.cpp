@@ -75,6 +75,15 @@ std::array<double, 2> inkCentre(int32_t k) {
   return {sx / sw, sy / sw};
 }
 
+// Centre of the box around every inked pixel of band 1 of a store.
+std::array<double, 2> inkExtentCentre(int32_t k) {
+  int x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
+  for (int y = 1; y <= RMHeader[k].ImgYYYY.lo; ++y)
+    for (int x = 1; x <= RMHeader[k].ImgXXXX.lo; ++x)
+      if (RMMat[k].at(x, y, 1) > 0) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  return {(x0 + x1) / 2.0, (y0 + y1) / 2.0};
+}
+
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
@@ -303,7 +312,13 @@ TEST_F(RafSet, NewImageHoldsTheTextAroundItsCentre) {
     // The glyphs' own ink sits off the master's centre; the chain keeps that
     // offset, scaled, around the returned position.
     const int32_t W = master("0123456789", std::max(sizeIn, 5), 105, upper(c0.name));
-    const double offset = (inkCentre(30)[0] - (W + 1) / 2.0) * (sizeIn <= 8 ? 0.2 : sizeIn / 40.0);
+    const double scale = sizeIn <= 8 ? 0.2 : sizeIn / 40.0;
+    const double offset = (inkCentre(30)[0] - (W + 1) / 2.0) * scale;
+    // The automatic target frame samples the transformed outline every 10
+    // pixels from -10 to W + 10; the samples stop short of the right end by
+    // (W + 20) mod 10 pixels, which moves the frame's centre left by half that.
+    const double extentOffset =
+        (inkExtentCentre(30)[0] - (W + 1) / 2.0 + ((W + 20) % 10) / 2.0) * scale;
     std::string text = "0123456789", name = c0.name;
     std::array<int32_t, 2> pos{0, 0};
     int32_t size = sizeIn;
@@ -320,6 +335,12 @@ TEST_F(RafSet, NewImageHoldsTheTextAroundItsCentre) {
     EXPECT_EQ(OPTGeoTarMod, 2);
     EXPECT_EQ(GEOMaxOuterPixels, 1000);
     EXPECT_EQ(pos[0], static_cast<int32_t>(std::nearbyint(RMHeader[18].ImgXXXX.lo / 2.0)));
+    // The text's ink stands centred on the position; its ink-weighted centre
+    // lies where the digits' weight puts it (a light "1" on the left, heavy
+    // "8" and "9" on the right: 7 master columns right of the middle).
+    const auto e = inkExtentCentre(18);
+    EXPECT_NEAR(e[0], pos[0] + extentOffset, 2.0) << c0.name << " " << sizeIn;
+    EXPECT_NEAR(e[1], pos[1], 2.0) << c0.name << " " << sizeIn;
     const auto c = inkCentre(18);
     EXPECT_NEAR(c[0], pos[0] + offset, 3.0) << c0.name << " " << sizeIn;
     EXPECT_NEAR(c[1], pos[1], 2.0) << sizeIn;
