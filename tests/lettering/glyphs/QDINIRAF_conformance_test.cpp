@@ -296,6 +296,19 @@ TEST(GlyphConformance, PlantedFaultsAreFound) {
   }
 }
 
+TEST(GlyphConformance, StarRowsLongerThanTheAdvanceMustEndBlank) {
+  // Rows 21..40 of the Antiqua "*" are one character longer than the advance.
+  const Rows good = owned(RAFFont::Antiqua);
+  ASSERT_TRUE(conformanceFaults(kAntiqua, good).empty());
+  for (auto change : {+[](std::string& t) { t.back() = '#'; }, +[](std::string& t) { t.pop_back(); },
+                      +[](std::string& t) { t += ' '; }}) {
+    Rows rows = good;
+    for (Row& r : rows)
+      if (r.code == 42 && r.row == 30) change(r.text);
+    EXPECT_FALSE(conformanceFaults(kAntiqua, rows).empty());
+  }
+}
+
 // The exact relations between the glyphs of D70-Ivedevo.
 class D70Relations : public ::testing::Test {
  protected:
