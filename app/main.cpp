@@ -9,6 +9,7 @@
 #include "exchange/terrain/QPEXCLST.h"
 #include "geometry/QPGEOPAS.h"
 #include "giant/GiantCommands.h"
+#include "giant/batch/BatchCommands.h"
 #include "help/QPSUBHLP.h"
 #include "lettering/LetteringCommands.h"
 #include "matlib/commands/MatlibCommands.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   letteringBindCommands();
   plotBindCommands();
   giantBindCommands();
+  giantBatchBindCommands();
   exchangeRasterBindCommands();
   exchangeTerrainBindCommands();
   scriptBindCommands();
