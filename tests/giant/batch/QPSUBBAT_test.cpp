@@ -276,3 +276,51 @@ TEST_F(BatchTest, ProductionRunMatchesTheWholeModelChain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Generalisation filter 2 (binomial 5 taps, cascaded) and post-filter 1
+// (binomial 3 x 3) against numpy's separable binomial smoothing; sub-contours
+// of intensity 500000 carry half the line value; the job's lettering settings
+// stay after the run.
+TEST_F(BatchTest, FiltersSubContoursAndSettings) {
+  const std::string dem = makeFix("k.fix", 120, 110, 1, "SINGLE", height);
+  topojob(job("k.tjm", {{12, 1}, {13, 1}, {23, 2}, {24, 1}, {41, 5}, {42, 500000}, {43, 1}, {54, 12}, {61, 30}}),
+          dem, 2);
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(FontSize, 12);
+  EXPECT_EQ(MaxAngle, 30);
+  EXPECT_EQ(FontName, "~~~~~ ~~~~ ~~~~");
+  EXPECT_EQ(DecimalSign, ".");
+  const Image clin = readFix(file("k_clin_%a001.fix"));
+  int half = 0, full = 0;
+  for (int y = 1; y <= clin.Y(); ++y)
+    for (int x = 1; x <= clin.X(); ++x) {
+      const float v = clin.at(x, y);
+      EXPECT_TRUE(v == 0 || v == 128 || v == 255) << v;
+      half += v == 128;
+      full += v == 255;
+    }
+  EXPECT_GT(half, 100);
+  EXPECT_GT(full, 100);
+  if (run("/usr/bin/python3 -c 'import numpy; print(42)'").find("42") != 0) GTEST_SKIP() << "numpy missing";
+  const std::string py =
+      "import sys, numpy as np\n"
+      "def load(p, X, Y):\n"
+      "  R = (4 * X + 31) // 32 * 32\n"
+      "  return np.fromfile(p, np.uint8, offset=512)[:R * Y].reshape(Y, R)[:, :4 * X].copy().view('<f4').astype(np.float64)\n"
+      "T = load(sys.argv[1], 136, 126)\n"
+      "G = load(sys.argv[2], 136, 126)\n"
+      "def smooth(a, k):\n"
+      "  k = np.array(k, np.float64); k /= k.sum(); n = len(k) // 2\n"
+      "  b = sum(k[i] * np.roll(a, n - i, 0) for i in range(len(k)))\n"
+      "  return sum(k[i] * np.roll(b, n - i, 1) for i in range(len(k)))\n"
+      "W = smooth(smooth(T, [1, 4, 6, 4, 1]), [1, 2, 1])\n"
+      "d = np.abs(W - G)[8:-8, 8:-8].max()\n"
+      "print('ok' if d < 2e-3 else 'off %g' % d)\n";
+  writeFile("f.py", py);
+  EXPECT_EQ(run("/usr/bin/python3 " + file("f.py") + " " + file("k_%a001.fix") + " " + file("k_agen_%a001.fix")),
+            "ok\n");
+}
+
+}  // namespace
