@@ -11,6 +11,7 @@
 #include "exchange/terrain/QPSUBEX2.h"
 #include "geometry/QPGEOPAS.h"
 #include "giant/GiantCommands.h"
+#include "giant/batch/BatchCommands.h"
 #include "help/QPSUBHLP.h"
 #include "lettering/LetteringCommands.h"
 #include "matlib/commands/MatlibCommands.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   letteringBindCommands();
   plotBindCommands();
   giantBindCommands();
+  giantBatchBindCommands();
   exchangeRasterBindCommands();
   exchangeTerrainBindCommands();
   scriptBindCommands();

@@ -10,11 +10,14 @@
 //   plainsector <src> <n> <ov>             pread + cast of each source row,
 //                                          cast + pwrite of each sector row once
 //   plainrows <src> <dst>                  pread + copy, copy + pwrite per row
+//   makedem <file> <N>                     an N x N SINGLE terrain model (smooth hills)
+//   topojob <job.tjm> <dem>                a production run of the job
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +29,7 @@
 #include "core/QDINIQRL.h"
 #include "fixlib/FIXLIB.h"
 #include "giant/QPSUBTIL.h"
+#include "giant/batch/QPSUBBAT.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 
@@ -77,6 +81,25 @@ void make(const std::string& name, int32_t N, const char* type) {
   for (int32_t y = 1; y <= N; ++y) {
     float* p = l.band(1) + 16;
     for (int32_t x = 0; x < N; ++x) p[x] = static_cast<float>((x * 7 + y * 3) % 251);
+    FIXLinPut(h, l, lun, y);
+  }
+  FIXFilDismount(h, lun);
+}
+
+void makeDem(const std::string& name, int32_t N) {
+  FIXHeader h;
+  int32_t X = N, Y = N;
+  uint8_t nb = 1;
+  FIXHdrInit(h, X, Y, nb, 1, "SINGLE");
+  FIXFilInit(h, name);
+  int16_t lun = 0;
+  FIXFilMount(h, lun, name);
+  FixLine l;
+  l.redimRow(N, 1);
+  for (int32_t y = 1; y <= N; ++y) {
+    float* p = l.band(1) + 16;
+    for (int32_t x = 0; x < N; ++x)
+      p[x] = static_cast<float>(500 + 200 * std::sin(x / 300.0) * std::cos(y / 410.0) + x * 0.01);
     FIXLinPut(h, l, lun, y);
   }
   FIXFilDismount(h, lun);
@@ -189,6 +212,13 @@ int main(int argc, char** argv) {
   } else if (what == "tileov") {
     int32_t ov = num(5);
     SUBTilTileOverlap(arg(2), num(3), num(4), ov, 2);
+  } else if (what == "makedem") {
+    makeDem(arg(2), num(3));
+  } else if (what == "topojob") {
+    OPTGeoIntMod = 3;
+    OPTExpMaxBit = 1;
+    OPTExpWorMod = 2;
+    SUBBatTopojob(RMMat[4], 4, RMMat[0], 0, arg(2), arg(3), 2);
   } else if (what == "plainlink") {
     plainLink(arg(2), arg(3), arg(4));
   } else if (what == "plainsector") {
