@@ -59,6 +59,16 @@ void QRLSplitPair(std::string_view text, QRLList<double>& point);
 // overflow fault 6, the list unchanged.
 void QRLSplitLongs(std::string_view text, QRLList<float>& list);
 
+// ---- leading numbers ------------------------------------------------------------
+// The leading number of a text, read as the program's Val reads it: blanks,
+// tabs and line feeds are skipped anywhere; a sign, digits, one "." and an
+// exponent ("E" or "D", optionally signed); "&H" / "&O" read hexadecimal and
+// octal digits (up to 16 bits as a signed 16-bit value, up to 32 bits as a
+// signed 32-bit one). Reading stops at the first other character; a text that
+// does not begin with a number gives 0. A value beyond the double range or
+// more than 32 bits of hex / octal digits raises the overflow fault 6.
+double QRLVal(std::string_view text);
+
 // ---- blanks and header lines --------------------------------------------------
 // Normalises every line in place (tabs/CR/LF -> blank, runs of blanks -> one,
 // trimmed) and looks for the first line whose first word equals keyword

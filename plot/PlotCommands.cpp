@@ -7,6 +7,7 @@
 #include "plot/PLTLIB.h"
 #include "plot/QPSUBNET.h"
 #include "plot/QPSUBSVG.h"
+#include "plot/QPSUBVPA.h"
 
 void PLTStartupInit() {
   PLTInit();
@@ -37,5 +38,6 @@ void plotBindCommands() {
     SUBNetPlot(RMMat[0], 0, p.IntPar1, p.RealPar1, p.RealPar2, CMDExtraPar1);
   });
   CMDBind("Netzgenerierung-", [](CMDParams& p) { SUBNetGenerate(p.StrPar1); });
+  CMDBind("VPAAssembler----", [](CMDParams&) { SUBVpaPlotFile(RMMat[4], 4, RMMat[0], 0); });
   CMDBind("SVGInterpreter--", [](CMDParams& p) { SUBSvgInterpreter(RMMat[4], 4, RMMat[0], 0, p.IntPar1); });
 }
