@@ -4,6 +4,7 @@
 
 #include "core/commands/CoreCommands.h"
 #include "core/QMSQUEEZ.h"
+#include "drawing/DrawingCommands.h"
 #include "exchange/raster/ExchangeRasterCommands.h"
 #include "exchange/terrain/ExchangeTerrainCommands.h"
 #include "exchange/terrain/QPEXCLST.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   geometryBindCommands();
   letteringBindCommands();
   plotBindCommands();
+  drawingBindCommands();
   giantBindCommands();
   exchangeRasterBindCommands();
   exchangeTerrainBindCommands();

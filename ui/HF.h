@@ -17,6 +17,7 @@
 #include "core/HFSERVICES.h"
 #include "core/QDGLOBAL.h"
 #include "core/QRLLIB.h"
+#include "drawing/QFDIAPLT_palette.h"
 #include "platform/sinks.h"
 
 class QLabel;
@@ -45,9 +46,8 @@ struct HFScriptHooks {
 };
 inline HFScriptHooks HFScript;
 
-// Drawing-tool and plot-library flags the timers read and clear.
-inline int16_t PLTPaletteActive = 0;   // -1 while the drawing-tool palette is open
-inline int16_t PLTRedrawRequest = 0;   // -1: the drawing tools want store 0 redisplayed
+// Plot-library flags the timers clear. The drawing-tool flags that Timer1
+// reads (PLTPaletteActive, PLTRedrawRequest) are the palette's.
 inline int16_t PLTBrushGenBusy = 0;    // re-entry guard of the brush-tip generation
 inline int16_t PLTBrushDotBusy = 0;    // re-entry guard of the brush dot
 
