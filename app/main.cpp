@@ -5,6 +5,7 @@
 #include "core/commands/CoreCommands.h"
 #include "core/QDGLOBAL.h"
 #include "core/QMSQUEEZ.h"
+#include "drawing/DrawingCommands.h"
 #include "exchange/raster/ExchangeRasterCommands.h"
 #include "exchange/terrain/ExchangeTerrainCommands.h"
 #include "exchange/terrain/QPEXCLST.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   geometryBindCommands();
   letteringBindCommands();
   plotBindCommands();
+  drawingBindCommands();
   giantBindCommands();
   giantBatchBindCommands();
   exchangeRasterBindCommands();

@@ -33,7 +33,7 @@ class NoBackend : public Backend {
     std::fprintf(stderr, "Quorel: file dialog without a platform backend: %s\n", r.title.c_str());
     std::abort();
   }
-  std::optional<uint32_t> chooseColor(uint32_t) override {
+  std::optional<uint32_t> chooseColor(uint32_t, const std::string&) override {
     std::fprintf(stderr, "Quorel: colour dialog without a platform backend\n");
     std::abort();
   }
@@ -131,7 +131,9 @@ std::string InputBox(std::string_view prompt, std::string_view title, std::strin
 bool CommonDialog::ShowOpen() { return showFileDialog(*this, false); }
 bool CommonDialog::ShowSave() { return showFileDialog(*this, true); }
 
-std::optional<uint32_t> ChooseColor(uint32_t initial) { return current().chooseColor(initial); }
+std::optional<uint32_t> ChooseColor(uint32_t initial, const std::string& title) {
+  return current().chooseColor(initial, title);
+}
 
 void doEvents() { current().doEvents(); }
 int64_t ticks() { return current().ticks(); }

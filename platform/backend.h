@@ -51,7 +51,7 @@ class Backend {
   // The text entered, "" on cancel.
   virtual std::string inputBox(const InputBoxRequest& request) = 0;
   virtual FileDialogResult fileDialog(const FileDialogRequest& request) = 0;
-  virtual std::optional<uint32_t> chooseColor(uint32_t initial) = 0;
+  virtual std::optional<uint32_t> chooseColor(uint32_t initial, const std::string& title) = 0;
   virtual void doEvents() = 0;
   virtual int64_t ticks() = 0;
   virtual void setClipboardText(const std::string& utf8) = 0;

@@ -98,6 +98,7 @@ struct CommonDialog {
 
 // ---- colour dialog ---------------------------------------------------------------
 // Colours as the program keeps them: 0x00BBGGRR. nullopt when cancelled.
-std::optional<uint32_t> ChooseColor(uint32_t initial);
+// The start colour is preselected; an empty title keeps the dialog's own.
+std::optional<uint32_t> ChooseColor(uint32_t initial, const std::string& title = {});
 
 }  // namespace platform

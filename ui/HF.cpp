@@ -41,6 +41,7 @@
 #include "geometry/ui/QFSHOGEO.h"
 #include "ui/QFDIACSC.h"
 #include "drawing/ui/QFDIABEZ.h"
+#include "drawing/ui/QFDIAPLT.h"
 #include "ui/QFDIAGSC.h"
 #include "ui/QFDIAISC.h"
 #include "help/ui/QFSHOHLP.h"
@@ -210,6 +211,7 @@ HF::HF() {
   QRLENUESInstall();
   QFSHOSTAShowHook = QFSHOSTAShow;
   QFSHOGEOInstall();
+  QFDIAPLTInstall();
   HFMenuBodyOf(HFMenuBody::GeoPasspointDialogInit).plain = [] { QFSHOGEOForm.get()->GeoPasspointDialogInit(); };
   HFMenuBodyOf(HFMenuBody::GeoPassPointShowInit).plain = [] { QFSHOGEOForm.get()->GeoPassPointShowInit(); };
   SUBFftHelpHook = SUBFftHelp;
@@ -708,6 +710,7 @@ void HF::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
     else if (window == "QFDIAISC") QFDIAISCUnload();
     else if (window == "QFDIACSC") QFDIACSCUnload();
     else if (window == "QFDIABEZ") QFDIABEZUnload();
+    else if (window == "QFDIAPLT") QFDIAPLTUnload();
     else if (window == "QFDIAGSC") QFDIAGSCUnload();
     else if (window == "QFDIARSC") QFDIARSCUnload();
     else if (window == "QFRTAACK") QFRTAACKForm.unload();

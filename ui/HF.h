@@ -17,6 +17,7 @@
 #include "core/HFSERVICES.h"
 #include "core/QDGLOBAL.h"
 #include "core/QRLLIB.h"
+#include "drawing/QFDIAPLT_palette.h"
 #include "platform/sinks.h"
 #include "plot/PLTLIB.h"  // the brush guards that Timer2 clears
 
@@ -46,9 +47,8 @@ struct HFScriptHooks {
 };
 inline HFScriptHooks HFScript;
 
-// Drawing-tool and plot-library flags the timers read and clear.
-inline int16_t PLTPaletteActive = 0;   // -1 while the drawing-tool palette is open
-inline int16_t PLTRedrawRequest = 0;   // -1: the drawing tools want store 0 redisplayed
+// The plot library's brush guards (Timer2 clears them) and the drawing
+// palette's flags (Timer1 reads them) live with their owners.
 
 // The store whose button was clicked last (0..31): the target of every
 // command of the store popup.

@@ -2,6 +2,7 @@
 #include "geometry/ui/QFSHOGEO.h"
 #include "help/ui/QFSHOHLP.h"
 #include "drawing/ui/QFDIABEZ.h"
+#include "drawing/ui/QFDIAPLT.h"
 #include "ui/WindowRegistry.h"
 
 #include <memory>
@@ -163,6 +164,13 @@ const std::vector<WindowEntry>& WindowRegistry() {
          auto* bez = static_cast<QFDIABEZ*>(w);
          for (auto mode : {&QFDIABEZ::Quadratisch_Click, &QFDIABEZ::Ellipsenbogen_Click, &QFDIABEZ::Kubisch_Click}) {
            (bez->*mode)();
+           look();
+         }
+       }},
+      {"QFDIAPLT", []() -> QWidget* { return QFDIAPLTForm.get(); }, [] { QFDIAPLTUnload(); },
+       [](QWidget* w, const std::function<void()>& look) {  // the layout of every tool
+         for (int tool : {0, 2, 3, 8, 14, 22, 25, 37}) {
+           static_cast<QFDIAPLT*>(w)->PlotTool_Click(tool);
            look();
          }
        }},

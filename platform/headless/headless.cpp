@@ -159,9 +159,10 @@ FileDialogResult Headless::fileDialog(const FileDialogRequest& r) {
   return rec.result;
 }
 
-std::optional<uint32_t> Headless::chooseColor(uint32_t initial) {
+std::optional<uint32_t> Headless::chooseColor(uint32_t initial, const std::string& title) {
   ColorRecord rec;
   rec.initial = initial;
+  rec.title = title;
   if (colorAnswers_.empty()) {
     colors_.push_back(rec);
     fail("unanswered colour dialog");

@@ -76,6 +76,7 @@ struct DialogRecord {
 
 struct ColorRecord {
   uint32_t initial = 0;
+  std::string title;
   std::optional<uint32_t> result;
   bool scripted = false;
 };
@@ -150,7 +151,7 @@ class Headless : public Backend {
   int messageBox(const MsgBoxRequest& request) override;
   std::string inputBox(const InputBoxRequest& request) override;
   FileDialogResult fileDialog(const FileDialogRequest& request) override;
-  std::optional<uint32_t> chooseColor(uint32_t initial) override;
+  std::optional<uint32_t> chooseColor(uint32_t initial, const std::string& title) override;
   void doEvents() override;
   int64_t ticks() override { return ticks_; }
   void setClipboardText(const std::string& utf8) override;

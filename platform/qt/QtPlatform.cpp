@@ -284,10 +284,11 @@ FileDialogResult QtPlatform::fileDialog(const FileDialogRequest& r) {
   return result;
 }
 
-std::optional<uint32_t> QtPlatform::chooseColor(uint32_t initial) {
+std::optional<uint32_t> QtPlatform::chooseColor(uint32_t initial, const std::string& title) {
   QColorDialog dlg(QColor(int(initial & 0xFF), int((initial >> 8) & 0xFF), int((initial >> 16) & 0xFF)),
                    dialogParent());
   dlg.setOption(QColorDialog::DontUseNativeDialog, true);
+  if (!title.empty()) dlg.setWindowTitle(QString::fromStdString(title));
   if (dlg.exec() != QDialog::Accepted) return std::nullopt;
   const QColor c = dlg.currentColor();
   return uint32_t(c.red()) | (uint32_t(c.green()) << 8) | (uint32_t(c.blue()) << 16);

@@ -32,7 +32,7 @@ class QtPlatform : public Backend {
   // close box return "".
   std::string inputBox(const InputBoxRequest& request) override;
   FileDialogResult fileDialog(const FileDialogRequest& request) override;
-  std::optional<uint32_t> chooseColor(uint32_t initial) override;
+  std::optional<uint32_t> chooseColor(uint32_t initial, const std::string& title) override;
   void doEvents() override;
   int64_t ticks() override;
   void setClipboardText(const std::string& utf8) override;

@@ -1,0 +1,11 @@
+// The drawing tools' start-up step and command.
+#include "drawing/DrawingCommands.h"
+
+#include "core/QDINIQRL.h"
+#include "core/QMSQUEEZ.h"
+#include "drawing/QFDIAPLT_palette.h"
+
+void drawingBindCommands() {
+  DINIRegisterStep("PLTPaletteState", &PLTPaletteState);
+  CMDBind("Zeichenwerkzeuge", [](CMDParams&) { ZeichenwerkzeugDialogInit(); });
+}
