@@ -96,6 +96,10 @@ class HFServices {
   // state, shows it modal and returns after it closed.
   virtual void HelpWindowShow() {}
 
+  // ---- globe gore dialog QFDIAGLO ----------------------------------------------------
+  // Loads the window on first use and shows it modeless, or brings it to the front.
+  virtual void GlobeDialogShow() {}
+
   // ---- parameter dialogs QFDIALI4 (whole numbers) / QFDIALD4 (real numbers) --------
   // Shows the dialog modally with the call's texts, limits and values and
   // returns after it closed, with call.value = DIAval1..4 and call.aborted =
@@ -195,6 +199,7 @@ class HFHeadless : public HFServices {
     dumpShowsModal.push_back(modal);
   }
   void HelpWindowShow() override { ++helpWindowShows; }
+  void GlobeDialogShow() override { ++globeDialogShows; }
   // Record the call and answer with the next scripted answer; without one the
   // dialog is cancelled (and counted in unscriptedParamDialogs).
   void QFDIALI4Show(HFParamDialog& call) override { paramDialog(false, call); }
@@ -228,6 +233,7 @@ class HFHeadless : public HFServices {
   int dumpShows = 0;
   std::vector<bool> dumpShowsModal;  // per showing of the dump window: modal
   int helpWindowShows = 0;
+  int globeDialogShows = 0;
 
   // A scripted answer of a parameter dialog: confirm or cancel, with the
   // values handed back (none: the entry values as the dialog clamps them,

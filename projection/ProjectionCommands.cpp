@@ -47,5 +47,8 @@ void projectionBindCommands() {
   CMDBind("Globus/Bmp öffne", [](CMDParams&) { SUBGloOpenBmp(); });
   CMDBind("Globus/Tif öffne", [](CMDParams&) { SUBGloOpenTif(); });
   CMDBind("Globus/RTA-Trans", [](CMDParams& p) { SUBGloTransform(RMMat[4], 4, RMMat[0], 0, p.IntPar1); });
+  CMDBind("Globus/Para/lade", [](CMDParams& p) { SUBGloParaRead(p.StrPar1); });
+  CMDBind("Globus/Para/spei", [](CMDParams& p) { SUBGloParaWrite(p.StrPar1); });
+  CMDBind("Globus/Einstellu", [](CMDParams&) { SUBGloSettings(); });
   CMDBind("Globus/Test-----", [](CMDParams& p) { SUBGloTestTransform(RMMat[4], 4, RMMat[0], 0, p.IntPar1); });
 }

@@ -59,6 +59,16 @@ void SUBGloTransform(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Targ
 void SUBGloTestTransform(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore,
                          int32_t& Mode);
 
+// ---- parameter files and the settings command ---------------------------------------
+// Writes the parameters as a .glo file (a 16 x 2 matrix text). A failed write
+// leaves FIXErrCode 25 and no status text.
+void SUBGloParaWrite(const std::string& File);
+// Reads a .glo file (either matrix layout), limits every value to its range,
+// recomputes the derived values and checks sector count and symmetry.
+void SUBGloParaRead(const std::string& File);
+// Defaults when the set was never initialised, then the globe gore dialog.
+void SUBGloSettings();
+
 // The start-up steps: the derived values from the globals.
 void SUBGloStartupScale();
 void SUBGloStartupImageSize();

@@ -60,6 +60,7 @@
 #include "ui/QFSHOTXT.h"
 #include "ui/QPPICSHO.h"
 #include "ui/QPPICSHO_layout.h"
+#include "projection/ui/QFDIAGLO.h"
 #include "terrain/ui/QFDIACCT.h"
 
 using forms::qs;
@@ -718,6 +719,7 @@ void HF::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
     else if (window == "QFRTAHLT") QFRTAHLTForm.unload();
     else if (window == "QFRTADEB") QFRTADEBUnload();
     else if (window == "QFDIACCT") QFDIACCTUnload();
+    else if (window == "QFDIAGLO") QFDIAGLOUnload();
   };
   try {
     HFQueryUnload(Cancel, unloadWindow);
@@ -743,6 +745,7 @@ void HF::TextWindowSetHelpPage(const std::string& page) { qfshotxt::TextWindowSe
 void HF::TextWindowSetFontIsMonospaced(bool mono) { qfshotxt::TextWindowSetFontIsMonospaced(mono); }
 void HF::TextWindowShow(bool modal) { qfshotxt::TextWindowShow(modal); }
 void HF::HelpWindowShow() { QFSHOHLPShowModal(); }
+void HF::GlobeDialogShow() { QFDIAGLOShow(); }
 
 void HF::DumpWindowShow(bool modal) { QFSHODMPShow(modal); }
 

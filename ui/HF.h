@@ -192,6 +192,7 @@ class HF : public QMainWindow, public HFServices {
   void SUBOptSetGeoTarMod(int32_t& i) override;
   void TextWindowUnload() override;
   void HelpWindowShow() override;
+  void GlobeDialogShow() override;
   void TextWindowSetCaption(const std::string& caption) override;
   void TextWindowSetText(const std::string& text) override;
   void TextWindowSetLocked(bool locked) override;

@@ -17,6 +17,7 @@
 #include "script/ui/QFRTADEB.h"
 #include "script/ui/QFRTADIA.h"
 #include "script/ui/QFRTAHLT.h"
+#include "projection/ui/QFDIAGLO.h"
 #include "terrain/ui/QFDIACCT.h"
 #include "ui/HF.h"
 #include "ui/QFDIALD4.h"
@@ -183,6 +184,7 @@ const std::vector<WindowEntry>& WindowRegistry() {
       formEntry("QFRTAACK", QFRTAACKForm),
       {"QFRTADEB", []() -> QWidget* { return QFRTADEBForm.get(); }, [] { QFRTADEBUnload(); }},
       formEntry("QFDIACCT", QFDIACCTForm),
+      formEntry("QFDIAGLO", QFDIAGLOForm),
       {"QFSHODMP", []() -> QWidget* { return dumpWindowForEditing(); }, [] { QFSHODMPForm.unload(); }},
   };
   return windows;
