@@ -12,6 +12,7 @@
 #include "fixlib/FIXLIB.h"
 #include "matlib/MATLIB.h"
 #include "platform/keys.h"
+#include "plot/PLTLIB.h"
 #include "platform/locale.h"
 #include "platform/text.h"
 #include "plot/PLTLIB.h"
@@ -159,7 +160,7 @@ PLTPalettePlotSeam PLTPalettePlotDefaults() {
   s.SignMargin = &f.margin;
   s.SignStrength = &f.strength;
   s.SignSharpness = &f.sharpness;
-  s.SignScale = &PLTSignatureScale;
+  s.SignScale = &PLTSignScale;
   s.SignMaskTag = &f.maskTag;
   s.SignBackTag = &f.backTag;
   return s;

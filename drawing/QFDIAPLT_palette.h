@@ -49,7 +49,7 @@ inline std::string PLTColorDialogTitle;
 // The palette sets them but does not own them: they are reached through this
 // seam, which the program points at the plot library's own variables and
 // brush-tip builder. Until then the settings live in the seam's own storage
-// (the scale in core's PLTSignatureScale) and no brush tip is built.
+// (the scale in the plot library's PLTSignScale) and no brush tip is built.
 struct PLTPalettePlotSeam {
   void (*BrushGenerate)() = nullptr;
   int32_t* SignMargin = nullptr;
