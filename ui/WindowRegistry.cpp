@@ -2,6 +2,8 @@
 #include "geometry/ui/QFSHOGEO.h"
 #include "help/ui/QFSHOHLP.h"
 #include "drawing/ui/QFDIABEZ.h"
+#include "lettering/ui/QFDIAHLZ.h"
+#include "lettering/ui/QFDIARAF.h"
 #include "ui/WindowRegistry.h"
 
 #include <memory>
@@ -175,6 +177,8 @@ const std::vector<WindowEntry>& WindowRegistry() {
       formEntry("QFRTAACK", QFRTAACKForm),
       {"QFRTADEB", []() -> QWidget* { return QFRTADEBForm.get(); }, [] { QFRTADEBUnload(); }},
       formEntry("QFDIACCT", QFDIACCTForm),
+      formEntry("QFDIARAF", QFDIARAFForm),
+      formEntry("QFDIAHLZ", QFDIAHLZForm),
       {"QFSHODMP", []() -> QWidget* { return dumpWindowForEditing(); }, [] { QFSHODMPForm.unload(); }},
   };
   return windows;
