@@ -29,8 +29,8 @@
 
 namespace {
 
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-std::string str(const QString& q) { return q.toStdString(); }
+void hlzFlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+std::string hlzStr(const QString& q) { return q.toStdString(); }
 
 std::vector<std::pair<std::string, std::string>> g_hlzHelp;
 void recordHlzHelp(const std::string& page, const std::string& extra) { g_hlzHelp.emplace_back(page, extra); }
@@ -57,19 +57,19 @@ class HlzDialog : public platform::headless::HeadlessTest {
   }
   void TearDown() override {
     QFDIAHLZUnload();
-    flushDeletes();
+    hlzFlushDeletes();
     SUBHelpShowPageHook = nullptr;
     HFInstall(nullptr);
   }
   QFDIAHLZ* open() {
     QFDIAHLZUnload();
-    flushDeletes();
+    hlzFlushDeletes();
     w = QFDIAHLZForm.get();
     return w;
   }
   std::vector<std::string> fields() const {
-    return {str(w->MaxAngle->text()), str(w->MaxNumbCounter->text()), str(w->MinDigitDistance->text()),
-            str(w->Timeout->text())};
+    return {hlzStr(w->MaxAngle->text()), hlzStr(w->MaxNumbCounter->text()), hlzStr(w->MinDigitDistance->text()),
+            hlzStr(w->Timeout->text())};
   }
   std::vector<int> bars() const {
     return {w->HScrollMaxAngle->value(), w->HScrollMaxNumbCounter->value(), w->HScrollMinDigitDistance->value(),
@@ -97,7 +97,7 @@ class HlzDialog : public platform::headless::HeadlessTest {
 
 TEST_F(HlzDialog, ControlsInTheirOrder) {
   open();
-  EXPECT_EQ(str(w->windowTitle()), "Höhenlinienzahlen konfigurieren ...");
+  EXPECT_EQ(hlzStr(w->windowTitle()), "Höhenlinienzahlen konfigurieren ...");
   struct Row {
     QScrollBar* bar;
     const char* barName;
@@ -124,23 +124,23 @@ TEST_F(HlzDialog, ControlsInTheirOrder) {
   int lastTop = -1;
   for (const Row& r : rows) {
     SCOPED_TRACE(r.barName);
-    EXPECT_EQ(str(r.bar->objectName()), r.barName);
+    EXPECT_EQ(hlzStr(r.bar->objectName()), r.barName);
     EXPECT_EQ(r.bar->minimum(), 1);
     EXPECT_EQ(r.bar->maximum(), r.max);
     EXPECT_FALSE(r.bar->hasTracking());
-    EXPECT_EQ(str(r.field->objectName()), r.fieldName);
-    EXPECT_EQ(str(r.field->toolTip()), r.fieldTip);
-    EXPECT_EQ(str(r.label->text()), r.caption);
-    EXPECT_EQ(str(r.label->toolTip()), r.labelTip);
+    EXPECT_EQ(hlzStr(r.field->objectName()), r.fieldName);
+    EXPECT_EQ(hlzStr(r.field->toolTip()), r.fieldTip);
+    EXPECT_EQ(hlzStr(r.label->text()), r.caption);
+    EXPECT_EQ(hlzStr(r.label->toolTip()), r.labelTip);
     // Bar at the left, field beside it, label to the right; rows top to bottom.
     EXPECT_LT(r.bar->x(), r.field->x());
     EXPECT_LT(r.field->x(), r.label->x());
     EXPECT_GT(r.bar->y(), lastTop);
     lastTop = r.bar->y();
   }
-  EXPECT_EQ(str(w->Schlängeltest->text()), "Schlängeltest");
-  EXPECT_EQ(str(w->Schlängeltest->toolTip()), "Verhindert u. U. zittrige Zahlen in unruhigem Relief");
-  EXPECT_EQ(str(w->ProtokollFrame->title()), "Protokollierung");
+  EXPECT_EQ(hlzStr(w->Schlängeltest->text()), "Schlängeltest");
+  EXPECT_EQ(hlzStr(w->Schlängeltest->toolTip()), "Verhindert u. U. zittrige Zahlen in unruhigem Relief");
+  EXPECT_EQ(hlzStr(w->ProtokollFrame->title()), "Protokollierung");
   struct Option {
     QRadioButton* o;
     const char* name;
@@ -156,9 +156,9 @@ TEST_F(HlzDialog, ControlsInTheirOrder) {
   };
   lastTop = -1;
   for (const Option& o : options) {
-    EXPECT_EQ(str(o.o->objectName()), o.name);
-    EXPECT_EQ(str(o.o->text()), o.caption);
-    EXPECT_EQ(str(o.o->toolTip()), o.tip);
+    EXPECT_EQ(hlzStr(o.o->objectName()), o.name);
+    EXPECT_EQ(hlzStr(o.o->text()), o.caption);
+    EXPECT_EQ(hlzStr(o.o->toolTip()), o.tip);
     EXPECT_EQ(o.o->parentWidget(), w->ProtokollFrame);
     EXPECT_GT(o.o->y(), lastTop);
     lastTop = o.o->y();
@@ -179,9 +179,9 @@ TEST_F(HlzDialog, ControlsInTheirOrder) {
   };
   int lastLeft = -1;
   for (const Button& b : buttons) {
-    EXPECT_EQ(str(b.b->objectName()), b.name);
-    EXPECT_EQ(str(b.b->text()), b.caption);
-    EXPECT_EQ(str(b.b->toolTip()), b.tip);
+    EXPECT_EQ(hlzStr(b.b->objectName()), b.name);
+    EXPECT_EQ(hlzStr(b.b->text()), b.caption);
+    EXPECT_EQ(hlzStr(b.b->toolTip()), b.tip);
     EXPECT_FALSE(b.b->autoDefault());
     EXPECT_GT(b.b->x(), lastLeft);
     EXPECT_GT(b.b->y(), w->ProtokollFrame->geometry().bottom());
@@ -278,20 +278,20 @@ TEST_F(HlzDialog, TypingAndEmptyingAField) {
   QTest::keyClick(w->Timeout, Qt::Key_Backspace);
   // The emptied field took the minimum.
   EXPECT_EQ(Timeout, 1);
-  EXPECT_EQ(str(w->Timeout->text()), "1");
+  EXPECT_EQ(hlzStr(w->Timeout->text()), "1");
   QTest::keyClicks(w->Timeout, "2");
   EXPECT_EQ(Timeout, 12);
-  EXPECT_EQ(str(w->Timeout->text()), "12");
+  EXPECT_EQ(hlzStr(w->Timeout->text()), "12");
 
   // Emptied while the bar stands above its minimum: minimum, shown.
   w->MinDigitDistance->clear();
   EXPECT_EQ(MinDigitDistance, 1);
-  EXPECT_EQ(str(w->MinDigitDistance->text()), "1");
+  EXPECT_EQ(hlzStr(w->MinDigitDistance->text()), "1");
   // Emptied while the bar already stands at the minimum: nothing moves.
   w->MinDigitDistance->clear();
   EXPECT_EQ(MinDigitDistance, 1);
   EXPECT_EQ(w->HScrollMinDigitDistance->value(), 1);
-  EXPECT_EQ(str(w->MinDigitDistance->text()), "");
+  EXPECT_EQ(hlzStr(w->MinDigitDistance->text()), "");
 }
 
 TEST_F(HlzDialog, BarsCheckBoxAndOptions) {

@@ -36,8 +36,8 @@
 
 namespace {
 
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-std::string str(const QString& q) { return q.toStdString(); }
+void rafFlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+std::string rafStr(const QString& q) { return q.toStdString(); }
 
 std::vector<std::pair<std::string, std::string>> g_rafHelp;
 void recordRafHelp(const std::string& page, const std::string& extra) { g_rafHelp.emplace_back(page, extra); }
@@ -60,7 +60,7 @@ class RafDialog : public platform::headless::HeadlessTest {
   }
   void TearDown() override {
     QFDIARAFUnload();
-    flushDeletes();
+    rafFlushDeletes();
     SUBHelpShowPageHook = nullptr;
     GLBTestGeneration = 0;
     HFInstall(nullptr);
@@ -68,7 +68,7 @@ class RafDialog : public platform::headless::HeadlessTest {
   // A fresh dialog on the settings in force.
   QFDIARAF* open() {
     QFDIARAFUnload();
-    flushDeletes();
+    rafFlushDeletes();
     w = QFDIARAFForm.get();
     return w;
   }
@@ -82,7 +82,7 @@ class RafDialog : public platform::headless::HeadlessTest {
       }
     return found;
   }
-  std::string summary() const { return str(w->FontText->toPlainText()); }
+  std::string summary() const { return rafStr(w->FontText->toPlainText()); }
 
   HFHeadless hf;
   QFDIARAF* w = nullptr;
@@ -90,7 +90,7 @@ class RafDialog : public platform::headless::HeadlessTest {
 
 TEST_F(RafDialog, ControlsCaptionsAndTips) {
   open();
-  EXPECT_EQ(str(w->windowTitle()), "RAF-Schriftfont auswählen");
+  EXPECT_EQ(rafStr(w->windowTitle()), "RAF-Schriftfont auswählen");
   struct Control {
     const char* name;
     int index;
@@ -144,15 +144,15 @@ TEST_F(RafDialog, ControlsCaptionsAndTips) {
       if ((c.index < 0 && !index.isValid()) || (index.isValid() && index.toInt() == c.index)) found = x;
     }
     ASSERT_NE(found, nullptr);
-    EXPECT_EQ(str(found->toolTip()).rfind(c.tip, 0), 0u) << str(found->toolTip());
+    EXPECT_EQ(rafStr(found->toolTip()).rfind(c.tip, 0), 0u) << rafStr(found->toolTip());
     if (!c.caption) continue;
-    if (auto* b = qobject_cast<QAbstractButton*>(found)) EXPECT_EQ(str(b->text()), c.caption);
-    else if (auto* l = qobject_cast<QLabel*>(found)) EXPECT_EQ(str(l->text()), c.caption);
-    else if (auto* g = qobject_cast<QGroupBox*>(found)) EXPECT_EQ(str(g->title()), c.caption);
+    if (auto* b = qobject_cast<QAbstractButton*>(found)) EXPECT_EQ(rafStr(b->text()), c.caption);
+    else if (auto* l = qobject_cast<QLabel*>(found)) EXPECT_EQ(rafStr(l->text()), c.caption);
+    else if (auto* g = qobject_cast<QGroupBox*>(found)) EXPECT_EQ(rafStr(g->title()), c.caption);
     else ADD_FAILURE() << "no caption";
   }
   // The three credits are our own words and go beyond the fixed start.
-  for (int i : {1, 2, 5, 8}) EXPECT_GT(str(w->Option1[size_t(i)]->toolTip()).size(), std::string("Eine serifenlose Schrift").size());
+  for (int i : {1, 2, 5, 8}) EXPECT_GT(rafStr(w->Option1[size_t(i)]->toolTip()).size(), std::string("Eine serifenlose Schrift").size());
   // Bars: ranges, large step of the grey bars, values on release only.
   EXPECT_EQ(w->HScrollFSize->minimum(), 5);
   EXPECT_EQ(w->HScrollFSize->maximum(), 200);
@@ -234,9 +234,9 @@ TEST_F(RafDialog, LoadClampsAndShowsEightGreyValues) {
     EXPECT_EQ(HFontValue[5], c.grey6_);
     EXPECT_EQ(w->HScrollFSize->value(), c.size_);
     EXPECT_EQ(w->HScrollFSpacing->value(), c.spacing_);
-    EXPECT_EQ(str(w->LFSize->text()), std::to_string(c.size_));
-    EXPECT_EQ(str(w->LFSpacing->text()), std::to_string(c.spacing_) + " %");
-    EXPECT_EQ(str(w->LFValue[1]->text()), c.label1);
+    EXPECT_EQ(rafStr(w->LFSize->text()), std::to_string(c.size_));
+    EXPECT_EQ(rafStr(w->LFSpacing->text()), std::to_string(c.spacing_) + " %");
+    EXPECT_EQ(rafStr(w->LFValue[1]->text()), c.label1);
   }
   // 127.5 stands on the bar halves to even.
   EXPECT_EQ(w->HScrollFValue[1]->value(), 128);
@@ -253,24 +253,24 @@ TEST_F(RafDialog, BarsWhileDraggedAndAfterAChange) {
   grey->setSliderDown(true);
   grey->setSliderPosition(-12);  // a drag: Scroll
   EXPECT_EQ(HFontValue[1], -12.0f);
-  EXPECT_EQ(str(w->LFValue[2]->text()), "-12,0");
+  EXPECT_EQ(rafStr(w->LFValue[2]->text()), "-12,0");
   EXPECT_EQ(grey->value(), 255);  // no Change before the release
   grey->setSliderDown(false);     // the release: Change
   EXPECT_EQ(grey->value(), -12);
-  EXPECT_EQ(str(w->LFValue[2]->text()), "-12");
+  EXPECT_EQ(rafStr(w->LFValue[2]->text()), "-12");
 
   w->HScrollFSize->setSliderDown(true);
   w->HScrollFSize->setSliderPosition(150);
   EXPECT_EQ(FontSize, 150);
-  EXPECT_EQ(str(w->LFSize->text()), "150");
+  EXPECT_EQ(rafStr(w->LFSize->text()), "150");
   w->HScrollFSize->setSliderDown(false);
-  EXPECT_EQ(str(w->LFSize->text()), "150");
+  EXPECT_EQ(rafStr(w->LFSize->text()), "150");
   w->HScrollFSize->triggerAction(QAbstractSlider::SliderSingleStepAdd);  // an arrow click: Change
   EXPECT_EQ(FontSize, 151);
 
   w->HScrollFSpacing->setValue(99);
   EXPECT_EQ(FontSpacing, 99);
-  EXPECT_EQ(str(w->LFSpacing->text()), "99 %");
+  EXPECT_EQ(rafStr(w->LFSpacing->text()), "99 %");
   EXPECT_EQ(summary(),
             "Schriftart: D70-Ivedevo\nSchriftgröße: 151 Pixel\nSchriftsperrung: 99 %\nSchriftgrauwertefeld: \n"
             "255, -12, 255, 255. \n255, 255, 255, 255.\n");
