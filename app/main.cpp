@@ -15,6 +15,7 @@
 #include "giant/batch/BatchCommands.h"
 #include "help/QPSUBHLP.h"
 #include "lettering/LetteringCommands.h"
+#include "lettering/ui/LetteringWindows.h"
 #include "matlib/commands/MatlibCommands.h"
 #include "menus/HF_menus.h"
 #include "platform/qt/QtPlatform.h"
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
   scriptBindCommands();
   projectionBindCommands();
   helpBindCommands();
+  // The contour menu's font and configuration dialogs.
+  letteringWindowsSetUp();
   // The Extras menu's "Htx-Datei kompilieren".
   SUBHelpCompileHTXFileHook = &SUBHelpCompileHTXFile;
   // The index lists' script transformation runs its program as a point

@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ void HFWriteSetting(const HFSetting& s);
 // Unloads the window of that name when it is loaded; called once for each
 // of HFOtherWindows, in that order.
 using HFUnloadWindowProc = std::function<void(const std::string& window)>;
+
+// Unloaders that window libraries the main window does not reach register at
+// start-up, by window name; the main window's unload procedure calls them.
+inline std::map<std::string, std::function<void()>> HFWindowUnloaders;
 
 // The main window's close handler without the window (its Form_QueryUnload).
 // Cancel: 17 when the user keeps the program running (nothing was written,

@@ -31,9 +31,9 @@ void QRLHeaderQuestion(const std::string& question, QRLHeaderWrite what) {
   flag = FIXErrCode != 0 ? -1 : 0;
 }
 
-void QRLHelpShowPage(const std::string& key) {
+void QRLHelpShowPage(const std::string& key, const std::string& extra) {
   if (SUBHelpShowPageHook) {
-    SUBHelpShowPageHook(key, "");
+    SUBHelpShowPageHook(key, extra);
     return;
   }
   HFSStatus("Hilfeseite noch nicht verfügbar: " + key + ".");

@@ -22,6 +22,7 @@ enum class QRLHeaderWrite : uint8_t {
 // flag to -1. A failure shows no message.
 void QRLHeaderQuestion(const std::string& question, QRLHeaderWrite what);
 
-// The help page `key` through the help system (SUBHelpShowPageHook, second
-// argument empty); until the help system is there, the status line says so.
-void QRLHelpShowPage(const std::string& key);
+// The help page `key` through the help system (SUBHelpShowPageHook with the
+// second argument `extra`); until the help system is there, the status line
+// says so.
+void QRLHelpShowPage(const std::string& key, const std::string& extra = "");

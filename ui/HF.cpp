@@ -720,6 +720,7 @@ void HF::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
     else if (window == "QFRTADEB") QFRTADEBUnload();
     else if (window == "QFDIACCT") QFDIACCTUnload();
     else if (window == "QFDIAGLO") QFDIAGLOUnload();
+    else if (const auto it = HFWindowUnloaders.find(window); it != HFWindowUnloaders.end()) it->second();
   };
   try {
     HFQueryUnload(Cancel, unloadWindow);

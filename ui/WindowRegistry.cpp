@@ -3,6 +3,8 @@
 #include "help/ui/QFSHOHLP.h"
 #include "drawing/ui/QFDIABEZ.h"
 #include "drawing/ui/QFDIAPLT.h"
+#include "lettering/ui/QFDIAHLZ.h"
+#include "lettering/ui/QFDIARAF.h"
 #include "ui/WindowRegistry.h"
 
 #include <memory>
@@ -185,6 +187,8 @@ const std::vector<WindowEntry>& WindowRegistry() {
       {"QFRTADEB", []() -> QWidget* { return QFRTADEBForm.get(); }, [] { QFRTADEBUnload(); }},
       formEntry("QFDIACCT", QFDIACCTForm),
       formEntry("QFDIAGLO", QFDIAGLOForm),
+      formEntry("QFDIARAF", QFDIARAFForm),
+      formEntry("QFDIAHLZ", QFDIAHLZForm),
       {"QFSHODMP", []() -> QWidget* { return dumpWindowForEditing(); }, [] { QFSHODMPForm.unload(); }},
   };
   return windows;
