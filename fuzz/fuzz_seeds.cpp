@@ -58,8 +58,20 @@ void fixSeeds() {
     const std::string bytes = slurp(tmp);
     const std::string name = std::string(kTypes[t]) + ".fix";
     for (const char* target : {"fuzz_FIXHdrRead", "fuzz_FIXMatRead", "fuzz_FIXBytRead", "fuzz_FIXFilMount",
-                               "fuzz_QPEXCFIX"})
+                               "fuzz_QPEXCFIX", "fuzz_giant_commands"})
       seed(target, name, bytes);
+
+    if (t == 3) {
+      // The outer border and the overlapping tiling need 100 x 100 pixels.
+      FIXHeader g;
+      int32_t GX = 104, GY = 101;
+      uint8_t one = 1;
+      FIXHdrInit(g, GX, GY, one, 1, "BYTE");
+      ImageMatrix gm;
+      FIXMatClear(g, gm, FixBandValues({7.0f}));
+      FIXMatWrite(g, gm, tmp.string());
+      seed("fuzz_giant_commands", "BYTE104.fix", slurp(tmp));
+    }
 
     std::string line;
     FIXHdrToText(h, line);

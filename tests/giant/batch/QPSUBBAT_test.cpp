@@ -18,6 +18,7 @@
 #include "platform/dialogs.h"
 #include "raster/QPSUBARI.h"
 #include "raster/QPSUBFIL_rank.h"
+#include "terrain/QPSUBCHR.h"
 #include "terrain/QPSUBREL.h"
 #include "tests/giant/giant_test_util.h"
 
@@ -321,6 +322,68 @@ TEST_F(BatchTest, FiltersSubContoursAndSettings) {
   writeFile("f.py", py);
   EXPECT_EQ(run("/usr/bin/python3 " + file("f.py") + " " + file("k_%a001.fix") + " " + file("k_agen_%a001.fix")),
             "ok\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BatchTest, CheckpointWithoutBox) {
+  BATTestStops = -1;
+  for (uint8_t code : {90, 91}) {
+    FIXErrCode = code;
+    EXPECT_FALSE(SUBBatErrorDialog(0, "x", 1, 1, "", 0));
+  }
+  BATTestStops = 0;
+  FIXErrCode = 86;
+  EXPECT_TRUE(SUBBatErrorDialog(0, "x", 1, 1, "", 0));
+  EXPECT_TRUE(h->boxes().empty());
+}
+
+// Any other colour model than mo, xy, rg, cm colours the layer in RGB with
+// the intensities 64, 192, 255.
+TEST_F(BatchTest, UnknownColourModelGivesFixedRgb) {
+  const std::string dem = makeFix("z.fix", 120, 110, 1, "SINGLE", height);
+  topojob(job("z.tjm", {{12, 1}, {13, 1}, {111, 2626}}), dem, 2);  // "zz"
+  ASSERT_EQ(FIXErrCode, 0);
+  const Image reli = readFix(file("z_reli_%a001.fix"));
+  ASSERT_EQ(reli.h.ImgNofB.lo, 3);
+  FIXMatRead(RMHeader[10], RMMat[10], file("z_clin_%a001.fix"));
+  RMOccupied[10] = -1;
+  double r = 64, g = 192, b = 255;
+  SUBChrMono2Rgb(RMMat[10], 10, RMMat[11], 11, r, g, b);
+  RMHeader[11].ImgDTyp = "BYTE";
+  FIXMatWrite(RMHeader[11], RMMat[11], file("want.fix"));
+  const Image want = readFix(file("want.fix"));
+  int differ = 0, lines = 0;
+  for (int band = 1; band <= 3; ++band)
+    for (int y = 1; y <= reli.Y(); ++y)
+      for (int x = 1; x <= reli.X(); ++x) {
+        differ += reli.at(x, y, band) != want.at(x, y, band);
+        lines += band == 1 && reli.at(x, y, 1) != reli.at(1, 1, 1);
+      }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(lines, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// Proto-enlargement by 2: the tiles' overlap doubles in their headers, and the
+// building puts one split pixel between the enlarged cores.
+TEST_F(BatchTest, ProtoEnlargementDoublesOverlapAndSplitsByOne) {
+  const std::string dem = makeFix("e.fix", 210, 206, 1, "SINGLE", height);
+  topojob(job("e.tjm", {{14, 5}, {17, 2}}), dem, 2);
+  ASSERT_EQ(FIXErrCode, 0) << status();
+  const Image abas = readFix(file("e_abas_%a001.fix"));
+  EXPECT_EQ(abas.h.AuxPar1.lo, 10);
+  const Image reli = readFix(file("e_reli_%b002.fix"));
+  EXPECT_EQ(reli.h.AuxPar1.lo, 10);
+  const int cw = reli.X() - 20, ch = reli.Y() - 20;
+  const Image built = readFix(file("e_reli_renew.fix"));
+  EXPECT_EQ(built.X(), 2 * cw + 1);
+  EXPECT_EQ(built.Y(), 2 * ch + 1);
 }
 
 }  // namespace
