@@ -63,6 +63,8 @@ class HFServices {
   virtual std::array<int32_t, 4> OuterGeometryTwips() const { return {0, 0, 0, 0}; }
   // Gives the keyboard focus back to the main window.
   virtual void TakeFocus() {}
+  // Hides or shows the progress bar (the contour-number search hides it while it runs).
+  virtual void SetProgressBarVisible(bool visible) { (void)visible; }
 
   // ---- options window QFSHOOPT --------------------------------------------------
   // Sets spin control UpDown<k> (k 1..13); the window writes the value into
@@ -184,6 +186,10 @@ class HFHeadless : public HFServices {
   void SetPictureMousePointer(int16_t shape) override { pictureMousePointers.push_back(shape); }
   std::array<int32_t, 4> OuterGeometryTwips() const override { return outerGeometryTwips; }
   void TakeFocus() override { ++focusTakes; }
+  void SetProgressBarVisible(bool visible) override {
+    progressBarVisible = visible;
+    progressBarVisibility.push_back(visible);
+  }
   void SetUpDown(int k, int32_t value) override;
   void SUBOptSetGeoTarMod(int32_t& i) override;
   void TextWindowUnload() override { textWindow = TextWindowState{}; ++textWindowUnloads; }
@@ -224,6 +230,8 @@ class HFHeadless : public HFServices {
   std::vector<int16_t> pictureMousePointers;  // every pointer shape set, in order
   std::array<int32_t, 4> outerGeometryTwips{0, 0, 12000, 9000};
   int focusTakes = 0;
+  bool progressBarVisible = true;
+  std::vector<bool> progressBarVisibility;  // every change, in order
   std::array<int32_t, 14> upDown{};  // 1..13
   std::vector<std::pair<int, int32_t>> upDownWrites;
   TextWindowState textWindow;

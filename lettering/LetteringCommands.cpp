@@ -15,6 +15,10 @@ void letteringBindCommands() {
     SUBRafSet(RMMat[18], 18, p.StrPar1, RAFTestPosition, FontName, FontSize, FontSpacing, HFontValue, RAFTestRotation,
               RAFTestBend, -1);
   });
+  CMDBind("HLZ-Positioniere", [](CMDParams& p) {
+    SUBHlzPosition(RMMat[0], 0, p.IntPar1, p.IntPar2, p.IntPar3, p.IntPar4, CMDExtraPar1, CMDExtraPar2, CMDExtraPar3,
+                   CMDExtraPar4, 0, 0);
+  });
   CMDBind("HLZ-Setzen------", [](CMDParams& p) { SUBHlzSet(RMMat[0], 0, p.IntPar1, 0); });
   CMDBind("HLZ-Posit-Testen", [](CMDParams&) { SUBHlzTestSet(RMMat[0], 0); });
   CMDBind("HLZ-Posit-Sicher", [](CMDParams&) { SUBHlzPosSave(); });

@@ -2,5 +2,5 @@
 #pragma once
 
 // Registers the start-up steps of the glyph table and the position set, and
-// binds "RAFTest", "HLZ-Setzen" and the position-set commands.
+// binds "RAFTest", "HLZ-Positioniere", "HLZ-Setzen" and the position-set commands.
 void letteringBindCommands();

@@ -5,7 +5,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "core/QRLLIB.h"
 #include "fixlib/ImageMatrix.h"
@@ -69,3 +71,39 @@ void SUBHlzTestSet(ImageMatrix& target, int32_t store);
 // kappa strength (0..4, any other value counts as 2). quiet -1: no box.
 void SUBHlzSet(ImageMatrix& target, int32_t store, int32_t& kappa, int16_t quiet);
 
+// ---- positioning -----------------------------------------------------------------
+// The positioning command: corrects the four equidistances in place (a
+// missing one repeats the one before it, ratios that are too large or not
+// whole fall back to 1 with a warning or a box), prepares the contours, their
+// threads (store 31) and the aspect (store 30) of the terrain model and runs
+// the search. noDisplay -1 shows no store; quiet -1 suppresses the search's
+// failure box.
+void SUBHlzPosition(ImageMatrix& terrain, int32_t store, int32_t& value1, int32_t& value2, int32_t& value3,
+                    int32_t& value4, double& equi1, double& equi2, double& equi3, double& equi4, int16_t noDisplay,
+                    int16_t quiet);
+
+// The randomised search on a prepared thread image (changed: walked pixels,
+// the border frame and blocked squares become -9999) and its aspect image.
+// Fills the position set; 142 when it found no number. Grey values are one
+// per band from band 1 (at most 32).
+void SUBHlzPositionCore(ImageMatrix& threads, int32_t threadStore, const ImageMatrix& aspect, int32_t aspectStore,
+                        int32_t terrainStore, int32_t targetStore, const std::string& fontName, int32_t fontSize,
+                        uint8_t fontSpacing, std::span<const float> grey, int32_t value1, int32_t value2,
+                        int32_t value3, int32_t value4, double equidistance, int32_t ratio12, int32_t ratio23,
+                        int32_t ratio34, int16_t quiet);
+
+// The text of a contour number at height h (to four decimals) with the
+// decimal sign (empty: ",") and the most decimals kept: at least two characters.
+std::string HLZNumberText(double h, const std::string& decimalSign, int32_t maxDecimalDigits);
+// Centre-to-centre distance in pixels from character a to character b of
+// the active font at size `size` and effective spacing `spacing` (percent).
+int64_t HLZAdvance(char32_t a, char32_t b, int32_t size, int64_t spacing);
+// Rotation (a + 180, not reduced) and bend of the characters whose points
+// have the aspects a[1..L] (L >= 2; a[0] unused): raw differences to the
+// neighbours, smoothed upwards over the inner characters.
+void HLZRotationAndBend(const std::vector<double>& a, std::vector<double>& rotation, std::vector<double>& bend);
+// Intensity of a number at height h: the value of the coarsest equidistance
+// (e times the ratios) of which h is a multiple, in single precision.
+int32_t HLZIntensity(double h, const std::array<int32_t, 4>& values, double e, const std::array<int32_t, 3>& ratios);
+// Effective spacing in percent of a spacing, font name and size (no upper limit).
+int64_t HLZEffectiveSpacing(uint8_t spacing, const std::string& fontName, int32_t size);

@@ -690,6 +690,8 @@ std::array<int32_t, 4> HF::OuterGeometryTwips() const {
 
 void HF::TakeFocus() { activateWindow(); }
 
+void HF::SetProgressBarVisible(bool visible) { ProgressBar1Box->setVisible(visible); }
+
 void HF::SetUpDown(int k, int32_t value) { QFSHOOPTSetUpDown(k, value); }
 
 void HF::SUBOptSetGeoTarMod(int32_t& i) { QFSHOOPTSUBOptSetGeoTarMod(i); }

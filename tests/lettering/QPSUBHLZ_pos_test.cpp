@@ -44,7 +44,7 @@ const std::string kNineLinesOfStart =
     "[Image_Header~~~~~~~~~~~~]\t\r\n"
     "[Reserved~~~~~~~~~~~~~~~~]\t000000\r\n";
 
-HLZDigits digits(std::vector<std::array<double, 4>> chars) {
+HLZDigits posDigits(std::vector<std::array<double, 4>> chars) {
   HLZDigits d;
   const auto L = static_cast<int32_t>(chars.size());
   d.DigitX.redim(0, L);
@@ -62,22 +62,22 @@ HLZDigits digits(std::vector<std::array<double, 4>> chars) {
 }
 
 // Appends number (value, text, characters) to the set.
-void addNumber(int32_t value, const std::string& text, std::vector<std::array<double, 4>> chars) {
+void posAddNumber(int32_t value, const std::string& text, std::vector<std::array<double, 4>> chars) {
   const int32_t k = HLZDigitSet.ubound() + 1;
   HLZValues.v.resize(static_cast<size_t>(k) + 1);
   HLZTexts.v.resize(static_cast<size_t>(k) + 1);
   HLZValues(k) = value;
   HLZTexts(k) = text;
-  HLZDigitSet.v.push_back(digits(std::move(chars)));
+  HLZDigitSet.v.push_back(posDigits(std::move(chars)));
 }
 
-std::string toText() {
+std::string posToText() {
   std::string t;
   SUBHlzPosToText(t);
   return t;
 }
 
-std::vector<std::string> lines(const std::string& text) {
+std::vector<std::string> posLines(const std::string& text) {
   std::vector<std::string> out;
   size_t s = 0, p;
   while ((p = text.find("\r\n", s)) != std::string::npos) {
@@ -88,12 +88,12 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
-std::string readBytes(const std::string& path) {
+std::string posReadBytes(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
-void writeBytes(const std::string& path, const std::string& bytes) {
+void posWriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f << bytes;
 }
@@ -125,8 +125,8 @@ class HlzPos : public ::testing::Test {
     uint8_t NoB = 1;
     FIXHdrInit(h, X, Y, NoB, 1, "FIXP");
     FIXHdrToText(h, HLZPosHeader.Image_Header);
-    addNumber(1000000, "120", {{10, 20, 270.25, -0.375}, {30, 21, 271, 1.5}, {50, 22, 272, 2}});
-    addNumber(500000, " 5", {{100, 200, 180, 0}, {110, 200, 180, 0}});
+    posAddNumber(1000000, "120", {{10, 20, 270.25, -0.375}, {30, 21, 271, 1.5}, {50, 22, 272, 2}});
+    posAddNumber(500000, " 5", {{100, 200, 180, 0}, {110, 200, 180, 0}});
   }
   platform::headless::ScopedHeadless h;
   HFHeadless hf;
@@ -134,7 +134,7 @@ class HlzPos : public ::testing::Test {
 };
 
 TEST_F(HlzPos, StartSetIsNineHeaderLines) {
-  EXPECT_EQ(toText(), kNineLinesOfStart);
+  EXPECT_EQ(posToText(), kNineLinesOfStart);
   EXPECT_EQ(hf.text2.text(), "Höhenlinienzahlen-Positionen in Text konvertieren: Fertig.");
   ASSERT_TRUE(SUBHlzPosFromText(kNineLinesOfStart));
   EXPECT_EQ(HLZDigitSet.ubound(), 0);
@@ -157,9 +157,9 @@ TEST_F(HlzPos, NumbersAreWrittenRoundedAwayFromZeroAndIntensitiesClamped) {
   HLZPosHeader.RAF_Font_Value[2] = 127.5f;
   HLZPosHeader.Equidistance = 2.5;
   HLZPosHeader.Image_XXXX = 800;
-  addNumber(100000000, "1", {{-3, 7, 270.25, -0.375}});
-  addNumber(-5, "2 3", {{1, 2, 0.005, -0.005}, {0, 0, 0, 0}, {4, 5, -90.125, 30}});
-  const auto l = lines(toText());
+  posAddNumber(100000000, "1", {{-3, 7, 270.25, -0.375}});
+  posAddNumber(-5, "2 3", {{1, 2, 0.005, -0.005}, {0, 0, 0, 0}, {4, 5, -90.125, 30}});
+  const auto l = posLines(posToText());
   ASSERT_EQ(l.size(), 12u);
   EXPECT_EQ(l[3].substr(0, 40), "[RAF_Font_Value~~~~~~~~~~]\t-128\t-005\t128");
   EXPECT_EQ(l[4], "[1000000_x_Equidistance~~]\t000002500000");
@@ -175,8 +175,8 @@ TEST_F(HlzPos, RoundTripNormalisesOnceAndThenChangesNothing) {
   twoNumbers();
   HLZPosHeader.RAF_Font_Spacing = 60;  // comes back as 80
   HLZTexts(2) = "1234567890123456789012345";
-  HLZDigitSet(2) = digits(std::vector<std::array<double, 4>>(25, {1, 2, 3.14159, -2.71828}));
-  const std::string first = toText();
+  HLZDigitSet(2) = posDigits(std::vector<std::array<double, 4>>(25, {1, 2, 3.14159, -2.71828}));
+  const std::string first = posToText();
   ASSERT_TRUE(SUBHlzPosFromText(first));
   EXPECT_EQ(HLZPosHeader.RAF_Font_Name, "D70-Ivedevo Fett");
   EXPECT_EQ(HLZPosHeader.RAF_Font_Spacing, 80);
@@ -193,9 +193,9 @@ TEST_F(HlzPos, RoundTripNormalisesOnceAndThenChangesNothing) {
   EXPECT_DOUBLE_EQ(HLZDigitSet(1).DigitRotation(1), 270.25);
   EXPECT_DOUBLE_EQ(HLZDigitSet(1).DigitBend(1), -0.38);
   EXPECT_EQ(HLZDigitSet(1).DigitY(3), 22);
-  const std::string second = toText();
+  const std::string second = posToText();
   ASSERT_TRUE(SUBHlzPosFromText(second));
-  EXPECT_EQ(toText(), second);
+  EXPECT_EQ(posToText(), second);
   // The header text reads back as the header it came from.
   FIXHeader a, b;
   int32_t X = 800, Y = 600;
@@ -287,7 +287,7 @@ TEST_F(HlzPos, NumberLinesReadWithTheirRules) {
 
 TEST_F(HlzPos, RejectedTextsAndFaultsLeaveTheSetUnchanged) {
   twoNumbers();
-  const std::string before = toText();
+  const std::string before = posToText();
   const struct {
     const char* what;
     std::string text;
@@ -340,7 +340,7 @@ TEST_F(HlzPos, RejectedTextsAndFaultsLeaveTheSetUnchanged) {
         EXPECT_EQ(f.number, c.fault);
       }
     }
-    EXPECT_EQ(toText(), before);
+    EXPECT_EQ(posToText(), before);
   }
 }
 
@@ -364,18 +364,18 @@ TEST_F(HlzPos, SaveWritesWindows1252AndLoadReadsItBack) {
   twoNumbers();
   HLZPosHeader.RAF_Font_Name = "Härte Fett";
   const std::string file = path("a.pos");
-  writeBytes(file, "alt");
+  posWriteBytes(file, "alt");
   h->answerSave(file);
   SUBHlzPosSave();
   EXPECT_EQ(FIXErrCode, 0);
   EXPECT_EQ(hf.text2.text(), "Höhenlinienzahlen-Positionen speichern: Fertig.");
-  const std::string text = toText();
-  const std::string bytes = readBytes(file);
+  const std::string text = posToText();
+  const std::string bytes = posReadBytes(file);
   EXPECT_NE(bytes.find("H\xE4rte~Fett"), std::string::npos);
   // iconv judges the code page.
   const std::string utf8 = path("a.utf8");
   ASSERT_EQ(std::system(("iconv -f WINDOWS-1252 -t UTF-8 '" + file + "' > '" + utf8 + "'").c_str()), 0);
-  EXPECT_EQ(readBytes(utf8), text);
+  EXPECT_EQ(posReadBytes(utf8), text);
   // No temporary file stays behind.
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
@@ -399,7 +399,7 @@ TEST_F(HlzPos, SaveWritesWindows1252AndLoadReadsItBack) {
   std::string o;
   for (char c : t)
     if (c != '\r') o += c;
-  writeBytes(lf, o);
+  posWriteBytes(lf, o);
   h->answerOpen(lf);
   SUBHlzPosLoad();
   EXPECT_EQ(hf.text2.text(), "Konvertierungsfehler beim Einlesen von HLZ-Positionen. Abbruch.");
@@ -408,7 +408,7 @@ TEST_F(HlzPos, SaveWritesWindows1252AndLoadReadsItBack) {
 
 TEST_F(HlzPos, CancelledDialogsTouchNothing) {
   twoNumbers();
-  const std::string before = toText();
+  const std::string before = posToText();
   h->cancelDialog();
   SUBHlzPosSave();
   EXPECT_EQ(FIXErrCode, 91);
@@ -417,12 +417,12 @@ TEST_F(HlzPos, CancelledDialogsTouchNothing) {
   SUBHlzPosLoad();
   EXPECT_EQ(FIXErrCode, 91);
   EXPECT_EQ(hf.text2.text(), "Höhenlinienzahlen-Positionen laden abgebrochen");
-  EXPECT_EQ(toText(), before);
+  EXPECT_EQ(posToText(), before);
 }
 
 TEST_F(HlzPos, ShowAndEditUseTheTextWindow) {
   twoNumbers();
-  const std::string text = toText();
+  const std::string text = posToText();
   SUBHlzPosShow();
   ASSERT_EQ(hf.textWindowShows.size(), 1u);
   const auto& [shown, modal] = hf.textWindowShows.back();
@@ -444,23 +444,23 @@ TEST_F(HlzPos, ShowAndEditUseTheTextWindow) {
   EXPECT_EQ(HLZTexts(1), "130");
   EXPECT_EQ(hf.text2.text(), "Höhenlinienzahlen-Positionen editieren: Fertig.");
   // An edit that empties the text is rejected, the set unchanged.
-  const std::string now = toText();
+  const std::string now = posToText();
   hf.textWindowEdits.push_back("");
   SUBHlzPosEdit();
   EXPECT_EQ(hf.text2.text(), "Konvertierungsfehler beim Einlesen von HLZ-Positionen. Abbruch.");
-  EXPECT_EQ(toText(), now);
+  EXPECT_EQ(posToText(), now);
   // Closing without changes leaves a loaded set as it is.
   SUBHlzPosEdit();
-  EXPECT_EQ(toText(), now);
+  EXPECT_EQ(posToText(), now);
 }
 
 TEST_F(HlzPos, DeleteOnlyOnYesAndKeepsTheIntensities) {
   twoNumbers();
-  const std::string before = toText();
+  const std::string before = posToText();
   for (int answer : {platform::kIdNo, platform::kIdCancel}) {
     h->answerBox("Sicherheitsabfrage", answer);
     SUBHlzPosDelete();
-    EXPECT_EQ(toText(), before);
+    EXPECT_EQ(posToText(), before);
   }
   h->answerBox("Sicherheitsabfrage", platform::kIdYes);
   hf.text2.setText("");
@@ -472,7 +472,7 @@ TEST_F(HlzPos, DeleteOnlyOnYesAndKeepsTheIntensities) {
   EXPECT_EQ(HLZTexts.ubound(), 0);
   EXPECT_EQ(HLZDigitSet.ubound(), 0);
   EXPECT_EQ(HLZDigitSet(0).DigitBend.ubound(), 1);
-  const auto l = lines(toText());
+  const auto l = posLines(posToText());
   ASSERT_EQ(l.size(), 10u);
   EXPECT_EQ(l[0], "[RAF_Font_Name~~~~~~~~~~~]\t");
   EXPECT_EQ(l[1], "[RAF_Font_Size~~~~~~~~~~~]\t0000");
@@ -500,10 +500,10 @@ TEST_F(HlzPos, HelpShowsTheFourStepsInOrder) {
 TEST_F(HlzPos, StartUpStepAndBindings) {
   for (const DINIStepSlot& s : DINIStepSlots()) DINIRegisterStep(s.name, nullptr);
   letteringBindCommands();
-  addNumber(1, "1", {{1, 1, 0, 0}});
+  posAddNumber(1, "1", {{1, 1, 0, 0}});
   HLZPosHeader.RAF_Font_Size = 7;
   ASSERT_TRUE(DINIInitGlobals());
-  EXPECT_EQ(toText(), kNineLinesOfStart);
+  EXPECT_EQ(posToText(), kNineLinesOfStart);
   EXPECT_EQ(HLZDigitSet(0).DigitX.ubound(), 1);
   for (const char* key : {"HLZ-Setzen------", "HLZ-Posit-Testen", "HLZ-Posit-Sicher", "HLZ-Posit-Laden-",
                           "HLZ-Posit-Anzeig", "HLZ-Posit-Editie", "HLZ-Posit-Lösche", "HLZ-Posit-Hilfe-"})

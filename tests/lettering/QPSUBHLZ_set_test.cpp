@@ -25,7 +25,7 @@ struct Char {
   double rotation, bend;
 };
 
-void addNumber(int32_t value, const std::string& text, const std::vector<Char>& chars) {
+void hlzAddNumber(int32_t value, const std::string& text, const std::vector<Char>& chars) {
   const int32_t k = HLZDigitSet.ubound() + 1;
   HLZValues.v.resize(static_cast<size_t>(k) + 1);
   HLZTexts.v.resize(static_cast<size_t>(k) + 1);
@@ -44,7 +44,7 @@ void addNumber(int32_t value, const std::string& text, const std::vector<Char>& 
   HLZDigitSet.v.push_back(std::move(d));
 }
 
-bool same(const ImageMatrix& a, const ImageMatrix& b) {
+bool hlzSame(const ImageMatrix& a, const ImageMatrix& b) {
   return a.sameShape(b) && std::equal(a.data(), a.data() + a.size(), b.data());
 }
 
@@ -81,9 +81,9 @@ class HlzSet : public ::testing::Test {
   void TearDown() override { HFInstall(nullptr); }
 
   void threeNumbers(double bend) {
-    addNumber(1000000, "12", {{40, 40, 10, bend}, {52, 41, 12, bend}});
-    addNumber(1000000, "", {});
-    addNumber(500000, "7", {{120, 60, 200, -bend}});
+    hlzAddNumber(1000000, "12", {{40, 40, 10, bend}, {52, 41, 12, bend}});
+    hlzAddNumber(1000000, "", {});
+    hlzAddNumber(500000, "7", {{120, 60, 200, -bend}});
   }
 
   // What the setting should give: the same characters through SUBRafSet.
@@ -144,7 +144,7 @@ TEST_F(HlzSet, EmptySetRefusesWithBoxUnlessQuiet) {
   SUBHlzSet(RMMat[0], 0, kappa, -1);
   EXPECT_EQ(FIXErrCode, 143);
   EXPECT_EQ(h->boxes().size(), 1u);
-  EXPECT_TRUE(same(RMMat[0], before));
+  EXPECT_TRUE(hlzSame(RMMat[0], before));
   EXPECT_EQ(RMFileName[0], "<alt>");
 
   h->answerBox("Höhenlinienzahlensatz: Fehler", platform::kIdOK);
@@ -153,7 +153,7 @@ TEST_F(HlzSet, EmptySetRefusesWithBoxUnlessQuiet) {
   EXPECT_EQ(h->boxes().back().prompt,
             "Höhenlinienzahlensatz nich möglich: Keine Positionierungsrecords vorhanden. Erst ist Positionieren "
             "erforderlich!");
-  EXPECT_TRUE(same(RMMat[0], before));
+  EXPECT_TRUE(hlzSame(RMMat[0], before));
 }
 
 TEST_F(HlzSet, SetsEveryCharacterWithTheKappaScaledBend) {
@@ -187,7 +187,7 @@ TEST_F(HlzSet, SetsEveryCharacterWithTheKappaScaledBend) {
     EXPECT_EQ(RMHeader[0].RadWLev, 0);
     // The font fields come back normalised.
     EXPECT_EQ(HLZPosHeader.RAF_Font_Name, "D70-IVEDEVO");
-    EXPECT_TRUE(same(RMMat[0], expected(c.factor, c.limit, 1, false)));
+    EXPECT_TRUE(hlzSame(RMMat[0], expected(c.factor, c.limit, 1, false)));
     // The number set at intensity 500000 has half the grey of the others.
     float top1 = 0, top3 = 0;
     for (int y = 1; y <= 90; ++y)
@@ -206,7 +206,7 @@ TEST_F(HlzSet, TestImageHasTwoBandsAndTheIndexLabels) {
   EXPECT_EQ(RMHeader[0].ImgNofB.lo, 2);
   EXPECT_EQ(RMHeader[0].RadMode.str(), "XY      ");
   EXPECT_EQ(RMHeader[0].ImgDTyp.str(), "BYTE    ");
-  EXPECT_TRUE(same(RMMat[0], expected(1, 1e9, 2, true)));
+  EXPECT_TRUE(hlzSame(RMMat[0], expected(1, 1e9, 2, true)));
 }
 
 TEST_F(HlzSet, UnreadableOrHugeHeaderLeavesTheTargetUntouched) {
@@ -230,17 +230,17 @@ TEST_F(HlzSet, UnreadableOrHugeHeaderLeavesTheTargetUntouched) {
     int32_t kappa = 2;
     SUBHlzSet(RMMat[0], 0, kappa, 0);
     EXPECT_NE(FIXErrCode, 0);
-    EXPECT_TRUE(same(RMMat[0], before));
+    EXPECT_TRUE(hlzSame(RMMat[0], before));
     EXPECT_EQ(RMHeader[0], hb);
     EXPECT_EQ(RMFileName[0], "<alt>");
     SUBHlzTestSet(RMMat[0], 0);
     EXPECT_NE(FIXErrCode, 0);
-    EXPECT_TRUE(same(RMMat[0], before));
+    EXPECT_TRUE(hlzSame(RMMat[0], before));
   }
 }
 
 TEST_F(HlzSet, AbortInTheProgressPollEndsWithoutTheFinalText) {
-  for (int i = 0; i < 25; ++i) addNumber(1000000, "", {});
+  for (int i = 0; i < 25; ++i) hlzAddNumber(1000000, "", {});
   h->onDoEvents(1, [] { FIXAbortSignal = -1; });
   int32_t kappa = 2;
   SUBHlzSet(RMMat[0], 0, kappa, 0);
