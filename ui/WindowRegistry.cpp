@@ -17,6 +17,7 @@
 #include "script/ui/QFRTADIA.h"
 #include "script/ui/QFRTAHLT.h"
 #include "terrain/ui/QFDIACCT.h"
+#include "geometry/ui/QFDIASPL.h"
 #include "ui/HF.h"
 #include "ui/QFDIALD4.h"
 #include "ui/QFDIALI4.h"
@@ -175,6 +176,7 @@ const std::vector<WindowEntry>& WindowRegistry() {
       formEntry("QFRTAACK", QFRTAACKForm),
       {"QFRTADEB", []() -> QWidget* { return QFRTADEBForm.get(); }, [] { QFRTADEBUnload(); }},
       formEntry("QFDIACCT", QFDIACCTForm),
+      formEntry("QFDIASPL", QFDIASPLForm),
       {"QFSHODMP", []() -> QWidget* { return dumpWindowForEditing(); }, [] { QFSHODMPForm.unload(); }},
   };
   return windows;
