@@ -42,12 +42,6 @@ inline QRLTestMenuMemory QRLTestMenuKept;
 // replace it; the program's is DINIInitGlobals).
 inline bool (*QRLTestMenuReinit)() = nullptr;
 
-// Item 76's conversion of a script into a Basic string definition, source
-// and target in Windows-1252. The target is replaced only when complete.
-// FIXErrCode: 0 done, 38 source missing or unreadable, 39 target not
-// writable.
-void QRLRtaToBasicString(const std::string& source, const std::string& target);
-
 // ---- Hilfe -------------------------------------------------------------------------------------
 void QRLMenuHelp(int16_t& Index);
 

@@ -21,6 +21,7 @@
 #include "platform/locale.h"
 #include "plot/PLTLIB.h"
 #include "plot/QPSUBSVG.h"
+#include "script/RTABasicString.h"
 #include "script/RTAManual.h"
 
 namespace fs = std::filesystem;
@@ -374,6 +375,45 @@ TEST_F(CustomMenuTest, GlobeImportFailureLeavesAnOldTargetAlone) {
   h->cancelDialog();
   mnuGlobusBigImport_Click(20);
   EXPECT_EQ(status(), "Große Globen: Tiff-Erdkarte in Fixbild importieren abgebrochen");
+}
+
+// A 24-bit BMP of w x h grey pixels (value v), rows padded to 4 bytes.
+std::string tinyBmp(int w, int h, uint8_t v) {
+  const int row = (w * 3 + 3) / 4 * 4;
+  const uint32_t size = 54 + uint32_t(row * h);
+  std::string b(size, '\0');
+  auto put32 = [&b](size_t at, uint32_t x) {
+    for (int k = 0; k < 4; ++k) b[at + size_t(k)] = char((x >> (8 * k)) & 0xff);
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put32(2, size);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, uint32_t(w));
+  put32(22, uint32_t(h));
+  b[26] = 1;
+  b[28] = 24;
+  put32(34, uint32_t(row * h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w * 3; ++x) b[54 + size_t(y * row + x)] = char(v);
+  return b;
+}
+
+TEST_F(CustomMenuTest, GlobeImportGivesTheTargetTheWorldGeoreference) {
+  const std::string src = file("welt.bmp"), target = file("welt.fix");
+  writeAll(src, tinyBmp(8, 4, 90));
+  h->answerOpen(src).answerSave(target);
+  h->answerBox({"", "", platform::kIdOK, -1});
+  mnuGlobusBigImport_Click(10);
+  EXPECT_EQ(FIXErrCode, 0);
+  for (const auto& b : h->boxes()) EXPECT_NE(b.title, "Erdkarte importieren") << b.prompt;
+  FIXHeader got;
+  FIXHdrRead(got, target);
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(got.GeoSWPX, fixToCur(-180));
+  EXPECT_EQ(got.GeoNEPY, fixToCur(90));
+  EXPECT_EQ(got.GeoNUni.trimmed(), "DEGREE");
 }
 
 TEST_F(CustomMenuTest, GlobeExportFailureBox) {
