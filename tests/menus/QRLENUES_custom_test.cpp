@@ -640,6 +640,13 @@ TEST_F(CustomMenuTest, ScriptToBasicString) {
   EXPECT_EQ(FIXErrCode, 91);
 }
 
+TEST_F(CustomMenuTest, StlExportAsksItsOwnTarget) {
+  h->cancelDialog();
+  mnuTest_Click(79);
+  ASSERT_EQ(h->dialogs().size(), 1u);
+  EXPECT_TRUE(h->dialogs()[0].request.save);
+}
+
 TEST_F(CustomMenuTest, ReinitialisationAndGeneration) {
   static int16_t seen;
   QRLTestMenuReinit = [] {
