@@ -187,6 +187,12 @@ void tstScriptToBasic() {
       SUBDatSaveDialog("Basic-Programm", "Basic-Programme|*.bas|Textdateien|*.txt|Alle Dateien|*.*");
   if (FIXErrCode != 0) return;
   QRLRtaToBasicString(source, target);
+  if (FIXErrCode != 0) {
+    // A file that cannot be read or written ends the item with its reason.
+    std::string reason;
+    FIXDescErrorText(FIXErrCode, reason);
+    HFSStatus("RTA-Programm in Basic-Stringdefinition umwandeln: " + reason);
+  }
 }
 
 bool tstReinit() { return QRLTestMenuReinit ? QRLTestMenuReinit() : DINIInitGlobals(); }

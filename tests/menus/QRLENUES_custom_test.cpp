@@ -634,6 +634,10 @@ TEST_F(CustomMenuTest, ScriptToBasicString) {
   EXPECT_EQ(FIXErrCode, 0);
   static const char kBinary[] = "Dim r as String\r\nr = \"\"\r\nr = r & \"\0\x01\xff\" & vbCrLf\r\n";
   EXPECT_EQ(readAll(dst), std::string(kBinary, sizeof kBinary - 1));
+  // Through the menu, a missing source says why in the status line.
+  h->answerOpen(file("fehlt.rta")).answerSave(dst);
+  mnuTest_Click(76);
+  EXPECT_EQ(status().rfind("RTA-Programm in Basic-Stringdefinition umwandeln: Dateilänge 0", 0), 0u) << status();
   // A cancelled dialog ends the item.
   h->cancelDialog();
   mnuTest_Click(76);
