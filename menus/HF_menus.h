@@ -180,6 +180,9 @@ enum class HFMenuBody : uint8_t {
   // The cubic polynomial test window, shown modeless; the test menu's item
   // 61 reaches it.
   QFDIACCT,
+  // The Lagrange interpolation test window, shown modeless; the test menu's
+  // item 51 reaches it.
+  QFDIASPL,
   Count
 };
 

@@ -29,6 +29,7 @@
 #include "menus/HF_menus.h"
 #include "menus/QFPRINTE.h"
 #include "menus/QRLENUES.h"
+#include "menus/QRLENUES_custom.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/keys.h"
@@ -39,6 +40,7 @@
 #include "raster/QPSUBFFT.h"
 #include "raster/ui/QFSHOSTA.h"
 #include "geometry/ui/QFSHOGEO.h"
+#include "geometry/ui/QFDIASPL.h"
 #include "ui/QFDIACSC.h"
 #include "drawing/ui/QFDIABEZ.h"
 #include "drawing/ui/QFDIAPLT.h"
@@ -201,32 +203,18 @@ HF::HF() {
   HFMenuBodyOf(HFMenuBody::QFDIAISC).plain = QFDIAISCShow;
   HFMenuBodyOf(HFMenuBody::QFDIACSC).plain = QFDIACSCShow;
   HFMenuBodyOf(HFMenuBody::QFDIABEZ).plain = QFDIABEZShow;
-  // Of the test menu only the curve test window (71) is built so far.
-  HFMenuBodyOf(HFMenuBody::QRLMenuTest).indexed = [](int16_t& Index) {
-    if (Index == 71) HFMenuRun(HFMenuBody::QFDIABEZ);
-    else HFSStatus(HFMenuNotAvailableText(HFMenuBody::QRLMenuTest, Index));
-  };
   HFMenuBodyOf(HFMenuBody::QFDIAGSC).plain = QFDIAGSCShow;
   HFMenuBodyOf(HFMenuBody::QFDIACCT).plain = QFDIACCTShow;
   HFMenuBodyOf(HFMenuBody::QRLMenuRadiometricHeader).plain = QRLMenuRadiometricHeader;
   QRLENUESInstall();
+  QRLENUESCustomInstall();
+  HFMenuBodyOf(HFMenuBody::QFDIASPL).plain = QFDIASPLShow;
   QFSHOSTAShowHook = QFSHOSTAShow;
   QFSHOGEOInstall();
   QFDIAPLTInstall();
   HFMenuBodyOf(HFMenuBody::GeoPasspointDialogInit).plain = [] { QFSHOGEOForm.get()->GeoPasspointDialogInit(); };
   HFMenuBodyOf(HFMenuBody::GeoPassPointShowInit).plain = [] { QFSHOGEOForm.get()->GeoPassPointShowInit(); };
   SUBFftHelpHook = SUBFftHelp;
-  // The test menu's item 61 shows the cubic polynomial test window; every
-  // other item goes on to whatever test-menu body is set above.
-  {
-    HFMenuBodyEntry& test = HFMenuBodyOf(HFMenuBody::QRLMenuTest);
-    auto rest = test.indexed;
-    test.indexed = [rest](int16_t& Index) {
-      if (Index == 61) HFMenuRun(HFMenuBody::QFDIACCT);
-      else if (rest) rest(Index);
-      else HFSStatus(HFMenuNotAvailableText(HFMenuBody::QRLMenuTest, Index));
-    };
-  }
   HFInstall(this);
   MATStatusSink = &text2Sink_;
   MATProgressSink = &progressSink_;
@@ -722,6 +710,7 @@ void HF::Form_QueryUnload(int& Cancel, int /*UnloadMode*/) {
     else if (window == "QFRTADEB") QFRTADEBUnload();
     else if (window == "QFDIACCT") QFDIACCTUnload();
     else if (window == "QFDIAGLO") QFDIAGLOUnload();
+    else if (window == "QFDIASPL") QFDIASPLUnload();
     else if (const auto it = HFWindowUnloaders.find(window); it != HFWindowUnloaders.end()) it->second();
   };
   try {

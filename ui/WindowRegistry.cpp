@@ -21,6 +21,7 @@
 #include "script/ui/QFRTAHLT.h"
 #include "projection/ui/QFDIAGLO.h"
 #include "terrain/ui/QFDIACCT.h"
+#include "geometry/ui/QFDIASPL.h"
 #include "ui/HF.h"
 #include "ui/QFDIALD4.h"
 #include "ui/QFDIALI4.h"
@@ -189,6 +190,7 @@ const std::vector<WindowEntry>& WindowRegistry() {
       formEntry("QFDIAGLO", QFDIAGLOForm),
       formEntry("QFDIARAF", QFDIARAFForm),
       formEntry("QFDIAHLZ", QFDIAHLZForm),
+      formEntry("QFDIASPL", QFDIASPLForm),
       {"QFSHODMP", []() -> QWidget* { return dumpWindowForEditing(); }, [] { QFSHODMPForm.unload(); }},
   };
   return windows;

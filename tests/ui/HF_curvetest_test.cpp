@@ -1,9 +1,11 @@
-// The test menu's "Testdemo Bézierkurven und Ellipsenbögen" shows the curve
-// test window modeless; the main window's close unloads it.
+// The test menu's test windows (curves, cubic polynomials, Lagrange weights)
+// show modeless; the main window's close unloads them.
 #include <gtest/gtest.h>
 
 #include "HF_fixture.h"
 #include "drawing/ui/QFDIABEZ.h"
+#include "geometry/ui/QFDIASPL.h"
+#include "terrain/ui/QFDIACCT.h"
 #include "menus/HF_menus.h"
 
 namespace {
@@ -12,6 +14,8 @@ class HFCurveTest : public HFTest {
  protected:
   void TearDown() override {
     QFDIABEZUnload();
+    QFDIASPLUnload();
+    QFDIACCTUnload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     HFMenuBodyOf(HFMenuBody::QFDIABEZ).plain = nullptr;
     HFMenuBodyOf(HFMenuBody::QRLMenuTest).indexed = nullptr;
@@ -27,9 +31,27 @@ TEST_F(HFCurveTest, TestMenuItemShowsTheWindowModeless) {
   EXPECT_TRUE(bez->isVisible());
   EXPECT_FALSE(bez->isModal());
   EXPECT_EQ(w->Text2().text().find("noch nicht verfügbar"), std::string::npos);
-  // The other test items still say that they are not there yet.
-  mnuTest_Click(75);
-  EXPECT_EQ(w->Text2().text(), "Menüpunkt noch nicht verfügbar: QRLMenuTest(75).");
+  // The other test items reach the test menu's own body.
+  mnuTest_Click(31);
+  EXPECT_EQ(w->Text2().text(), "Abbruchsignal ausgeschaltet.");
+}
+
+TEST_F(HFCurveTest, TestMenuShowsTheOtherTestWindowsModeless) {
+  start();
+  mnuTest_Click(51);
+  ASSERT_TRUE(QFDIASPLForm.isLoaded());
+  EXPECT_TRUE(QFDIASPLForm.get()->isVisible());
+  EXPECT_FALSE(QFDIASPLForm.get()->isModal());
+  mnuTest_Click(61);
+  ASSERT_TRUE(QFDIACCTForm.isLoaded());
+  EXPECT_FALSE(QFDIACCTForm.get()->isModal());
+  // The main window's close unloads them.
+  GLBPixelsChanged = 0;
+  int cancel = 0;
+  w->Form_QueryUnload(cancel, 0);
+  EXPECT_FALSE(QFDIASPLForm.isLoaded());
+  EXPECT_FALSE(QFDIACCTForm.isLoaded());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(HFCurveTest, ClosingTheMainWindowUnloadsIt) {
