@@ -12,9 +12,11 @@
 #include "exchange/terrain/QPSUBEX2.h"
 #include "geometry/QPGEOPAS.h"
 #include "giant/GiantCommands.h"
+#include "giant/batch/QPSUBBAT.h"
 #include "giant/batch/BatchCommands.h"
 #include "help/QPSUBHLP.h"
 #include "lettering/LetteringCommands.h"
+#include "lettering/QPSUBHLZ.h"
 #include "lettering/ui/LetteringWindows.h"
 #include "matlib/commands/MatlibCommands.h"
 #include "menus/HF_menus.h"
@@ -57,6 +59,16 @@ int main(int argc, char** argv) {
   letteringWindowsSetUp();
   // The Extras menu's "Htx-Datei kompilieren".
   SUBHelpCompileHTXFileHook = &SUBHelpCompileHTXFile;
+  // Topojob's tile passes position and set contour numbers with the lettering
+  // library, which sits beside the batch library.
+  BATHlzPositionHook = [](ImageMatrix& m, int32_t store, int32_t p1, int32_t p2, int32_t p3, int32_t p4, double e1,
+                          double e2, double e3, double e4, bool noDisplay, bool quiet) {
+    SUBHlzPosition(m, store, p1, p2, p3, p4, e1, e2, e3, e4, noDisplay ? int16_t{-1} : int16_t{0},
+                   quiet ? int16_t{-1} : int16_t{0});
+  };
+  BATHlzSetHook = [](ImageMatrix& m, int32_t store, int32_t kappa, bool quiet) {
+    SUBHlzSet(m, store, kappa, quiet ? int16_t{-1} : int16_t{0});
+  };
   // The index lists' script transformation runs its program as a point
   // function assembled against the accumulator.
   SUBIdxListRttCallHook = [](QRLList<double>& in, QRLList<double>& out, const std::string& program, int32_t mode) {

@@ -14,6 +14,10 @@ using namespace pltdetail;
 namespace {
 constexpr double kPi = 3.14159265358979;
 constexpr double kTurn = 6.28318530717958;
+// Samples an oval may cost, and the count of rings beyond which the run of
+// rings outside the window is passed over instead of walked.
+constexpr double kOvalWorkBound = 134217728;  // 2^27
+constexpr double kManyRings = 4194304;       // 2^22
 
 std::string roundedText(double v) {
   char buf[64];
@@ -77,14 +81,51 @@ void plotOval(ImageMatrix& pixels, int32_t store, const QRLList<double>& m, doub
   const double dt = (1 / n) * kPi;
   auto inWindow = [&](double X, double Y) { return X > -15 && X < W + 16 && Y > -15 && Y < H + 16; };
 
-  if (zf(1) != -9999.0f && !display) {
-    // The image ellipse of the outermost ring: centre and semi-axes in pixels
-    // (the conversions are affine).
-    double cx = 0, cy = 0, ex = 0, ey = 0, fx = 0, fy = 0;
-    toImage(hdr, mx, my, cx, cy);
-    toImage(hdr, mx + 1, my, ex, fy);
-    toImage(hdr, mx, my + 1, fx, ey);
-    const double kx = std::fabs(ex - cx), ky = std::fabs(ey - cy);
+  // The image ellipse of the outermost ring: centre and semi-axes in pixels
+  // (the conversions are affine).
+  double cx = 0, cy = 0, ex = 0, ey = 0, fx = 0, fy = 0;
+  toImage(hdr, mx, my, cx, cy);
+  toImage(hdr, mx + 1, my, ex, fy);
+  toImage(hdr, mx, my + 1, fx, ey);
+  const double kx = std::fabs(ex - cx), ky = std::fabs(ey - cy);
+
+  // The walk grows with the radius: every ring is sampled with the outer
+  // ring's step, and the rings lie half a pixel apart. Only rings whose box
+  // meets the window and that do not enclose it can set pixels; beyond a
+  // bound on their samples the oval draws nothing (a radius of 1e300 would
+  // never end), and a run of rings far beyond the window is passed over.
+  const double perTurn = std::fabs(kTurn / dt) + 1;
+  const bool filling = zf(1) != -9999.0f && !display;
+  const double rs = -s / 2;
+  int64_t firstRing = 0, lastRing = -1;
+  bool jumped = false;
+  if (filling && h >= 0 && rs < 0) {
+    const double total = std::floor(h / -rs) + 1;
+    const double qk = std::fabs(q) * ky;
+    double hi = h, lo = 0;
+    if (kx > 0 && qk > 0 && std::isfinite(cx) && std::isfinite(cy)) {
+      const double ax = std::max(std::fabs(-16 - cx), std::fabs(W + 17 - cx));
+      const double ay = std::max(std::fabs(-16 - cy), std::fabs(H + 17 - cy));
+      hi = std::min(h, std::max((std::sqrt(2.0) * ax + 3) / kx, (std::sqrt(2.0) * ay + 3) / qk) - rs);
+      if (cx < -17) lo = std::max(lo, (-17 - cx) / kx);
+      if (cx > W + 18) lo = std::max(lo, (cx - W - 18) / kx);
+      if (cy < -17) lo = std::max(lo, (-17 - cy) / qk);
+      if (cy > H + 18) lo = std::max(lo, (cy - H - 18) / qk);
+      lo = std::max(0.0, lo + rs);
+    }
+    const double k0 = std::max(0.0, std::floor((h - hi) / -rs));
+    const double k1 = std::min(total - 1, std::ceil((h - lo) / -rs));
+    if (!(perTurn * (std::max(0.0, k1 - k0 + 1) + 1) <= kOvalWorkBound)) return;
+    if (total > kManyRings) {
+      jumped = true;
+      firstRing = static_cast<int64_t>(k0);
+      lastRing = static_cast<int64_t>(k1);
+    }
+  } else if (!(perTurn <= kOvalWorkBound)) {
+    return;
+  }
+
+  if (filling) {
     // Pixels set by the rings, one bit each over the outer ring's box within
     // the window, for the gap fill.
     const double Rx = std::fabs(h * kx), Ry = std::fabs(q * h * ky);
@@ -102,9 +143,13 @@ void plotOval(ImageMatrix& pixels, int32_t store, const QRLList<double>& m, doub
         hit.assign(static_cast<size_t>(gw * gh), false);
       }
     }
-    const double rs = -s / 2;
+    // Rings are counted from the outer one: ring k lies at h - k * s / 2 (a run
+    // of rings passed over starts the count there).
     bool ringsRan = false;
-    for (double rho = h; rs < 0 ? rho >= 0 : rho <= 0; rho += rs) {
+    int64_t ring = firstRing;
+    for (double rho = jumped ? h + static_cast<double>(firstRing) * rs : h;
+         jumped ? ring <= lastRing : (rs < 0 ? rho >= 0 : rho <= 0);
+         ++ring, rho = jumped ? h + static_cast<double>(ring) * rs : rho + rs) {
       ringsRan = true;
       // A ring that lies wholly beyond the window, or wholly around it, sets
       // nothing there: its samples are skipped.

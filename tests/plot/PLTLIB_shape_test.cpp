@@ -209,4 +209,25 @@ TEST_F(ShapeTest, RectangleColumnsAndRows) {
   EXPECT_EQ(drawn(), block(-14, 3, 75, 3));
 }
 
+
+// The walk grows with the radius: a disc larger than the window that covers
+// it fills it all, rings far outside are passed over, and a radius beyond the
+// work bound draws nothing instead of running for ever.
+TEST_F(ShapeTest, HugeRadiiEndAndLargeDiscsStillFill) {
+  PLTPlotCircle(RMMat[0], 0, P(30, 30), 2000, Z(-9999, 1), Z(1, 1));
+  EXPECT_EQ(drawn(), block(-14, -14, 75, 75));  // the whole drawing window around the 60 x 60 image
+  clear();
+  // Centre far to the left: the rings crossing the window are drawn and
+  // nothing else, as a circle of the same rings near the window would.
+  PLTPlotCircle(RMMat[0], 0, P(-3000, 30), 3030, Z(1, 1), Z(1, 1));
+  const PixSet far = drawn();
+  EXPECT_TRUE(far.count({0, 30}));
+  EXPECT_FALSE(far.count({40, 30}));
+  clear();
+  for (double r : {1e300, 1e12, 1e7}) {
+    PLTPlotCircle(RMMat[0], 0, P(30, 30), r, Z(1, 1), Z(1, 1));
+    PLTPlotEllipse(RMMat[0], 0, P(30, 30), r, 2 * r, Z(1, 1), Z(-9999, 1));
+    EXPECT_TRUE(drawn().empty()) << r;
+  }
+}
 }  // namespace
