@@ -57,7 +57,7 @@ class HFServices {
   virtual std::string LabelFontName(bool monoSpaced) const = 0;
   // Runs the main window's closing sequence and ends the program.
   virtual void Unload() = 0;
-  // Mouse pointer of the main picture: 0 default, 2 cross.
+  // Mouse pointer of the main picture: 0 default, 2 cross, 15 four-way arrow.
   virtual void SetPictureMousePointer(int16_t shape) { (void)shape; }
   // Outer geometry of the main window in twips: left, top, width, height.
   virtual std::array<int32_t, 4> OuterGeometryTwips() const { return {0, 0, 0, 0}; }
@@ -65,6 +65,12 @@ class HFServices {
   virtual void TakeFocus() {}
   // Hides or shows the progress bar (the contour-number search hides it while it runs).
   virtual void SetProgressBarVisible(bool visible) { (void)visible; }
+  // Opens a popup menu of the main window (e.g. "mnuPasspunktPopup") at the
+  // mouse; returns after the chosen item's handler ran.
+  virtual void PopupMenu(const std::string& name) { (void)name; }
+  // Moves the view: the picture is recentred on its centre plus (dx, dy)
+  // image pixels and store 0 shown anew.
+  virtual void PICPan(int32_t dx, int32_t dy) { (void)dx, (void)dy; }
 
   // ---- options window QFSHOOPT --------------------------------------------------
   // Sets spin control UpDown<k> (k 1..13); the window writes the value into
@@ -190,6 +196,8 @@ class HFHeadless : public HFServices {
     progressBarVisible = visible;
     progressBarVisibility.push_back(visible);
   }
+  void PopupMenu(const std::string& name) override { popupMenus.push_back(name); }
+  void PICPan(int32_t dx, int32_t dy) override { pans.emplace_back(dx, dy); }
   void SetUpDown(int k, int32_t value) override;
   void SUBOptSetGeoTarMod(int32_t& i) override;
   void TextWindowUnload() override { textWindow = TextWindowState{}; ++textWindowUnloads; }
@@ -232,6 +240,8 @@ class HFHeadless : public HFServices {
   int focusTakes = 0;
   bool progressBarVisible = true;
   std::vector<bool> progressBarVisibility;  // every change, in order
+  std::vector<std::string> popupMenus;
+  std::vector<std::pair<int32_t, int32_t>> pans;
   std::array<int32_t, 14> upDown{};  // 1..13
   std::vector<std::pair<int, int32_t>> upDownWrites;
   TextWindowState textWindow;

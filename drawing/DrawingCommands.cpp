@@ -4,8 +4,10 @@
 #include "core/QDINIQRL.h"
 #include "core/QMSQUEEZ.h"
 #include "drawing/QFDIAPLT_palette.h"
+#include "drawing/QPSUBHFM.h"
 
 void drawingBindCommands() {
   DINIRegisterStep("PLTPaletteState", &PLTPaletteState);
+  SUBHfmInstall();
   CMDBind("Zeichenwerkzeuge", [](CMDParams&) { ZeichenwerkzeugDialogInit(); });
 }

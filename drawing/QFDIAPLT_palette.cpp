@@ -9,6 +9,7 @@
 #include "core/QDGLOBAL.h"
 #include "core/QDINIQRL.h"
 #include "core/QRLLIB.h"
+#include "drawing/QPSUBHFM.h"
 #include "fixlib/FIXLIB.h"
 #include "matlib/MATLIB.h"
 #include "platform/keys.h"
@@ -94,6 +95,16 @@ void pltRelayout(int16_t Index) {
   PLTRelayoutRequest = 0;
 }
 
+void pltUndoState() {
+  if (static_cast<int64_t>(PLTUndoCount) < static_cast<int64_t>(PLTUndoLength) - 20) {
+    PLTPalette.UndoEnabled = true;
+    PLTPalette.UndoPointer = std::to_string(PLTUndoCount);
+  } else {
+    PLTPalette.UndoEnabled = false;
+    PLTPalette.UndoPointer = "Undo-Überlauf";
+  }
+}
+
 void pltBuild(int16_t Index) {
   // 1, 2
   pltShowSizesAtLeastOne();
@@ -103,13 +114,7 @@ void pltBuild(int16_t Index) {
   }
   // 3
   if (Index != -1) {
-    if (static_cast<int64_t>(PLTUndoCount) < static_cast<int64_t>(PLTUndoLength) - 20) {
-      PLTPalette.UndoEnabled = true;
-      PLTPalette.UndoPointer = std::to_string(PLTUndoCount);
-    } else {
-      PLTPalette.UndoEnabled = false;
-      PLTPalette.UndoPointer = "Undo-Überlauf";
-    }
+    pltUndoState();
     PLTPalette.TxtToolNote = PLTToolCurrentHelp;
     PLTPalette.Caption = PLTToolCurrentName;
     if (PLTRelayoutRequest == -1) pltRelayout(Index);
@@ -187,7 +192,13 @@ bool PLTControlShown(const std::string& name) {
   return it == PLTPalette.ControlShown.end() || it->second;
 }
 
+void PLTPaletteShowUndoState() {
+  pltUndoState();
+  pltRender();
+}
+
 void PLTPaletteState() {
+  SUBHfmState();
   PLTViewTool = 0;
   PLTFillMode = 0;
   PLTPaletteActive = PLTRedrawRequest = PLTRelayoutRequest = PLTColorChanged = PLTRememberColor = 0;

@@ -147,5 +147,9 @@ std::string PLTPaletteSettingsText();
 // there or equals store 0's black or white level in every band.
 void PLTRememberDrawColor();
 
-// The start-up step "PLTPaletteState".
+// The undo state: button 998 and UndoPointer as the record's row count
+// allows, shown at once.
+void PLTPaletteShowUndoState();
+
+// The start-up step "PLTPaletteState" (with the mouse handlers' start values).
 void PLTPaletteState();

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -43,6 +45,7 @@
 #include "geometry/ui/QFDIASPL.h"
 #include "ui/QFDIACSC.h"
 #include "drawing/ui/QFDIABEZ.h"
+#include "drawing/QPSUBHFM.h"
 #include "drawing/ui/QFDIAPLT.h"
 #include "ui/QFDIAGSC.h"
 #include "ui/QFDIAISC.h"
@@ -212,6 +215,9 @@ HF::HF() {
   QFSHOSTAShowHook = QFSHOSTAShow;
   QFSHOGEOInstall();
   QFDIAPLTInstall();
+  SUBHfmTouchedHook = [](const std::string& text) {
+    if (QFSHOGEOForm.isLoaded() && QFSHOGEOForm.get()->Touched) QFSHOGEOForm.get()->Touched->setText(qs(text));
+  };
   HFMenuBodyOf(HFMenuBody::GeoPasspointDialogInit).plain = [] { QFSHOGEOForm.get()->GeoPasspointDialogInit(); };
   HFMenuBodyOf(HFMenuBody::GeoPassPointShowInit).plain = [] { QFSHOGEOForm.get()->GeoPassPointShowInit(); };
   SUBFftHelpHook = SUBFftHelp;
@@ -668,7 +674,25 @@ std::string HF::LabelFontName(bool monoSpaced) const {
 void HF::Unload() { close(); }
 
 void HF::SetPictureMousePointer(int16_t shape) {
-  if (Picture1) Picture1->setCursor(shape == 2 ? Qt::CrossCursor : Qt::ArrowCursor);
+  if (Picture1)
+    Picture1->setCursor(shape == 2 ? Qt::CrossCursor : shape == 15 ? Qt::SizeAllCursor : Qt::ArrowCursor);
+}
+
+void HF::PopupMenu(const std::string& name) {
+  QMenu* menu = HFMenuPopup(*this, name);
+  if (!menu) return;
+  if (ShowPopup)
+    ShowPopup(menu);
+  else
+    menu->exec(QCursor::pos());
+}
+
+void HF::PICPan(int32_t dx, int32_t dy) {
+  PICRecentreX = PICCentreX + dx;
+  PICRecentreY = PICCentreY + dy;
+  PICRecentreFlag = -1;
+  int32_t store = 0;
+  PICShoStore(store, false);
 }
 
 std::array<int32_t, 4> HF::OuterGeometryTwips() const {

@@ -189,6 +189,8 @@ class HF : public QMainWindow, public HFServices {
   std::array<int32_t, 4> OuterGeometryTwips() const override;
   void TakeFocus() override;
   void SetProgressBarVisible(bool visible) override;
+  void PopupMenu(const std::string& name) override;
+  void PICPan(int32_t dx, int32_t dy) override;
   void SetUpDown(int k, int32_t value) override;
   void SUBOptSetGeoTarMod(int32_t& i) override;
   void TextWindowUnload() override;

@@ -241,7 +241,6 @@ QWidget* QFDIAPLT::controlByName(const char* name) const {
 void QFDIAPLT::render() {
   const PLTPaletteView& v = PLTPalette;
   setWindowTitle(qs(v.Caption));
-  move(v.Left, v.Top);
   TxtToolNote->setPlainText(qs(v.TxtToolNote));
   UndoPointer->setText(qs(v.UndoPointer));
   UndoPointer->setToolTip(qs(v.UndoPointerTip));
@@ -288,6 +287,8 @@ void QFDIAPLT::PräZeichenfarbe_Click(int Index) {
 
 void QFDIAPLT::Form_Load() {
   pltTrap([] { PLTPaletteLoad(); });
+  // Placed once at loading; the user may move it afterwards.
+  move(PLTPalette.Left, PLTPalette.Top);
   render();
 }
 
