@@ -502,7 +502,7 @@ TEST_F(VpaTest, BadInputTable) {
   const uint8_t r = plotFile(file("boese.vpa", all));
   EXPECT_TRUE(r == 0 || r == 86) << int(r);
   EXPECT_EQ(VPALineNumber, static_cast<int32_t>(lines.size()));
-#ifdef NDEBUG
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)  // the optimised build; sanitizers add their own overhead
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   EXPECT_LT(u.ru_maxrss / 1024, 512) << "peak resident memory in MB";
