@@ -1,0 +1,329 @@
+// Large globes: the large-file translator LX, the generator image and the
+// runs over all sectors and pages.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "projection/QPSUBGLO.h"
+#include "projection/QPSUBRTT_large.h"
+#include "projection/QPSUBRTT_vector.h"
+#include "rtt_fixture.h"
+#include "script/RTAProcessor.h"
+
+namespace {
+
+using platform::kIdOK;
+
+class GloBigTest : public RttTest {
+ protected:
+  void SetUp() override {
+    RttTest::SetUp();
+    n = 24;
+    m = 4;
+    EvenMode = 0;
+    Radius = 100;
+    dpi = 100;
+    Lambda0 = 0;
+    s1r = s1l = 2;
+    s2 = 1;
+    s3 = 5;
+    SUBGloCalcScale(Radius, dpi, Scale, Scale254);
+    SUBGloCalcImageSize(n, m, Radius, dpi, s1r, s1l, s2, s3, ImageX, ImageY);
+    for (auto& g : GTMounted) g = 0;
+  }
+  void TearDown() override {
+    FIXFilCloseAll();
+    RttTest::TearDown();
+  }
+  std::string bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  // A Fix file of W x H x B values v(x, y, b) (image proper) in the given type.
+  std::string fixFile(const std::string& name, FIXHeader h, const std::function<float(int64_t, int64_t, int64_t)>& v) {
+    ImageMatrix mat;
+    mat.redimImage(h.ImgXXXX.lo, h.ImgYYYY.lo, h.ImgNofB.lo);
+    for (int64_t b = 1; b <= mat.bhi(); ++b)
+      for (int64_t y = 1; y <= h.ImgYYYY.lo; ++y)
+        for (int64_t x = 1; x <= h.ImgXXXX.lo; ++x) mat.at(x, y, b) = v(x, y, b);
+    const std::string path = (dir / name).string();
+    FIXMatWrite(h, mat, path);
+    EXPECT_EQ(FIXErrCode, 0) << name;
+    return path;
+  }
+  static FIXHeader typed(FIXHeader h, const char* type) {
+    h.ImgDTyp = FixStr<8>(type);
+    return h;
+  }
+  // A world map of bytes (value 10 * column + row, banded) on the whole earth.
+  std::string worldMap(const std::string& name, int32_t W, int32_t H, uint8_t B = 1) {
+    return fixFile(name, typed(header(W, H, B, "DEGREE", -180, -90, 180, 90), "BYTE"),
+                   [](int64_t x, int64_t y, int64_t b) { return float((7 * x + 3 * y + 50 * b) % 256); });
+  }
+};
+
+// ---- LX -------------------------------------------------------------------------------------
+
+TEST_F(GloBigTest, LxNearestEqualsTheInMemoryTranslator) {
+  const int32_t W = 40, H = 21, VX = 30, VY = 17;
+  const std::string map = worldMap("map.fix", W, H, 2);
+  // Positions over the whole earth and beyond, halves included.
+  auto lon = [](int64_t x, int64_t y) { return float(-200 + 13.5 * x + 0.25 * y); };
+  auto lat = [](int64_t x, int64_t y) { return float(-100 + 12 * y - 0.5 * x); };
+  FIXHeader vh = header(VX, VY, 2, "M", 1000, 2000, 30000, 18000);
+  RTTVectorFields(vh);
+  const std::string vec = fixFile("vec.fix", vh, [&](int64_t x, int64_t y, int64_t b) {
+    return b == 1 ? lon(x, y) : lat(x, y);
+  });
+  for (const double offset : {0.0, 190.0}) {
+    const std::string target = (dir / "t.fix").string();
+    int32_t mode = -3;
+    double off = offset;
+    SUBRttTranslatorLarge(map, vec, target, mode, off);
+    ASSERT_EQ(FIXErrCode, 0) << status();
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(status(), "Projection engine/Großbild-Translator: Fertig.");
+    FIXHeader th;
+    ImageMatrix tm;
+    FIXMatRead(th, tm, target);
+    ASSERT_EQ(FIXErrCode, 0);
+    EXPECT_EQ(th.ImgXXXX.lo, VX);
+    EXPECT_EQ(th.ImgDTyp.trimmed(), "BYTE");
+    EXPECT_EQ(th.GeoSWPX, vh.GeoSWPX);
+    EXPECT_EQ(th.GeoNUni, vh.GeoNUni);
+    EXPECT_EQ(th.ImgNofB.lo, 2);
+    // L on the same data in memory.
+    FIXHeader mh;
+    ImageMatrix mm;
+    FIXMatRead(mh, mm, map);
+    RMMat[4] = mm;
+    RMHeader[4] = mh;
+    RMOccupied[4] = -1;
+    FIXHeader vmh;
+    ImageMatrix vm;
+    FIXMatRead(vmh, vm, vec);
+    RMMat[8] = vm;
+    RMHeader[8] = vmh;
+    RMOccupied[8] = -1;
+    int32_t lmode = 1;
+    double loff = offset;
+    SUBRttTranslator(RMMat[4], 4, RMMat[8], 8, RMMat[0], 0, lmode, loff);
+    ASSERT_EQ(FIXErrCode, 0);
+    int fetched = 0;
+    for (int64_t b = 1; b <= 2; ++b)
+      for (int64_t y = 1; y <= VY; ++y)
+        for (int64_t x = 1; x <= VX; ++x) {
+          const float l = RMMat[0].at(x, y, b);
+          ASSERT_EQ(tm.at(x, y, b), l == -9999.0f ? 0.0f : l) << x << " " << y << " " << b << " offset " << offset;
+          fetched += l != -9999.0f;
+        }
+    EXPECT_GT(fetched, 100);
+  }
+  EXPECT_EQ(hf.text1.log.back(), "");
+}
+
+TEST_F(GloBigTest, LxClampsLabelsAndChecks) {
+  const std::string map = worldMap("map.fix", 20, 10);
+  FIXHeader vh = header(6, 21, 2, "M", 1, 1, 6, 21);
+  RTTVectorFields(vh);
+  const std::string vec =
+      fixFile("vec.fix", vh, [](int64_t x, int64_t y, int64_t b) { return b == 1 ? 10.f * x : 4.f * y - 40; });
+  const std::string target = (dir / "t.fix").string();
+  const struct {
+    int32_t mode, modeOut;
+    double offset, offsetOut;
+  } clamps[] = {{-3, 1, -1, 0}, {7, 4, 361, 360}, {2, 2, 45, 45}};
+  for (const auto& c : clamps) {
+    int32_t mode = c.mode;
+    double off = c.offset;
+    SUBRttTranslatorLarge(map, vec, target, mode, off, "", "Sector 2/4");
+    ASSERT_EQ(FIXErrCode, 0);
+    EXPECT_EQ(mode, c.modeOut);
+    EXPECT_EQ(off, c.offsetOut);
+  }
+  EXPECT_EQ(std::vector<std::string>(hf.text1.log.begin(), hf.text1.log.begin() + 4),
+            (std::vector<std::string>{"SECTOR 2/4 OPEN", "SECTOR 2/4 INIT ", "SECTOR 2/4 TRANSLATE", ""}));
+  EXPECT_TRUE(logged("Projection engine LX, bikubische Splines: Adresse 20"));
+
+  // Two vector images of unequal size: box, 54, no target.
+  FIXHeader one = header(6, 6, 1, "M", 1, 1, 6, 6);
+  const std::string y6 = fixFile("y6.fix", one, [](int64_t, int64_t, int64_t) { return 1.f; });
+  FIXHeader x5 = header(6, 5, 1, "M", 1, 1, 6, 5);
+  const std::string x6 = fixFile("x5.fix", x5, [](int64_t, int64_t, int64_t) { return 1.f; });
+  const std::string none = (dir / "none.fix").string();
+  h->answerBox("", kIdOK);
+  int32_t mode = 1;
+  double off = 0;
+  SUBRttTranslatorLarge(map, x6, none, mode, off, y6);
+  EXPECT_EQ(FIXErrCode, 54);
+  EXPECT_EQ(h->boxes().back().prompt, "Projection engine/Großbild-Translator: 2 Vektorenbilder ungleich groß. Abbruch.");
+  EXPECT_FALSE(std::filesystem::exists(none));
+  // One band only.
+  h->answerBox("", kIdOK);
+  SUBRttTranslatorLarge(map, x6, none, mode, off);
+  EXPECT_EQ(FIXErrCode, 54);
+  EXPECT_EQ(h->boxes().back().prompt,
+            "Projection engine/Großbild-Translator: Vektorenbild mit weniger als 2 Bändern. Abbruch.");
+  // A missing source: the first text with the library's code.
+  SUBRttTranslatorLarge((dir / "fehlt.fix").string(), vec, none, mode, off);
+  EXPECT_NE(FIXErrCode, 0);
+  EXPECT_EQ(status(), "Fehler bei Öffnen des Quellbildes, Code " + std::to_string(FIXErrCode));
+  // The target the same file as the source: refused before anything is created.
+  const std::string before = bytes(map);
+  SUBRttTranslatorLarge(map, vec, map, mode, off);
+  EXPECT_EQ(FIXErrCode, 13);
+  EXPECT_EQ(status(), "Fehler bei Anlegen des Zielbildes, Code 13");
+  EXPECT_EQ(bytes(map), before);
+}
+
+TEST_F(GloBigTest, LxTwoImagesAndInterpolation) {
+  const std::string map = worldMap("map.fix", 37, 19);
+  FIXHeader xh = header(8, 6, 1, "M", 1, 1, 8, 6);
+  const std::string vx = fixFile("x.fix", xh, [](int64_t x, int64_t y, int64_t) { return float(-170 + 40 * x + y); });
+  const std::string vy = fixFile("y.fix", xh, [](int64_t x, int64_t y, int64_t) { return float(-80 + 25 * y + x); });
+  FIXHeader bh = header(8, 6, 2, "M", 1, 1, 8, 6);
+  RTTVectorFields(bh);
+  const std::string vb = fixFile("xy.fix", bh, [](int64_t x, int64_t y, int64_t b) {
+    return b == 1 ? float(-170 + 40 * x + y) : float(-80 + 25 * y + x);
+  });
+  for (int32_t mode : {1, 3}) {
+    int32_t m1 = mode, m2 = mode;
+    double o1 = 0, o2 = 0;
+    SUBRttTranslatorLarge(map, vx, (dir / "a.fix").string(), m1, o1, vy);
+    ASSERT_EQ(FIXErrCode, 0);
+    SUBRttTranslatorLarge(map, vb, (dir / "b.fix").string(), m2, o2);
+    ASSERT_EQ(FIXErrCode, 0);
+    // Same pixels; only the header's band count differs from the vector images.
+    EXPECT_EQ(bytes((dir / "a.fix").string()).substr(512), bytes((dir / "b.fix").string()).substr(512)) << mode;
+  }
+}
+
+// ---- the generator image -------------------------------------------------------------------
+
+TEST_F(GloBigTest, GeneratorImage) {
+  ASSERT_EQ(ImageX, 776);
+  ASSERT_EQ(ImageY, 1276);
+  const std::string a = (dir / "gen0.fix").string(), b = (dir / "gen45.fix").string();
+  SUBGloBigGenerate(a);
+  ASSERT_EQ(FIXErrCode, 0) << status();
+  EXPECT_EQ(status(), "Globussegment-Generator: Generatorbilddatei " + a + " erzeugt. Ohne Fehler beendet.");
+  EXPECT_EQ(hf.text1.text(), "LINE 1276/1276 GENERATED ...");
+  Lambda0 = 45;
+  SUBGloBigGenerate(b);
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(bytes(a), bytes(b));
+  FIXHeader gh;
+  ImageMatrix g;
+  FIXMatRead(gh, g, a);
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(gh.ImgXXXX.lo, 776);
+  EXPECT_EQ(gh.ImgNofB.lo, 2);
+  EXPECT_EQ(gh.ImgDTyp.trimmed(), "SINGLE");
+  EXPECT_EQ(gh.ComNote.trimmed(), "Quorel Projection Generator Image");
+  EXPECT_EQ(fixCur(gh.RadBLev), -180);
+  EXPECT_EQ(fixCur(gh.RadWLev), 180);
+  EXPECT_EQ(fixCur(gh.GeoSWPX), 2.54);
+  EXPECT_EQ(fixCur(gh.GeoSWPY), 2.54);
+  EXPECT_EQ(fixCur(gh.GeoNEPX), 1971.04);
+  EXPECT_EQ(fixCur(gh.GeoNEPY), 3241.04);
+  // The values are the gore script's (central meridian 0) at the pixel numbers.
+  int outside = 0;
+  for (int64_t y = 1; y <= 1276; y += 25)
+    for (int64_t x = 1; x <= 776; x += 15) {
+      RTASymbols[size_t(RTAInputIndex[0])].Value = double(x);
+      RTASymbols[size_t(RTAInputIndex[1])].Value = double(y);
+      RTAProcessor();
+      ASSERT_EQ(g.at(x, y, 1), float(RTASymbols[size_t(RTAOutputIndex[0])].Value)) << x << " " << y;
+      ASSERT_EQ(g.at(x, y, 2), float(RTASymbols[size_t(RTAOutputIndex[1])].Value)) << x << " " << y;
+      outside += g.at(x, y, 1) == -9999.0f;
+    }
+  EXPECT_GT(outside, 10);
+  EXPECT_EQ(g.at(1, 1, 1), -9999.0f);
+}
+
+TEST_F(GloBigTest, GeneratorSizeChecks) {
+  ImageX = 0;
+  h->answerBox("Globussegment-Transformator", kIdOK);
+  SUBGloBigGenerate((dir / "g.fix").string());
+  EXPECT_EQ(FIXErrCode, 15);
+  EXPECT_EQ(h->boxes().back().prompt, "Zielbild zu klein. Einstellungen bitte erst richtig einstellen.");
+  ImageX = 20000;
+  ImageY = 12801;
+  h->answerBox("Globussegment-Transformator", kIdOK);
+  SUBGloBigGenerate((dir / "g.fix").string());
+  EXPECT_EQ(FIXErrCode, 74);
+  EXPECT_EQ(h->boxes().back().prompt, "Zielbild hat mehr als 256 Megapixel. Das ist zu groß. Globusdurchmesser oder "
+                                      "Auflösung bitte kleiner einstellen.");
+  EXPECT_FALSE(std::filesystem::exists(dir / "g.fix"));
+}
+
+// ---- all sectors and pages -------------------------------------------------------------------
+
+TEST_F(GloBigTest, TranslateAllAndExportAll) {
+  // A small globe: 12 gores in 3 sectors.
+  n = 12;
+  m = 3;
+  Radius = 10;
+  dpi = 40;
+  s1r = s1l = s2 = s3 = 0;
+  SUBGloCalcScale(Radius, dpi, Scale, Scale254);
+  SUBGloCalcImageSize(n, m, Radius, dpi, s1r, s1l, s2, s3, ImageX, ImageY);
+  const std::string gen = (dir / "gen.fix").string();
+  SUBGloBigGenerate(gen);
+  ASSERT_EQ(FIXErrCode, 0);
+  for (int i = 1; i <= 3; ++i) worldMap("earth_$000" + std::to_string(i) + ".fix", 73, 37);
+  int32_t mode = 1;
+  hf.text1.log.clear();
+  SUBGloBigTranslateAll((dir / "earth_$0002.fix").string(), gen, (dir / "sheet.fix").string(), mode);
+  ASSERT_EQ(FIXErrCode, 0) << status();
+  EXPECT_EQ(status(), "Globussegment-Komplett-Translator: Ohne Fehler beendet.");
+  for (int i = 1; i <= 3; ++i) {
+    const std::string page = (dir / ("sheet_s000" + std::to_string(i) + ".fix")).string();
+    FIXHeader ph;
+    FIXHdrRead(ph, page);
+    EXPECT_EQ(FIXErrCode, 0) << page;
+    EXPECT_EQ(ph.ImgXXXX.lo, ImageX);
+    EXPECT_EQ(std::count(hf.text1.log.begin(), hf.text1.log.end(), "SECTOR " + std::to_string(i) + "/3 TRANSLATE"), 1);
+  }
+  // Name checks.
+  const struct {
+    const char* name;
+    const char* text;
+  } bad[] = {{"ab_$1.fix", "Der Dateiname des Master-Sektors ab_$1 ist kürzer, als 6 Zeichen. Abbruch."},
+             {"earth_x0001.fix",
+              "Im Dateinamen des Master-Sektors earth_x0001 ist kein Sektorsuffix (etwa _$0001) erkennbar. Abbruch."}};
+  for (const auto& c : bad) {
+    h->answerBox("Große Globen: Alle Sektoren projizieren", kIdOK);
+    SUBGloBigTranslateAll(c.name, gen, "x.fix", mode);
+    EXPECT_EQ(FIXErrCode, 71);
+    EXPECT_EQ(h->boxes().back().prompt, c.text);
+  }
+  h->answerBox("Große Globen: Alle Sektoren projizieren", kIdOK);
+  SUBGloBigTranslateAll("keinpunkt", gen, "x.fix", mode);
+  EXPECT_EQ(h->boxes().back().prompt, "Der Dateiname des Master-Sektors  ist kürzer, als 6 Zeichen. Abbruch.");
+
+  // Export: "S" accepted, BMP and tiff, png exports nothing.
+  for (const char* type : {"BMP", "tiff"}) {
+    SUBGloBigExportAll((dir / "sheet_S0001.fix").string(), type);
+    ASSERT_EQ(FIXErrCode, 0) << status();
+    EXPECT_EQ(status(), "Globussegment-Komplett-Exportfunktion: Ohne Fehler beendet.");
+  }
+  hf.text1.log.clear();
+  SUBGloBigExportAll((dir / "sheet_s0001.fix").string(), "png");
+  EXPECT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(hf.text1.log, (std::vector<std::string>{"EXPORT 1/3", "EXPORT 2/3", "EXPORT 3/3"}));
+  for (int i = 1; i <= 3; ++i)
+    for (const char* ext : {"bmp", "tif"}) {
+      const std::string f = (dir / ("sheet_s000" + std::to_string(i) + "." + ext)).string();
+      ASSERT_TRUE(std::filesystem::exists(f)) << f;
+      const std::string out = python("from osgeo import gdal\nd = gdal.Open('" + f + "')\nprint(d.RasterXSize, d.RasterYSize)\n");
+      EXPECT_EQ(out, std::to_string(ImageX) + " " + std::to_string(ImageY) + "\n") << f;
+    }
+  EXPECT_FALSE(std::filesystem::exists(dir / "sheet_s0001.png"));
+}
+
+}  // namespace
