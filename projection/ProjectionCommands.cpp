@@ -49,6 +49,12 @@ void projectionBindCommands() {
     double offset = 0;
     SUBRttTranslatorLarge(p.StrPar1, p.StrPar2, CMDExtraStr1, p.IntPar1, offset, CMDExtraStr2);
   });
+  CMDBind("RTA-DirTransl/Gr", [](CMDParams& p) {
+    SUBRttDirectTranslatorLarge(p.StrPar1, p.StrPar2, CMDExtraStr1, CMDExtraStr2, p.IntPar1, 0.0);
+  });
+  CMDBind("RTA-DirTransl/Zw", [](CMDParams& p) {
+    SUBRttDirectTranslatorLarge(p.StrPar1, p.StrPar2, CMDExtraStr1, CMDExtraStr3, p.IntPar1, 0.0, CMDExtraStr2);
+  });
   // Globe gores.
   DINIRegisterStep("SUBGloCalcScale", &SUBGloStartupScale);
   DINIRegisterStep("SUBGloCalcImageSize", &SUBGloStartupImageSize);

@@ -14,5 +14,14 @@ void SUBRttTranslatorLarge(const std::string& SourceFile, const std::string& Vec
                            const std::string& TargetFile, int32_t& Mode, double& Offset,
                            const std::string& VectorFile2 = {}, const std::string& TaskLabel = {});
 
+// FX: carries every pixel of SourceFile through the forward vector image
+// VectorFile1 (target map coordinates, or x with VectorFile2's y; one vector
+// pixel per source pixel, -9999 none) onto the nearest pixel of a target of
+// GeometryFile's size and georeference, built as bytes and written to
+// TargetFile; a later pixel wins. The integer and the real are not used.
+void SUBRttDirectTranslatorLarge(const std::string& SourceFile, const std::string& GeometryFile,
+                                 const std::string& VectorFile1, const std::string& TargetFile, int32_t Unused1,
+                                 double Unused2, const std::string& VectorFile2 = {});
+
 // True when both names lead to the same existing file (device and inode).
 bool RTTSameFile(const std::string& A, const std::string& B);

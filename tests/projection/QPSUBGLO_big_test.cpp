@@ -327,3 +327,109 @@ TEST_F(GloBigTest, TranslateAllAndExportAll) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- FX -------------------------------------------------------------------------------------
+
+TEST_F(GloBigTest, FxEqualsANumpyScatter) {
+  const int32_t SW = 14, SH = 9, TW = 10, TH = 7;
+  auto value = [](int64_t x, int64_t y, int64_t b) { return float((x * 17 + y * 5 + b * 60) % 250) + 0.5f; };
+  const std::string src = fixFile("src.fix", header(SW, SH, 2, "M", 1, 1, SW, SH), value);
+  const FIXHeader geo = header(TW, TH, 1, "M", 100, 200, 100 + 9 * 3, 200 + 6 * 2);
+  const std::string geoFile = fixFile("geo.fix", geo, [](int64_t, int64_t, int64_t) { return 0.f; });
+  // Target map coordinates: a shrink with collisions, some beyond the margins, some empty.
+  auto vx = [](int64_t x, int64_t y) { return (x + y) % 7 == 0 ? -9999.f : float(100 + 3 * (x * 0.75 - 2) + 0.5 * y); };
+  auto vy = [](int64_t x, int64_t y) { return float(200 + 2 * (y * 0.9 - 1.5) - (x == 5 ? 80 : 0)); };
+  FIXHeader vh = header(SW, SH, 2, "M", 1, 1, SW, SH);
+  RTTVectorFields(vh);
+  const std::string vec = fixFile("vec.fix", vh, [&](int64_t x, int64_t y, int64_t b) { return b == 1 ? vx(x, y) : vy(x, y); });
+  const std::string target = (dir / "fx.fix").string();
+  SUBRttDirectTranslatorLarge(src, geoFile, vec, target, 3, 0.5);
+  ASSERT_EQ(FIXErrCode, 0) << status();
+  EXPECT_EQ(status(), "Projection engine/Großbild-Direkttranslator: Fertig.");
+  EXPECT_EQ(hf.text1.log, (std::vector<std::string>{"OPEN", "INIT PASS", "TRANSLATION PASS", "WRITE PASS", ""}));
+  FIXHeader th;
+  ImageMatrix tm;
+  FIXMatRead(th, tm, target);
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(th.ImgXXXX.lo, TW);
+  EXPECT_EQ(th.GeoSWPX, geo.GeoSWPX);
+  // numpy judges: later pixels win, halves to even, bounds -15..w+16.
+  std::string data = "import numpy as np\nS = np.array([";
+  for (int64_t y = 1; y <= SH; ++y)
+    for (int64_t x = 1; x <= SW; ++x) {
+      char line[160];
+      std::snprintf(line, sizeof line, "[%.9g,%.9g,%.9g,%.9g],", double(vx(x, y)), double(vy(x, y)),
+                    double(value(x, y, 1)), double(value(x, y, 2)));
+      data += line;
+    }
+  data +=
+      "])\nT = np.zeros((2, " + std::to_string(TH + 32) + ", " + std::to_string(TW + 32) + "), dtype=np.int64)\n"
+      "for X, Y, a, b in S:\n"
+      "    if X == -9999 or Y == -9999: continue\n"
+      "    I = (X - 100) / 3.0 + 1; J = (Y - 200) / 2.0 + 1\n"
+      "    if not (-15 <= I <= " + std::to_string(TW + 16) + " and -15 <= J <= " + std::to_string(TH + 16) + "): continue\n"
+      "    T[0, int(np.rint(J)) + 15, int(np.rint(I)) + 15] = np.rint(a)\n"
+      "    T[1, int(np.rint(J)) + 15, int(np.rint(I)) + 15] = np.rint(b)\n"
+      "for b in range(2):\n"
+      "    for y in range(1, " + std::to_string(TH + 1) + "):\n"
+      "        print(' '.join(str(v) for v in T[b, y + 15, 16:" + std::to_string(TW + 16) + "]))\n";
+  std::istringstream want(python(data));
+  int nonzero = 0;
+  for (int64_t b = 1; b <= 2; ++b)
+    for (int64_t y = 1; y <= TH; ++y)
+      for (int64_t x = 1; x <= TW; ++x) {
+        int v = -1;
+        ASSERT_TRUE(want >> v) << "numpy output";
+        ASSERT_EQ(tm.at(x, y, b), float(v)) << x << " " << y << " " << b;
+        nonzero += v != 0;
+      }
+  EXPECT_GT(nonzero, 20);
+}
+
+TEST_F(GloBigTest, FxValuesAndChecks) {
+  const FIXHeader geo = header(4, 4, 1, "M", 1, 1, 4, 4);
+  const std::string geoFile = fixFile("geo.fix", geo, [](int64_t, int64_t, int64_t) { return 0.f; });
+  FIXHeader vh = header(2, 1, 2, "M", 1, 1, 2, 1);
+  RTTVectorFields(vh);
+  // Both source pixels fall on target pixel (2, 3): the later one wins.
+  const std::string vec = fixFile("vec.fix", vh, [](int64_t, int64_t, int64_t b) { return b == 1 ? 2.f : 3.f; });
+  const struct {
+    float first, second;
+    uint8_t code;
+    float stored;
+  } cases[] = {{7, 254.5f, 0, 254}, {7, 255.4f, 0, 255}, {300, 1, 86, 0}, {1, -9999, 86, 0}, {1, 255.5f, 86, 0}};
+  for (const auto& c : cases) {
+    const std::string src =
+        fixFile("src.fix", header(2, 1, 1, "M", 1, 1, 2, 1), [&](int64_t x, int64_t, int64_t) { return x == 1 ? c.first : c.second; });
+    SUBRttDirectTranslatorLarge(src, geoFile, vec, (dir / "t.fix").string(), 0, 0);
+    ASSERT_EQ(FIXErrCode, c.code) << c.second;
+    if (c.code == 0) {
+      FIXHeader th;
+      ImageMatrix tm;
+      FIXMatRead(th, tm, (dir / "t.fix").string());
+      EXPECT_EQ(tm.at(2, 3, 1), c.stored);
+      EXPECT_EQ(tm.at(1, 1, 1), 0.0f);
+    } else {
+      EXPECT_EQ(FIXErrNumber, platform::kFaultOverflow);
+    }
+    FIXFilCloseAll();
+    HPClearFault();
+  }
+  // A vector image not of the source's size, the target the source itself.
+  const std::string src = fixFile("src.fix", header(3, 1, 1, "M", 1, 1, 3, 1), [](int64_t, int64_t, int64_t) { return 1.f; });
+  SUBRttDirectTranslatorLarge(src, geoFile, vec, (dir / "t.fix").string(), 0, 0);
+  EXPECT_EQ(FIXErrCode, 54);
+  EXPECT_EQ(status(), "Fehler beim Lesen des Generatorbildes. Abbruch. Fehlercode: 54");
+  const std::string s2 = fixFile("s2.fix", header(2, 1, 1, "M", 1, 1, 2, 1), [](int64_t, int64_t, int64_t) { return 1.f; });
+  const std::string before = bytes(s2);
+  SUBRttDirectTranslatorLarge(s2, geoFile, vec, s2, 0, 0);
+  EXPECT_EQ(FIXErrCode, 13);
+  EXPECT_EQ(bytes(s2), before);
+  // A missing source header.
+  SUBRttDirectTranslatorLarge((dir / "fehlt.fix").string(), geoFile, vec, (dir / "t.fix").string(), 0, 0);
+  EXPECT_EQ(status(), "Fehler beim Lesen des Quellbildes. Abbruch. Fehlercode: " + std::to_string(FIXErrCode));
+}
+
+}  // namespace
