@@ -41,6 +41,16 @@ void projectionBindCommands() {
                        p.IntPar1);
   });
   CMDBind("TRV-Ellipsoidein", [](CMDParams&) { SUBTrvEllipsoidDialog(); });
+  CMDBind("RTA-Generator/Gr",
+          [](CMDParams& p) { SUBRttGeneratorLarge(p.StrPar1, p.StrPar2, CMDExtraStr1, CMDExtraStr2, ""); });
+  CMDBind("RTA-Generator/Zw", [](CMDParams& p) {
+    SUBRttGeneratorLarge(p.StrPar1, p.StrPar2, CMDExtraStr1, CMDExtraStr2, CMDExtraStr3);
+  });
+  CMDBind("RTA-DirGenera/Gr",
+          [](CMDParams& p) { SUBRttDirectGeneratorLarge(p.StrPar1, p.StrPar2, CMDExtraStr1, CMDExtraStr2, ""); });
+  CMDBind("RTA-DirGenera/Zw", [](CMDParams& p) {
+    SUBRttDirectGeneratorLarge(p.StrPar1, p.StrPar2, CMDExtraStr1, CMDExtraStr2, CMDExtraStr3);
+  });
   CMDBind("RTA-Translato/Gr", [](CMDParams& p) {
     double offset = 0;
     SUBRttTranslatorLarge(p.StrPar1, p.StrPar2, CMDExtraStr1, p.IntPar1, offset);

@@ -23,5 +23,17 @@ void SUBRttDirectTranslatorLarge(const std::string& SourceFile, const std::strin
                                  const std::string& VectorFile1, const std::string& TargetFile, int32_t Unused1,
                                  double Unused2, const std::string& VectorFile2 = {});
 
+// GX: runs the inverse program once per pixel of TargetFile's grid (only the
+// headers of SourceFile and TargetFile are read) and writes x', y' into the
+// vector image VectorFile1 (two bands) or VectorFile1 / VectorFile2 (one band
+// each, when VectorFile2 is not empty). Pixels not generated hold -9999.
+void SUBRttGeneratorLarge(const std::string& ProgramFile, const std::string& SourceFile, const std::string& TargetFile,
+                          const std::string& VectorFile1, const std::string& VectorFile2 = {});
+// EX: the same over SourceFile's grid with the forward program; z keeps the
+// previous pixel's value.
+void SUBRttDirectGeneratorLarge(const std::string& ProgramFile, const std::string& SourceFile,
+                                const std::string& TargetFile, const std::string& VectorFile1,
+                                const std::string& VectorFile2 = {});
+
 // True when both names lead to the same existing file (device and inode).
 bool RTTSameFile(const std::string& A, const std::string& B);

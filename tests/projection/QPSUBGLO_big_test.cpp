@@ -433,3 +433,115 @@ TEST_F(GloBigTest, FxValuesAndChecks) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- GX and EX -----------------------------------------------------------------------------
+
+TEST_F(GloBigTest, GxEqualsTheInMemoryGenerator) {
+  const FIXHeader geo = header(23, 45, 1, "M", 1000, 2000, 1000 + 22 * 50, 2000 + 44 * 40);
+  const std::string geoFile = fixFile("geo.fix", geo, [](int64_t, int64_t, int64_t) { return 0.f; });
+  const FIXHeader srcH = header(10, 10, 1, "DEGREE", -180, -90, 180, 90);
+  const std::string srcFile = fixFile("src.fix", srcH, [](int64_t, int64_t, int64_t) { return 0.f; });
+  const std::string prog = program({"mov x' x", "div x' 7", "mov y' y", "mul y' y", "add y' z", "exit"});
+  const std::string v1 = (dir / "v.fix").string();
+  hf.text1.log.clear();
+  SUBRttGeneratorLarge(prog, srcFile, geoFile, v1, "");
+  ASSERT_EQ(FIXErrCode, 0) << status();
+  EXPECT_EQ(status(), "Projection engine/Großbild-Generator, Anwenderprogramm: Ohne Fehler beendet.");
+  std::vector<std::string> words;
+  for (const std::string& t : hf.text1.log)
+    if (t.rfind("CLEAR PASS: LINE", 0) != 0 || t == "CLEAR PASS: LINE 1/45" || t == "CLEAR PASS: LINE 45/45")
+      words.push_back(t);
+  EXPECT_EQ(words, (std::vector<std::string>{"OPEN", "ASSEMBLER PASS", "INIT PASS", "CLEAR PASS: LINE 1/45",
+                                             "CLEAR PASS: LINE 45/45", "GENERATOR PASS", ""}));
+  FIXHeader vh;
+  ImageMatrix vm;
+  FIXMatRead(vh, vm, v1);
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(vh.ImgNofB.lo, 2);
+  EXPECT_EQ(vh.RadMode.trimmed(), "XY");
+  EXPECT_EQ(vh.ImgDTyp.trimmed(), "SINGLE");
+  EXPECT_EQ(fixCur(vh.RadBLev), 180);
+  EXPECT_EQ(vh.GeoSWPX, geo.GeoSWPX);
+  // G in memory with store 8 as the target geometry.
+  OPTGeoTarMod = 2;
+  load(4, srcH, [](int64_t, int64_t, int64_t) { return 0.f; });
+  load(8, geo, [](int64_t, int64_t, int64_t) { return 0.f; });
+  SUBRttGenerator(RMMat[4], 4, RMMat[0], 0, prog);
+  ASSERT_EQ(FIXErrCode, 0);
+  for (int64_t b = 1; b <= 2; ++b)
+    for (int64_t y = 1; y <= 45; ++y)
+      for (int64_t x = 1; x <= 23; ++x) ASSERT_EQ(vm.at(x, y, b), RMMat[0].at(x, y, b)) << x << " " << y << " " << b;
+
+  // Two images: identical headers, x' in the first and y' in the second.
+  const std::string a = (dir / "a.fix").string(), b = (dir / "b.fix").string();
+  hf.text1.log.clear();
+  SUBRttGeneratorLarge(prog, srcFile, geoFile, a, b);
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_NE(std::find(hf.text1.log.begin(), hf.text1.log.end(), "CLEAR PASS 2: LINE 45/45"), hf.text1.log.end());
+  FIXHeader ha, hb;
+  ImageMatrix ma, mb;
+  FIXMatRead(ha, ma, a);
+  FIXMatRead(hb, mb, b);
+  EXPECT_EQ(ha.ImgNofB.lo, 1);
+  EXPECT_EQ(ha.RadMode.trimmed(), "MONO");
+  EXPECT_EQ(ha, hb);
+  for (int64_t y = 1; y <= 45; ++y)
+    for (int64_t x = 1; x <= 23; ++x) {
+      ASSERT_EQ(ma.at(x, y, 1), vm.at(x, y, 1));
+      ASSERT_EQ(mb.at(x, y, 1), vm.at(x, y, 2));
+    }
+}
+
+TEST_F(GloBigTest, GxAndExEdges) {
+  const FIXHeader geo = header(5, 45, 1, "M", 1, 1, 5, 45);
+  const std::string geoFile = fixFile("geo.fix", geo, [](int64_t, int64_t, int64_t) { return 0.f; });
+  const std::string v = (dir / "v.fix").string();
+  // Empty program: 37 before any file exists.
+  SUBRttGeneratorLarge(file("e.rta", ""), geoFile, geoFile, v, "");
+  EXPECT_EQ(FIXErrCode, 37);
+  EXPECT_EQ(status(), "Projection engine/Generator: Datei war leer. Dateiende erreicht.");
+  EXPECT_FALSE(std::filesystem::exists(v));
+  SUBRttDirectGeneratorLarge(file("e.rta", ""), geoFile, geoFile, v, "");
+  EXPECT_EQ(status(), "Projection engine/Direktgenerator: Datei war leer. Dateiende erreicht.");
+  // Results limited to ±1e36; EX keeps z from pixel to pixel.
+  SUBRttDirectGeneratorLarge(program({"add z 1", "mov x' z", "mov y' 5e40", "tsteq t skip", "mov y' -5e40",
+                                      "skip:", "mov t 1", "exit"}),
+                             geoFile, geoFile, v, "");
+  ASSERT_EQ(FIXErrCode, 0) << status();
+  EXPECT_EQ(status(), "Projection engine/Großbild-Direktgenerator, Anwenderprogramm: Ohne Fehler beendet.");
+  FIXHeader vh;
+  ImageMatrix vm;
+  FIXMatRead(vh, vm, v);
+  EXPECT_EQ(vm.at(1, 1, 1), 1.f);
+  EXPECT_EQ(vm.at(5, 45, 1), 225.f);
+  EXPECT_EQ(vm.at(1, 1, 2), 1e36f);
+  EXPECT_EQ(vm.at(2, 1, 2), -1e36f);
+  // GX: z is 0 for every pixel.
+  SUBRttGeneratorLarge(program({"add z 1", "mov x' z", "mov y' z", "exit"}), geoFile, geoFile, v, "");
+  FIXMatRead(vh, vm, v);
+  EXPECT_EQ(vm.at(5, 45, 1), 1.f);
+  // An abort at the last row poll (row 40): rows 41..45 stay -9999, files closed.
+  const std::string prog = program({"mov x' x", "mov y' y", "exit"});
+  const int64_t calls = h->doEventsCalls();
+  SUBRttGeneratorLarge(prog, geoFile, geoFile, v, "");
+  ASSERT_EQ(FIXErrCode, 0);
+  h->onDoEvents(int(h->doEventsCalls() - calls), [] { FIXAbortSignal = -1; });
+  SUBRttGeneratorLarge(prog, geoFile, geoFile, v, "");
+  EXPECT_EQ(FIXErrCode, 90);
+  EXPECT_EQ(status(), "Projection engine GX, Anwenderprogramm: abgebrochen.");
+  EXPECT_EQ(GTMounted[3], 0);
+  FIXMatRead(vh, vm, v);
+  EXPECT_EQ(vm.at(3, 40, 1), 3.f);
+  EXPECT_EQ(vm.at(3, 41, 1), -9999.f);
+  EXPECT_EQ(vm.at(3, 45, 2), -9999.f);
+  // A vector image that is an input: refused before anything is created.
+  const std::string before = bytes(geoFile);
+  SUBRttGeneratorLarge(prog, geoFile, geoFile, geoFile, "");
+  EXPECT_EQ(FIXErrCode, 13);
+  EXPECT_EQ(status(), "Fehler bei Zielbildinitialisierung, Code 13 (Unzulässiger Parameter)");
+  EXPECT_EQ(bytes(geoFile), before);
+}
+
+}  // namespace
