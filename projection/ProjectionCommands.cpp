@@ -5,6 +5,7 @@
 #include "core/QDINIQRL.h"
 #include "projection/QPSUBGLO.h"
 #include "projection/QPSUBRTT.h"
+#include "projection/QPSUBRTT_large.h"
 #include "projection/QPSUBRTT_vector.h"
 #include "projection/QPSUBTRV.h"
 
@@ -40,6 +41,30 @@ void projectionBindCommands() {
                        p.IntPar1);
   });
   CMDBind("TRV-Ellipsoidein", [](CMDParams&) { SUBTrvEllipsoidDialog(); });
+  CMDBind("RTA-Generator/Gr",
+          [](CMDParams& p) { SUBRttGeneratorLarge(p.StrPar1, p.StrPar2, CMDExtraStr1, CMDExtraStr2, ""); });
+  CMDBind("RTA-Generator/Zw", [](CMDParams& p) {
+    SUBRttGeneratorLarge(p.StrPar1, p.StrPar2, CMDExtraStr1, CMDExtraStr2, CMDExtraStr3);
+  });
+  CMDBind("RTA-DirGenera/Gr",
+          [](CMDParams& p) { SUBRttDirectGeneratorLarge(p.StrPar1, p.StrPar2, CMDExtraStr1, CMDExtraStr2, ""); });
+  CMDBind("RTA-DirGenera/Zw", [](CMDParams& p) {
+    SUBRttDirectGeneratorLarge(p.StrPar1, p.StrPar2, CMDExtraStr1, CMDExtraStr2, CMDExtraStr3);
+  });
+  CMDBind("RTA-Translato/Gr", [](CMDParams& p) {
+    double offset = 0;
+    SUBRttTranslatorLarge(p.StrPar1, p.StrPar2, CMDExtraStr1, p.IntPar1, offset);
+  });
+  CMDBind("RTA-Translato/Zw", [](CMDParams& p) {
+    double offset = 0;
+    SUBRttTranslatorLarge(p.StrPar1, p.StrPar2, CMDExtraStr1, p.IntPar1, offset, CMDExtraStr2);
+  });
+  CMDBind("RTA-DirTransl/Gr", [](CMDParams& p) {
+    SUBRttDirectTranslatorLarge(p.StrPar1, p.StrPar2, CMDExtraStr1, CMDExtraStr2, p.IntPar1, 0.0);
+  });
+  CMDBind("RTA-DirTransl/Zw", [](CMDParams& p) {
+    SUBRttDirectTranslatorLarge(p.StrPar1, p.StrPar2, CMDExtraStr1, CMDExtraStr3, p.IntPar1, 0.0, CMDExtraStr2);
+  });
   // Globe gores.
   DINIRegisterStep("SUBGloCalcScale", &SUBGloStartupScale);
   DINIRegisterStep("SUBGloCalcImageSize", &SUBGloStartupImageSize);
@@ -50,5 +75,10 @@ void projectionBindCommands() {
   CMDBind("Globus/Para/lade", [](CMDParams& p) { SUBGloParaRead(p.StrPar1); });
   CMDBind("Globus/Para/spei", [](CMDParams& p) { SUBGloParaWrite(p.StrPar1); });
   CMDBind("Globus/Einstellu", [](CMDParams&) { SUBGloSettings(); });
+  CMDBind("Glob/Big/Generat", [](CMDParams& p) { SUBGloBigGenerate(p.StrPar1); });
+  CMDBind("Glob/Big/Transla", [](CMDParams& p) { SUBGloBigTranslate(p.StrPar1, p.StrPar2, CMDExtraStr1, p.IntPar1); });
+  CMDBind("Glob/Big/Cmp/Tra",
+          [](CMDParams& p) { SUBGloBigTranslateAll(p.StrPar1, p.StrPar2, CMDExtraStr1, p.IntPar1); });
+  CMDBind("Glob/Big/Cmp/Exp", [](CMDParams& p) { SUBGloBigExportAll(p.StrPar1, p.StrPar2); });
   CMDBind("Globus/Test-----", [](CMDParams& p) { SUBGloTestTransform(RMMat[4], 4, RMMat[0], 0, p.IntPar1); });
 }

@@ -69,6 +69,20 @@ void SUBGloParaRead(const std::string& File);
 // Defaults when the set was never initialised, then the globe gore dialog.
 void SUBGloSettings();
 
+// ---- large globes ---------------------------------------------------------------------------
+// The generator image File: for every pixel of one sector's sheet (ImageX x
+// ImageY) the gore script's longitude (band 1) and latitude (band 2), with the
+// central meridian 0; -9999 outside the gores.
+void SUBGloBigGenerate(const std::string& File);
+// One sector (or world map) through the generator image into a BYTE page.
+void SUBGloBigTranslate(const std::string& Source, const std::string& Generator, const std::string& Page,
+                        int32_t& Mode);
+// Every sector stem_$0001.ext .. stem_$<m>.ext into result_s0001.ext ..
+void SUBGloBigTranslateAll(const std::string& SectorFile, const std::string& Generator, const std::string& Result,
+                           int32_t& Mode);
+// Every page stem_s0001.ext .. exported as "bmp" or "tif".
+void SUBGloBigExportAll(const std::string& PageFile, const std::string& Type);
+
 // The start-up steps: the derived values from the globals.
 void SUBGloStartupScale();
 void SUBGloStartupImageSize();
