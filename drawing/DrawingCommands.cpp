@@ -9,5 +9,6 @@
 void drawingBindCommands() {
   DINIRegisterStep("PLTPaletteState", &PLTPaletteState);
   SUBHfmInstall();
+  SUBHfmConnectBrushes();
   CMDBind("Zeichenwerkzeuge", [](CMDParams&) { ZeichenwerkzeugDialogInit(); });
 }

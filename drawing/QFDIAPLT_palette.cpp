@@ -21,15 +21,6 @@
 
 namespace {
 
-struct PltSignFallback {
-  int32_t margin = 0, strength = 0, sharpness = 0;
-  std::string maskTag, backTag;
-};
-PltSignFallback& pltSignFallback() {
-  static PltSignFallback f;
-  return f;
-}
-
 void pltRender() {
   if (PLTPaletteWindow.render) PLTPaletteWindow.render();
 }
@@ -160,14 +151,14 @@ std::string pltEightBands(const C& colour) {
 }  // namespace
 
 PLTPalettePlotSeam PLTPalettePlotDefaults() {
-  PltSignFallback& f = pltSignFallback();
   PLTPalettePlotSeam s;
-  s.SignMargin = &f.margin;
-  s.SignStrength = &f.strength;
-  s.SignSharpness = &f.sharpness;
+  s.BrushGenerate = &PLTBrushGenerate;
+  s.SignMargin = &PLTSignMargin;
+  s.SignStrength = &PLTSignStrength;
+  s.SignSharpness = &PLTSignSharpness;
   s.SignScale = &PLTSignScale;
-  s.SignMaskTag = &f.maskTag;
-  s.SignBackTag = &f.backTag;
+  s.SignMaskTag = &PLTSignMaskTag;
+  s.SignBackTag = &PLTSignBackTag;
   return s;
 }
 

@@ -46,10 +46,9 @@ inline bool PLTPaletteLibraryStarted = false;
 inline std::string PLTColorDialogTitle;
 
 // ---- the plot library's brush and signature settings -------------------------------
-// The palette sets them but does not own them: they are reached through this
-// seam, which the program points at the plot library's own variables and
-// brush-tip builder. Until then the settings live in the seam's own storage
-// (the scale in the plot library's PLTSignScale) and no brush tip is built.
+// The palette sets them but does not own them: it reaches the plot library's
+// own variables and brush-tip builder through this seam (tests point it at
+// their own).
 struct PLTPalettePlotSeam {
   void (*BrushGenerate)() = nullptr;
   int32_t* SignMargin = nullptr;
@@ -59,7 +58,7 @@ struct PLTPalettePlotSeam {
   std::string* SignMaskTag = nullptr;
   std::string* SignBackTag = nullptr;
 };
-// The seam with its own storage.
+// The seam on the plot library.
 PLTPalettePlotSeam PLTPalettePlotDefaults();
 inline PLTPalettePlotSeam PLTPalettePlot = PLTPalettePlotDefaults();
 

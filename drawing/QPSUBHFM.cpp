@@ -14,6 +14,7 @@
 #include "geometry/QPGEOPAS.h"
 #include "platform/dialogs.h"
 #include "platform/text.h"
+#include "plot/PLTLIB.h"
 
 namespace {
 
@@ -559,6 +560,23 @@ void SUBHfmInstall() {
   SUBHfm.MouseDown = [](int16_t Button, int16_t Shift, float X, float Y) { SUBHfmMouseDown(Button, Shift, X, Y); };
   SUBHfm.MouseUp = [](int16_t Button, int16_t Shift, float X, float Y) { SUBHfmMouseUp(Button, Shift, X, Y); };
   SUBHfm.DblClick = [] { SUBHfmDblClick(); };
+}
+
+void SUBHfmConnectBrushes() {
+  SUBHfmBrushes.Brush = [](const QRLList<double>& p) { PLTBrush(RMMat[0], 0, p, hfmDrawValues()); };
+  SUBHfmBrushes.CopyBrush = [](const QRLList<double>& p, const std::array<int32_t, 2>& distance) {
+    QRLList<double> from(1, 2);
+    from(1) = p(1) + distance[0];
+    from(2) = p(2) + distance[1];
+    PLTCopyBrush(RMMat[0], 0, p, from);
+  };
+  SUBHfmBrushes.BrushImage = [](const QRLList<double>& s, const QRLList<double>& p) {
+    PLTBrushImage(RMMat[8], 8, RMMat[0], 0, s, p);
+  };
+  SUBHfmBrushes.FilterBrush = [](const QRLList<double>& p) { PLTFilterBrush(RMMat[0], 0, p); };
+  SUBHfmBrushes.SetSignatures = [](int32_t store, const QRLList<double>& g) {
+    PLTSetSignatures(RMMat[0], 0, RMMat[static_cast<size_t>(store)], store, g);
+  };
 }
 
 void SUBHfmState() {

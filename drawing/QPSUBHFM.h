@@ -28,9 +28,9 @@ inline std::array<std::string, 2> HFMLastInputs;  // last pixel text (0) and sig
 inline std::array<int32_t, 2> GEOMouseImage{};
 
 // ---- the brushes and the signature stamp ----------------------------------------------
-// Reached through this seam, which the program points at the plot library's
-// brush commands; all act on store 0 in image coordinates with the drawing
-// colour. Unset: the tool draws nothing.
+// Reached through this seam, which SUBHfmConnectBrushes points at the plot
+// library's brush commands; all act on store 0 in image coordinates with the
+// drawing colour. Unset: the tool draws nothing.
 struct SUBHfmBrushSeam {
   std::function<void(const QRLList<double>& p)> Brush;  // a brush dot at p
   // The copy brush at p with values read at p + distance.
@@ -42,6 +42,7 @@ struct SUBHfmBrushSeam {
   std::function<void(int32_t store, const QRLList<double>& g)> SetSignatures;
 };
 inline SUBHfmBrushSeam SUBHfmBrushes;
+void SUBHfmConnectBrushes();
 
 // The control-point window's touch label (caption text); set by the main
 // window. Unset: nothing to show.

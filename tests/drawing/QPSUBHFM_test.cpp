@@ -416,3 +416,25 @@ TEST_F(Hfm, StartValuesAndHooks) {
 }
 
 }  // namespace
+
+namespace {
+// The brush tools reach the plot library's brushes once connected: a brush
+// stroke paints the drawing colour around the pointer, a copy brush repeats
+// what lies at the copy distance.
+TEST_F(Hfm, ConnectedBrushesPaintStoreZero) {
+  SUBHfmConnectBrushes();
+  PLTSet("BRUSHSIZE", 5);
+  PLTSet("BRUSHSTRENGTH", 100);
+  PLTSet("BRUSHOPACITY", 100);
+  PLTBrushGenerate();
+  tool(38);
+  run({{'d', 10, 10}, {'u', 10, 10}});
+  EXPECT_EQ(RMMat[0].at(10, 10, 1), 200);
+  EXPECT_EQ(RMMat[0].at(30, 20, 1), 0);
+  RMMat[0].at(30, 20, 1) = 55;
+  tool(49);
+  run({{'D', 30, 20}, {'d', 20, 20}, {'u', 20, 20}});
+  EXPECT_EQ(RMMat[0].at(20, 20, 1), 55);
+  SUBHfmBrushes = {};
+}
+}  // namespace
