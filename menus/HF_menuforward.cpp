@@ -103,6 +103,7 @@ std::array<HFMenuBodyEntry, HFMenuBodyCount> HFMenuBodies = {{
     {"QFDIAGSC", false},
     {"QFDIABEZ", false},
     {"QFDIACCT", false},
+    {"QFRTADEB", false},
 }};
 // clang-format on
 

@@ -180,6 +180,8 @@ enum class HFMenuBody : uint8_t {
   // The cubic polynomial test window, shown modeless; the test menu's item
   // 61 reaches it.
   QFDIACCT,
+  // The script debugger, shown modeless; the Extras menu's item 85 reaches it.
+  QFRTADEB,
   Count
 };
 

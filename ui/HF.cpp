@@ -28,6 +28,7 @@
 #include "matlib/MATLIB.h"
 #include "menus/HF_menus.h"
 #include "menus/QFPRINTE.h"
+#include "menus/HF_menuextras.h"
 #include "menus/QRLENUES.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
@@ -210,6 +211,8 @@ HF::HF() {
   HFMenuBodyOf(HFMenuBody::QFDIACCT).plain = QFDIACCTShow;
   HFMenuBodyOf(HFMenuBody::QRLMenuRadiometricHeader).plain = QRLMenuRadiometricHeader;
   QRLENUESInstall();
+  HFMenuExtrasInstall();
+  HFMenuBodyOf(HFMenuBody::QFRTADEB).plain = QFRTADEBShow;
   QFSHOSTAShowHook = QFSHOSTAShow;
   QFSHOGEOInstall();
   QFDIAPLTInstall();
