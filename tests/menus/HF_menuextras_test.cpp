@@ -532,6 +532,16 @@ TEST_F(ExtrasTest, VpaSingleInstructionRunsDirectly) {
   mnuVektorplot_Click(18);
   EXPECT_EQ(h->inputs()[1].preset, "PEN 3");
   EXPECT_EQ(VPALine, "");  // a cancel is stored like any answer
+
+  // A STOP answered with Cancel: the code in the status line, store 0 shown again.
+  FIXErrCode = 57;
+  h->answerInput("VPA-Interpreter", "STOP halt");
+  h->answerBox("Vektorplotassembler-Stop", platform::kIdCancel);
+  mnuVektorplot_Click(18);
+  EXPECT_EQ(VPALine, "STOP halt");
+  EXPECT_EQ(status(), "VPA-Kommando ausgeführt. Fehlercode 90");
+  EXPECT_EQ(hfs.shownStores.back(), (std::pair<int32_t, bool>{0, false}));
+  EXPECT_TRUE(g_squeezes.empty());
 }
 
 TEST_F(ExtrasTest, DocumentationInTheTextWindow) {
