@@ -104,6 +104,7 @@ std::array<HFMenuBodyEntry, HFMenuBodyCount> HFMenuBodies = {{
     {"QFDIABEZ", false},
     {"QFDIACCT", false},
     {"QFDIASPL", false},
+    {"QFRTADEB", false},
 }};
 // clang-format on
 

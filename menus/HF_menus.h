@@ -183,6 +183,8 @@ enum class HFMenuBody : uint8_t {
   // The Lagrange interpolation test window, shown modeless; the test menu's
   // item 51 reaches it.
   QFDIASPL,
+  // The script debugger, shown modeless; the Extras menu's item 85 reaches it.
+  QFRTADEB,
   Count
 };
 

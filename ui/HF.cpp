@@ -30,6 +30,7 @@
 #include "matlib/MATLIB.h"
 #include "menus/HF_menus.h"
 #include "menus/QFPRINTE.h"
+#include "menus/HF_menuextras.h"
 #include "menus/QRLENUES.h"
 #include "menus/QRLENUES_custom.h"
 #include "platform/dialogs.h"
@@ -212,6 +213,8 @@ HF::HF() {
   QRLENUESInstall();
   QRLENUESCustomInstall();
   HFMenuBodyOf(HFMenuBody::QFDIASPL).plain = QFDIASPLShow;
+  HFMenuExtrasInstall();
+  HFMenuBodyOf(HFMenuBody::QFRTADEB).plain = QFRTADEBShow;
   QFSHOSTAShowHook = QFSHOSTAShow;
   QFSHOGEOInstall();
   QFDIAPLTInstall();

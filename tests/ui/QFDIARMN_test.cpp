@@ -350,10 +350,14 @@ TEST_F(Panel, OperationsRefusedWhileACommandRuns) {
   EXPECT_FLOAT_EQ(RMMat[0].at(1, 1, 1), acc);
 }
 
-TEST_F(Panel, ToolbarAndExtrasItemStillEndInTheNotAvailableText) {
+TEST_F(Panel, ToolbarAndExtrasItemOpenThePanel) {
   w->TSchaltflächenleiste_Click(51);
-  EXPECT_EQ(status(), "Menüpunkt noch nicht verfügbar: QRLMenuExtras(10).");
+  EXPECT_TRUE(QFDIARMNForm.isLoaded());
+  QFDIARMNForm.get()->Beenden_Click();
   EXPECT_FALSE(QFDIARMNForm.isLoaded());
+  mnuExtras_Click(10);
+  EXPECT_TRUE(QFDIARMNForm.isLoaded());
+  EXPECT_NE(status(), "Menüpunkt noch nicht verfügbar: QRLMenuExtras(10).");
 }
 
 TEST_F(Panel, CloseButtonUnloadsAndPlatzflagSurvives) {
