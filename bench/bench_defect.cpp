@@ -1,15 +1,16 @@
 // Defect-pixel restoration on a 4000 x 4000 terrain band with 5 % scattered
 // single voids: "Fehlpixelinterpolation" with R = 16 and the differential
 // restoration with n = 33, each run once. Prints "defect_seconds interp=..
-// diff=.." (the best of three runs each, as the machine may be shared); with
+// diff=.." (the best of three runs each, in process CPU time: on a shared
+// machine the wall time would measure the load as well); with
 // a file argument it first writes the band (float32, rows
 // 1..4000 bottom up, no margin) for bench_defect_vs_gdal.sh, which fills the
 // same voids with gdal.FillNodata.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 
 #include "core/HFSERVICES.h"
@@ -45,11 +46,17 @@ void makeSource() {
   RMOccupied[4] = -1;
 }
 
+double cpuNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
 template <class F>
 double seconds(F&& f) {
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = cpuNow();
   f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return cpuNow() - t0;
 }
 
 }  // namespace

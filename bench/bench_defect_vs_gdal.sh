@@ -4,7 +4,8 @@
 # script: "Fehlpixelinterpolation" R = 16 and the differential restoration
 # n = 33 against FillNodata(maxSearchDist=16, smoothingIterations=0). Prints
 # the times and the ratio ours / peer (target: at most 3 each). One thread on
-# our side; both sides the best of three runs. The peer's algorithm differs;
+# both sides; both sides the best of three runs in process CPU time (on a
+# shared machine the wall time measures the load). The peer's algorithm differs;
 # it is a speed peer only.
 #   bench/bench_defect_vs_gdal.sh [path/to/bench_defect]
 set -eu
@@ -14,9 +15,9 @@ bin=${1:-$here/../build/bench/bench_defect}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-ours=$(QUOREL_THREADS=1 "$bin" "$tmp/band.f32" | sed -n 's/.*defect_seconds //p')
+ours=$(QUOREL_THREADS=1 GDAL_NUM_THREADS=1 "$bin" "$tmp/band.f32" | sed -n 's/.*defect_seconds //p')
 
-peer=$(/usr/bin/python3 - "$tmp/band.f32" <<'PY'
+peer=$(GDAL_NUM_THREADS=1 OMP_NUM_THREADS=1 /usr/bin/python3 - "$tmp/band.f32" <<'PY'
 import sys, time
 import numpy as np
 from osgeo import gdal
@@ -26,9 +27,9 @@ t = []
 for _ in range(3):
     ds = gdal.GetDriverByName('MEM').Create('', 4000, 4000, 1, gdal.GDT_Float32)
     b = ds.GetRasterBand(1); b.SetNoDataValue(-9999); b.WriteArray(a)
-    s = time.perf_counter()
+    s = time.process_time()
     gdal.FillNodata(b, None, maxSearchDist=16, smoothingIterations=0)
-    t.append(time.perf_counter() - s)
+    t.append(time.process_time() - s)
 print("fill=%.4f" % min(t))
 PY
 )

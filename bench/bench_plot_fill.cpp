@@ -10,8 +10,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "core/QDGLOBAL.h"
 #include "core/QDINIQRL.h"
@@ -34,6 +34,14 @@ QRLList<double> point(double x, double y) {
   return p;
 }
 
+// Process CPU time: on a machine shared with other work the wall time would
+// measure the load as well.
+double cpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
 // The fastest of seven fills, timed like the peer's side of the script.
 double fill990Seconds() {
   makeStore(990, 990, 3);
@@ -46,10 +54,9 @@ double fill990Seconds() {
   for (int rep = 0; rep < 7; ++rep) {
     std::fill(RMMat[0].data(), RMMat[0].data() + RMMat[0].size(), 0.0f);
     FIXErrCode = 0;
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = cpuSeconds();
     PLTFill(RMMat[0], 0, point(495, 495), zb, zf);
-    const std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
-    best = std::min(best, dt.count());
+    best = std::min(best, cpuSeconds() - t0);
     if (FIXErrCode != 0) return -1;
   }
   return best;

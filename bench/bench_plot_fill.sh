@@ -6,16 +6,18 @@
 # with its 4-connected default, and the fill values written into the start's
 # component. Prints both times and the ratio ours / peer (target: at most 5),
 # then the 8000 x 8000 overflow run's peak-memory growth (target: <= 16 MB).
+# Both sides run on one thread and report the best process CPU time of
+# seven runs: on a shared machine the wall time measures the load.
 #   bench/bench_plot_fill.sh [path/to/bench_plot_fill]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 bin=${1:-$here/../build/bench/bench_plot_fill}
 [ -x "$bin" ] || { echo "bench binary not found: $bin" >&2; exit 1; }
 
-out=$(QUOREL_THREADS=1 "$bin" --benchmark_color=false 2>/dev/null)
+out=$(QUOREL_THREADS=1 OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 "$bin" --benchmark_color=false 2>/dev/null)
 ours=$(echo "$out" | sed -n "s/.*fill_seconds //p")
 
-peer=$(/usr/bin/python3 - <<'PY'
+peer=$(OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 /usr/bin/python3 - <<'PY'
 import time
 import numpy as np
 import scipy.ndimage as nd
@@ -34,7 +36,7 @@ def fill(a):
 t = []
 for _ in range(7):
     a = np.zeros((3, n, n), np.float32)
-    s = time.perf_counter(); fill(a); t.append(time.perf_counter() - s)
+    s = time.process_time(); fill(a); t.append(time.process_time() - s)
     assert (a == 5).all()
 print("%.4f" % min(t))
 PY

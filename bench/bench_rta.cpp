@@ -2,10 +2,13 @@
 // sphere's Lambert azimuthal equal-area projection (about 22 instructions) on
 // 10^6 points, against the same formula in plain C++ in this process.
 // Prints "rta_ns=... cpp_ns=..." per point and the instructions per second;
-// bench_rta_vs_python.sh adds a CPython per-point loop of the formula.
-#include <chrono>
+// bench_rta_vs_python.sh adds a CPython per-point loop of the formula. Each
+// side is the best of kRounds rounds in process CPU time: on a shared machine
+// the wall time would measure the load as well.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "core/HFSERVICES.h"
@@ -19,6 +22,13 @@
 namespace {
 
 constexpr int kPoints = 1000000;
+constexpr int kRounds = 3;
+
+double cpuNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
 
 const char* kProgram =
     "mov cp y\r\ncos cp\r\nmov sp y\r\nsin sp\r\nmov cl x\r\ncos cl\r\nmov sl x\r\nsin sl\r\n"
@@ -43,27 +53,31 @@ int main() {
     return 1;
   }
   const size_t xi = RTAInputIndex[0], yi = RTAInputIndex[1], xo = RTAOutputIndex[0], yo = RTAOutputIndex[1];
-  double sumRt = 0, sumCpp = 0;
-  auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < kPoints; ++i) {
-    RTASymbols[xi].Value = lon(i);
-    RTASymbols[yi].Value = lat(i);
-    RTAProcessor();
-    if (FIXErrCode == 90 || FIXErrCode == 91) return 1;
-    sumRt += RTASymbols[xo].Value + RTASymbols[yo].Value;
+  double sumRt = 0, sumCpp = 0, rt = 1e300, cpp = 1e300;
+  for (int round = 0; round < kRounds; ++round) {
+    sumRt = sumCpp = 0;
+    const double t0 = cpuNow();
+    for (int i = 0; i < kPoints; ++i) {
+      RTASymbols[xi].Value = lon(i);
+      RTASymbols[yi].Value = lat(i);
+      RTAProcessor();
+      if (FIXErrCode == 90 || FIXErrCode == 91) return 1;
+      sumRt += RTASymbols[xo].Value + RTASymbols[yo].Value;
+    }
+    const double t1 = cpuNow();
+    for (int i = 0; i < kPoints; ++i) {
+      const volatile double x = lon(i), y = lat(i);
+      const double cp = std::cos(y), sp = std::sin(y), cl = std::cos(x), sl = std::sin(x);
+      const double k = std::pow(2 / (1 + cp * cl), 1 / 2.0) * 6371000;
+      sumCpp += k * cp * sl + k * sp;
+    }
+    const double t2 = cpuNow();
+    rt = std::min(rt, t1 - t0);
+    cpp = std::min(cpp, t2 - t1);
   }
-  auto t1 = std::chrono::steady_clock::now();
-  for (int i = 0; i < kPoints; ++i) {
-    const volatile double x = lon(i), y = lat(i);
-    const double cp = std::cos(y), sp = std::sin(y), cl = std::cos(x), sl = std::sin(x);
-    const double k = std::pow(2 / (1 + cp * cl), 1 / 2.0) * 6371000;
-    sumCpp += k * cp * sl + k * sp;
-  }
-  auto t2 = std::chrono::steady_clock::now();
   double instructions = 0;
   for (const RTACodeLine& c : RTACode) instructions += c.Executions;
-  const double rt = std::chrono::duration<double>(t1 - t0).count();
-  const double cpp = std::chrono::duration<double>(t2 - t1).count();
+  instructions /= kRounds;
   std::printf("points %d, instructions per point %.0f, checksum difference %.3g\n", kPoints,
               instructions / kPoints, std::fabs(sumRt - sumCpp) / std::fabs(sumCpp));
   std::printf("instructions per second %.3g\n", instructions / rt);

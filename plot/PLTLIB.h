@@ -298,6 +298,26 @@ void needPoint(const QRLList<double>& p);
 const float* needValues(const QRLList<float>& z, int64_t bands);
 // Whether a capture into the record is allowed for this array and band count.
 bool captures(const ImageMatrix& pixels);
+// The write of PLTUndoSavePixel once its checks are done: px is band 1 of
+// the pixel (x, y), the bands lie bandStride apart. With `recordable` (the
+// record captures this array) the old values go into the record while it
+// has room. Inline so that loops writing many pixels hoist the checks.
+inline void undoSaveChecked(float* px, int64_t bandStride, int64_t nb, int16_t x, int16_t y, const float* z,
+                            bool recordable) {
+  if (recordable && PLTUndoCount < PLTUndoCapacity) {
+    ++PLTUndoCount;
+    float* rec = PLTUndoRecord.row(PLTUndoCount, 1);
+    rec[0] = x;
+    rec[1] = y;
+    for (int64_t b = 0; b < nb; ++b) {
+      float* q = px + b * bandStride;
+      rec[2 + b] = *q;
+      *q = z[b];
+    }
+    return;
+  }
+  for (int64_t b = 0; b < nb; ++b) px[b * bandStride] = z[b];
+}
 // Image width and height of a header.
 int64_t headerX(const FIXHeader& h);
 int64_t headerY(const FIXHeader& h);

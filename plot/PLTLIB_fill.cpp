@@ -164,6 +164,13 @@ void PLTFill(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const
   bool fillSure = true;
   for (int64_t b = 0; b < probe.nb; ++b) fillSure = fillSure && !std::isnan(zfv[b]);
   std::array<int16_t, 2> P{static_cast<int16_t>(sx), static_cast<int16_t>(sy)};
+  // The write of PLTUndoSavePixel with its checks hoisted: the probe has
+  // checked the image area against the array and the fill values against the
+  // bands, and a position is written only after its test found it inside.
+  // Whether the record captures is asked again after every step that runs
+  // events, the only place where it can change.
+  float* const writeOrigin = pixels.data() + (probe.origin - pixels.data());
+  bool recordable = captures(pixels);
 
   // The progress step after a refused test with the count `count`; false
   // when the operator aborted.
@@ -186,6 +193,7 @@ void PLTFill(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const
         HFS().PICShoStore(accumulator);
       }
       nextStep = (count / kProgressEvery + 1) * kProgressEvery;
+      recordable = captures(pixels);
     }
     return true;
   };
@@ -222,7 +230,8 @@ void PLTFill(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const
         FIXErrCode = 89;
         return;
       }
-      PLTUndoSavePixel(pixels, P, fill);
+      undoSaveChecked(writeOrigin + (P[1] - 1) * probe.nx + (P[0] - 1), probe.bandStride, probe.nb, P[0], P[1], zfv,
+                      recordable);
       ++set;
       j &= 3;  // j is never negative: modulo 4
       stackX[static_cast<size_t>(d)] = P[0];

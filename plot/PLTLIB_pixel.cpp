@@ -44,22 +44,8 @@ void PLTPixel(ImageMatrix& pixels, const QRLList<double>& p, const QRLList<float
 void PLTUndoSavePixel(ImageMatrix& pixels, const std::array<int16_t, 2>& p, const QRLList<float>& z) {
   const float* zv = needValues(z, pixels.nb());
   if (!pixels.contains(p[0], p[1], pixels.blo())) platform::raiseFault(platform::kFaultSubscript);
-  const int64_t nb = pixels.nb();
-  float* px = &pixels.at(p[0], p[1], pixels.blo());
-  const int64_t bandStride = pixels.nx() * pixels.ny();
-  const bool capture = PLTUndoCount < PLTUndoCapacity && captures(pixels);
-  float* rec = nullptr;
-  if (capture) {
-    ++PLTUndoCount;
-    rec = PLTUndoRecord.row(PLTUndoCount, 1);
-    rec[0] = p[0];
-    rec[1] = p[1];
-  }
-  for (int64_t b = 0; b < nb; ++b) {
-    float* q = px + b * bandStride;
-    if (rec) rec[2 + b] = *q;
-    *q = zv[b];
-  }
+  undoSaveChecked(&pixels.at(p[0], p[1], pixels.blo()), pixels.nx() * pixels.ny(), pixels.nb(), p[0], p[1], zv,
+                  captures(pixels));
 }
 
 void PLTPlotPixel(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const QRLList<float>& z) {
