@@ -72,7 +72,7 @@ const CommandType* classify(const std::string& code) {
 
 platform::StatusSink& statusLine() { return HFS().Text2(); }
 
-void setStatus(const std::string& text) { statusLine().setText(text); }
+void squeezeSetStatus(const std::string& text) { statusLine().setText(text); }
 
 void setStatusAndRepaint(const std::string& text) {
   statusLine().setText(text);
@@ -267,7 +267,7 @@ class Dispatch {
         return Next::Go;
       case 20:
         if (FIXErrCode != 91) return Next::Go;
-        setStatus(p_.CmdName + ":Abbruch vor Befehlsausführung");
+        squeezeSetStatus(p_.CmdName + ":Abbruch vor Befehlsausführung");
         return Next::Leave;
       case 21: {
         if (FIXErrCode == 0) return Next::Go;
@@ -275,7 +275,7 @@ class Dispatch {
         const std::string detail = code == 90 ? ": Z-Interrupt" : ": Fehler mit Code " + std::to_string(code);
         std::string text;
         FIXDescErrorText(code, text);
-        setStatus(p_.CmdName + detail + " (" + text + ") während Befehlsausführung");
+        squeezeSetStatus(p_.CmdName + detail + " (" + text + ") während Befehlsausführung");
         return Next::Leave;
       }
       case 22: afterSuccess(); return Next::Go;
@@ -308,11 +308,11 @@ class Dispatch {
     if (!saveOffer_ || (!GLBPixelsChanged && !GLBHeaderChanged)) return Next::Go;
     SUBDatSaveChanged("Vor " + p_.CmdName + ": Aktuelles Bild speichern ...");
     if (cancelled(FIXErrCode)) {
-      setStatus(statusLine().text() + " Und Abgebrochen.");
+      squeezeSetStatus(statusLine().text() + " Und Abgebrochen.");
       return Next::Leave;
     }
     if (FIXErrCode == 0) return Next::Go;
-    setStatus("Fehler beim Speichern des alten Bildes.");
+    squeezeSetStatus("Fehler beim Speichern des alten Bildes.");
     const int answer = platform::MsgBox(
         "Sichern des Akkumulatorbildes ist nicht geglückt.\r\nBeim Fortsetzen kann der Akkumulator verlorengehen. "
         "Dennoch fortsetzen?",
@@ -329,11 +329,11 @@ class Dispatch {
     }
     DIPBasLoadStore(4);
     if (cancelled(FIXErrCode)) {
-      setStatus(p_.CmdName + ": Beim Operandladen abgebrochen.");
+      squeezeSetStatus(p_.CmdName + ": Beim Operandladen abgebrochen.");
       return Next::Leave;
     }
     if (FIXErrCode != 0) {
-      setStatus(p_.CmdName + ": Fehler beim Operandladen.");
+      squeezeSetStatus(p_.CmdName + ": Fehler beim Operandladen.");
       return Next::Leave;
     }
     return Next::Go;
@@ -351,9 +351,9 @@ class Dispatch {
     flag = 0;
     fetchedHere = false;
     if (cancelled(FIXErrCode))
-      setStatus(p_.CmdName + ": Beim Laden des " + what + " abgebrochen.");
+      squeezeSetStatus(p_.CmdName + ": Beim Laden des " + what + " abgebrochen.");
     else
-      setStatus(p_.CmdName + ": Fehler beim Laden des " + what + ".");
+      squeezeSetStatus(p_.CmdName + ": Fehler beim Laden des " + what + ".");
     return Next::Leave;
   }
 

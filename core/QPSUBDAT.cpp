@@ -21,7 +21,7 @@
 
 namespace {
 
-void status(const std::string& text) { HFSStatus(text); }
+void datStatus(const std::string& text) { HFSStatus(text); }
 
 platform::StatusSink* statusSink() { return &HFS().Text2(); }
 platform::ProgressSink* progressSink() { return &HFS().ProgressBar1(); }
@@ -85,7 +85,7 @@ std::string storeNameFor(int32_t store, const std::string& path) {
   return store == 0 ? path : "<" + path + ">";
 }
 
-bool validStore(int32_t store) { return store >= 0 && store < RMStoreCount; }
+bool datValidStore(int32_t store) { return store >= 0 && store < RMStoreCount; }
 
 // The whole-image read of `path` into `store`. The store's header, name,
 // occupancy and (store 0) write protection change only after a successful
@@ -95,7 +95,7 @@ bool validStore(int32_t store) { return store >= 0 && store < RMStoreCount; }
 bool readIntoStore(int32_t store, const std::string& path, int16_t readOnly) {
   const std::string name = storeNameFor(store, path);
   HPSetErrorSubtext("Fehler bei Bildspeicher reservieren");
-  status("Datei " + name + "  wird in Bildspeicher " + std::to_string(store) + " gelesen ...");
+  datStatus("Datei " + name + "  wird in Bildspeicher " + std::to_string(store) + " gelesen ...");
   HPSetErrorSubtext("Fehler bei Dateimatrixlesen");
   FIXHeader read;
   FIXMatRead(read, RMMat[store], path, statusSink(), progressSink());
@@ -127,7 +127,7 @@ void SUBDatNewImage(ImageMatrix& mat, int32_t& store, int32_t width, int32_t hei
                     double southWestY, double pixelSize, double scale, std::string& unitCode, std::string& typeCode,
                     int32_t registration) {
   HPTrapInRunGeneration([&] {
-    if (!validStore(store)) platform::raiseFault(platform::kFaultSubscript);
+    if (!datValidStore(store)) platform::raiseFault(platform::kFaultSubscript);
     int32_t X = width < 2 ? 2 : (width > FIXMAXCOREX ? FIXMAXCOREX : width);
     int32_t Y = height < 2 ? 2 : (height > FIXMAXCOREY ? FIXMAXCOREY : height);
     if (registration >= 1) {
@@ -177,7 +177,7 @@ void SUBDatNewImage(ImageMatrix& mat, int32_t& store, int32_t width, int32_t hei
     }
     RMFileName[store] = "<Neues Bild. Noch keine Datei da.>";
     GLBReadOnly = 0;
-    status("Neues Bild: Fertig.");
+    datStatus("Neues Bild: Fertig.");
   });
 }
 
@@ -187,10 +187,10 @@ void SUBDatOpenFix(int32_t& store, const std::string& title) {
     HPClearFault();
     const std::string path = SUBDatOpenDialog(title, "Fixbilder|*.fix");
     if (FIXErrCode == 91) {
-      status("Öffnen abgebrochen");
+      datStatus("Öffnen abgebrochen");
       return;
     }
-    if (!validStore(store)) platform::raiseFault(platform::kFaultSubscript);
+    if (!datValidStore(store)) platform::raiseFault(platform::kFaultSubscript);
     const int16_t readOnly = (CommonDialog1.Flags & platform::OFN_READONLY) ? -1 : 0;
 
     // The header goes into a record of its own: the store keeps its header,
@@ -211,14 +211,14 @@ void SUBDatOpenFix(int32_t& store, const std::string& title) {
       return;
     }
     SUBDatUpdateRecentFiles(path);
-    status("Öffnen: Fertig.");
+    datStatus("Öffnen: Fertig.");
   });
 }
 
 void SUBDatOpenFixNamed(int32_t& store, const std::string& /*title*/, const std::string& path) {
   HPTrapInRunGeneration([&] {
     HPClearFault();
-    if (!validStore(store)) platform::raiseFault(platform::kFaultSubscript);
+    if (!datValidStore(store)) platform::raiseFault(platform::kFaultSubscript);
     // The whole-image read checks the header again and fails the same way, so
     // this read's outcome is not tested.
     HPSetErrorSubtext("Fehler bei Lesen des Bilddateikopfes");
@@ -227,7 +227,7 @@ void SUBDatOpenFixNamed(int32_t& store, const std::string& /*title*/, const std:
     // An image opened by name (from the recent-file list, say) is always write-protected.
     if (readIntoStore(store, path, -1)) SUBDatUpdateRecentFiles(path);
     const uint8_t code = FIXErrCode;
-    status("Öffnen: Fertig.");
+    datStatus("Öffnen: Fertig.");
     FIXErrCode = code;
   });
 }
@@ -253,7 +253,7 @@ bool refuseSave(int32_t store, uint8_t missingFileCode) {
   if (!hasFileConnection(RMFileName[store])) {
     platform::MsgBox("Kein aktueller Dateiname vorhanden.\r\nBitte »Speichern unter« verwenden.", platform::kMbOK,
                      "Bilddatei speichern");
-    status("Speichern wegen fehlender Datei fehlgeschlagen.");
+    datStatus("Speichern wegen fehlender Datei fehlgeschlagen.");
     GLBAbortSeen = -1;
     FIXErrCode = missingFileCode;
     return true;
@@ -261,7 +261,7 @@ bool refuseSave(int32_t store, uint8_t missingFileCode) {
   if (store == 0 && GLBReadOnly == -1) {
     platform::MsgBox("Aktuelle Datei ist schreibgeschützt. Speichern wird abgelehnt.\r\nBitte erst Schreibschutz löschen.",
                      platform::kMbOK, "Bilddatei speichern");
-    status("Speichern wegen Schreibschutz fehlgeschlagen.");
+    datStatus("Speichern wegen Schreibschutz fehlgeschlagen.");
     GLBAbortSeen = -1;
     FIXErrCode = 99;
     return true;
@@ -273,7 +273,7 @@ bool refuseSave(int32_t store, uint8_t missingFileCode) {
 
 void SUBDatSave(int32_t& store, const std::string& /*title*/) {
   HPTrapInRunGeneration([&] {
-    if (!validStore(store)) platform::raiseFault(platform::kFaultSubscript);
+    if (!datValidStore(store)) platform::raiseFault(platform::kFaultSubscript);
     if (refuseSave(store, 38)) return;
     const std::string name = RMFileName[store];
     if (store != 0) {
@@ -282,25 +282,25 @@ void SUBDatSave(int32_t& store, const std::string& /*title*/) {
       FIXErrCode = 99;
       return;
     }
-    status("Datei " + name + " wird in Datei " + name + " geschrieben ...");
+    datStatus("Datei " + name + " wird in Datei " + name + " geschrieben ...");
     HPSetErrorSubtext("Fehler bei Schreiben der Bilddatei");
     writeStore(0, name);
     const uint8_t code = FIXErrCode;
-    status(name + " Speichern: Fertig.");
+    datStatus(name + " Speichern: Fertig.");
     FIXErrCode = code;
   });
 }
 
 void SUBDatSaveHeader(int32_t& store, const std::string& /*title*/) {
   HPTrapInRunGeneration([&] {
-    if (!validStore(store)) platform::raiseFault(platform::kFaultSubscript);
+    if (!datValidStore(store)) platform::raiseFault(platform::kFaultSubscript);
     if (refuseSave(store, 99)) return;
     const std::string name = RMFileName[store];
-    status("Dateikopf " + name + " wird geschrieben ...");
+    datStatus("Dateikopf " + name + " wird geschrieben ...");
     HPSetErrorSubtext("Fehler bei Schreiben des Bilddateikopfes");
     FIXHdrWrite(RMHeader[store], name);
     const uint8_t code = FIXErrCode;
-    status(name + " Dateikopf speichern: Fertig.");
+    datStatus(name + " Dateikopf speichern: Fertig.");
     FIXErrCode = code;
   });
 }
@@ -310,24 +310,24 @@ void SUBDatSaveAs(int32_t& store, const std::string& title) {
     const std::string path = SUBDatSaveDialog(title, "Fixbilder|*.fix");
     // The dialog has written its own text for a cancel or an empty name.
     if (FIXErrCode != 0) return;
-    if (!validStore(store)) platform::raiseFault(platform::kFaultSubscript);
+    if (!datValidStore(store)) platform::raiseFault(platform::kFaultSubscript);
     if (store == 0) {
       RMFileName[0] = path;
       GLBReadOnly = (CommonDialog1.Flags & platform::OFN_READONLY) ? -1 : 0;
     } else {
       RMFileName[store] = "<" + path + ">";
     }
-    status("Bild wird als Datei " + path + " neu gespeichert ...");
+    datStatus("Bild wird als Datei " + path + " neu gespeichert ...");
     HPSetErrorSubtext("Fehler bei Schreiben der Bilddaten");
     writeStore(store, path);
     if (FIXErrCode != 0) {
       const uint8_t code = FIXErrCode;
-      status("Speichern unter: Fehler " + std::to_string(code));
+      datStatus("Speichern unter: Fehler " + std::to_string(code));
       FIXErrCode = code;
       return;
     }
     SUBDatUpdateRecentFiles(path);
-    status("Speichern unter: Fertig.");
+    datStatus("Speichern unter: Fertig.");
   });
 }
 
@@ -338,13 +338,13 @@ void SUBDatClose() {
       SUBDatSaveChanged("Vor Schließen: Geändertes Bild speichern unter ...");
       if (FIXErrCode != 0) {
         const uint8_t code = FIXErrCode;
-        status("Fehler beim Speichern des alten Bildes. Schließen abgelehnt.");
+        datStatus("Fehler beim Speichern des alten Bildes. Schließen abgelehnt.");
         GLBAbortSeen = -1;
         FIXErrCode = code;
         return;
       }
     }
-    status("Schliessen: Fertig.");
+    datStatus("Schliessen: Fertig.");
     RMFileName[0] = "<Leerbild>";
     int32_t X = 2, Y = 2;
     uint8_t NoB = 1;
@@ -363,7 +363,7 @@ void SUBDatDeleteFile() {
   if (GLBReadOnly == -1) {
     platform::MsgBox("Datei " + name + " ist schreibgeschützt.\r\nLöschen wird abgelehnt.", platform::kMbOK,
                      "Datei löschen");
-    status("Löschen wegen Schreibschutz fehlgeschlagen.");
+    datStatus("Löschen wegen Schreibschutz fehlgeschlagen.");
     GLBAbortSeen = -1;
     FIXErrCode = 99;
     return;
@@ -373,7 +373,7 @@ void SUBDatDeleteFile() {
         "Keine gültige aktuelle Dateiverbindung vorhanden. Dateilöschen geht nicht.\r\nZum Bildlöschen Neues Bild "
         "nutzen.",
         platform::kMbOK, "Datei löschen");
-    status("Löschen wegen fehlender Dateiverbindung fehlgeschlagen.");
+    datStatus("Löschen wegen fehlender Dateiverbindung fehlgeschlagen.");
     GLBAbortSeen = -1;
     FIXErrCode = 38;
     return;
@@ -381,26 +381,26 @@ void SUBDatDeleteFile() {
   const int answer = platform::MsgBox("Bilddatei " + name + " tatsächlich löschen?",
                                       platform::kMbYesNo + platform::kMbDefaultButton2, "Sicherheitsabfrage");
   if (answer != platform::kIdYes) {
-    status("Datei wurde doch nicht gelöscht.");
+    datStatus("Datei wurde doch nicht gelöscht.");
     FIXErrCode = 91;
     return;
   }
   // No trap of its own: a file that cannot be deleted is the caller's fault to handle.
   if (::unlink(name.c_str()) != 0) platform::raiseFileFault(errno);
-  status("Löschen der Datei " + name + ": Fertig.");
+  datStatus("Löschen der Datei " + name + ": Fertig.");
   RMFileName[0] = "<Gelöscht>";
 }
 
 void SUBDatExit() {
-  status("Beenden ...");
-  status("Beenden: Bildspeicher werden freigegeben ...");
+  datStatus("Beenden ...");
+  datStatus("Beenden: Bildspeicher werden freigegeben ...");
   // Large images give their memory back before the closing sequence runs.
   for (int32_t k = 0; k < RMStoreCount; ++k)
     if (RMOccupied[k] != 0) {
       RMMat[k].redim(0, 1, 0, 1, 0, 1);
       RMMat[k].release();
     }
-  status("Beenden: Quorel wird terminiert ...");
+  datStatus("Beenden: Quorel wird terminiert ...");
   HFS().Unload();
 }
 
@@ -422,7 +422,7 @@ void SUBDatSaveChanged(const std::string& title) {
       if (FIXErrCode != 0 && FIXErrCode != 91) {
         const uint8_t code = FIXErrCode;
         platform::MsgBox("Fehler beim Sichern des alten Bildes. Funktionsabbruch.", platform::kMbOK, "Neues Bild");
-        status("Beim Sichern des alten Bildes ist was schiefgelaufen. Funktionsabbruch.");
+        datStatus("Beim Sichern des alten Bildes ist was schiefgelaufen. Funktionsabbruch.");
         FIXErrCode = code;
         return;
       }

@@ -18,7 +18,7 @@
 
 namespace {
 
-void status(const std::string& text) { HFSStatus(text); }
+void datDialogsStatus(const std::string& text) { HFSStatus(text); }
 
 // The name field is preset with these three characters; a dialog that comes
 // back with them still there was cancelled.
@@ -67,18 +67,18 @@ std::string fileDialog(DialogKind kind, const std::string& title, const std::str
 
     if (d.FileName == kCancelMarker) {
       FIXErrCode = 91;
-      status(title + ": Fehlerabbruch bei Dateidialog.");
+      datDialogsStatus(title + ": Fehlerabbruch bei Dateidialog.");
       return {};
     }
     if (kind != DialogKind::Open && platform::trimBlanks(d.FileName).empty()) {
       FIXErrCode = 38;
-      status(title + (kind == DialogKind::OpenEx ? ": Dateiname leer." : ": Leerer Dateiname bei Dateidialog."));
+      datDialogsStatus(title + (kind == DialogKind::OpenEx ? ": Dateiname leer." : ": Leerer Dateiname bei Dateidialog."));
       return {};
     }
     return d.FileName;
   } catch (...) {
     FIXErrCode = 91;
-    status("Fehlerabbruch bei Dateidialog");
+    datDialogsStatus("Fehlerabbruch bei Dateidialog");
     return {};
   }
 }
@@ -185,7 +185,7 @@ void replaceFile(const std::string& path, const std::string& bytes) {
 }
 
 void editTextFile() {
-  status("Textdatei bearbeiten ...");
+  datDialogsStatus("Textdatei bearbeiten ...");
   static const char* const filter =
       "Textdateien (*.txt)|*.txt|Koeffizientendateien (*.coe)|*.coe|Farbskalendateien (*.csc)|*.csc|"
       "Daten (*.dat)|*.dat|Filtermatrizen (*.fir)|*.fir|Matrizendateien (*.mat)|*.mat|"
@@ -194,7 +194,7 @@ void editTextFile() {
       "Texturdateien|*.txt";
   GLBEditorFile = SUBDatOpenDialogEx("Textdatei bearbeiten ...", filter);
   if (FIXErrCode == 91) {
-    status("Textdatei bearbeiten abgebrochen");
+    datDialogsStatus("Textdatei bearbeiten abgebrochen");
     return;
   }
   if (FIXErrCode != 0) return;  // an empty name: the dialog has said so
@@ -231,7 +231,7 @@ void editTextFile() {
 
   // The window's save menu may have moved the text to another file.
   replaceFile(GLBEditorFile, fileForm(GLBEditorText, style));
-  status("Textdatei " + GLBEditorFile + " bearbeiten: fertig");
+  datDialogsStatus("Textdatei " + GLBEditorFile + " bearbeiten: fertig");
 }
 
 }  // namespace

@@ -137,9 +137,9 @@ void releaseHandle(int16_t lun) {
 }
 
 // Releases the row buffer on every way out.
-struct RowBufGuard {
+struct FilRowBufGuard {
   const FIXHeader& hdr;
-  ~RowBufGuard() { FIXRowBufFree(hdr); }
+  ~FilRowBufGuard() { FIXRowBufFree(hdr); }
 };
 
 }  // namespace
@@ -196,7 +196,7 @@ void FIXFilClear(FIXHeader& Hdr, const std::string& Fil, platform::StatusSink* S
   FIXErrCode = 0;
   int fd = -1;
   try {
-    RowBufGuard guard{Hdr};
+    FilRowBufGuard guard{Hdr};
     double bits = 0;
     int32_t X = 0, Y = 0, NoB = 0;
     FIXHdrCheck(Hdr, bits, X, Y, NoB);
@@ -339,7 +339,7 @@ void FIXLinGet(FIXHeader& Hdr, FixLine& Lin, int16_t Lun, int32_t Row) {
   FIXErrCode = 0;
   try {
     const float m = FIXClearValue;
-    RowBufGuard guard{Hdr};
+    FilRowBufGuard guard{Hdr};
     double bits = 0;
     int32_t X = 0, Y = 0, NoB = 0;
     FIXHdrCheck(Hdr, bits, X, Y, NoB);
@@ -373,7 +373,7 @@ void FIXLinGet(FIXHeader& Hdr, FixLine& Lin, int16_t Lun, int32_t Row) {
 void FIXLinPut(FIXHeader& Hdr, const FixLine& Lin, int16_t Lun, int32_t Row, uint8_t Band) {
   FIXErrCode = 0;
   try {
-    RowBufGuard guard{Hdr};
+    FilRowBufGuard guard{Hdr};
     double bits = 0;
     int32_t X = 0, Y = 0, NoB = 0;
     FIXHdrCheck(Hdr, bits, X, Y, NoB);

@@ -28,22 +28,22 @@ void requireMemoryFor(const ImageMatrix& Mat, int64_t X, int64_t Y, int64_t NoB)
 }
 
 // Releases the row buffer on every way out.
-struct RowBufGuard {
+struct MatRowBufGuard {
   const FIXHeader& hdr;
   bool armed = false;
-  ~RowBufGuard() {
+  ~MatRowBufGuard() {
     if (armed) FIXRowBufFree(hdr);
   }
 };
 
-struct Fd {
+struct MatFd {
   int fd = -1;
-  ~Fd() {
+  ~MatFd() {
     if (fd >= 0) close(fd);
   }
 };
 
-void startProgress(int32_t Y, platform::ProgressSink* Progress) {
+void matStartProgress(int32_t Y, platform::ProgressSink* Progress) {
   if (!Progress) return;
   Progress->setMin(0);
   Progress->setMax((Y + 16.0) / 16.0);
@@ -107,7 +107,7 @@ void FIXMatClear(FIXHeader& Hdr, ImageMatrix& Mat, const FixBandValues& Val, pla
     std::vector<float> value(static_cast<size_t>(NoB) + 1, clear);
     for (int32_t j = 1; j <= NoB; ++j)
       if (Val.given && Val.has(j)) value[static_cast<size_t>(j)] = Val(j);
-    startProgress(Y, Progress);
+    matStartProgress(Y, Progress);
     if (Status) Status->setText("Vollbild wird gelöscht.");
     requireMemoryFor(Mat, X, Y, NoB);
     Mat.redimImage(X, Y, NoB, 0.0f);
@@ -153,7 +153,7 @@ void FIXMatRead(FIXHeader& Hdr, ImageMatrix& Mat, const std::string& Fil, platfo
       FIXErrCode = 38;
       return;
     }
-    Fd file;
+    MatFd file;
     file.fd = open(Fil.c_str(), O_RDONLY | O_CLOEXEC);
     if (file.fd < 0) fixio::raisePathFault(Fil, errno);
     const int64_t length = fixio::fileLength(file.fd);
@@ -186,10 +186,10 @@ void FIXMatRead(FIXHeader& Hdr, ImageMatrix& Mat, const std::string& Fil, platfo
     }
     if (t == FIXT_VOI && FIXVoidBeyondBound(X, Y, NoB)) platform::raiseFault(platform::kFaultOutOfMemory);
 
-    startProgress(Y, Progress);
+    matStartProgress(Y, Progress);
     if (Status) Status->setText("Vollbild wird gelesen.");
     requireMemoryFor(Mat, X, Y, NoB);
-    RowBufGuard guard{Hdr};
+    MatRowBufGuard guard{Hdr};
     FIXRowBufAlloc(Hdr, X);
     guard.armed = true;
     uint8_t* buf = FIXRowBufData(t);
@@ -240,7 +240,7 @@ void FIXMatWrite(FIXHeader& Hdr, const ImageMatrix& Mat, const std::string& Fil,
   if (FIXErrCode != 0) return;
   if (hlen < 0) platform::raiseFault(platform::kFaultInvalidCall);
   if (!Mat.contains(1, 1, 1) || !Mat.contains(X, Y, NoB)) platform::raiseFault(platform::kFaultSubscript);
-  startProgress(Y, Progress);
+  matStartProgress(Y, Progress);
   if (Status) Status->setText("Vollbild wird geschrieben.");
 
   fixio::ReplaceFile file(Fil);

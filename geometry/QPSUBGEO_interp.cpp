@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float kEmpty = -9999.0f;
+constexpr float kInterpEmpty = -9999.0f;
 
 // Splits one shifted coordinate on the 1/10000 grid: the pixel at or before it
 // and the table index 0..9999 of the distance from it.
@@ -147,14 +147,14 @@ void GEOInterpolateTabulated(const ImageMatrix& Image, int64_t Bands, float* Out
     const float* top = Image.row(iy - 1, band) + col;
     const float* rows[4] = {top, top + stride, top + 2 * stride, top + 3 * stride};
     const float centre = rows[1][1];
-    if (centre == kEmpty) {
-      for (int64_t e = 0; e < Bands; ++e) Out[e] = kEmpty;
+    if (centre == kInterpEmpty) {
+      for (int64_t e = 0; e < Bands; ++e) Out[e] = kInterpEmpty;
       return;
     }
     double sum[4];
     for (int d = inner ? 1 : 0; d < (inner ? 3 : 4); ++d) {
       float v[4];
-      for (int c = 0; c < 4; ++c) v[c] = rows[d][c] == kEmpty ? centre : rows[d][c];
+      for (int c = 0; c < 4; ++c) v[c] = rows[d][c] == kInterpEmpty ? centre : rows[d][c];
       if (inner) sum[d] = wx.r * v[1] + wx.s * v[2];
       else sum[d] = wx.q * v[0] + wx.r * v[1] + wx.s * v[2] + wx.t * v[3];
     }

@@ -20,16 +20,16 @@
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
+constexpr const char* kTransformCrLf = "\r\n";
 constexpr const char* kBoxTitle = "Geometrische Transformation";
 constexpr const char* kLargeBoxTitle = "Geometrische Transformation/Großbilder";
 
-struct Family {
+struct TransformFamily {
   int32_t pairs;
   const char* title;
 };
 
-Family familyOf(const std::string& keyword) {
+TransformFamily transformFamilyOf(const std::string& keyword) {
   const std::string k = platform::toUpper(platform::leftChars(keyword, 5));
   if (k == "HELME") return {2, "Helmerttransformation"};
   if (k == "RECTA") return {2, "Rechtecktransformation (achsparallel)"};
@@ -49,7 +49,7 @@ std::string stemOf(const std::string& word) {
 bool takePairs(int32_t n, MATMatrix& points, const char* boxTitle) {
   SUBGeoPointPairs(n, points);
   if (FIXErrCode == 0) return true;
-  platform::MsgBox(std::string("Keine oder zu wenig Passpunktpaare") + kCrLf + kCrLf +
+  platform::MsgBox(std::string("Keine oder zu wenig Passpunktpaare") + kTransformCrLf + kTransformCrLf +
                        "Bitte erst im Passpunktdialog Basispunkte und Passpunkte eingeben",
                    platform::kMbOK, boxTitle);
   return false;
@@ -104,7 +104,7 @@ bool GEOSolveSucceeded(bool Quiet) {
 void SUBGeoTransform(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore,
                      int32_t& Mode, const std::string& Keyword, bool Quiet) {
   HPTrapInRunGeneration([&] {
-    const Family fam = familyOf(Keyword);
+    const TransformFamily fam = transformFamilyOf(Keyword);
     const std::string stem = stemOf(Keyword);
     MATMatrix points, forward, inverse;
     if (!takePairs(fam.pairs, points, kBoxTitle)) return;
@@ -124,7 +124,7 @@ void SUBGeoTransform(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Targ
 void SUBGeoTransformLarge(const std::string& SourceFile, const std::string& TargetFile, int32_t& Mode,
                           const std::string& Keyword, bool Quiet) {
   HPTrapInRunGeneration([&] {
-    const Family fam = familyOf(Keyword);
+    const TransformFamily fam = transformFamilyOf(Keyword);
     const std::string stem = stemOf(fam.title);
     MATMatrix points, forward, inverse;
     if (!takePairs(fam.pairs, points, kLargeBoxTitle)) return;

@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr float kEmpty = -9999.0f;
-constexpr const char* kCrLf = "\r\n";
+constexpr float kGrsEmpty = -9999.0f;
+constexpr const char* kGrsCrLf = "\r\n";
 constexpr const char* kSecondaryEmpty =
     "Sekundäroperator, den die Zielkoordinaten entnommen werden sollen, leer. Evtl. Option OPTGeoTarMod ändern. ";
 constexpr const char* kTargetFileTitle = "Datei mit Zielkoordinatensystem";
@@ -40,7 +40,7 @@ constexpr uint8_t kSecondaryEmptyCode = 79;
 
 using ApplyFn = void (*)(const GEOPoint&, GEOPoint&, const MATMatrix&);
 
-struct Family {
+struct GrsFamily {
   std::string title;
   int32_t count;
   ApplyFn apply;
@@ -71,7 +71,7 @@ struct HardyMap {
   void inverse(const GEOPoint& g, GEOPoint& s) const { HAREvaluate(inv, g.x, g.y, s.x, s.y); }
 };
 
-const Family kHardyFamily{"Multiquadratische Interpolation", 0, nullptr};
+const GrsFamily kHardyFamily{"Multiquadratische Interpolation", 0, nullptr};
 
 FrameStyle hardyStyle() {
   FrameStyle f;
@@ -80,7 +80,7 @@ FrameStyle hardyStyle() {
   return f;
 }
 
-Family familyOf(const std::string& keyword) {
+GrsFamily grsFamilyOf(const std::string& keyword) {
   const std::string k = platform::toUpper(platform::leftChars(keyword, 5));
   if (k == "RECTA") return {"Rechtecktransformation", GEORectangleCoefficients, &SUBGeoApplyRectangle};
   if (k == "AFFIN") return {"Affintransformation", GEOAffineCoefficients, &SUBGeoApplyAffine};
@@ -102,7 +102,7 @@ int32_t clampMode(int32_t& mode) {
 
 // A header coordinate with four decimals; not finite or beyond the field is
 // the overflow fault.
-int64_t fourDecimals(double v) {
+int64_t grsFourDecimals(double v) {
   const double scaled = platform::roundHalfEven(v * 10000.0);
   if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2e18) platform::raiseFault(platform::kFaultOverflow);
   return static_cast<int64_t>(scaled);
@@ -140,10 +140,10 @@ Outline transformedOutline(const FIXHeader& src, const Map& map, int64_t step, b
     }
   }
   const double L = GEOMaxOuterPixels;
-  if ((fixCur(src.GeoSWPX) - o.minX) / px > L) o.minX = fixCur(src.GeoSWPX - fourDecimals(L * px));
-  if ((fixCur(src.GeoSWPY) - o.minY) / py > L) o.minY = fixCur(src.GeoSWPY - fourDecimals(L * py));
-  if ((o.maxX - fixCur(src.GeoNEPX)) / px > L) o.maxX = fixCur(src.GeoNEPX + fourDecimals(L * px));
-  if ((o.maxY - fixCur(src.GeoNEPY)) / py > L) o.maxY = fixCur(src.GeoNEPY + fourDecimals(L * py));
+  if ((fixCur(src.GeoSWPX) - o.minX) / px > L) o.minX = fixCur(src.GeoSWPX - grsFourDecimals(L * px));
+  if ((fixCur(src.GeoSWPY) - o.minY) / py > L) o.minY = fixCur(src.GeoSWPY - grsFourDecimals(L * py));
+  if ((o.maxX - fixCur(src.GeoNEPX)) / px > L) o.maxX = fixCur(src.GeoNEPX + grsFourDecimals(L * px));
+  if ((o.maxY - fixCur(src.GeoNEPY)) / py > L) o.maxY = fixCur(src.GeoNEPY + grsFourDecimals(L * py));
   o.rx = (o.maxX - o.minX) / W;
   o.ry = (o.maxY - o.minY) / H;
   if (limitRatio) {
@@ -188,10 +188,10 @@ bool automaticSize(const FIXHeader& src, const Outline& o, int32_t& tx, int32_t&
 }
 
 void setOutlineCorners(FIXHeader& h, const Outline& o) {
-  h.GeoSWPX = fourDecimals(o.minX);
-  h.GeoSWPY = fourDecimals(o.minY);
-  h.GeoNEPX = fourDecimals(o.maxX);
-  h.GeoNEPY = fourDecimals(o.maxY);
+  h.GeoSWPX = grsFourDecimals(o.minX);
+  h.GeoSWPY = grsFourDecimals(o.minY);
+  h.GeoNEPX = grsFourDecimals(o.maxX);
+  h.GeoNEPY = grsFourDecimals(o.maxY);
   h.GeoType = "WEAK TARGET COORD SYSTEM";
   h.GeoNUni = "E";
   h.GeoScaX = h.GeoScaY = FIXDIV;
@@ -259,9 +259,9 @@ bool askTargetHeader(FIXHeader& out, bool largeForm) {
     }
     const uint8_t code = FIXErrCode;
     std::string text = "Ziel-Geokoordinaten aus Datei " + file + (largeForm ? " nicht lesbar. " : " nicht lesbar.") +
-                       kCrLf + kCrLf + "Fehlercode: " + std::to_string(code) + " (" + errorText(code) + ")";
+                       kGrsCrLf + kGrsCrLf + "Fehlercode: " + std::to_string(code) + " (" + errorText(code) + ")";
     if (!largeForm) {
-      text += std::string(kCrLf) + kCrLf + "Funktion abbrechen?";
+      text += std::string(kGrsCrLf) + kGrsCrLf + "Funktion abbrechen?";
       if (platform::MsgBox(text, platform::kMbYesNoCancel, "Fehlermitteilung") == platform::kIdYes) {
         FIXErrCode = 90;
         return false;
@@ -273,7 +273,7 @@ bool askTargetHeader(FIXHeader& out, bool largeForm) {
   }
 }
 
-std::string taskText(const Family& f, const FrameStyle& style, int32_t mode, const char* suffix) {
+std::string taskText(const GrsFamily& f, const FrameStyle& style, int32_t mode, const char* suffix) {
   if (mode == 1) return f.title + ", nächster Nachbar" + suffix;
   const std::string& name =
       style.smoothName.empty() ? GEOInterpolationNames[static_cast<size_t>(mode - 1)] : style.smoothName;
@@ -282,7 +282,7 @@ std::string taskText(const Family& f, const FrameStyle& style, int32_t mode, con
 
 template <class Map>
 void resampleStore(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore,
-                   const Map& map, int32_t& Mode, const Family& fam, const FrameStyle& style = {}) {
+                   const Map& map, int32_t& Mode, const GrsFamily& fam, const FrameStyle& style = {}) {
   HFServices& hf = HFS();
   HFSStatus(fam.title + ": Zielgeometrie ermitteln ... Bildfläche testen ...");
   const FIXHeader src = RMHeader[static_cast<size_t>(SourceStore)];
@@ -375,7 +375,7 @@ void resampleStore(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target
 
 template <class Map>
 void resampleLarge(const std::string& SourceFile, const std::string& TargetFile, const Map& map, int32_t& Method,
-                   const Family& fam, const FrameStyle& style = {}) {
+                   const GrsFamily& fam, const FrameStyle& style = {}) {
   HFServices& hf = HFS();
   FIXErrCode = 0;
   ByteMatrix& buffer = GTByteStore[0];
@@ -494,7 +494,7 @@ void resampleLarge(const std::string& SourceFile, const std::string& TargetFile,
 void SUBGrsResample(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore,
                     const MATMatrix& Forward, const MATMatrix& Inverse, int32_t& Mode, const std::string& Keyword) {
   clampMode(Mode);
-  const Family fam = familyOf(Keyword);
+  const GrsFamily fam = grsFamilyOf(Keyword);
   if (!vectorFits(Forward, fam.count) || !vectorFits(Inverse, fam.count)) {
     HFSStatus(fam.title + ":Koeffizientenmatrix falsch dimensioniert");
     return;
@@ -511,7 +511,7 @@ void SUBGrsResample(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Targe
 void SUBGrsResampleLarge(const std::string& SourceFile, const std::string& TargetFile, const MATMatrix& Forward,
                          const MATMatrix& Inverse, int32_t& Method, const std::string& Keyword) {
   clampMode(Method);
-  const Family fam = familyOf(Keyword);
+  const GrsFamily fam = grsFamilyOf(Keyword);
   if (!vectorFits(Inverse, fam.count) || !vectorFits(Forward, fam.count)) {
     HFSStatus(fam.title + ":Koeffizientenmatrix falsch dimensioniert");
     return;
@@ -565,8 +565,8 @@ void SUBGrsLargeMemoryTest(const std::string& File) {
   const int64_t X = h.ImgXXXX.lo, Y = h.ImgYYYY.lo, B = h.ImgNofB.lo;
   // Formed in 64 bits: a large image's byte count passes 2^31 easily.
   const double bytes = static_cast<double>(X * Y * B);
-  msg += std::string(kCrLf) + kCrLf + "Bildgröße: " + std::to_string(X) + "x" + std::to_string(Y) + "x" +
-         std::to_string(B) + kCrLf + "Speicherplatzverbrauch im Bytepuffer: " +
+  msg += std::string(kGrsCrLf) + kGrsCrLf + "Bildgröße: " + std::to_string(X) + "x" + std::to_string(Y) + "x" +
+         std::to_string(B) + kGrsCrLf + "Speicherplatzverbrauch im Bytepuffer: " +
          QRLFormat(bytes / 1048576.0, "#0.00") + " MByte.";
   platform::MsgBox(msg, platform::kMbOK, "Großbild-Speichertest");
   GTByteStore[0].shrink();

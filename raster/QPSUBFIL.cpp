@@ -125,34 +125,34 @@ bool antiAlias2Pass(ImageMatrix& m) {
 
 // The recording trap, installed only while the test generation mode is off.
 template <class Body>
-void recording(Body&& body) {
+void filRecording(Body&& body) {
   raster::runOperation(raster::FaultStyle::Recording, "", GLBTestGeneration == 0, body);
 }
 
 }  // namespace
 
 void SUBFilDust(const ImageMatrix&, int32_t, ImageMatrix& dst, int32_t) {
-  recording([&] {
+  filRecording([&] {
     if (dustPass(dst)) raster::status("Staubfilter: Fertig.");
   });
 }
 
 void SUBFilAntiAlias1(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore) {
   SUBFilDust(src, srcStore, dst, dstStore);
-  recording([&] {
+  filRecording([&] {
     if (antiAlias1Pass(dst)) raster::status("Antialiasingfilter I: Fertig.");
   });
 }
 
 void SUBFilAntiAlias2(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore) {
   SUBFilAntiAlias1(src, srcStore, dst, dstStore);
-  recording([&] {
+  filRecording([&] {
     if (antiAlias2Pass(dst)) raster::status("Antialiasingfilter II: Fertig.");
   });
 }
 
 void SUBFilCount(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t n) {
-  recording([&] {
+  filRecording([&] {
     raster::prepareTarget(src, srcStore, dst, dstStore);
     raster::setProgressMax(dst);
     const std::string name = "Count-Filter (" + std::to_string(n) + "er Umgebung)";

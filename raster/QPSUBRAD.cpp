@@ -22,7 +22,7 @@ using raster::RowSpan;
 
 // A real parameter in single precision; beyond the single range it is the
 // overflow fault, as the program's conversion.
-float single(double v) {
+float radSingle(double v) {
   if (std::isfinite(v) && std::fabs(v) > FLT_MAX) platform::raiseFault(platform::kFaultOverflow);
   return static_cast<float>(v);
 }
@@ -181,7 +181,7 @@ void SUBRadNegative(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, 
     const FIXHeader& h = RMHeader[srcStore];
     int64_t sum = 0;
     if (__builtin_add_overflow(h.RadBLev, h.RadWLev, &sum)) platform::raiseFault(platform::kFaultOverflow);
-    const float m = single(level(sum)) / 2.0f;
+    const float m = radSingle(level(sum)) / 2.0f;
     const float twoM = 2.0f * m;
     runPoint(src, dst, named("Negativkopie"), "Negativkopie: Fertig.", [twoM](const float* in, float* out, int64_t n) {
       const raster::simd::vf8 t = raster::simd::splat8(twoM);
@@ -219,7 +219,7 @@ void SUBRadConstOp(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, i
     if (kind == ConstKind::Div && c == 0.0) c = 1e-9;
     raster::prepareTarget(src, srcStore, dst, dstStore);
     const std::string title = "Konstantenoperator (" + keyword + ")";
-    const float cf = (kind == ConstKind::Clr || kind == ConstKind::Clip) ? single(c) : 0.0f;
+    const float cf = (kind == ConstKind::Clr || kind == ConstKind::Clip) ? radSingle(c) : 0.0f;
     const double cv = c;
     runPoint(
         src, dst, [&title](int64_t band) { return title + ",Band " + FIXDescRoman(static_cast<double>(band)); },
@@ -232,8 +232,8 @@ void SUBRadExp2Point(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst,
   silent([&] {
     raster::prepareTarget(src, srcStore, dst, dstStore);
     const FIXHeader& h = RMHeader[srcStore];
-    const double lo = single(std::min(level(h.RadBLev), level(h.RadWLev)));
-    const double hi = single(std::max(level(h.RadBLev), level(h.RadWLev)));
+    const double lo = radSingle(std::min(level(h.RadBLev), level(h.RadWLev)));
+    const double hi = radSingle(std::max(level(h.RadBLev), level(h.RadWLev)));
     double r = hi - lo;
     if (r == 0.0) r = 1e-7;
     holdExponent(exponent);
@@ -291,7 +291,7 @@ void SUBRadExp3Point(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst,
 void SUBRadGreyReplace(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double lowest,
                        double highest, double replacement) {
   silent([&] {
-    const float lo = single(lowest), hi = single(highest), rep = single(replacement);
+    const float lo = radSingle(lowest), hi = radSingle(highest), rep = radSingle(replacement);
     raster::prepareTarget(src, srcStore, dst, dstStore);
     runPoint(src, dst, named("Grauwertersetzung"), "Grauwertersetzung: Fertig.",
              [lo, hi, rep](const float* in, float* out, int64_t n) {
@@ -304,9 +304,9 @@ void SUBRadLinear(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, in
                   double output1, double input2, double output2) {
   silent([&] {
     platform::fpClear();
-    float i1 = single(input1);
-    const float o1 = single(output1), i2 = single(input2), o2 = single(output2);
-    if (i1 == i2) i1 = single(static_cast<double>(i2) - 1e-18);
+    float i1 = radSingle(input1);
+    const float o1 = radSingle(output1), i2 = radSingle(input2), o2 = radSingle(output2);
+    if (i1 == i2) i1 = radSingle(static_cast<double>(i2) - 1e-18);
     const float f = (o2 - o1) / (i2 - i1);
     const float o = o1 - i1 * f;
     // Equal inputs other than 0 divide by zero here, before the target is touched.
@@ -324,8 +324,8 @@ void SUBRadLinear(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, in
 void SUBRadClip(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double lowest,
                 double highest) {
   silent([&] {
-    const float lo = single(lowest);
-    float hi = single(highest);
+    const float lo = radSingle(lowest);
+    float hi = radSingle(highest);
     if (hi < lo) hi = lo;
     raster::prepareTarget(src, srcStore, dst, dstStore);
     runPoint(src, dst, named("Grauwertbereich beschneiden"),

@@ -46,22 +46,22 @@ inline void requireExamined(int64_t n, int64_t X, int64_t s) {
 
 // Nearest whole number of a value within +-2^22, halves to the even
 // neighbour under the default rounding mode (no library call per pixel).
-inline int32_t roundEven(float v) {
+inline int32_t staRoundEven(float v) {
   constexpr float kMagic = 12582912.0f;  // 1.5 * 2^23
   return static_cast<int32_t>((v + kMagic) - kMagic);
 }
 
 // Pass 1 over one row, in two sweeps: the extremes and counts column-parallel
 // (four pixels side by side), then the two sums in strict pixel order.
-typedef float vf4 __attribute__((vector_size(16)));
-typedef int32_t vi4 __attribute__((vector_size(16)));
+typedef float staVf4 __attribute__((vector_size(16)));
+typedef int32_t staVi4 __attribute__((vector_size(16)));
 
-inline vf4 load4(const float* p) {
-  vf4 v;
+inline staVf4 load4(const float* p) {
+  staVf4 v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
-inline vf4 splat4(float f) { return vf4{f, f, f, f}; }
+inline staVf4 splat4(float f) { return staVf4{f, f, f, f}; }
 
 struct RowScan {
   float minimum, maximum, minimumFilled;  // +-infinity when the row has none
@@ -70,16 +70,16 @@ struct RowScan {
 
 RowScan scanRow(const float* p, int64_t n, float lower, float upper) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
-  const vf4 empty = splat4(raster::kEmpty), lo = splat4(lower), up = splat4(upper), zero = splat4(0.0f);
+  const staVf4 empty = splat4(raster::kEmpty), lo = splat4(lower), up = splat4(upper), zero = splat4(0.0f);
   // A NaN never replaces a lane's extreme: its comparisons are false.
-  vf4 mn = splat4(kInf), mx = splat4(-kInf), mnf = splat4(kInf);
-  vi4 ce{}, cz{}, cm{}, ch{};
+  staVf4 mn = splat4(kInf), mx = splat4(-kInf), mnf = splat4(kInf);
+  staVi4 ce{}, cz{}, cm{}, ch{};
   int64_t i = 0;
   for (; i + 4 <= n; i += 4) {
-    const vf4 v = load4(p + i);
+    const staVf4 v = load4(p + i);
     mn = v < mn ? v : mn;
     mx = v > mx ? v : mx;
-    const vi4 e = v == empty;
+    const staVi4 e = v == empty;
     mnf = ((v < mnf) & ~e) != 0 ? v : mnf;
     ce -= e;
     cz -= v == zero;
@@ -143,7 +143,7 @@ void histogramRow(const float* p, int64_t n, int64_t s, double* bin0, double mea
     if (v != v) platform::raiseFault(platform::kFaultOverflow);
     v = v < kBinLo ? kBinLo : v;
     v = v > kBinHi ? kBinHi : v;
-    const int32_t k = roundEven(v);
+    const int32_t k = staRoundEven(v);
     bin0[k] += 1.0;
     const double d = static_cast<double>(k) - mean;
     d2 += d * d;

@@ -20,7 +20,7 @@ namespace {
 
 // A real parameter taken in single precision: beyond the single range it is
 // the overflow fault, as the program's conversion.
-float single(double v) {
+float rasterCmdSingle(double v) {
   if (std::isfinite(v) && std::fabs(v) > 3.4028234663852886e38) platform::raiseFault(platform::kFaultOverflow);
   return static_cast<float>(v);
 }
@@ -29,16 +29,16 @@ float single(double v) {
 
 void rasterBindCommands() {
   CMDBind("FIR-Filter------", [](CMDParams& p) {
-    DIPBasFirFilter(RMMat[4], 4, RMMat[0], 0, GLBFilterMatrix, p.IntPar1, p.IntPar2, single(p.RealPar1),
-                    single(p.RealPar2));
+    DIPBasFirFilter(RMMat[4], 4, RMMat[0], 0, GLBFilterMatrix, p.IntPar1, p.IntPar2, rasterCmdSingle(p.RealPar1),
+                    rasterCmdSingle(p.RealPar2));
   });
   CMDBind("FIR-Filter, kask", [](CMDParams& p) {
-    DIPBasFirFilterCascade(RMMat[4], 4, RMMat[0], 0, GLBFilterMatrix, p.IntPar1, single(p.RealPar1),
-                           single(p.RealPar2), p.IntPar3, 0);
+    DIPBasFirFilterCascade(RMMat[4], 4, RMMat[0], 0, GLBFilterMatrix, p.IntPar1, rasterCmdSingle(p.RealPar1),
+                           rasterCmdSingle(p.RealPar2), p.IntPar3, 0);
   });
   CMDBind("FIR-Filter, lück", [](CMDParams& p) {
-    DIPBasFirFilterGaps(RMMat[4], 4, RMMat[0], 0, GLBGapFilterKernel, p.IntPar1, p.IntPar2, single(p.RealPar1),
-                        single(p.RealPar2));
+    DIPBasFirFilterGaps(RMMat[4], 4, RMMat[0], 0, GLBGapFilterKernel, p.IntPar1, p.IntPar2, rasterCmdSingle(p.RealPar1),
+                        rasterCmdSingle(p.RealPar2));
   });
   CMDBind("Gradientenfilter", [](CMDParams& p) {
     DIPBasGradientFilter(RMMat[4], 4, RMMat[0], 0, p.StrPar1, p.StrPar2);

@@ -31,15 +31,15 @@
 
 namespace {
 
-constexpr double kB = 9.999999999999E99;
+constexpr double kRtaIoB = 9.999999999999E99;
 // The characters of a data-file line that count: the number reader gives 0
 // for anything longer than 200 anyway, so more is never kept.
 constexpr size_t kLineKeep = 201;
 
-void fault() { FIXErrCode = 100; }
+void rtaIoFault() { FIXErrCode = 100; }
 
 // A string operand as text: "~" becomes a blank and "\" the given line break.
-std::string decoded(const std::string& name, std::string_view lineBreak) {
+std::string rtaIoDecoded(const std::string& name, std::string_view lineBreak) {
   std::string out;
   out.reserve(name.size());
   for (const char c : name) {
@@ -62,7 +62,7 @@ bool inTable(int64_t a) { return a >= 0 && static_cast<uint64_t>(a) < RTASymbols
 
 void dialog(int32_t ip, const RTACodeLine& line, const std::string& instruction) {
   const bool pause = instruction == "pause";
-  const std::string text = decoded(givenName(pause ? line.Adr1 : line.Adr2), "\r\n");
+  const std::string text = rtaIoDecoded(givenName(pause ? line.Adr1 : line.Adr2), "\r\n");
   HFS().Text2().setText(RTATaskTitle + ": " + instruction + "-Befehl ...");
   HFS().Text2().refresh();
   const std::string name = pause ? std::string() : RTASymbolName(line.Adr1);
@@ -72,10 +72,10 @@ void dialog(int32_t ip, const RTACodeLine& line, const std::string& instruction)
     // Every close hands a value back, an abort included.
     RTAResultAddress = line.Adr1;
     if (std::isnan(value) || !inTable(line.Adr1)) {
-      fault();
+      rtaIoFault();
     } else {
       RTASymbols[static_cast<size_t>(line.Adr1)].Value = value;
-      if (std::isinf(value)) fault();
+      if (std::isinf(value)) rtaIoFault();
     }
   }
   HFS().Text2().setText("");
@@ -88,7 +88,7 @@ void message(const std::string& text) {
 
 void proof(const RTACodeLine& line) {
   std::string text;
-  if (line.Adr2 != 0) text = decoded(RTASymbolName(line.Adr2), " / ") + " ";
+  if (line.Adr2 != 0) text = rtaIoDecoded(RTASymbolName(line.Adr2), " / ") + " ";
   text += RTASymbolName(line.Adr1) + " = " + platform::formatNumber(RTAOperandA);
   message(text);
 }
@@ -159,7 +159,7 @@ std::optional<int32_t> countOf(double b) { return platform::toInt32(std::floor(b
 
 void save(const RTACodeLine& line) {
   const std::string path = pathOf(RTAFileName(RTASymbolName(line.Adr1), RTASymbolName(line.Adr2), "txt"));
-  if (!replaceFile(path, platform::toCp1252(RTAOutputText) + "\r\n")) fault();
+  if (!replaceFile(path, platform::toCp1252(RTAOutputText) + "\r\n")) rtaIoFault();
 }
 
 // A value as a data-file line: the general form with "'" and blanks removed,
@@ -182,7 +182,7 @@ std::string dataLine(double v) {
 
 void writeData(const RTACodeLine& line) {
   const std::optional<int32_t> n = countOf(RTAOperandB);
-  if (!n) return fault();
+  if (!n) return rtaIoFault();
   if (*n < 0) return;
   const int64_t p = line.Adr1;
   const int64_t last = static_cast<int64_t>(RTASymbols.size()) - 1;
@@ -190,7 +190,7 @@ void writeData(const RTACodeLine& line) {
   std::string bytes;
   for (int64_t k = p; k <= std::min(end, last); ++k) bytes += dataLine(RTASymbols[static_cast<size_t>(k)].Value);
   const std::string path = pathOf(RTAFileName(RTASymbolName(line.Adr1), RTASymbolName(line.Adr3), "dat"));
-  if (!replaceFile(path, bytes)) return fault();
+  if (!replaceFile(path, bytes)) return rtaIoFault();
   // The addresses beyond the table: each would set 117.
   if (end > last) FIXErrCode = 117;
 }
@@ -241,27 +241,27 @@ class LineReader {
 
 void readData(const RTACodeLine& line) {
   const std::optional<int32_t> n = countOf(RTAOperandB);
-  if (!n) return fault();
+  if (!n) return rtaIoFault();
   if (*n < 0) return;
   const std::string path = pathOf(RTAFileName(RTASymbolName(line.Adr1), RTASymbolName(line.Adr3), "dat"));
   struct stat st {};
   const Target t = probe(path, st);
-  if (t == Target::Refused) return fault();
+  if (t == Target::Refused) return rtaIoFault();
   if (t == Target::Missing) {
     // A missing file is left behind empty, as the read has always done.
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return fault();
+    if (fd < 0) return rtaIoFault();
     close(fd);
     FIXErrCode = 117;
     return;
   }
   const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fault();
+  if (fd < 0) return rtaIoFault();
   struct Closer {
     int fd;
     ~Closer() { close(fd); }
   } closer{fd};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fault();
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return rtaIoFault();
   if (st.st_size == 0) {
     FIXErrCode = 117;
     return;
@@ -274,17 +274,17 @@ void readData(const RTACodeLine& line) {
   std::string text;
   for (int64_t k = p; k <= std::min(end, last); ++k) {
     if (!reader.next(text)) {
-      if (reader.failed) return fault();
+      if (reader.failed) return rtaIoFault();
       code = 113;  // and so for every later address in the table
       break;
     }
     double v = QRLStrToDbl(platform::fromCp1252(text));
     if (std::isnan(v)) v = 0;
-    if (v > kB) {
-      v = kB;
+    if (v > kRtaIoB) {
+      v = kRtaIoB;
       code = 101;
-    } else if (v < -kB) {
-      v = -kB;
+    } else if (v < -kRtaIoB) {
+      v = -kRtaIoB;
       code = 101;
     }
     RTASymbols[static_cast<size_t>(k)].Value = v;
@@ -302,13 +302,13 @@ int32_t RTAGroup6(int32_t ip, const RTACodeLine& line) {
   else if (in == "proof")
     proof(line);
   else if (in == "info")
-    message(decoded(givenName(line.Adr1), " / "));
+    message(rtaIoDecoded(givenName(line.Adr1), " / "));
   else if (in == "cls")
     RTAOutputText.clear();
   else if (in == "printn")
     printn();
   else if (in == "prints")
-    RTAOutputText += decoded(RTASymbolName(line.Adr1), "\r\n");
+    RTAOutputText += rtaIoDecoded(RTASymbolName(line.Adr1), "\r\n");
   else if (in == "save")
     save(line);
   else if (in == "read")

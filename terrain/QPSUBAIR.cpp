@@ -27,7 +27,7 @@ constexpr int32_t kSwapStore = 31;
 constexpr const char* kCrLf2 = "\r\n\r\n";
 
 template <class Body>
-void recording(Body&& body) {
+void airRecording(Body&& body) {
   raster::runOperation(raster::FaultStyle::Recording, "", GLBTestGeneration == 0, std::forward<Body>(body));
 }
 
@@ -194,7 +194,7 @@ Span heights(double h1, double h2) {
 }  // namespace
 
 void SUBAirPrepareAccu() {
-  recording([] {
+  airRecording([] {
     raster::status("Höhenmodell aus Akkumulator laden ...");
     DIPBasCopyArray(0, kAirModelStore);
     if (FIXErrCode != 0) return;  // the copy has said why
@@ -203,7 +203,7 @@ void SUBAirPrepareAccu() {
 }
 
 void SUBAirPrepareFile() {
-  recording([] {
+  airRecording([] {
     raster::status("Höhenmodell laden ...");
     const std::string path = SUBDatOpenDialog("Höhenmodell aus Datei laden", "Fixbilder|*.fix");
     // A cancelled dialog ends the command (code 91, the dialog's status text
@@ -256,7 +256,7 @@ std::string SUBAirCheckModel() {
 
 void SUBAirContrastLog(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double h1,
                        double h2, double f2, double pg) {
-  recording([&] {
+  airRecording([&] {
     FIXErrCode = 0;
     raster::status(kLogTexts.start);
     const Span h = heights(h1, h2);
@@ -295,7 +295,7 @@ void SUBAirContrastLog(const ImageMatrix& src, int32_t srcStore, ImageMatrix& ds
 
 void SUBAirContrastLin(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double h1,
                        double h2, double f2, double pg) {
-  recording([&] {
+  airRecording([&] {
     FIXErrCode = 0;
     raster::status(kLinTexts.start);
     const Span h = heights(h1, h2);
@@ -307,7 +307,7 @@ void SUBAirContrastLin(const ImageMatrix& src, int32_t srcStore, ImageMatrix& ds
 
 void SUBAirLuminance(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double h1,
                      double h2, double c2) {
-  recording([&] {
+  airRecording([&] {
     FIXErrCode = 0;
     raster::status(kLumTexts.start);
     const Span h = heights(h1, h2);
@@ -319,7 +319,7 @@ void SUBAirLuminance(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst,
 
 void SUBAirColor(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t gf,
                  double h1, double h2, double c1, double c2, double c3, double c4) {
-  recording([&] {
+  airRecording([&] {
     FIXErrCode = 0;
     raster::status(kColTexts.start);
     const Span h = heights(h1, h2);

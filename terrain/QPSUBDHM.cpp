@@ -30,7 +30,7 @@ namespace {
 
 enum class Variant { Constant, Linear, Cubic };
 
-constexpr double kPi = 3.14159265358979;
+constexpr double kDhmPi = 3.14159265358979;
 constexpr float kEmpty = -9999.0f;
 constexpr int32_t kProtocolStore = 18;
 constexpr int32_t kScratchStore = 28;
@@ -78,7 +78,7 @@ struct Ray {
 };
 
 Ray rayOf(double degrees, int32_t jTo, int64_t stride) {
-  const double rad = degrees * kPi / 180.0;
+  const double rad = degrees * kDhmPi / 180.0;
   const double s = std::sin(rad), c = std::cos(rad);
   Ray ray;
   const size_t n = static_cast<size_t>(jTo) + 1;

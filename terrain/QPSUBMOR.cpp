@@ -19,16 +19,16 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kMorPi = 3.14159265358979323846;
 
 template <class Body>
-void recording(Body&& body) {
+void morRecording(Body&& body) {
   raster::runOperation(raster::FaultStyle::Recording, "", GLBTestGeneration == 0, std::forward<Body>(body));
 }
 
-bool stopped() { return GLBAbortSeen != 0 || FIXErrCode != 0; }
+bool morStopped() { return GLBAbortSeen != 0 || FIXErrCode != 0; }
 
-ImageMatrix& store(int32_t s) { return RMMat[static_cast<size_t>(s)]; }
+ImageMatrix& morStore(int32_t s) { return RMMat[static_cast<size_t>(s)]; }
 
 // A difference of an angle image taken into -180 < d <= 180.
 inline float wrapped(float d) {
@@ -54,7 +54,7 @@ enum class Kind { Slope, SlopeWrapped, Aspect, AspectWrapped };
 // north (u) of it.
 template <Kind kind>
 void morphRow(const float* s, const float* c, const float* u, float* out, int64_t n) {
-  constexpr double scale = 180.0 / kPi;
+  constexpr double scale = 180.0 / kMorPi;
   bool bad = false;
   for (int64_t i = 1; i < n - 1; ++i) {
     float fx = c[i - 1] - c[i + 1];
@@ -77,7 +77,7 @@ void morphRow(const float* s, const float* c, const float* u, float* out, int64_
 template <Kind kind>
 void pixelOperation(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, const char* title,
                     const char* done) {
-  recording([&] {
+  morRecording([&] {
     raster::prepareTarget(src, srcStore, dst, dstStore);
     raster::setProgressMax(dst);
     const int64_t n = src.nx();
@@ -101,7 +101,7 @@ using Step = void (*)(const ImageMatrix&, int32_t, ImageMatrix&, int32_t);
 void lineOperation(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
                    std::initializer_list<Step> steps) {
   constexpr int32_t kChain[2] = {28, 29};
-  recording([&] {
+  morRecording([&] {
     raster::requireStore(srcStore);
     raster::requireStore(dstStore);
     GLBAbortSeen = 0;
@@ -111,20 +111,20 @@ void lineOperation(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, i
     int k = 0;
     for (Step step : steps) {
       const int32_t to = kChain[k % 2];
-      step(*from, fromStore, store(to), to);
-      if (stopped()) return;
-      from = &store(to);
+      step(*from, fromStore, morStore(to), to);
+      if (morStopped()) return;
+      from = &morStore(to);
       fromStore = to;
       ++k;
     }
     int32_t every = 4;
     SUBStaImageStatistics(*from, fromStore, every);
-    if (stopped()) return;
+    if (morStopped()) return;
     const double p5 = STAPoint5, p95 = STAPoint95;
     // Equal points (a line image constant over most of its area) would leave
     // the mapping undefined.
     SUBRadLinear(*from, fromStore, dst, dstStore, p5, 0.0, p95 == p5 ? p5 + 1.0 : p95, 255.0);
-    if (stopped()) return;
+    if (morStopped()) return;
     raster::status("Geripplinien: Fertig. Auf " + platform::formatNumber(p5) + "/" + platform::formatNumber(p95) +
                    " normiert. ");
   });
@@ -153,7 +153,7 @@ void SUBMorAspectWrapped(const ImageMatrix& src, int32_t srcStore, ImageMatrix& 
 
 void SUBMorSlopeAspectXY(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double& K,
                          double& W) {
-  recording([&] {
+  morRecording([&] {
     platform::fpClear();
     const double f = std::exp2(K);
     platform::fpCheck();
@@ -167,7 +167,7 @@ void SUBMorSlopeAspectXY(const ImageMatrix& src, int32_t srcStore, ImageMatrix& 
     th.RadMode = "XY";
     RMOccupied[static_cast<size_t>(dstStore)] = -1;
     raster::setProgressMax(dst);
-    const double scale = W / (2.0 * kPi), half = W / 2.0;
+    const double scale = W / (2.0 * kMorPi), half = W / 2.0;
     const int64_t n = src.nx();
     const std::string title = "Hangneigung und -exposition (" + platform::formatNumber(W) + "=Vollwinkel)";
     const bool goOn = raster::rowLoop(src.ylo() + 1, src.yhi() - 1, title, [&](int64_t y) {

@@ -22,17 +22,17 @@
 
 namespace {
 
-constexpr int32_t kPrintColour = 1;
-constexpr int32_t kLightShadow = 4;
+constexpr int32_t kRelPrintColour = 1;
+constexpr int32_t kRelLightShadow = 4;
 
 // The trap of every shading: code 86, installed in the run generation only.
 template <class Body>
-void recording(Body&& body) {
+void relRecording(Body&& body) {
   raster::runOperation(raster::FaultStyle::Recording, "", GLBTestGeneration == 0, std::forward<Body>(body));
 }
 
 // An operator abort was seen or a step failed: the command ends here.
-bool stopped() { return GLBAbortSeen != 0 || FIXErrCode != 0; }
+bool relStopped() { return GLBAbortSeen != 0 || FIXErrCode != 0; }
 
 // 2^K; beyond the double range the overflow fault (a result that underflows
 // to 0 is none).
@@ -60,7 +60,7 @@ void phase(const char* word) {
 
 void show(int32_t store) { HFS().PICShoStore(store); }
 
-ImageMatrix& store(int32_t s) { return RMMat[static_cast<size_t>(s)]; }
+ImageMatrix& relStore(int32_t s) { return RMMat[static_cast<size_t>(s)]; }
 
 // Raw slope shading: gradient magnitude of the source into target t.
 void rawSlope(const ImageMatrix& src, int32_t srcStore, ImageMatrix& T, int32_t t, const std::string& method) {
@@ -80,33 +80,33 @@ void rawOblique(const ImageMatrix& src, int32_t srcStore, ImageMatrix& T, int32_
 // Store a times f into target b.
 void contrast(int32_t a, ImageMatrix& B, int32_t b, double f) {
   double factor = f, offset = 0.0;
-  SUBAriGreyTransform(store(a), a, B, b, factor, offset);
+  SUBAriGreyTransform(relStore(a), a, B, b, factor, offset);
 }
-void contrast(int32_t a, int32_t b, double f) { contrast(a, store(b), b, f); }
+void contrast(int32_t a, int32_t b, double f) { contrast(a, relStore(b), b, f); }
 
 // Light-shadow values of target t to print colour: 127.5 - v, through store 24.
 void toPrintColour(ImageMatrix& T, int32_t t) {
-  setNorm(t, kLightShadow);
+  setNorm(t, kRelLightShadow);
   DIPBasCopyArray(t, 24);
   SUBRadNormalise(RMMat[24], 24, T, t, 1);
 }
 
 // Light-slope (25) and shadow-slope (26) shadings under a control store.
 void blend(int32_t control, ImageMatrix& T, int32_t t) {
-  SUBAriAgad(RMMat[25], 25, RMMat[26], 26, store(control), control, T, t);
+  SUBAriAgad(RMMat[25], 25, RMMat[26], 26, relStore(control), control, T, t);
 }
 
 // The light- and shadow-slope shadings of the combinations from a Prewitt
 // slope shading in store 0.
 bool slopePair(const ImageMatrix& src, int32_t srcStore, double fL, double fS) {
   rawSlope(src, srcStore, RMMat[0], 0, "PREWITT");
-  if (stopped()) return false;
-  setNorm(0, kPrintColour);
+  if (relStopped()) return false;
+  setNorm(0, kRelPrintColour);
   RMFileName[0] = "<Rohe Böschungsschummerung>";
   contrast(0, 25, fL);
-  if (stopped()) return false;
+  if (relStopped()) return false;
   contrast(0, 26, fS);
-  if (stopped()) return false;
+  if (relStopped()) return false;
   RMFileName[25] = "<Lichthangschummerung>";
   RMFileName[26] = "<Schattenhangschummerung>";
   show(26);
@@ -129,7 +129,7 @@ void freeChannels() {
 }  // namespace
 
 void SUBRelSlopeShade(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double& K) {
-  recording([&] {
+  relRecording([&] {
     const double f = contrastFactor(K);
     const char* method = OPTRelGraMod == 1   ? "PUNKTWEISE"
                          : OPTRelGraMod == 2 ? "PREWITT"
@@ -137,12 +137,12 @@ void SUBRelSlopeShade(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst
                                              : "";
     rawSlope(src, srcStore, RMMat[24], 24, method);
     RMFileName[24] = "< ...  Rohe Böschungsschummerung>";
-    if (stopped()) return;
+    if (relStopped()) return;
     double factor = f, offset = 0.0;
     SUBAriGreyTransform(RMMat[24], 24, dst, dstStore, factor, offset);
-    if (stopped()) return;
+    if (relStopped()) return;
     raster::status(" Böschungsgeschummert.");
-    setNorm(dstStore, kPrintColour);
+    setNorm(dstStore, kRelPrintColour);
     platform::StatusSink& s = HFS().Text2();
     s.setText(s.text() + " Fertig.");
     s.refresh();
@@ -152,29 +152,29 @@ void SUBRelSlopeShade(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst
 void SUBRelObliqueShade(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double& A,
                         double& K, double& nativeFlag) {
   const bool native = nativeSet(nativeFlag);
-  recording([&] {
+  relRecording([&] {
     const double f = contrastFactor(K);
     rawOblique(src, srcStore, RMMat[24], 24, A);
     RMFileName[24] = "< ...  Rohe Schräglichtschummerung>";
-    if (stopped()) return;
+    if (relStopped()) return;
     contrast(24, dst, dstStore, f);
-    setNorm(dstStore, kLightShadow);
-    if (stopped()) return;
+    setNorm(dstStore, kRelLightShadow);
+    if (relStopped()) return;
     raster::status("Schräglichtschummerung: Radiometrie normieren ...");
     if (!native) toPrintColour(dst, dstStore);
     raster::status("Schräglichtschummerung: Fertig.");
-    setNorm(dstStore, native ? kLightShadow : kPrintColour);
+    setNorm(dstStore, native ? kRelLightShadow : kRelPrintColour);
     refreshStatus();
   });
 }
 
 void SUBRelMountainPlate(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double& A,
                          double& K) {
-  recording([&] {
+  relRecording([&] {
     const double f = contrastFactor(K);
     HPSetErrorSubtext("Bergplattengenerierung: Fehler");
     rawOblique(src, srcStore, dst, dstStore, A);
-    if (stopped()) return;
+    if (relStopped()) return;
     raster::setProgressMax(dst);
     const int64_t n = dst.nx();
     // In place: a row computed ahead of a fault is put back from a copy.
@@ -193,7 +193,7 @@ void SUBRelMountainPlate(const ImageMatrix& src, int32_t srcStore, ImageMatrix& 
       return;
     }
     raster::status("Bergplatte: Fertig.");
-    setNorm(dstStore, kPrintColour);
+    setNorm(dstStore, kRelPrintColour);
     refreshStatus();
   });
 }
@@ -205,49 +205,49 @@ void SUBRelCombiShade(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst
     FIXErrCode = 97;
     return;
   }
-  recording([&] {
+  relRecording([&] {
     const double fL = contrastFactor(KL), fS = contrastFactor(KS), fG = contrastFactor(KG);
     HPSetErrorSubtext("Kombinationsschummerung: Fehler bei Speicherbereitstellung");
-    if (stopped() || !slopePair(src, srcStore, fL, fS)) return;
+    if (relStopped() || !slopePair(src, srcStore, fL, fS)) return;
     rawOblique(src, srcStore, RMMat[0], 0, A);
-    if (stopped()) return;
-    setNorm(0, kLightShadow);
+    if (relStopped()) return;
+    setNorm(0, kRelLightShadow);
     contrast(0, 24, fG);
-    if (stopped()) return;
-    setNorm(24, kLightShadow);
+    if (relStopped()) return;
+    setNorm(24, kRelLightShadow);
     RMFileName[24] = "<Steuerschummerung>";
     show(24);
     HPSetErrorSubtext("Kombinationsschummerung: Generierungsfehler");
     blend(24, dst, dstStore);
-    if (stopped()) return;
+    if (relStopped()) return;
     RMOccupied[static_cast<size_t>(dstStore)] = -1;
     raster::status("Kombinationsschummerung: Fertig.");
-    setNorm(dstStore, kPrintColour);
+    setNorm(dstStore, kRelPrintColour);
   });
 }
 
 void SUBRelColourObliqueShade(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
                               double& A, double& D, double& K, double& nativeFlag) {
   const bool native = nativeSet(nativeFlag);
-  recording([&] {
+  relRecording([&] {
     const double f = contrastFactor(K);
     for (const Channel& ch : kChannels) {
-      if (stopped()) return;
+      if (relStopped()) return;
       phase(ch.word);
       rawOblique(src, srcStore, RMMat[0], 0, A + ch.sign * D);
-      if (stopped()) return;
+      if (relStopped()) return;
       contrast(0, ch.store, f);
-      setNorm(ch.store, kLightShadow);
+      setNorm(ch.store, kRelLightShadow);
     }
-    if (stopped()) return;
+    if (relStopped()) return;
     phase("CHROME PROCESS");
     SUBChrJoinRgb(dst, dstStore);
-    if (stopped()) return;
-    setNorm(dstStore, kLightShadow);
+    if (relStopped()) return;
+    setNorm(dstStore, kRelLightShadow);
     raster::status("Farb-Schräglichtschummerung: Radiometrie normieren ...");
     if (!native) toPrintColour(dst, dstStore);
     raster::status("Farb-Schräglichtschummerung: Fertig.");
-    setNorm(dstStore, native ? kLightShadow : kPrintColour);
+    setNorm(dstStore, native ? kRelLightShadow : kRelPrintColour);
     refreshStatus();
     freeChannels();
   });
@@ -259,37 +259,37 @@ void SUBRelColourCombiShade(const ImageMatrix& src, int32_t srcStore, ImageMatri
     FIXErrCode = 97;
     return;
   }
-  recording([&] {
+  relRecording([&] {
     const double fL = contrastFactor(KL), fS = contrastFactor(KS), fG = contrastFactor(KG);
     HPSetErrorSubtext("Kombinationsschummerung: Fehler bei Speicherbereitstellung");
     phase("GRADIENT FILTER");
-    if (stopped() || !slopePair(src, srcStore, fL, fS)) return;
+    if (relStopped() || !slopePair(src, srcStore, fL, fS)) return;
     for (int i = 0; i < 3; ++i) {
       const Channel& ch = kChannels[i];
       phase(ch.word);
       rawOblique(src, srcStore, RMMat[0], 0, A + ch.sign * D);
-      if (stopped()) return;
-      setNorm(0, kLightShadow);
+      if (relStopped()) return;
+      setNorm(0, kRelLightShadow);
       contrast(0, 12, fG);
-      if (stopped()) return;
-      setNorm(12, kLightShadow);
+      if (relStopped()) return;
+      setNorm(12, kRelLightShadow);
       // The third channel's blend cannot go to store 12, which holds its control.
       const int32_t t = i == 2 ? 0 : ch.store;
-      blend(12, store(t), t);
-      if (stopped()) return;
-      setNorm(t, kPrintColour);
+      blend(12, relStore(t), t);
+      if (relStopped()) return;
+      setNorm(t, kRelPrintColour);
       RMFileName[static_cast<size_t>(t)] = "<Farbkanal " + std::to_string(i + 1) + ">";
       if (i == 2) {
         DIPBasCopyArray(0, 12);
-        if (stopped()) return;
+        if (relStopped()) return;
       }
     }
     phase("CHROME PROCESS");
     HPSetErrorSubtext("Farbkombinationsschummerung: Generierungsfehler");
     SUBChrJoinRgb(dst, dstStore);
-    if (stopped()) return;
+    if (relStopped()) return;
     raster::status("Farbkombinationsschummerung: Fertig.");
-    setNorm(dstStore, kPrintColour);
+    setNorm(dstStore, kRelPrintColour);
     freeChannels();
   });
 }
@@ -305,7 +305,7 @@ void blackWhiteDefault(int32_t store) {
 
 void SUBRelMarvekShade(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double& p1,
                        double& p2, double& p3, double& K) {
-  recording([&] {
+  relRecording([&] {
     raster::requireStore(dstStore);
     if (K < -20) K = -20;
     if (K > 20) K = 20;
@@ -314,13 +314,13 @@ void SUBRelMarvekShade(const ImageMatrix& src, int32_t srcStore, ImageMatrix& ds
     blackWhiteDefault(31);
     phase("MORPH PASS");
     double fullCircle = 255.0;
-    SUBMorSlopeAspectXY(src, srcStore, store(31), 31, K, fullCircle);
+    SUBMorSlopeAspectXY(src, srcStore, relStore(31), 31, K, fullCircle);
     // A half-written working image must not become the result.
-    if (stopped()) return;
+    if (relStopped()) return;
     blackWhiteDefault(31);
     phase("CHROME PASS");
-    SUBChrXy2RgbScheme(store(31), 31, dst, dstStore, p1, p2, p3);
-    if (stopped()) return;
+    SUBChrXy2RgbScheme(relStore(31), 31, dst, dstStore, p1, p2, p3);
+    if (relStopped()) return;
     blackWhiteDefault(dstStore);
     raster::status("Marvek-Farbschummerung: Fertig.");
   });

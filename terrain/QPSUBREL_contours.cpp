@@ -25,21 +25,21 @@
 
 namespace {
 
-constexpr int32_t kPrintColour = 1;
+constexpr int32_t kRelContoursPrintColour = 1;
 constexpr int32_t kClassStore = 31;
 constexpr int32_t kSingleClassStore = 28;
 constexpr int32_t kShadowStore = 24;
 constexpr const char* kShadowStoreName = "<Arbeitsbildspeicher Schattenhöhenlinien>";
 
 template <class Body>
-void recording(Body&& body) {
+void relContoursRecording(Body&& body) {
   raster::runOperation(raster::FaultStyle::Recording, "", GLBTestGeneration == 0, std::forward<Body>(body));
 }
 
 // A step was aborted or failed: the command ends here, without its message.
-bool stopped() { return GLBAbortSeen != 0 || FIXErrCode != 0; }
+bool relContoursStopped() { return GLBAbortSeen != 0 || FIXErrCode != 0; }
 
-ImageMatrix& store(int32_t s) { return RMMat[static_cast<size_t>(s)]; }
+ImageMatrix& relContoursStore(int32_t s) { return RMMat[static_cast<size_t>(s)]; }
 
 void release(int32_t s) {
   if (GLBTestGeneration == 0) DIPBasFreeStore(s);
@@ -49,7 +49,7 @@ void release(int32_t s) {
 void finish(int32_t dstStore, const std::string& message) {
   platform::StatusSink& s = HFS().Text2();
   s.setText(message);
-  QRLSetGreyNorm(RMHeader[static_cast<size_t>(dstStore)], kPrintColour);
+  QRLSetGreyNorm(RMHeader[static_cast<size_t>(dstStore)], kRelContoursPrintColour);
   s.refresh();
 }
 
@@ -198,15 +198,15 @@ void contoursSeveral(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst,
   static constexpr float kTones[4] = {255.0f, 127.5f, 63.75f, 31.875f};
   for (int k = 0; k < count; ++k) {
     equidistanceText(E[k]);
-    SUBRelContours(src, srcStore, store(24 + k), 24 + k, kTones[k], style, E[k]);
-    if (stopped()) return;
+    SUBRelContours(src, srcStore, relContoursStore(24 + k), 24 + k, kTones[k], style, E[k]);
+    if (relContoursStopped()) return;
   }
   for (int k = 0; k < steps; ++k) {
     const Combination& c = plan[k];
     const int32_t into = c.into < 0 ? dstStore : c.into;
-    ImageMatrix& T = c.into < 0 ? dst : store(c.into);
-    SUBAriCombine(store(c.a), c.a, store(c.b), c.b, T, into, "MAX");
-    if (stopped()) return;
+    ImageMatrix& T = c.into < 0 ? dst : relContoursStore(c.into);
+    SUBAriCombine(relContoursStore(c.a), c.a, relContoursStore(c.b), c.b, T, into, "MAX");
+    if (relContoursStopped()) return;
     release(c.a);
     release(c.b);
   }
@@ -219,12 +219,12 @@ void contoursSeveral(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst,
 
 void SUBRelContours(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, float lineValue,
                     int32_t style, double E) {
-  recording([&] {
+  relContoursRecording([&] {
     if (E < 0.0001) E = 0.0001;
     HPSetErrorSubtext("Höhenliniengenerierung: Fehler bei Speicherbereitstellung");
     GLBAbortSeen = 0;
     const double eR = roundedScaled(E, 100000.0);
-    ImageMatrix& cls = store(kClassStore);
+    ImageMatrix& cls = relContoursStore(kClassStore);
     prepareContourStore(src, srcStore, dst, dstStore);
     prepareContourStore(src, srcStore, cls, kClassStore);
     raster::setProgressMax(src);
@@ -242,13 +242,13 @@ void SUBRelContours(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, 
 
 void SUBRelNormContours(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double E,
                         double Z0) {
-  recording([&] {
+  relContoursRecording([&] {
     if (E < 0.0001) E = 0.0001;
     HPSetErrorSubtext("Normhöhenliniengenerierung: Fehler bei Speicherbereitstellung");
     GLBAbortSeen = 0;
     const double eR = roundedScaled(E, 100000.0);
     const double z = Z0 * 100000.0;
-    ImageMatrix& cls = store(kClassStore);
+    ImageMatrix& cls = relContoursStore(kClassStore);
     prepareContourStore(src, srcStore, dst, dstStore);
     prepareContourStore(src, srcStore, cls, kClassStore);
     raster::setProgressMax(src);
@@ -288,7 +288,7 @@ void SUBRelNormContours(const ImageMatrix& src, int32_t srcStore, ImageMatrix& d
 
 void SUBRelSingleContour(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, float lineValue,
                          int32_t style, double H1, double H2, double H3, double H4) {
-  recording([&] {
+  relContoursRecording([&] {
     std::array<float, 4> H{static_cast<float>(H1), static_cast<float>(H2), static_cast<float>(H3),
                            static_cast<float>(H4)};
     for (int pass = 0; pass < 100; ++pass)
@@ -296,7 +296,7 @@ void SUBRelSingleContour(const ImageMatrix& src, int32_t srcStore, ImageMatrix& 
         if (H[k] > H[k + 1]) std::swap(H[k], H[k + 1]);
     HPSetErrorSubtext("Einzelhöhenliniengenerierung: Fehler bei Speicherbereitstellung");
     GLBAbortSeen = 0;
-    ImageMatrix& cls = store(kSingleClassStore);
+    ImageMatrix& cls = relContoursStore(kSingleClassStore);
     prepareContourStore(src, srcStore, dst, dstStore);
     prepareContourStore(src, srcStore, cls, kSingleClassStore);
     raster::setProgressMax(src);
@@ -319,7 +319,7 @@ void SUBRelSingleContour(const ImageMatrix& src, int32_t srcStore, ImageMatrix& 
 void SUBRelContours1(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
                      double E) {
   SUBRelContours(src, srcStore, dst, dstStore, 255.0f, style, E);
-  if (stopped()) return;
+  if (relContoursStopped()) return;
   finish(dstStore, "Höhenlinien mit einer Äquidistanz: Fertig.");
 }
 
@@ -354,20 +354,20 @@ void SUBRelContoursTopo(const ImageMatrix& src, int32_t srcStore, ImageMatrix& d
   raster::status("Topographische Höhenlinien ...");
   // Index contours, widened by the rounded maximum into store 25.
   equidistanceText(indexE);
-  SUBRelContours(src, srcStore, store(24), 24, 255.0f, style, indexE);
-  if (stopped()) return;
-  SUBFilRank(store(24), 24, store(25), 25, wIndex, "MAXIMUM ROUNDED");
-  if (stopped()) return;
+  SUBRelContours(src, srcStore, relContoursStore(24), 24, 255.0f, style, indexE);
+  if (relContoursStopped()) return;
+  SUBFilRank(relContoursStore(24), 24, relContoursStore(25), 25, wIndex, "MAXIMUM ROUNDED");
+  if (relContoursStopped()) return;
   // Normal contours, widened into the target.
   equidistanceText(normalE);
-  SUBRelContours(src, srcStore, store(24), 24, 255.0f, style, normalE);
-  if (stopped()) return;
-  SUBFilRank(store(24), 24, dst, dstStore, wNormal, "MAXIMUM ROUNDED");
-  if (stopped()) return;
+  SUBRelContours(src, srcStore, relContoursStore(24), 24, 255.0f, style, normalE);
+  if (relContoursStopped()) return;
+  SUBFilRank(relContoursStore(24), 24, dst, dstStore, wNormal, "MAXIMUM ROUNDED");
+  if (relContoursStopped()) return;
   DIPBasCopyArray(dstStore, 24);
-  if (stopped()) return;
-  SUBAriCombine(store(25), 25, store(24), 24, dst, dstStore, "MAX");
-  if (stopped()) return;
+  if (relContoursStopped()) return;
+  SUBAriCombine(relContoursStore(25), 25, relContoursStore(24), 24, dst, dstStore, "MAX");
+  if (relContoursStopped()) return;
   finish(dstStore, "Topographische Höhenlinien mit 2 Äquidistanzen: Fertig.");
 }
 
@@ -407,12 +407,12 @@ void SUBRelLightNeighbours(int32_t& direction, float& wA, int32_t& ax, int32_t& 
 
 void SUBRelShadowContoursThickThin(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
                                    double& E) {
-  recording([&] {
+  relContoursRecording([&] {
     raster::setProgressMax(src);
     RMFileName[kShadowStore] = kShadowStoreName;
-    ImageMatrix& lines = store(kShadowStore);
+    ImageMatrix& lines = relContoursStore(kShadowStore);
     SUBRelContours(src, srcStore, lines, kShadowStore, 255.0f, OPTRelLinMod, E);
-    if (stopped()) return;
+    if (relContoursStopped()) return;
     const LightNeighbours L = lightNeighbours();
     raster::requireStore(dstStore);
     dst.redim(src.xlo(), src.xhi(), src.ylo(), src.yhi(), 1, 1, 0.0f);
@@ -451,10 +451,10 @@ namespace {
 template <class Shade>
 void shadowInPlace(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double E,
                    const char* task, const char* message, Shade&& shade) {
-  recording([&] {
+  relContoursRecording([&] {
     raster::setProgressMax(src);
     SUBRelContours(src, srcStore, dst, dstStore, 255.0f, OPTRelLinMod, E);
-    if (stopped()) return;
+    if (relContoursStopped()) return;
     const LightNeighbours L = lightNeighbours();
     const int64_t x0 = dst.xlo() + 1, x1 = dst.xhi() - 1;
     for (int64_t y = dst.ylo() + 1; y <= dst.yhi() - 1; ++y) {
@@ -490,7 +490,7 @@ void SUBRelShadowContoursBlackWhite(const ImageMatrix& src, int32_t srcStore, Im
 
 void SUBRelShadowContoursFiltered(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
                                   double E) {
-  recording([&] {
+  relContoursRecording([&] {
     if (E < 0.01) E = 0.01;
     HPSetErrorSubtext("Höhenliniengenerierung: Fehler bei Speicherbereitstellung");
     GLBAbortSeen = 0;
@@ -498,7 +498,7 @@ void SUBRelShadowContoursFiltered(const ImageMatrix& src, int32_t srcStore, Imag
     raster::requireStore(srcStore);
     raster::requireStore(dstStore);
     raster::requireArray(src);
-    ImageMatrix& cls = store(kShadowStore);
+    ImageMatrix& cls = relContoursStore(kShadowStore);
     cls.redim(src.xlo(), src.xhi(), src.ylo(), src.yhi(), 1, 1, 0.0f);
     FIXHeader& h = RMHeader[kShadowStore];
     h = RMHeader[static_cast<size_t>(srcStore)];

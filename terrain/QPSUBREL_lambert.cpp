@@ -26,12 +26,12 @@
 
 namespace {
 
-constexpr int32_t kLightShadow = 4;
+constexpr int32_t kLambertLightShadow = 4;
 constexpr int32_t kNormStore = 31;
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
 
 template <class Body>
-void recording(Body&& body) {
+void lambertRecording(Body&& body) {
   raster::runOperation(raster::FaultStyle::Recording, "", GLBTestGeneration == 0, std::forward<Body>(body));
 }
 
@@ -180,7 +180,7 @@ void lambert(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t
     if (!pass2) return;
   }
 
-  QRLSetGreyNorm(th, kLightShadow);
+  QRLSetGreyNorm(th, kLambertLightShadow);
   lowerLevels(th, F);
   if (native) {
     raster::status(std::string(tx.done) + "0. Achtung: Bild steht nicht in Druckfarbnorm).");
@@ -198,7 +198,7 @@ void lambert(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t
 
 void SUBRelLambert(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double& A, double& e,
                    double& pixelSize, double& exaggeration, double& nativeFlag) {
-  recording([&] {
+  lambertRecording([&] {
     const Light L = lightOf(A, e);
     lambert(src, srcStore, dst, dstStore, &L, 1, pixelSize, exaggeration, nativeFlag >= 0.5, kMono);
   });
@@ -206,7 +206,7 @@ void SUBRelLambert(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, i
 
 void SUBRelLambertColour(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double& A,
                          double& e, double& pixelSize, double& exaggeration, double& D, double& nativeFlag) {
-  recording([&] {
+  lambertRecording([&] {
     const Light L[3] = {lightOf(A + D, e), lightOf(A, e), lightOf(A - D, e)};
     lambert(src, srcStore, dst, dstStore, L, 3, pixelSize, exaggeration, nativeFlag >= 0.5, kColour);
   });

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int32_t kPrintColour = 1;
+constexpr int32_t kTintsPrintColour = 1;
 constexpr uint8_t kBadParameter = 97;
 
 struct ColourModel {
@@ -235,7 +235,7 @@ void runTints(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_
     }
     platform::StatusSink& s = HFS().Text2();
     s.setText(task + ": Fertig.");
-    QRLSetGreyNorm(hdr, kPrintColour);
+    QRLSetGreyNorm(hdr, kTintsPrintColour);
     s.refresh();
   });
 }

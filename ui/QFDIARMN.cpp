@@ -45,7 +45,7 @@ QPixmap storeNumberPicture(int i, bool occupied) {
   return p;
 }
 
-void status(const std::string& t) {
+void diarmnStatus(const std::string& t) {
   platform::StatusSink& s = HFS().Text2();
   s.setText(t);
   s.refresh();
@@ -53,9 +53,9 @@ void status(const std::string& t) {
 
 // Copies, moves and frees would pull a store from under a running command
 // that holds row pointers into it.
-bool refusedWhileCommandRuns() {
+bool diarmnRefusedWhileCommandRuns() {
   if (GLBProcessFlag == 0) return false;
-  status("Registeroperation während eines laufenden Befehls nicht möglich.");
+  diarmnStatus("Registeroperation während eines laufenden Befehls nicht möglich.");
   return true;
 }
 
@@ -266,22 +266,22 @@ void QFDIARMN::Text1_GotFocus() { RMSelect[0]->setFocus(); }
 void QFDIARMN::Laden_Click() {
   const int32_t n = RMPanelSelected;
   if (n == 0) return;
-  if (refusedWhileCommandRuns()) return;
-  status("RM" + std::to_string(n) + ": wird mit Akkumulatorbild geladen");
+  if (diarmnRefusedWhileCommandRuns()) return;
+  diarmnStatus("RM" + std::to_string(n) + ": wird mit Akkumulatorbild geladen");
   DIPBasLoadStore(n);
   RMShown = n;
   RMSelect_Click(n);
-  if (FIXErrCode == 0) status("RM" + std::to_string(n) + ": mit Akkumulatorbild geladen");
+  if (FIXErrCode == 0) diarmnStatus("RM" + std::to_string(n) + ": mit Akkumulatorbild geladen");
   QFDIARMNVars.Platzflag = true;
 }
 
 void QFDIARMN::Zurückspeichern_Click() {
   const int32_t n = RMPanelSelected;
   if (n == 0) return;
-  if (refusedWhileCommandRuns()) return;
-  status("RM" + std::to_string(n) + ": wird in Akkumulator zurückgespeichert");
+  if (diarmnRefusedWhileCommandRuns()) return;
+  diarmnStatus("RM" + std::to_string(n) + ": wird in Akkumulator zurückgespeichert");
   DIPBasMoveBack(n);
-  if (FIXErrCode == 0) status("RM" + std::to_string(n) + ": in Akkumulator zurückgespeichert");
+  if (FIXErrCode == 0) diarmnStatus("RM" + std::to_string(n) + ": in Akkumulator zurückgespeichert");
 }
 
 void QFDIARMN::Freigeben_Click() {
@@ -291,7 +291,7 @@ void QFDIARMN::Freigeben_Click() {
     return;
   }
   if (n < 1 || n >= RMStoreCount) return;
-  if (refusedWhileCommandRuns()) return;
+  if (diarmnRefusedWhileCommandRuns()) return;
   const size_t k = static_cast<size_t>(n);
   if (n == 4) GLBUndoValid = 0;
   RMOccupied[k] = 0;
@@ -304,7 +304,7 @@ void QFDIARMN::Freigeben_Click() {
 }
 
 void QFDIARMN::PlatzSchaffen_Click() {
-  if (refusedWhileCommandRuns()) return;
+  if (diarmnRefusedWhileCommandRuns()) return;
   if (platform::MsgBox("Sind Sie sich sicher, dass Sie wissen, was sie tun?", platform::kMbYesNoCancel,
                        "Sicherheitsabfrage: Kräftig aufräumen und Platz schaffen ...") != platform::kIdYes)
     return;

@@ -40,7 +40,7 @@ double clampLevel(double x) {
 }
 
 // Filled up with blanks and cut to 8 characters.
-std::string pad8(const std::string& s) { return platform::leftChars(s + "        ", 8); }
+std::string diarscPad8(const std::string& s) { return platform::leftChars(s + "        ", 8); }
 
 // Radiometric constants of the presets.
 constexpr double kFull = 255.0, kHalf = 127.5, kNull = 0.0, kCounterHalf = -127.5;
@@ -245,9 +245,9 @@ void QFDIARSC::Schließen_Click() {
   QFDIARSCMembers& m = QFDIARSCPublic;
   m.DIAval1 = level_[1];
   m.DIAval2 = level_[2];
-  m.DIAMode = pad8(ss(RadMode->text()));
-  m.DIAType = pad8(ss(RadType->text()));
-  m.DIATyp2 = pad8(ss(RadTyp2->text()));
+  m.DIAMode = diarscPad8(ss(RadMode->text()));
+  m.DIAType = diarscPad8(ss(RadType->text()));
+  m.DIATyp2 = diarscPad8(ss(RadTyp2->text()));
   m.DIAabortflag = false;
   unloadForm();
 }
@@ -359,9 +359,9 @@ void QRLMenuRadiometricHeader() {
   // cannot overflow.
   h.RadWLev = static_cast<int64_t>(std::nearbyint(clampLevel(m.DIAval1) * 10000.0));
   h.RadBLev = static_cast<int64_t>(std::nearbyint(clampLevel(m.DIAval2) * 10000.0));
-  h.RadMode = pad8(m.DIAMode);
-  h.RadType = pad8(m.DIAType);
-  h.RadTyp2 = pad8(m.DIATyp2);
+  h.RadMode = diarscPad8(m.DIAMode);
+  h.RadType = diarscPad8(m.DIAType);
+  h.RadTyp2 = diarscPad8(m.DIATyp2);
   int32_t store = 0;
   HFS().PICShoImageInfo(store);
 

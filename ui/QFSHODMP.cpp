@@ -70,7 +70,7 @@ float boxValue(const std::string& text) {
   return static_cast<float>(std::clamp(d, -double(FLT_MAX), double(FLT_MAX)));
 }
 
-bool strictAncestor(const QObject* a, const QObject* w) {
+bool shodmpStrictAncestor(const QObject* a, const QObject* w) {
   for (const QObject* p = w ? w->parent() : nullptr; p; p = p->parent())
     if (p == a) return true;
   return false;
@@ -750,7 +750,7 @@ bool QFSHODMP::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::KeyRelease) lastKeyEvent_ = nullptr;
   if (e->type() == QEvent::KeyPress && !unloading_ && watched->isWidgetType() &&
       static_cast<QWidget*>(watched)->window() == this) {
-    const bool again = e == lastKeyEvent_ && lastKeyReceiver_ && strictAncestor(watched, lastKeyReceiver_.data());
+    const bool again = e == lastKeyEvent_ && lastKeyReceiver_ && shodmpStrictAncestor(watched, lastKeyReceiver_.data());
     lastKeyEvent_ = e;
     lastKeyReceiver_ = watched;
     if (again) return QDialog::eventFilter(watched, e);

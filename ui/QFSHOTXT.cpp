@@ -48,7 +48,7 @@ forms::FormHolder<QFSHOTXT>& holder() {
   return h;
 }
 
-void status(const std::string& text) { HFSStatus(text); }
+void shotxtStatus(const std::string& text) { HFSStatus(text); }
 
 // The text box keeps plain line breaks; the program's texts have CR LF.
 QString toBox(const std::string& text) {
@@ -396,13 +396,13 @@ void QFSHOTXT::Form_Resize() {
 void QFSHOTXT::HScroll1_Scroll() {
   TextSizeIndex = std::clamp(HScroll1->sliderPosition(), 1, 10);
   applyTextSize();
-  status("Textgröße " + std::to_string(TextSize()) + " eingestellt.");
+  shotxtStatus("Textgröße " + std::to_string(TextSize()) + " eingestellt.");
 }
 
 void QFSHOTXT::HScroll1_Change() {
   TextSizeIndex = std::clamp(HScroll1->value(), 1, 10);
   applyTextSize();
-  status("Textgröße " + std::to_string(TextSize()) + " eingestellt.");
+  shotxtStatus("Textgröße " + std::to_string(TextSize()) + " eingestellt.");
 }
 
 void QFSHOTXT::Schriftart_Click() {
@@ -410,12 +410,12 @@ void QFSHOTXT::Schriftart_Click() {
     setTextFont(VarioFontName);
     QFSHOTXTPublic.FontIsMonospaced = false;
     setButtonFont("Textschrift", MonoFontName);
-    status("Textschrift (»" + MonoFontName + "«) eingestellt.");
+    shotxtStatus("Textschrift (»" + MonoFontName + "«) eingestellt.");
   } else {
     setTextFont(MonoFontName);
     QFSHOTXTPublic.FontIsMonospaced = true;
     setButtonFont("Satzschrift", VarioFontName);
-    status("Satzschrift (»" + VarioFontName + "«) eingestellt.");
+    shotxtStatus("Satzschrift (»" + VarioFontName + "«) eingestellt.");
   }
 }
 
@@ -439,7 +439,7 @@ void QFSHOTXT::Form_Unload(int& Cancel) {
   if (AcceptOnClose) {
     if (!changed) {
       GLBEditorText = handBack(text);
-      status("Editor geschlossen. Textdatei " + GLBEditorFile + " unverändert.");
+      shotxtStatus("Editor geschlossen. Textdatei " + GLBEditorFile + " unverändert.");
       return;
     }
     const std::string question = "Schließen: Textdatei " + GLBEditorFile + " wurde geändert." + kCrLf + kCrLf +
@@ -447,10 +447,10 @@ void QFSHOTXT::Form_Unload(int& Cancel) {
                                  "(Im Fall »Nein« muß der Editor mit »Abbrechen« verlassen werden)";
     if (platform::MsgBox(question, platform::kMbYesNoCancel, "Sicherheitsabfrage") == platform::kIdYes) {
       GLBEditorText = handBack(text);
-      status("Editor geschlossen. Text geändert.");
+      shotxtStatus("Editor geschlossen. Text geändert.");
     } else {
       Cancel = 1;
-      status("Editor schliessen abgebrochen.");
+      shotxtStatus("Editor schliessen abgebrochen.");
     }
     return;
   }
@@ -460,15 +460,15 @@ void QFSHOTXT::Form_Unload(int& Cancel) {
     if (platform::MsgBox(question, platform::kMbOKCancel, "Sicherheitsabfrage") == platform::kIdOK) {
       SetTextValue(ReferenceText);
       GLBEditorText = handBack(ReferenceText);
-      status("Editor mit Verwerfen aller Änderungen beendet.");
+      shotxtStatus("Editor mit Verwerfen aller Änderungen beendet.");
     } else {
       Cancel = 1;
-      status("Editorabbruch abgewehrt.");
+      shotxtStatus("Editorabbruch abgewehrt.");
     }
     return;
   }
   GLBEditorText = handBack(text);
-  status("Editor ohne Textänderung beendet.");
+  shotxtStatus("Editor ohne Textänderung beendet.");
 }
 
 bool QFSHOTXT::unloadSelf() {
@@ -538,9 +538,9 @@ void QFSHOTXT::mnuRücksetzen_Click() {
     SetTextValue(ReferenceText);
     mnuInDOS->setEnabled(true);
     mnuInWin->setEnabled(true);
-    status("Editor: Text zurückgesetzt.");
+    shotxtStatus("Editor: Text zurückgesetzt.");
   } else {
-    status("Editor: Text doch nicht zurückgesetzt.");
+    shotxtStatus("Editor: Text doch nicht zurückgesetzt.");
   }
   Text->setFocus();
 }
@@ -590,7 +590,7 @@ void QFSHOTXT::mnuAbspeichern_Click() {
     name = SUBDatSaveDialog("Text in Datei sichern ...", "Textdateien|*.txt");
     if (!name.empty()) GLBEditorFile = name;
     if (FIXErrCode == 91) {
-      status("Editor: Abbruch bei Dateidialog für Abspeichern.");
+      shotxtStatus("Editor: Abbruch bei Dateidialog für Abspeichern.");
       return;
     }
     ok = replaceFile(name, platform::toCp1252(TextValue()));
@@ -599,11 +599,11 @@ void QFSHOTXT::mnuAbspeichern_Click() {
   }
   if (!ok) {
     platform::MsgBox("Text sichern ist fehlgeschlagen!", platform::kMbOK, "Fehlermitteilung");
-    status("Editor: Fehler beim Abspeichern.");
+    shotxtStatus("Editor: Fehler beim Abspeichern.");
     return;
   }
   setWindowTitle(qs("Texteditor " + name));
-  status("Editor: Text in Datei " + name + " abgespeichert.");
+  shotxtStatus("Editor: Text in Datei " + name + " abgespeichert.");
 }
 
 void QFSHOTXT::mnuDrucken_Click() {
@@ -620,17 +620,17 @@ void QFSHOTXT::mnuDrucken_Click() {
   }
   if (!ok) {
     platform::MsgBox("Beim Drucken des Textes gab es Probleme.", platform::kMbOK);
-    status("Editor: Fehler beim Drucken des Textes.");
+    shotxtStatus("Editor: Fehler beim Drucken des Textes.");
     return;
   }
-  status("Editor: Text an Drucker gesendet.");
+  shotxtStatus("Editor: Text an Drucker gesendet.");
 }
 
 // ---- information ---------------------------------------------------------------
 
 void QFSHOTXT::mnuHilfe_Click() {
   platform::MsgBox("QFSHOTXT ist ein einfacher Texteditor", platform::kMbOK);
-  status("Editor: Hilfsseite " + QFSHOTXTPublic.HelpPage + " aufgerufen.");
+  shotxtStatus("Editor: Hilfsseite " + QFSHOTXTPublic.HelpPage + " aufgerufen.");
 }
 
 void QFSHOTXT::mnuEdithilfe_Click() {
@@ -671,7 +671,7 @@ void QFSHOTXT::mnuEdithilfe_Click() {
   line("Satzschriftname:          \t" + VarioFontName);
   line("Textschriftname:          \t" + MonoFontName);
   platform::MsgBox(m, platform::kMbOK, "Über den Quorel-Editor");
-  status("Editor: Interne Hilfsseite aufgerufen.");
+  shotxtStatus("Editor: Interne Hilfsseite aufgerufen.");
 }
 
 void QFSHOTXT::mnuCodePageHilfe_Click() {
@@ -702,7 +702,7 @@ void QFSHOTXT::mnuCodePageHilfe_Click() {
   line("");
   line("Aktuelle Codepage: \t" + state);
   platform::MsgBox(m, platform::kMbOK, "Über die Umkodierung");
-  status("Editor: Umkodierungs-Hilfsseite aufgerufen.");
+  shotxtStatus("Editor: Umkodierungs-Hilfsseite aufgerufen.");
 }
 
 // ---- the calling protocol ------------------------------------------------------

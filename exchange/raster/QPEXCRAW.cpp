@@ -26,11 +26,11 @@ constexpr std::array<const char*, 17> kTypes = {"",       "",        "BINARY",  
 // The dialog's values of the last import in this run.
 int32_t lastColumns = 512, lastRows = 512, lastHeaderBytes = 0, lastType = 4;
 
-void status(const std::string& text) { HFSStatus(text); }
+void rawStatus(const std::string& text) { HFSStatus(text); }
 
 double sign(double v) { return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0); }
 
-void importFile(const std::string& path) {
+void rawImportFile(const std::string& path) {
   int32_t X = lastColumns, Y = lastRows, H = lastHeaderBytes, T = lastType;
   bool aborted = false;
   QRLDialogLong4("Rohdaten-Import",
@@ -46,7 +46,7 @@ void importFile(const std::string& path) {
   T = std::clamp(T, 2, 16);
   H = std::max(H, 0);
   const std::string type = kTypes[static_cast<size_t>(T)];
-  status("Rohdaten-Import: Dateil lesen ...");
+  rawStatus("Rohdaten-Import: Dateil lesen ...");
   FIXHeader hdr;
   uint8_t bands = 1;
   FIXHdrInit(hdr, X, Y, bands, 1, type);
@@ -63,7 +63,7 @@ void importFile(const std::string& path) {
   RMHeader[0] = hdr;
   RMOccupied[0] = -1;
 
-  status(kLevelTitle);
+  rawStatus(kLevelTitle);
   platform::ProgressSink& bar = HFS().ProgressBar1();
   bar.setMax(static_cast<double>((Y + 16) / 20));
   float lo = 0, hi = 0;
@@ -94,10 +94,10 @@ void importFile(const std::string& path) {
   h.GeoNUni = "M";
   RMFileName[0] = "<Aus " + path + " Rohdaten-importiert>";
   bar.setValue(bar.min());
-  status("Rohdaten-Import: Fertig.");
+  rawStatus("Rohdaten-Import: Fertig.");
 }
 
-void exportFile(const std::string& path) {
+void rawExportFile(const std::string& path) {
   const std::string type = RMHeader[0].ImgDTyp.key3();
   HPSetErrorSubtext("Fehler bei Rohdaten-Schreiben");
   // The writer replaces an old file only once the new one is whole, so the
@@ -114,11 +114,11 @@ void EXCRawImport() {
   HPTrapInRunGeneration([] {
     const std::string path = SUBDatOpenDialog("Quellbild für Rohdaten-Import", kFilter);
     if (FIXErrCode == 91) {
-      status("Rohdaten-Import abgebrochen");
+      rawStatus("Rohdaten-Import abgebrochen");
       return;
     }
     if (FIXErrCode != 0) return;
-    importFile(path);
+    rawImportFile(path);
   });
 }
 
@@ -126,10 +126,10 @@ void EXCRawExport() {
   HPTrapInRunGeneration([] {
     const std::string path = SUBDatSaveDialog("Zielbild für Rohdaten-Export", kFilter);
     if (FIXErrCode == 91) {
-      status("Rohdaten-Export abgebrochen");
+      rawStatus("Rohdaten-Export abgebrochen");
       return;
     }
     if (FIXErrCode != 0) return;
-    exportFile(path);
+    rawExportFile(path);
   });
 }

@@ -24,7 +24,7 @@ namespace {
 
 constexpr const char* kTitle = "STL-Export";
 
-void status(const std::string& text) { HFSStatus(text); }
+void stlStatus(const std::string& text) { HFSStatus(text); }
 
 // How numbers are written: the general form (up to 15 significant digits) or
 // a fixed pattern of minDec to maxDec decimals.
@@ -146,7 +146,7 @@ class Writer {
   NumberForm form_;
 };
 
-void exportFile(const std::string& path, NumberForm form, bool hasFloor, double floor, bool surfaceOnly, double base,
+void stlExportFile(const std::string& path, NumberForm form, bool hasFloor, double floor, bool surfaceOnly, double base,
                 bool invert) {
   const FIXHeader& hdr = RMHeader[0];
   const ImageMatrix& m = RMMat[0];
@@ -206,7 +206,7 @@ void exportFile(const std::string& path, NumberForm form, bool hasFloor, double 
     const std::string* yS = &ys[1];
     const std::string* yN = &ys[static_cast<size_t>(Y)];
     const auto face = [](const char* text) {
-      status(text);
+      stlStatus(text);
       QRLWait(3, false);
     };
     face("STL-Export: Seitenfläche Süd ...");
@@ -248,7 +248,7 @@ void exportFile(const std::string& path, NumberForm form, bool hasFloor, double 
   out.buf() += "endsolid relief\r\n";
   out.close();
   bar.setValue(bar.min());
-  status("STL-Export: Fertig.");
+  stlStatus("STL-Export: Fertig.");
 }
 
 }  // namespace
@@ -273,9 +273,9 @@ void EXCStlExport(int32_t mode, bool surfaceOnly, double base, bool invert) {
 
     const std::string path = SUBDatSaveDialog("Zielbild für STL-Export", "STL-Dateien*.stl|*.stl|Textdateien|*.txt");
     if (FIXErrCode == 91) {
-      status("STL-Export abgebrochen");
+      stlStatus("STL-Export abgebrochen");
       return;
     }
-    exportFile(path, form, hasFloor, floor, surfaceOnly, base, invert);
+    stlExportFile(path, form, hasFloor, floor, surfaceOnly, base, invert);
   });
 }

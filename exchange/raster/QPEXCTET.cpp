@@ -23,20 +23,20 @@
 
 namespace {
 
-void status(const std::string& text) { HFSStatus(text); }
+void tetStatus(const std::string& text) { HFSStatus(text); }
 
-struct Fd {
+struct TetFd {
   int fd = -1;
-  ~Fd() {
+  ~TetFd() {
     if (fd >= 0) ::close(fd);
   }
 };
 
 std::string edgeText(int32_t N) { return std::to_string(N) + "*" + std::to_string(N); }
 
-void importFile(const std::string& path) {
+void tetImportFile(const std::string& path) {
   HPSetErrorSubtext("Fehler bei Tetrabild-Lesen");
-  Fd in;
+  TetFd in;
   // Non-blocking: a FIFO must not hang the open; only regular files are read.
   in.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in.fd < 0) fixio::raisePathFault(path, errno);
@@ -90,7 +90,7 @@ void importFile(const std::string& path) {
   RMFileName[0] = "<Aus " + path + " Tetrabild-importiert>";
   if (stopped) return;
   bar.setValue(bar.min());
-  status(title + ": Fertig.");
+  tetStatus(title + ": Fertig.");
 }
 
 int32_t fixed1616(float v) {
@@ -100,7 +100,7 @@ int32_t fixed1616(float v) {
   return static_cast<int32_t>(platform::roundHalfEven(c));
 }
 
-void exportFile(const std::string& path) {
+void tetExportFile(const std::string& path) {
   const FIXHeader& h = RMHeader[0];
   const ImageMatrix& m = RMMat[0];
   const int32_t N = EXCTetEdgeOfImage(h.ImgXXXX.lo, h.ImgYYYY.lo);
@@ -134,7 +134,7 @@ void exportFile(const std::string& path) {
     if (DIPBasProgress(y, title) != 0) return;
   }
   out.commit();
-  status(title + ": Fertig.");
+  tetStatus(title + ": Fertig.");
   bar.setValue(bar.min());
 }
 
@@ -158,11 +158,11 @@ void EXCTetImport() {
   HPTrapInRunGeneration([] {
     const std::string path = SUBDatOpenDialog("Tetrabild-Import", "Tetrabilddateien|*.tet");
     if (FIXErrCode == 91) {
-      status("Tetrabild-Import abgebrochen");
+      tetStatus("Tetrabild-Import abgebrochen");
       return;
     }
     if (FIXErrCode != 0) return;
-    importFile(path);
+    tetImportFile(path);
   });
 }
 
@@ -170,10 +170,10 @@ void EXCTetExport() {
   HPTrapInRunGeneration([] {
     const std::string path = SUBDatSaveDialog("Tetrabild-Export", "Tetrabild-Dateien|*.tet");
     if (FIXErrCode == 91) {
-      status("Tetrabild-Export abgebrochen");
+      tetStatus("Tetrabild-Export abgebrochen");
       return;
     }
     if (FIXErrCode != 0) return;
-    exportFile(path);
+    tetExportFile(path);
   });
 }

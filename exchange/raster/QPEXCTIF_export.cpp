@@ -22,7 +22,7 @@
 
 namespace {
 
-void status(const std::string& text) { HFSStatus(text); }
+void tifExportStatus(const std::string& text) { HFSStatus(text); }
 
 void put16(std::string& b, uint32_t v) {
   b += static_cast<char>(v & 0xFF);
@@ -200,7 +200,7 @@ void EXCTifExport(ImageMatrix& Store, int32_t StoreNumber, const std::string& Ta
     } else if (startsWith("MO") || startsWith("RG") || startsWith("CM")) {
       spp = 1, TIFPhotometric = white == 0 ? 0 : 1, printNorm = TIFPhotometric == 0;
     } else {
-      status("Fehler bei Tiff-Export: Unzulässiges Farbmodell im Quellbild.");
+      tifExportStatus("Fehler bei Tiff-Export: Unzulässiges Farbmodell im Quellbild.");
       FIXErrCode = 65;
       return;
     }
@@ -410,7 +410,7 @@ void EXCTifExport(ImageMatrix& Store, int32_t StoreNumber, const std::string& Ta
     excraster::writeWorldFileIfWanted(TargetFile, "tif", TIFHeader);
     if (blocked) source.dismount();
     bar.setValue(bar.max());
-    status("TIF-Export: Fertig.");
+    tifExportStatus("TIF-Export: Fertig.");
   });
 }
 

@@ -26,9 +26,9 @@
 
 namespace {
 
-void status(const std::string& text) { HFSStatus(text); }
+void tifImportStatus(const std::string& text) { HFSStatus(text); }
 
-int64_t fixedPoint(double v) {
+int64_t tifImportFixedPoint(double v) {
   const double scaled = platform::roundHalfEven(v * 10000.0);
   if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2233720368547758e18)
     platform::raiseFault(platform::kFaultOverflow);
@@ -37,7 +37,7 @@ int64_t fixedPoint(double v) {
 
 // The protocol file beside the program's other protocols; an older one keeps
 // its permissions and is replaced only by a complete new one.
-void writeProtocolFile(const std::string& protocol) {
+void tifImportWriteProtocolFile(const std::string& protocol) {
   const char* name = "Tifproto.txt";
   const std::string bytes = platform::toCp1252(protocol);
   struct stat old {};
@@ -77,7 +77,7 @@ struct RowPlan {
 
 // Decodes one row of W pixels (samples of `spp` per pixel as stored) into
 // channels 1..K of the row block, which is re-created with margins 0.
-void decodeRow(const uint8_t* raw, int32_t W, int spp, bool palette, FixLine& rb, int channels) {
+void tifImportDecodeRow(const uint8_t* raw, int32_t W, int spp, bool palette, FixLine& rb, int channels) {
   rb.redimRow(W, channels);
   const int bits = TIFBitsPerSample;
   const bool half = TIFSampleFormatCode == "float", integer = TIFSampleFormatCode == "integ";
@@ -149,7 +149,7 @@ void EXCTifImport(ImageMatrix& Store, int32_t StoreNumber, const std::string& So
     EXCTifReadHeader(SourceFile, protocol, 0);
     uint8_t code = FIXErrCode;
     if (code == 85) {
-      status("Tiff-Import: Warnung - kein auswertbares Worldfile vorgefunden.");
+      tifImportStatus("Tiff-Import: Warnung - kein auswertbares Worldfile vorgefunden.");
       code = 0;
     }
     FIXErrCode = 0;
@@ -187,7 +187,7 @@ void EXCTifImport(ImageMatrix& Store, int32_t StoreNumber, const std::string& So
 
     if (code != 0) {
       try {
-        writeProtocolFile(protocol);
+        tifImportWriteProtocolFile(protocol);
       } catch (...) {
         // The protocol file is a help; the import's own code stays.
       }
@@ -303,7 +303,7 @@ void EXCTifImport(ImageMatrix& Store, int32_t StoreNumber, const std::string& So
       const int channels = std::max({palette ? 3 : (S == 1 ? 1 : S), blocked ? fileBands : 1, 1});
       for (int64_t y = H; y >= 1 && !aborted; --y) {
         readRow(0, H - y);
-        decodeRow(raw.data(), static_cast<int32_t>(W), S, palette, rb, channels);
+        tifImportDecodeRow(raw.data(), static_cast<int32_t>(W), S, palette, rb, channels);
         EXCTifRescale(rb, l1, u1, l2, u2);
         if (layout == Layout::Mean) {
           float* c1 = rb.band(1) + 16;
@@ -323,7 +323,7 @@ void EXCTifImport(ImageMatrix& Store, int32_t StoreNumber, const std::string& So
       for (int b = 1; b <= bands && !aborted; ++b)
         for (int64_t y = H; y >= 1 && !aborted; --y) {
           readRow(b - 1, H - y);
-          decodeRow(raw.data(), static_cast<int32_t>(W), 1, false, rb, 1);
+          tifImportDecodeRow(raw.data(), static_cast<int32_t>(W), 1, false, rb, 1);
           EXCTifRescale(rb, l1, u1, l2, u2);
           std::memcpy(band.band(b), rb.band(1), static_cast<size_t>(rb.nx()) * sizeof(float));
           if (blocked) FIXLinPut(GTHeader[0], band, lun, static_cast<int32_t>(y), static_cast<uint8_t>(b));
@@ -338,8 +338,8 @@ void EXCTifImport(ImageMatrix& Store, int32_t StoreNumber, const std::string& So
       return;
     }
     if (blocked) {
-      GTHeader[0].RadWLev = fixedPoint(TIFLowerLevel2);
-      GTHeader[0].RadBLev = fixedPoint(TIFUpperLevel2);
+      GTHeader[0].RadWLev = tifImportFixedPoint(TIFLowerLevel2);
+      GTHeader[0].RadBLev = tifImportFixedPoint(TIFUpperLevel2);
       const int16_t l = lun;
       lun = 0;
       FIXFilDismount(GTHeader[0], l);
@@ -347,7 +347,7 @@ void EXCTifImport(ImageMatrix& Store, int32_t StoreNumber, const std::string& So
       RMFileName[static_cast<size_t>(StoreNumber)] = "<Aus " + SourceFile + " " + mode + " TIF-importiert>";
     }
     bar.setValue(bar.max());
-    status(title + " (" + mode + "): Fertig.");
+    tifImportStatus(title + " (" + mode + "): Fertig.");
   });
 }
 

@@ -29,12 +29,12 @@
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
+constexpr const char* kTifReadCrLf = "\r\n";
 constexpr int kMaxEntries = 512;
 
-void status(const std::string& text) { HFSStatus(text); }
+void tifReadStatus(const std::string& text) { HFSStatus(text); }
 
-std::string num(double v) { return platform::formatNumber(v); }
+std::string tifReadNum(double v) { return platform::formatNumber(v); }
 std::string hex(uint32_t v) {
   char b[16];
   std::snprintf(b, sizeof b, "%X", v);
@@ -60,7 +60,7 @@ std::string padLeft(const std::string& s, size_t n) {
   return c < n ? std::string(n - c, ' ') + s : s;
 }
 // A header coordinate: four decimals; NaN or beyond the field is the overflow fault.
-int64_t fixedPoint(double v) {
+int64_t tifReadFixedPoint(double v) {
   const double scaled = platform::roundHalfEven(v * 10000.0);
   if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2233720368547758e18)
     platform::raiseFault(platform::kFaultOverflow);
@@ -224,18 +224,18 @@ std::string itemLine(int32_t j, int64_t offset, const Item& it) {
   } else {
     const int32_t n = it.n();
     if (n <= 6) {
-      for (int32_t k = 1; k <= n; ++k) l += num(it.values[static_cast<size_t>(k)]) + "\t";
+      for (int32_t k = 1; k <= n; ++k) l += tifReadNum(it.values[static_cast<size_t>(k)]) + "\t";
     } else {
-      l += std::string(kCrLf) + "\t[Begin of Item Table]" + kCrLf;
+      l += std::string(kTifReadCrLf) + "\t[Begin of Item Table]" + kTifReadCrLf;
       for (int32_t k = 1; k <= std::min(n, 32); ++k) {
-        l += num(it.values[static_cast<size_t>(k)]) + "\t";
-        if (k % 8 == 0) l += kCrLf;
+        l += tifReadNum(it.values[static_cast<size_t>(k)]) + "\t";
+        if (k % 8 == 0) l += kTifReadCrLf;
       }
       if (n > 32) l += "....    ....    ....    ....    ....    ....    ....    ....";
-      l += std::string(kCrLf) + "\t[End of Item Table]";
+      l += std::string(kTifReadCrLf) + "\t[End of Item Table]";
     }
   }
-  return l + kCrLf;
+  return l + kTifReadCrLf;
 }
 
 struct Reader {
@@ -247,12 +247,12 @@ struct Reader {
   int64_t facsBudget = 0;  // facsimile values the file can still account for
   bool colorMapSeen = false;
 
-  void protocol(const std::string& l) { TIFProtocol += l + kCrLf; }
+  void protocol(const std::string& l) { TIFProtocol += l + kTifReadCrLf; }
   void failure(const std::string& l) {
     protocol(l);
-    TIFFailures += l + kCrLf;
+    TIFFailures += l + kTifReadCrLf;
   }
-  void line(const std::string& l = {}) { P += l + kCrLf; }
+  void line(const std::string& l = {}) { P += l + kTifReadCrLf; }
 
   // "code: Tag XXXX -- label" blank-filled to 49 characters.
   static std::string labelled(const char* code, uint16_t tag, const char* label) {
@@ -265,18 +265,18 @@ struct Reader {
   void interpret(const Item& it) {
     const double v = it.first();
     switch (it.tag) {
-      case 254: protocol("I200: Tag 00FE -- welches typischerweise am Anfang steht, entdeckt. Wert=" + num(v)); return;
-      case 256: TIFImageWidth = whole(v); protocol(labelled("I204", 256, "Bildzeilenzahl ermittelt:") + num(TIFImageWidth)); return;
-      case 257: TIFImageLength = whole(v); protocol(labelled("I208", 257, "Bildspaltenzahl ermittelt:") + num(TIFImageLength)); return;
-      case 258: TIFBitsPerSample = whole(v); protocol(labelled("I212", 258, "BitsPerSample ermittelt:") + num(TIFBitsPerSample)); return;
-      case 259: TIFCompression = whole(v); protocol(labelled("I216", 259, "Compression ermittelt:") + num(TIFCompression)); return;
+      case 254: protocol("I200: Tag 00FE -- welches typischerweise am Anfang steht, entdeckt. Wert=" + tifReadNum(v)); return;
+      case 256: TIFImageWidth = whole(v); protocol(labelled("I204", 256, "Bildzeilenzahl ermittelt:") + tifReadNum(TIFImageWidth)); return;
+      case 257: TIFImageLength = whole(v); protocol(labelled("I208", 257, "Bildspaltenzahl ermittelt:") + tifReadNum(TIFImageLength)); return;
+      case 258: TIFBitsPerSample = whole(v); protocol(labelled("I212", 258, "BitsPerSample ermittelt:") + tifReadNum(TIFBitsPerSample)); return;
+      case 259: TIFCompression = whole(v); protocol(labelled("I216", 259, "Compression ermittelt:") + tifReadNum(TIFCompression)); return;
       case 262: {
         TIFPhotometric = whole(v);
         static const char* m[] = {"(=SW/Druckfarbnorm)", "(=SW/Lichtintensitätsnorm)", "(=RGB)", "(=Palettenbild)",
                                   "(=Transparenzmaske)", "(=CMYK)", "(=YUV)", "(=Unbekannt)", "(=Lab)"};
         const int p = TIFPhotometric;
         const char* mean = p >= 0 && p <= 8 && p != 7 ? m[p] : "(=Unbekannt)";
-        protocol(labelled("I220", 262, "PhotometricInterpretation erm.:") + num(p) + " " + mean);
+        protocol(labelled("I220", 262, "PhotometricInterpretation erm.:") + tifReadNum(p) + " " + mean);
         return;
       }
       case 269: TIFTitle = it.text; protocol(labelledText("I224", 269, "Title ermittelt:") + TIFTitle + "«"); return;
@@ -285,36 +285,36 @@ struct Reader {
         TIFStripOffsets.clear();
         for (int32_t k = 1; k <= it.n(); ++k) TIFStripOffsets.push_back(whole(it.values[static_cast<size_t>(k)]));
         ++TIFImageCount;
-        protocol("I232: Tag 0111 -- " + num(it.count) + " StripOffsets ermittelt (Image " + num(TIFImageCount) + ").");
+        protocol("I232: Tag 0111 -- " + tifReadNum(it.count) + " StripOffsets ermittelt (Image " + tifReadNum(TIFImageCount) + ").");
         return;
       }
-      case 274: TIFOrientation = whole(v); protocol(labelled("I240", 274, "Orientation ermittelt:") + num(TIFOrientation)); return;
+      case 274: TIFOrientation = whole(v); protocol(labelled("I240", 274, "Orientation ermittelt:") + tifReadNum(TIFOrientation)); return;
       case 277:
         TIFSamplesPerPixel = whole(v);
-        protocol(labelled("I244", 277, "SamplesPerPixel ermittelt:") + num(TIFSamplesPerPixel) + ". Wird nicht weiter ausgewertet.");
+        protocol(labelled("I244", 277, "SamplesPerPixel ermittelt:") + tifReadNum(TIFSamplesPerPixel) + ". Wird nicht weiter ausgewertet.");
         return;
-      case 278: TIFRowsPerStrip = whole(v); protocol(labelled("I248", 278, "RowsPerStrip ermittelt:") + num(TIFRowsPerStrip)); return;
+      case 278: TIFRowsPerStrip = whole(v); protocol(labelled("I248", 278, "RowsPerStrip ermittelt:") + tifReadNum(TIFRowsPerStrip)); return;
       case 279: {
         TIFStripByteCounts.clear();
         for (int32_t k = 1; k <= it.n(); ++k) TIFStripByteCounts.push_back(whole(it.values[static_cast<size_t>(k)]));
-        protocol("I252: Tag 0117 -- " + num(it.count) + " StripByteCounts ermittelt.");
+        protocol("I252: Tag 0117 -- " + tifReadNum(it.count) + " StripByteCounts ermittelt.");
         return;
       }
-      case 282: TIFXResolution = v; protocol(labelled("I256", 282, "X-Auflösung ermittelt:") + num(v)); return;
-      case 283: TIFYResolution = v; protocol(labelled("I260", 283, "Y-Auflösung ermittelt:") + num(v)); return;
+      case 282: TIFXResolution = v; protocol(labelled("I256", 282, "X-Auflösung ermittelt:") + tifReadNum(v)); return;
+      case 283: TIFYResolution = v; protocol(labelled("I260", 283, "Y-Auflösung ermittelt:") + tifReadNum(v)); return;
       case 284: {
         TIFPlanarConfig = whole(v);
         const int p = TIFPlanarConfig;
-        protocol(labelled("I276", 284, "Planarkonfiguration ermittelt:") + num(p) + " " +
+        protocol(labelled("I276", 284, "Planarkonfiguration ermittelt:") + tifReadNum(p) + " " +
                  (p == 1 ? "(=RGBRGBRGB...)" : p == 2 ? "(=RRR...GGG...BBB...)" : "(=Unbekannt)"));
         return;
       }
-      case 286: TIFXStart = v; protocol(labelled("I264", 286, "X-Startadresse ermittelt:") + num(v)); return;
-      case 287: TIFYStart = v; protocol(labelled("I268", 287, "Y-Startadresse ermittelt:") + num(v)); return;
+      case 286: TIFXStart = v; protocol(labelled("I264", 286, "X-Startadresse ermittelt:") + tifReadNum(v)); return;
+      case 287: TIFYStart = v; protocol(labelled("I268", 287, "Y-Startadresse ermittelt:") + tifReadNum(v)); return;
       case 296: {
         TIFResolutionUnit = whole(v);
         const int u = TIFResolutionUnit;
-        protocol(labelled("I272", 296, "ResolutionUnit ermittelt:") + num(u) + " " +
+        protocol(labelled("I272", 296, "ResolutionUnit ermittelt:") + tifReadNum(u) + " " +
                  (u == 1 ? "(=Keine Einheit)" : u == 2 ? "(=Zoll)" : u == 3 ? "(=Zentimeter)" : "(=Unbekannt)"));
         return;
       }
@@ -349,7 +349,7 @@ struct Reader {
           case 6: mean = " (=Complex IEEE float)", TIFSampleFormatCode = "cfloa"; break;
           default: mean = " (=Unknown)", TIFSampleFormatCode = "?????"; break;
         }
-        protocol(labelled("I295", 339, "Tiff Tag Sample Format erm.:") + num(s) + mean);
+        protocol(labelled("I295", 339, "Tiff Tag Sample Format erm.:") + tifReadNum(s) + mean);
         return;
       }
       default: break;
@@ -359,7 +359,7 @@ struct Reader {
 
   void uninterpreted(const Item& it) {
     protocol("W293: Unbekanntes Tag:  " + std::to_string(it.tag) + "(dec)\t" + hex(it.tag) + "(hex)\t1. Wert: " +
-             num(it.first()));
+             tifReadNum(it.first()));
     static const struct {
       uint16_t tag;
       const char* text;
@@ -385,7 +385,7 @@ struct Reader {
     if (it.count != 1)
       protocol(std::string(it.type == 2 ? "I480: Unbekanntes String-Tag faksimiliert. ItemCounter="
                                         : "I481: Unbekanntes numerisches Tag faksimiliert. ItemCounter=") +
-               num(it.count));
+               tifReadNum(it.count));
   }
 
   enum class End { Regular, Negative, Beyond, Lost, TooMany };
@@ -456,7 +456,7 @@ struct Reader {
         readValues(f, at, it);
         P += itemLine(j, at, it);
         interpret(it);
-        status("TIF-Parser: Tag " + std::to_string(running) + " gelesen ...");
+        tifReadStatus("TIF-Parser: Tag " + std::to_string(running) + " gelesen ...");
         const bool unrecognisable = tagName(it.tag) == nullptr && !knownType(it.type);
         unknownRun = unrecognisable ? unknownRun + 1 : 0;
         if (unknownRun > 8) return End::Lost;
@@ -550,19 +550,19 @@ struct Reader {
         h.ImgDTyp = "SINGLE", TIFFullScale = 1;
         break;
       default:
-        failure("E!63: BitsPerSample ermittelt:       " + num(TIFBitsPerSample) +
+        failure("E!63: BitsPerSample ermittelt:       " + tifReadNum(TIFBitsPerSample) +
                 ". Lediglich 1, 4, 8, 16 oder 32 zulässig. FIXLIB-Folgefehler 63 bei Import.");
-        HPSetErrorSubtext("BitsPerSample ermittelt: " + num(TIFBitsPerSample) + ". Lediglich 1, 4, 8, 16 oder 32 zulässig");
+        HPSetErrorSubtext("BitsPerSample ermittelt: " + tifReadNum(TIFBitsPerSample) + ". Lediglich 1, 4, 8, 16 oder 32 zulässig");
         break;
     }
 
     // Compression.
     if (TIFCompression == 1) {
-      protocol("I632: Bildkompression geprüft:       " + num(TIFCompression) + ". Bild unkomprimiert. Geht so in Ordnung.");
+      protocol("I632: Bildkompression geprüft:       " + tifReadNum(TIFCompression) + ". Bild unkomprimiert. Geht so in Ordnung.");
     } else {
-      failure("E!62: Bildkompression geprüft:       " + num(TIFCompression) +
+      failure("E!62: Bildkompression geprüft:       " + tifReadNum(TIFCompression) +
               ". Bild ist unzulässigerweise komprimiert. FIXLIB-Folgefehler 62 bei Import.");
-      HPSetErrorSubtext("Bildkompression geprüft: " + num(TIFCompression) + ". Bild ist unzulässigerweise komprimiert");
+      HPSetErrorSubtext("Bildkompression geprüft: " + tifReadNum(TIFCompression) + ". Bild ist unzulässigerweise komprimiert");
     }
 
     // Colour model and levels.
@@ -572,11 +572,11 @@ struct Reader {
       h.ImgNofB.lo = bands;
       TIFChannels = bands;
       TIFMonochrome = bands == 1 ? -1 : 0;
-      h.RadBLev = print ? fixedPoint(F) : 0;
-      h.RadWLev = print ? 0 : fixedPoint(F);
+      h.RadBLev = print ? tifReadFixedPoint(F) : 0;
+      h.RadWLev = print ? 0 : tifReadFixedPoint(F);
       protocol(l);
     };
-    const std::string pv = num(TIFPhotometric);
+    const std::string pv = tifReadNum(TIFPhotometric);
     switch (TIFPhotometric) {
       case 0: model("MONO", 1, true, "I640: Photointerpretation ermittelt: " + pv + ". SW-Druckfarbnorm."); break;
       case 1: model("MONO", 1, false, "I644: Photointerpretation ermittelt: " + pv + ". SW-Lichtintensitätsnorm."); break;
@@ -595,11 +595,11 @@ struct Reader {
     TIFLowerLevel1 = TIFLowerLevel2 = static_cast<float>(fixCur(h.RadWLev));
 
     // Strips.
-    protocol("I691: Number of Images - " + num(TIFImageCount));
+    protocol("I691: Number of Images - " + tifReadNum(TIFImageCount));
     protocol("I692: StripOffsets ... ");
     const size_t ns = TIFStripOffsets.size();
-    protocol("I693: Erster StripOffset (1) - " + num(ns ? TIFStripOffsets.front() : 0));
-    protocol("I694: Letzter StripOffset (" + std::to_string(ns) + ") - " + num(ns ? TIFStripOffsets.back() : 0));
+    protocol("I693: Erster StripOffset (1) - " + tifReadNum(ns ? TIFStripOffsets.front() : 0));
+    protocol("I694: Letzter StripOffset (" + std::to_string(ns) + ") - " + tifReadNum(ns ? TIFStripOffsets.back() : 0));
     if (TIFStripByteCounts.size() != ns)
       protocol("W690: Anzahl der StripByteCounts stimmen nicht mit Anzahl der StripOffsets überein.");
 
@@ -609,10 +609,10 @@ struct Reader {
     py = TIFYResolution == 0 ? 0.1 : k / TIFYResolution;
     h.GeoNUni = "CM";
     h.GeoScaX = h.GeoScaY = 1 * int64_t{FIXDIV};
-    h.GeoSWPX = fixedPoint(px);
-    h.GeoSWPY = fixedPoint(py);
-    h.GeoNEPX = fixedPoint(TIFImageWidth * px);
-    h.GeoNEPY = fixedPoint(TIFImageLength * py);
+    h.GeoSWPX = tifReadFixedPoint(px);
+    h.GeoSWPY = tifReadFixedPoint(py);
+    h.GeoNEPX = tifReadFixedPoint(TIFImageWidth * px);
+    h.GeoNEPY = tifReadFixedPoint(TIFImageLength * py);
     if (GLBWorldFileRead == -1) {
       EXCWrdApply(h, GLBWorldA, GLBWorldD, GLBWorldB, GLBWorldE, GLBWorldC, GLBWorldF);
       h.GeoNUni = "M";
@@ -624,9 +624,9 @@ struct Reader {
 
     // Orientation.
     if (TIFOrientation == 1)
-      protocol("I710: Orientation geprüft:           " + num(TIFOrientation) + ". In Ordnung.");
+      protocol("I710: Orientation geprüft:           " + tifReadNum(TIFOrientation) + ". In Ordnung.");
     else
-      protocol("W709: Orientation geprüft:           " + num(TIFOrientation) +
+      protocol("W709: Orientation geprüft:           " + tifReadNum(TIFOrientation) +
                ". Sollte immer 1 sein, Bild evtl. verdreht/gespiegelt.");
 
     // Palette.
@@ -708,31 +708,31 @@ struct Reader {
                                "   (=Farbmodell unbekannt)", "   (=Lab-Color)"};
     const int p = TIFPhotometric;
     const int u = TIFResolutionUnit, pc = TIFPlanarConfig;
-    line("BitsPerSample:      " + num(TIFBitsPerSample));
-    line("NumberOfChaneels:   " + num(TIFChannels));
-    line("PhotometricInterpr.:" + num(p) + "\t" + (p >= 0 && p <= 8 ? pm[p] : "   (=Farbmodell unbekannt)"));
+    line("BitsPerSample:      " + tifReadNum(TIFBitsPerSample));
+    line("NumberOfChaneels:   " + tifReadNum(TIFChannels));
+    line("PhotometricInterpr.:" + tifReadNum(p) + "\t" + (p >= 0 && p <= 8 ? pm[p] : "   (=Farbmodell unbekannt)"));
     line("Title:             »" + TIFTitle + "«");
     line("Description:       »" + TIFDescription + "«");
     line("Strips (StripOffs)  " + std::to_string(TIFStripOffsets.size()));
-    line("Orientation:        " + num(TIFOrientation));
-    line("SamplesPerPixel:    " + num(TIFSamplesPerPixel));
-    line("RowsPerStrip:       " + num(TIFRowsPerStrip));
+    line("Orientation:        " + tifReadNum(TIFOrientation));
+    line("SamplesPerPixel:    " + tifReadNum(TIFSamplesPerPixel));
+    line("RowsPerStrip:       " + tifReadNum(TIFRowsPerStrip));
     line("Strips (StripBytC): " + std::to_string(TIFStripByteCounts.size()));
-    line("X-Resolution:       " + num(TIFXResolution) + "\t");
-    line("Y-Resolution:       " + num(TIFYResolution) + "\t");
-    line("X-Start:            " + num(TIFXStart) + "\t");
-    line("Y-Start:            " + num(TIFYStart) + "\t");
-    line("ResolutionUnit:     " + num(u) + "\t" +
+    line("X-Resolution:       " + tifReadNum(TIFXResolution) + "\t");
+    line("Y-Resolution:       " + tifReadNum(TIFYResolution) + "\t");
+    line("X-Start:            " + tifReadNum(TIFXStart) + "\t");
+    line("Y-Start:            " + tifReadNum(TIFYStart) + "\t");
+    line("ResolutionUnit:     " + tifReadNum(u) + "\t" +
          (u == 1 ? "   (=Keine Einheit)" : u == 2 ? "   (=Zoll)" : u == 3 ? "   (=Zentimeter)" : "   (=Unbekannt)"));
-    line("PlanarConfiguration:" + num(pc) + "\t" +
+    line("PlanarConfiguration:" + tifReadNum(pc) + "\t" +
          (pc == 1 ? "   (=RGBRGBRGB...)" : pc == 2 ? "   (=RRR...GGG...BBB...)" : "   (=Unbekannt)"));
     line("GenerationProgram: »" + TIFGenerationProgram + "«");
     line("GenerationDate:    »" + TIFGenerationDate + "«");
     line("Source:            »" + TIFSource + "«");
     line();
-    line("Spaltenzahl:        " + num(h.ImgYYYY.lo));
-    line("Zeilenzahl:         " + num(h.ImgXXXX.lo));
-    line("Bandzahl:           " + num(h.ImgNofB.lo));
+    line("Spaltenzahl:        " + tifReadNum(h.ImgYYYY.lo));
+    line("Zeilenzahl:         " + tifReadNum(h.ImgXXXX.lo));
+    line("Bandzahl:           " + tifReadNum(h.ImgNofB.lo));
     line("Datentyp:           " + h.ImgDTyp.str());
     line();
     const double W = TIFImageWidth, H = TIFImageLength;
@@ -743,13 +743,13 @@ struct Reader {
     line("SW-Ecke/SW-Pixel:   " + geo(fixCur(h.GeoSWPX), fixCur(h.GeoSWPY)));
     line("NO-Ecke/NO-Pixel:   " + geo(fixCur(h.GeoNEPX), fixCur(h.GeoNEPY)));
     line();
-    line("Radioeinheit:       " + num(TIFFullScale));
-    line("Schwarzpegel:       " + num(fixCur(h.RadBLev)));
-    line("Weißpegel:          " + num(fixCur(h.RadWLev)));
-    line("Upper Level 1:      " + num(TIFUpperLevel1));
-    line("Lower Level 1:      " + num(TIFLowerLevel1));
-    line("Upper Level 2:      " + num(TIFUpperLevel2));
-    line("Lower Level 2:      " + num(TIFLowerLevel2));
+    line("Radioeinheit:       " + tifReadNum(TIFFullScale));
+    line("Schwarzpegel:       " + tifReadNum(fixCur(h.RadBLev)));
+    line("Weißpegel:          " + tifReadNum(fixCur(h.RadWLev)));
+    line("Upper Level 1:      " + tifReadNum(TIFUpperLevel1));
+    line("Lower Level 1:      " + tifReadNum(TIFLowerLevel1));
+    line("Upper Level 2:      " + tifReadNum(TIFUpperLevel2));
+    line("Lower Level 2:      " + tifReadNum(TIFLowerLevel2));
     line();
     if (TIFPaletteUsed == -1) {
       line("Farbtabelle:        ");
@@ -757,7 +757,7 @@ struct Reader {
         char b[32];
         std::snprintf(b, sizeof b, "%03d", i);
         std::string l = std::string(15, ' ') + b + ": ";
-        for (int c = 0; c < 3; ++c) l += padLeft(num(TIFPalette[static_cast<size_t>(c)][static_cast<size_t>(i)]), 12);
+        for (int c = 0; c < 3; ++c) l += padLeft(tifReadNum(TIFPalette[static_cast<size_t>(c)][static_cast<size_t>(i)]), 12);
         line(l);
       }
     } else {
@@ -769,7 +769,7 @@ struct Reader {
     line();
     line("WorldFileName:      " + GLBWorldFileName);
     const double w[6] = {GLBWorldA, GLBWorldD, GLBWorldB, GLBWorldE, GLBWorldC, GLBWorldF};
-    for (int i = 0; i < 6; ++i) line("WorldFileCoeff " + std::to_string(i + 1) + ":   " + num(w[i]));
+    for (int i = 0; i < 6; ++i) line("WorldFileCoeff " + std::to_string(i + 1) + ":   " + tifReadNum(w[i]));
     line(std::string("WordlFile in Use:   ") + (GLBWorldFileRead != 0 ? "Wahr" : "Falsch"));
     line();
     if (facsimile) {
@@ -797,7 +797,7 @@ void EXCTifReadHeader(const std::string& Path, std::string& Protocol, int16_t Fa
     TIFImageCount = 0;
     EXCTifResetState();
     if (r.facsimile) EXCTifFacsimileClear();
-    TIFProtocol = std::string("PASS #1 -- IFD INPUT") + kCrLf + kCrLf;
+    TIFProtocol = std::string("PASS #1 -- IFD INPUT") + kTifReadCrLf + kTifReadCrLf;
     TIFFailures.clear();
 
     // World file.
@@ -837,7 +837,7 @@ void EXCTifReadHeader(const std::string& Path, std::string& Protocol, int16_t Fa
       r.failure(e);
       r.line(abort);
       r.line();
-      status("TIF-Parser: Schwerer Fehler. Abbruch.");
+      tifReadStatus("TIF-Parser: Schwerer Fehler. Abbruch.");
       FIXErrCode = mark == 0x4D4D ? 61 : 60;
       return;
     }
@@ -861,7 +861,7 @@ void EXCTifReadHeader(const std::string& Path, std::string& Protocol, int16_t Fa
     r.assemble();
     platform::ProgressSink& bar = HFS().ProgressBar1();
     bar.setValue(bar.min());
-    status("TIF-Parser: Fertig.");
+    tifReadStatus("TIF-Parser: Fertig.");
     FIXErrCode = worldCode;
   });
 }
@@ -892,7 +892,7 @@ void EXCTifParse(int16_t Facsimile) {
   }
   platform::ProgressSink& bar = HFS().ProgressBar1();
   bar.setValue(bar.min());
-  status("TIF-Parser: Fertig.");
+  tifReadStatus("TIF-Parser: Fertig.");
   // No world file beside the image is no failure of the parser.
   FIXErrCode = code == 85 ? 0 : code;
 }

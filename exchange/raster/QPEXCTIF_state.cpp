@@ -9,7 +9,7 @@
 #include "platform/text.h"
 
 namespace {
-constexpr const char* kCrLf = "\r\n";
+constexpr const char* kTifStateCrLf = "\r\n";
 
 std::string typeText(int16_t type) {
   switch (type) {
@@ -103,23 +103,23 @@ void EXCTifFacsimileAppend(int16_t tag, int16_t type, int32_t count, const std::
 
 void EXCTifFacsimileFormat(std::string& Text) {
   std::string& t = Text;
-  t = "Faksimilierte Tags: " + std::to_string(TIFFacsTotal) + kCrLf;
+  t = "Faksimilierte Tags: " + std::to_string(TIFFacsTotal) + kTifStateCrLf;
   for (int32_t k = 1; k <= TIFFacsTotal; ++k) {
     const auto r = static_cast<size_t>(k);
     const auto tag = static_cast<uint16_t>(TIFFacsTag[r]);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%02d", k);
-    t += kCrLf;
+    t += kTifStateCrLf;
     t += std::string("Tag Facsimile No. ") + buf + ":            " + std::to_string(tag) + "(dec)    ";
     std::snprintf(buf, sizeof buf, "%X", tag);
-    t += std::string(buf) + "(hex)" + kCrLf;
-    t += "Datentyp:             " + typeText(TIFFacsType[r]) + kCrLf;
-    t += "Datenzähler:          " + std::to_string(TIFFacsCount[r]) + kCrLf;
+    t += std::string(buf) + "(hex)" + kTifStateCrLf;
+    t += "Datentyp:             " + typeText(TIFFacsType[r]) + kTifStateCrLf;
+    t += "Datenzähler:          " + std::to_string(TIFFacsCount[r]) + kTifStateCrLf;
     if (TIFFacsType[r] == 2) {
-      t += "Wert (String):         »" + TIFFacsString[r] + "«" + kCrLf;
+      t += "Wert (String):         »" + TIFFacsString[r] + "«" + kTifStateCrLf;
       continue;
     }
-    t += std::string("Wert (Numerisch):     ") + kCrLf;
+    t += std::string("Wert (Numerisch):     ") + kTifStateCrLf;
     const std::vector<double>& v = TIFFacsValues[r];
     const size_t n = v.size();
     for (size_t m = 0; m < n; m += 10) {
@@ -129,7 +129,7 @@ void EXCTifFacsimileFormat(std::string& Text) {
         chars += valueChar(v[j]);
         numbers += platform::formatNumber(v[j]) + "\t";
       }
-      t += buf + chars + "\t" + numbers + kCrLf;
+      t += buf + chars + "\t" + numbers + kTifStateCrLf;
     }
   }
 }

@@ -17,7 +17,7 @@ namespace {
 
 // A coordinate as the header's fixed-point field (value x 10000, four
 // decimals); beyond the field's range it is the overflow fault.
-int64_t fixedPoint(double v) {
+int64_t wrdFixedPoint(double v) {
   const double scaled = platform::roundHalfEven(v * 10000.0);
   if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.2233720368547758e18)
     platform::raiseFault(platform::kFaultOverflow);
@@ -121,8 +121,8 @@ void EXCWrdWrite(const std::string& WrdFile, double A, double D, double B, doubl
 
 void EXCWrdApply(FIXHeader& Hdr, double A, double D, double B, double E, double C, double F) {
   const double X = Hdr.ImgXXXX.lo, Y = Hdr.ImgYYYY.lo;
-  const int64_t swx = fixedPoint(C), swy = fixedPoint(F + (Y - 1) * E);
-  const int64_t nex = fixedPoint(C + (X - 1) * A), ney = fixedPoint(F);
+  const int64_t swx = wrdFixedPoint(C), swy = wrdFixedPoint(F + (Y - 1) * E);
+  const int64_t nex = wrdFixedPoint(C + (X - 1) * A), ney = wrdFixedPoint(F);
   Hdr.GeoSWPX = swx;
   Hdr.GeoSWPY = swy;
   Hdr.GeoNEPX = nex;

@@ -51,11 +51,11 @@ class WholeFile {
   size_t n_ = 0;
 };
 
-void status(const std::string& text) { HFSStatus(text); }
+void xtrStatus(const std::string& text) { HFSStatus(text); }
 
-struct Fd {
+struct XtrFd {
   int fd = -1;
-  ~Fd() {
+  ~XtrFd() {
     if (fd >= 0) ::close(fd);
   }
 };
@@ -115,23 +115,23 @@ void crlf() {
   const char* filter = "Textdateien|*.txt|Listendateien *.xyz|*.xyz";
   const std::string src = SUBDatOpenDialog("Cr zu CrLf konvertieren, Quelldatei", filter);
   if (FIXErrCode == 90 || FIXErrCode == 91) {
-    status("Listenkonvertierung: Abgebrochen");
+    xtrStatus("Listenkonvertierung: Abgebrochen");
     return;
   }
   FIXErrCode = 0;
   const std::string dst = SUBDatSaveDialog("Cr zu CrLf konvertieren, Zieldatei", filter);
   if (FIXErrCode == 90 || FIXErrCode == 91) {
-    status("Cr zu CrLf konvertieren: Abgebrochen");
+    xtrStatus("Cr zu CrLf konvertieren: Abgebrochen");
     return;
   }
   FIXErrCode = 0;
-  Fd in;
+  XtrFd in;
   in.fd = openSource(src);
   // The target is truncated on opening: it must not be the source.
   if (sameFile(src, dst)) platform::raiseFault(platform::kFaultPermission);
   const int64_t L = fixio::fileLength(in.fd);
   if (L <= 0) platform::raiseFault(platform::kFaultInputPastEnd);
-  Fd out;
+  XtrFd out;
   out.fd = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (out.fd < 0) fixio::raisePathFault(dst, errno);
 
@@ -155,8 +155,8 @@ void crlf() {
   // Passes 2 and 3 (every LF taken as CR, each CR of a run but the last
   // dropped) are folded into pass 4: a byte of a run of CR and LF bytes is
   // written as CR LF only when it ends the run.
-  status("Cr zu CrLf konvertieren: Zeilenumbrüche feststellen (Pass 2)");
-  status("Cr zu CrLf konvertieren: Mehrfachzeilenumbrüche tilgen (Pass 3)");
+  xtrStatus("Cr zu CrLf konvertieren: Zeilenumbrüche feststellen (Pass 2)");
+  xtrStatus("Cr zu CrLf konvertieren: Mehrfachzeilenumbrüche tilgen (Pass 3)");
   const char* t4 = "Cr zu CrLf konvertieren/einzelne Cr und Lf in CrLf konvertieren (Pass 4)";
   bar.setMax(static_cast<double>((L + 100) / 20));
   std::vector<uint8_t> chunk(2 * kIoPiece);
@@ -186,7 +186,7 @@ void crlf() {
     k = end;
   }
   bar.setValue(0);
-  status("Listen-Windows-Konvertierung: Fertig.");
+  xtrStatus("Listen-Windows-Konvertierung: Fertig.");
 }
 
 const char* titleOf(int32_t g) {
@@ -210,22 +210,22 @@ void msb2lsb(int32_t g) {
   const char* filter = "Alle Dateien|*.*|Rohdaten-Bilder|*.raw|GridFlow-Dateien|*.flt|Bin-Dateien|*.bin";
   const std::string src = SUBDatOpenDialog(title + ": Quelldatei", filter);
   if (FIXErrCode == 91) {
-    status(title + " abgebrochen");
+    xtrStatus(title + " abgebrochen");
     return;
   }
   if (FIXErrCode != 0) return;
   const std::string dst = SUBDatSaveDialog(title + ": Zieldatei", filter);
   if (FIXErrCode == 91) {
-    status(title + " abgebrochen");
+    xtrStatus(title + " abgebrochen");
     return;
   }
   if (FIXErrCode != 0) return;
 
-  Fd in;
+  XtrFd in;
   in.fd = openSource(src);
   // Opened without truncation, so that a file converted into itself is read
   // block by block before each block is written back.
-  Fd out;
+  XtrFd out;
   out.fd = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (out.fd < 0) fixio::raisePathFault(dst, errno);
   const int64_t L = fixio::fileLength(in.fd);
@@ -238,19 +238,19 @@ void msb2lsb(int32_t g) {
     fixio::readAt(in.fd, block.data(), kBlock, off);
     EXCXtrSwapBlock(block.data(), kBlock, g);
     fixio::writeAt(out.fd, block.data(), kBlock, off);
-    status(title + ", 1000000-Byte-Block " + std::to_string(k) + " von " + std::to_string(n) + " ...");
+    xtrStatus(title + ", 1000000-Byte-Block " + std::to_string(k) + " von " + std::to_string(n) + " ...");
     bar.setValue(static_cast<double>(k));
     HFS().Refresh();
     platform::doEvents();
     if (FIXAbortSignal == -1) {
       FIXAbortSignal = 0;
       FIXErrCode = 90;
-      status(title + ": abgebrochen.");
+      xtrStatus(title + ": abgebrochen.");
       GLBAbortSeen = -1;
       return;
     }
   }
-  status(title + " ... letzte 1000000 Bytes ...");
+  xtrStatus(title + " ... letzte 1000000 Bytes ...");
   const int64_t off = n * static_cast<int64_t>(kBlock);
   const auto rest = static_cast<size_t>(L - off);
   if (rest > 0) {
@@ -262,7 +262,7 @@ void msb2lsb(int32_t g) {
     platform::setLastSystemError(errno);
     platform::raiseFileFault(errno);
   }
-  status(title + ": Fertig.");
+  xtrStatus(title + ": Fertig.");
   bar.setValue(0);
   HFS().Refresh();
 }

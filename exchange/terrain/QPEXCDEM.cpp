@@ -28,7 +28,7 @@ namespace {
 constexpr int64_t kRecord = 1024;
 constexpr const char* kCrLf = "\r\n";
 
-void status(const std::string& text) { HFSStatus(text); }
+void demStatus(const std::string& text) { HFSStatus(text); }
 
 void progressToMinimum() { HFSProgressToMinimum(); }
 
@@ -102,11 +102,11 @@ std::string plain(double v) { return platform::formatNumber(v, 15); }
 std::string plain(int32_t v) { return std::to_string(v); }
 std::string twoDigits(int k) { return (k < 10 ? "0" : "") + std::to_string(k); }
 
-void line(std::string_view text = {}) {
+void demLine(std::string_view text = {}) {
   DEMProtocolText.append(text);
   DEMProtocolText += kCrLf;
 }
-void line(std::string_view label, const std::string& value) {
+void demLine(std::string_view label, const std::string& value) {
   DEMProtocolText.append(label);
   DEMProtocolText += value;
   DEMProtocolText += kCrLf;
@@ -116,62 +116,62 @@ void sectionA() {
   DEMHeaderRecord& h = DEMHeader;
   h.FileName = chars(1, 140);
   h.OriginCode = chars(141, 144);
-  line("I101: Element  1 (Filename)        : »", chars(1, 40) + "«");
-  line("                                     »", chars(41, 80) + "«");
-  line("                                     »", chars(81, 120) + "«");
-  line("                                     »", chars(121, 140) + "«");
-  line("I102: Element  2 (Origin Code)     : »", h.OriginCode + "«");
+  demLine("I101: Element  1 (Filename)        : »", chars(1, 40) + "«");
+  demLine("                                     »", chars(41, 80) + "«");
+  demLine("                                     »", chars(81, 120) + "«");
+  demLine("                                     »", chars(121, 140) + "«");
+  demLine("I102: Element  2 (Origin Code)     : »", h.OriginCode + "«");
   h.DemLevel = intField(145);
-  line("I103: Element  3 (DEM Level)       :  ", plain(h.DemLevel));
+  demLine("I103: Element  3 (DEM Level)       :  ", plain(h.DemLevel));
   h.ElevationPattern = intField(151);
-  line("I104: Element  4 (Elevation Code)  :  ", plain(h.ElevationPattern));
+  demLine("I104: Element  4 (Elevation Code)  :  ", plain(h.ElevationPattern));
   h.ReferenceSystem = intField(157);
-  line("I105: Element  5 (Planimetric Code):  ", plain(h.ReferenceSystem));
+  demLine("I105: Element  5 (Planimetric Code):  ", plain(h.ReferenceSystem));
   h.Zone = intField(163);
-  line("I106: Element  6 (ZoneInGr Code)   :  ", plain(h.Zone));
+  demLine("I106: Element  6 (ZoneInGr Code)   :  ", plain(h.Zone));
   for (int k = 1; k <= 15; ++k) {
     h.Projection[static_cast<size_t>(k)] = realField(169 + 24 * (k - 1), 24);
-    line(k == 1 ? std::string("I106: Element  7 (Projection P01)  :  ")
+    demLine(k == 1 ? std::string("I106: Element  7 (Projection P01)  :  ")
                 : std::string(28, ' ') + "(P" + twoDigits(k) + ")  :  ",
          formF(h.Projection[static_cast<size_t>(k)]));
   }
   h.PlanimetricUnit = intField(529);
-  line("I108: Element  8 (Planimetric Unit):  ", plain(h.PlanimetricUnit));
+  demLine("I108: Element  8 (Planimetric Unit):  ", plain(h.PlanimetricUnit));
   h.ElevationUnit = intField(535);
-  line("I109: Element  9 (Elevation Unit)  :  ", plain(h.ElevationUnit));
+  demLine("I109: Element  9 (Elevation Unit)  :  ", plain(h.ElevationUnit));
   h.NofSides = intField(541);
-  line("I110: Element 10 (N of Sides)      :  ", plain(h.NofSides));
+  demLine("I110: Element 10 (N of Sides)      :  ", plain(h.NofSides));
   for (int k = 1; k <= 8; ++k) {
     h.Corner[static_cast<size_t>(k)] = realField(547 + 24 * (k - 1), 24);
-    line(k == 1 ? std::string("I111: Element 11 (Bound Quad P01)  :  ")
+    demLine(k == 1 ? std::string("I111: Element 11 (Bound Quad P01)  :  ")
                 : std::string(28, ' ') + "(P" + twoDigits(k) + ")  :  ",
          rset(formF(h.Corner[static_cast<size_t>(k)]), 24));
   }
   h.MinElevation = realField(739, 24);
   h.MaxElevation = realField(763, 24);
-  line("I112: Element 12 (Min Max El/Min)  :  ", rset(formF(h.MinElevation), 24));
-  line("                            (Max)  :  ", rset(formF(h.MaxElevation), 24));
+  demLine("I112: Element 12 (Min Max El/Min)  :  ", rset(formF(h.MinElevation), 24));
+  demLine("                            (Max)  :  ", rset(formF(h.MaxElevation), 24));
   h.Angle = realField(787, 24);
-  line("I113: Element 13 (Prime Ax Angle)  :  ", formF(h.Angle));
+  demLine("I113: Element 13 (Prime Ax Angle)  :  ", formF(h.Angle));
   h.AccuracyCode = intField(811);
-  line("I114: Element 14 (Accuracy Code)   :  ", plain(h.AccuracyCode));
+  demLine("I114: Element 14 (Accuracy Code)   :  ", plain(h.AccuracyCode));
   h.ResolutionX = realField(817, 12);
   h.ResolutionY = realField(829, 12);
   h.ResolutionZ = realField(841, 12);
-  line("I115: Element 15 (XYZ Vector - X)  :  ", formF(h.ResolutionX));
-  line("                              (Y)  :  ", formF(h.ResolutionY));
-  line("                              (Z)  :  ", formF(h.ResolutionZ));
+  demLine("I115: Element 15 (XYZ Vector - X)  :  ", formF(h.ResolutionX));
+  demLine("                              (Y)  :  ", formF(h.ResolutionY));
+  demLine("                              (Z)  :  ", formF(h.ResolutionZ));
   h.ProfileRows = intField(853);
   h.NofProfiles = intField(859);
-  line("I116: Element 16 (Dimensions - m)  :  ", plain(h.ProfileRows));
-  line("                              (n)  :  ", plain(h.NofProfiles));
+  demLine("I116: Element 16 (Dimensions - m)  :  ", plain(h.ProfileRows));
+  demLine("                              (n)  :  ", plain(h.NofProfiles));
 }
 
 void sectionB(RecordFile& f) {
-  line("I201: B-Header Elements : ");
-  line(" Rec Element 1     Element 2       Element 3                    Elem. 4  Element 5     ");
-  line(" No. R/C Ident     m/n             Ground Planimetric Coords    Base El. Min/Max Elev. ");
-  line(std::string(87, '-'));
+  demLine("I201: B-Header Elements : ");
+  demLine(" Rec Element 1     Element 2       Element 3                    Elem. 4  Element 5     ");
+  demLine(" No. R/C Ident     m/n             Ground Planimetric Coords    Base El. Min/Max Elev. ");
+  demLine(std::string(87, '-'));
   f.read(2);
   DEMHeaderRecord& h = DEMHeader;
   h.RowIdent = intField(1);
@@ -183,17 +183,17 @@ void sectionB(RecordFile& f) {
   h.DatumElevation = realField(73, 24);
   h.BMinElevation = realField(97, 24);
   h.BMaxElevation = realField(121, 24);
-  line(field("2", 4) + " " + field(plain(h.RowIdent), 4) + " " + field(plain(h.ColumnIdent), 4) + " " +
+  demLine(field("2", 4) + " " + field(plain(h.RowIdent), 4) + " " + field(plain(h.ColumnIdent), 4) + " " +
        field(plain(h.BNofElevations), 6) + " " + field(plain(h.BNofColumns), 6) + " " +
        field(fixedDecimals(h.FirstX, 2), 15) + " " + field(fixedDecimals(h.FirstY, 2), 15) + " " +
        field(fixedDecimals(h.DatumElevation, 1), 8) + " " + field(fixedDecimals(h.BMinElevation, 1), 8) + " " +
        field(fixedDecimals(h.BMaxElevation, 1), 8));
-  line(std::string(87, '-'));
+  demLine(std::string(87, '-'));
 }
 
 void check(bool holds, const char* good, const char* bad, const std::string& value) {
-  if (holds) line(good);
-  else line(bad, value);
+  if (holds) demLine(good);
+  else demLine(bad, value);
 }
 
 void sectionChecksA() {
@@ -224,90 +224,90 @@ void sectionInterpretation() {
   const DEMHeaderRecord& h = DEMHeader;
   const auto& P = h.Corner;
   DEMNofLines = h.BNofElevations;
-  line("I611: DEMNofLines:                ", plain(DEMNofLines));
+  demLine("I611: DEMNofLines:                ", plain(DEMNofLines));
   DEMNofColumns = h.NofProfiles;
-  line("I611: DEMNofColumns:              ", plain(DEMNofColumns));
-  line("I612: ... W-Rand (Grad):          ", plain(P[1] / 3600));
-  line("I612: ... E-Rand (Grad):          ", plain(P[5] / 3600));
-  line("I612: ... N-Rand (Grad):          ", plain(P[6] / 3600));
-  line("I612: ... S-Rand (Grad):          ", plain(P[2] / 3600));
-  if (P[1] != P[3]) line("W612: Schiefer W-Rand! Istwert:   ", plain(P[1] / 3600));
-  if (P[5] != P[7]) line("W612: Schiefer E-Rand! Istwert:   ", plain(P[5] / 3600));
-  if (P[4] != P[6]) line("W612: Schiefer N-Rand! Istwert:   ", plain(P[6] / 3600));
-  if (P[2] != P[8]) line("W612: Schiefer S-Rand! Istwert:   ", plain(P[2] / 3600));
+  demLine("I611: DEMNofColumns:              ", plain(DEMNofColumns));
+  demLine("I612: ... W-Rand (Grad):          ", plain(P[1] / 3600));
+  demLine("I612: ... E-Rand (Grad):          ", plain(P[5] / 3600));
+  demLine("I612: ... N-Rand (Grad):          ", plain(P[6] / 3600));
+  demLine("I612: ... S-Rand (Grad):          ", plain(P[2] / 3600));
+  if (P[1] != P[3]) demLine("W612: Schiefer W-Rand! Istwert:   ", plain(P[1] / 3600));
+  if (P[5] != P[7]) demLine("W612: Schiefer E-Rand! Istwert:   ", plain(P[5] / 3600));
+  if (P[4] != P[6]) demLine("W612: Schiefer N-Rand! Istwert:   ", plain(P[6] / 3600));
+  if (P[2] != P[8]) demLine("W612: Schiefer S-Rand! Istwert:   ", plain(P[2] / 3600));
   // A file that is no DEM has zero counts: the integer division fault of the
   // pixel size ends the reading here.
   if (DEMNofColumns == 0 || DEMNofLines == 0) platform::raiseFault(platform::kFaultDivisionByZero);
   DEMPixelSize = std::fabs(P[1] - P[5]) / 3600 / DEMNofColumns;
   const double pixelHeight = std::fabs(P[2] - P[6]) / 3600 / DEMNofLines;
-  if (DEMPixelSize != pixelHeight) line("W613: Rechteckpixel! Istgröße:    ", plain(DEMPixelSize));
-  line("I613: DEMPixelSize:               ", plain(DEMPixelSize));
+  if (DEMPixelSize != pixelHeight) demLine("W613: Rechteckpixel! Istgröße:    ", plain(DEMPixelSize));
+  demLine("I613: DEMPixelSize:               ", plain(DEMPixelSize));
   switch (h.PlanimetricUnit) {
-    case 0: line("W618: Element 8 ist 0 (Radiant). Es wird aber Arcsec erwartet."); break;
-    case 1: line("W618: Element 8 ist 1 (Fuß). Es wird 3 (Arcsec) erwartet."); break;
-    case 2: line("W618: Element 8 ist 2 (Meter). Es wird 3 (Arcsec) erwartet."); break;
-    case 3: line("I618: Element 8 ist 3 (Arcsec). Das ist richtig."); break;
-    default: line("W618: Element 8 >3 (Unbekannt). Es wird 3 (Arcsec) erwartet."); break;
+    case 0: demLine("W618: Element 8 ist 0 (Radiant). Es wird aber Arcsec erwartet."); break;
+    case 1: demLine("W618: Element 8 ist 1 (Fuß). Es wird 3 (Arcsec) erwartet."); break;
+    case 2: demLine("W618: Element 8 ist 2 (Meter). Es wird 3 (Arcsec) erwartet."); break;
+    case 3: demLine("I618: Element 8 ist 3 (Arcsec). Das ist richtig."); break;
+    default: demLine("W618: Element 8 >3 (Unbekannt). Es wird 3 (Arcsec) erwartet."); break;
   }
   const double unitFactor = h.ElevationUnit == 1 ? 3937.0 / 1200.0 : 1.0;
-  line("I619: Element 9 (Meterfaktor):    ", plain(unitFactor));
+  demLine("I619: Element 9 (Meterfaktor):    ", plain(unitFactor));
   const double rest = static_cast<double>(DEMNofLines) - 146;
-  line("I624: ... Pixel in Record 1:      ", plain(146));
-  line("I625: ... Bleiben Pixel:          ", plain(rest));
-  line("I626: ... Pixel in Folgerecord:   ", plain(170));
-  line("I627: ... Anzahl Folgerecords:    ", plain(rest / 170));
+  demLine("I624: ... Pixel in Record 1:      ", plain(146));
+  demLine("I625: ... Bleiben Pixel:          ", plain(rest));
+  demLine("I626: ... Pixel in Folgerecord:   ", plain(170));
+  demLine("I627: ... Anzahl Folgerecords:    ", plain(rest / 170));
   DEMNofFullRec = static_cast<int32_t>(std::trunc(rest / 170));  // |rest| < 2^32: always in range
-  line("I628: DEMNofFullRec:              ", plain(DEMNofFullRec));
-  line("I629: ... Pixel in Ganz-Folgerec: ", plain(static_cast<double>(DEMNofFullRec) * 170));
+  demLine("I628: DEMNofFullRec:              ", plain(DEMNofFullRec));
+  demLine("I629: ... Pixel in Ganz-Folgerec: ", plain(static_cast<double>(DEMNofFullRec) * 170));
   DEMPixelInLastRec = static_cast<int32_t>(rest - static_cast<double>(DEMNofFullRec) * 170);
-  line("I630: ... Pixel in letztem Record:", plain(DEMPixelInLastRec));
-  line("I633: DEMPixelInLastRec:          ", plain(DEMPixelInLastRec));
+  demLine("I630: ... Pixel in letztem Record:", plain(DEMPixelInLastRec));
+  demLine("I633: DEMPixelInLastRec:          ", plain(DEMPixelInLastRec));
   DEMRecordOffset = DEMNofFullRec + 1 + (DEMPixelInLastRec > 0 ? 1 : 0);
-  line("I631: DEMRecordOffset:            ", plain(DEMRecordOffset));
+  demLine("I631: DEMRecordOffset:            ", plain(DEMRecordOffset));
 }
 
-void readHeader(const std::string& Fil) {
-  line();
-  line("QUOREL -- DEM-IMPORT: FILE HEADER INPUT AND INTERPRETATION PROTOCOL");
-  line(std::string(67, '='));
-  line();
-  line("Filename:               ", Fil);
+void demReadHeader(const std::string& Fil) {
+  demLine();
+  demLine("QUOREL -- DEM-IMPORT: FILE HEADER INPUT AND INTERPRETATION PROTOCOL");
+  demLine(std::string(67, '='));
+  demLine();
+  demLine("Filename:               ", Fil);
   RecordFile f(Fil);
   f.read(1);
-  line();
-  line();
-  line("1. PROTOKOLLIERUNG A-HEADER (IN RECORD 1)");
-  line(std::string(41, '-'));
-  line();
+  demLine();
+  demLine();
+  demLine("1. PROTOKOLLIERUNG A-HEADER (IN RECORD 1)");
+  demLine(std::string(41, '-'));
+  demLine();
   sectionA();
-  line();
-  line("I190: Old format and stops here. -- Quorel also. (Quorel ebenfalls)");
-  line();
-  line();
-  line("2. PROTOKOLLIERUNG 1. B-HEADER (AM ANFANG VON RECORD 2)");
-  line(std::string(55, '-'));
-  line();
+  demLine();
+  demLine("I190: Old format and stops here. -- Quorel also. (Quorel ebenfalls)");
+  demLine();
+  demLine();
+  demLine("2. PROTOKOLLIERUNG 1. B-HEADER (AM ANFANG VON RECORD 2)");
+  demLine(std::string(55, '-'));
+  demLine();
   sectionB(f);
-  line();
-  line();
-  line("3. EINIGE A-HEADER PRÜFUNGEN");
-  line(std::string(28, '-'));
-  line();
+  demLine();
+  demLine();
+  demLine("3. EINIGE A-HEADER PRÜFUNGEN");
+  demLine(std::string(28, '-'));
+  demLine();
   sectionChecksA();
-  line();
-  line();
-  line("4. EINIGE PRÜFUNGEN DES 1. B-HEADERS");
-  line(std::string(36, '-'));
-  line();
+  demLine();
+  demLine();
+  demLine("4. EINIGE PRÜFUNGEN DES 1. B-HEADERS");
+  demLine(std::string(36, '-'));
+  demLine();
   sectionChecksB();
-  line();
-  line();
-  line("5. DATENINTERPRETATION");
-  line(std::string(22, '-'));
-  line();
+  demLine();
+  demLine();
+  demLine("5. DATENINTERPRETATION");
+  demLine(std::string(22, '-'));
+  demLine();
   sectionInterpretation();
-  line();
-  line("Ende Parserprotokoll.");
+  demLine();
+  demLine("Ende Parserprotokoll.");
 }
 
 }  // namespace
@@ -319,7 +319,7 @@ void EXCDemReadHeader(const std::string& Fil) {
   EXCDemResetHeader();
   DEMProtocolText.clear();
   HPClearFault();
-  HPTrapInRunGeneration([&] { readHeader(Fil); });
+  HPTrapInRunGeneration([&] { demReadHeader(Fil); });
   progressToMinimum();
 }
 
@@ -327,7 +327,7 @@ void EXCDemParser() {
   HPTrapInRunGeneration([] {
     const std::string path = SUBDatOpenDialog("Dem-Parser", "Dem-Höhenmodelldateien|*.dem");
     if (FIXErrCode == 91) {
-      status("Dem-Parser abgebrochen");
+      demStatus("Dem-Parser abgebrochen");
       return;
     }
     EXCDemReadHeader(path);
@@ -342,7 +342,7 @@ void EXCDemParser() {
     hf.TextWindowShow(false);
     if (GLBTestGeneration == 0) DEMProtocolText.clear();
     progressToMinimum();
-    status("DEM-Parser: Fertig.");
+    demStatus("DEM-Parser: Fertig.");
     FIXErrCode = code;
   });
 }
@@ -377,7 +377,7 @@ void putFields(const uint8_t* p, int32_t count, float* column1, int64_t stride, 
   if (fit < count) platform::raiseFault(platform::kFaultSubscript);
 }
 
-void importFile(ImageMatrix& Mat, int32_t Store, const std::string& path) {
+void demImportFile(ImageMatrix& Mat, int32_t Store, const std::string& path) {
   FIXErrCode = 0;
   EXCDemReadHeader(path);
   // A header the reader could not use (no DEM, zero counts) imports nothing.
@@ -439,7 +439,7 @@ void importFile(ImageMatrix& Mat, int32_t Store, const std::string& path) {
   if (FIXErrCode != 0) platform::raiseFault(FIXErrNumber != 0 ? FIXErrNumber : platform::kFaultInvalidCall, FIXErrDescription);
   RMFileName[Store] = "<Aus " + path + " Dem-importiert>";
   progressToMinimum();
-  status("Dem-Import: Fertig.");
+  demStatus("Dem-Import: Fertig.");
 }
 
 }  // namespace
@@ -448,15 +448,15 @@ void EXCDemImport(ImageMatrix& Mat, int32_t Store) {
   HPClearFault();
   const std::string path = SUBDatOpenDialog("Quellbild für Dem-Import", "Dem-Höhenmodelldateien|*.dem");
   if (FIXErrCode == 91) {
-    status(" Dem-Import: abgebrochen");
+    demStatus(" Dem-Import: abgebrochen");
     return;
   }
   if (GLBTestGeneration != 0) {
-    importFile(Mat, Store, path);
+    demImportFile(Mat, Store, path);
     return;
   }
   try {
-    importFile(Mat, Store, path);
+    demImportFile(Mat, Store, path);
   } catch (...) {
     HPCatchFault();
     const platform::CaughtFault fault = platform::captureCurrentFault();

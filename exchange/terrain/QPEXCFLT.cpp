@@ -26,13 +26,13 @@
 
 namespace {
 
-constexpr const char* kFilter = "GridFloat-Bilddatei|*.flt";
-constexpr const char* kExportTitle = "GridFloat-Export";
+constexpr const char* kFltFilter = "GridFloat-Bilddatei|*.flt";
+constexpr const char* kFltExportTitle = "GridFloat-Export";
 // A GridFloat header is a handful of short lines; what lies beyond this many
 // bytes is no header and is not read.
 constexpr size_t kHeaderLimit = 64 * 1024;
 
-void status(const std::string& text) { HFSStatus(text); }
+void fltStatus(const std::string& text) { HFSStatus(text); }
 
 double round4(double v) { return platform::roundHalfEven(v * 10000.0) / 10000.0; }
 
@@ -152,7 +152,7 @@ void importPair(ImageMatrix& image, int32_t store, const std::string& path) {
   uint8_t bands = 1;
   FIXHdrInit(h, C, R, bands, 1, "SINGLE");
   if (FIXErrCode != 0) return;
-  status("GridFloat-Import: Datei lesen ...");
+  fltStatus("GridFloat-Import: Datei lesen ...");
   HPSetErrorSubtext("Fehler bei GridFloat-Import");
   // Read beside the store: a file that is missing, empty or too short leaves
   // the store as it was (the reader checks the length before allocating).
@@ -203,7 +203,7 @@ void importPair(ImageMatrix& image, int32_t store, const std::string& path) {
 
   RMFileName[store] = "<Aus " + path + " GridFloat-importiert>";
   bar.setValue(bar.min());
-  status("GridFloat-Import: Fertig." + suffix);
+  fltStatus("GridFloat-Import: Fertig." + suffix);
   FIXErrCode = readCode;
 }
 
@@ -216,7 +216,7 @@ std::string headerNumber(double v) {
 
 void exportPair(const std::string& path) {
   const std::string hdrPath = EXCFltHeaderPath(path, true);
-  HPSetErrorSubtext(std::string("Fehler bei ") + kExportTitle);
+  HPSetErrorSubtext(std::string("Fehler bei ") + kFltExportTitle);
   const FIXHeader& h = RMHeader[0];
   const ImageMatrix& m = RMMat[0];
   const int32_t X = h.ImgXXXX.lo, Y = h.ImgYYYY.lo;
@@ -241,7 +241,7 @@ void exportPair(const std::string& path) {
   if (FIXErrCode != 0) {
     const uint8_t code = FIXErrCode;
     bar.setValue(bar.min());
-    status(std::string(kExportTitle) + ": Fehler Schreiben der Flt-Datei (Fehlercode " + std::to_string(code) + ")");
+    fltStatus(std::string(kFltExportTitle) + ": Fehler Schreiben der Flt-Datei (Fehlercode " + std::to_string(code) + ")");
     FIXErrCode = code;
     return;
   }
@@ -264,7 +264,7 @@ void exportPair(const std::string& path) {
   file.commit();
 
   bar.setValue(bar.min());
-  status(std::string(kExportTitle) + ": Fertig." + note);
+  fltStatus(std::string(kFltExportTitle) + ": Fertig." + note);
 }
 
 }  // namespace
@@ -284,9 +284,9 @@ std::string EXCFltHeaderPath(const std::string& dataPath, bool appendWhenNone) {
 
 void EXCFltImport(ImageMatrix& image, int32_t& store) {
   HPTrapInRunGeneration([&] {
-    const std::string path = SUBDatOpenDialog("Quellbild für GridFloat-Import", kFilter);
+    const std::string path = SUBDatOpenDialog("Quellbild für GridFloat-Import", kFltFilter);
     if (FIXErrCode == 91) {
-      status("Gridflow-Import abgebrochen");
+      fltStatus("Gridflow-Import abgebrochen");
       return;
     }
     if (FIXErrCode != 0) return;
@@ -296,9 +296,9 @@ void EXCFltImport(ImageMatrix& image, int32_t& store) {
 
 void EXCFltExport(ImageMatrix&, int32_t&) {
   HPTrapInRunGeneration([&] {
-    const std::string path = SUBDatSaveDialog(std::string("Zielbild für ") + kExportTitle, kFilter);
+    const std::string path = SUBDatSaveDialog(std::string("Zielbild für ") + kFltExportTitle, kFltFilter);
     if (FIXErrCode == 91) {
-      status(std::string(kExportTitle) + " abgebrochen");
+      fltStatus(std::string(kFltExportTitle) + " abgebrochen");
       return;
     }
     if (FIXErrCode != 0) return;

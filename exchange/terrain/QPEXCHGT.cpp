@@ -25,10 +25,10 @@
 
 namespace {
 
-constexpr float kEmpty = -9999.0f;
-constexpr double kLevelLimit = 214748.36;  // within the fixed-point range
+constexpr float kHgtEmpty = -9999.0f;
+constexpr double kHgtLevelLimit = 214748.36;  // within the fixed-point range
 
-void status(const std::string& text) { HFSStatus(text); }
+void hgtStatus(const std::string& text) { HFSStatus(text); }
 
 bool isHgt(const std::string& format) { return platform::toUpper(format) == "HGT"; }
 std::string filterOf(bool hgt) {
@@ -44,7 +44,7 @@ std::optional<int32_t> countOf(double degrees, double arcsec) {
 
 // Sets the frame of a freshly read file: FIXPOINT, the corner and the far
 // corner one file's extent away, degrees, levels 0/4000, scale 1000000.
-void setFrame(FIXHeader& h, double longitude, double latitude) {
+void hgtSetFrame(FIXHeader& h, double longitude, double latitude) {
   h.ImgDTyp = "FIXPOINT";
   h.GeoSWPX = fixToCur(longitude);
   h.GeoSWPY = fixToCur(latitude);
@@ -63,7 +63,7 @@ template <bool kSwap>
 inline float height(float v) {
   int16_t s = static_cast<int16_t>(v);
   if constexpr (kSwap) s = static_cast<int16_t>(static_cast<uint16_t>((static_cast<uint16_t>(s) >> 8) | (static_cast<uint16_t>(s) << 8)));
-  return (s >= 32767 || s <= -32767) ? kEmpty : static_cast<float>(s);
+  return (s >= 32767 || s <= -32767) ? kHgtEmpty : static_cast<float>(s);
 }
 
 template <bool kSwap>
@@ -98,7 +98,7 @@ void reducedHeights(ImageMatrix& m, FIXHeader& h, int32_t C, int32_t R, int32_t 
   const int32_t NC = *nc, NR = *nr;
   ImageMatrix out;
   if (!out.fitsMemory(-15, NC + 16, -15, NR + 16, 1, 1)) platform::raiseFault(platform::kFaultOutOfMemory);
-  out.redimImage(NC, NR, 1, kEmpty);
+  out.redimImage(NC, NR, 1, kHgtEmpty);
   // The rounded counts may reach one step past the last sample; such
   // positions have no height.
   const int32_t inside = std::min<int32_t>(NC, (C - 1) / r + 1);
@@ -122,7 +122,7 @@ void reducedHeights(ImageMatrix& m, FIXHeader& h, int32_t C, int32_t R, int32_t 
   m = std::move(out);
 }
 
-bool sameSize(const ImageMatrix& m, const FIXHeader& h) {
+bool hgtSameSize(const ImageMatrix& m, const FIXHeader& h) {
   return m.nx() == static_cast<int64_t>(h.ImgXXXX.lo) + 32 && m.ny() == static_cast<int64_t>(h.ImgYYYY.lo) + 32 &&
          m.nb() >= 1;
 }
@@ -176,7 +176,7 @@ void EXCHgtSettings() {
                        " Grad und Hgt-Pixelgröße " + formatNumber(PixelArcsecX) + " x " + formatNumber(PixelArcsecY) +
                        " Sekunden eingestellt.";
     std::replace(line.begin(), line.end(), ',', '.');
-    status(line);
+    hgtStatus(line);
   });
 }
 
@@ -200,11 +200,11 @@ void EXCHgtReadRaw(ImageMatrix& image, int32_t store, const std::string& file, d
       RMOccupied[store] = -1;
       // The store's header follows the array only when the reader has sized it
       // (a short file is refused before anything is allocated).
-      if (sameSize(image, h)) hdr = h;
+      if (hgtSameSize(image, h)) hdr = h;
       if (FIXErrCode == 0) {
         C = h.ImgXXXX.lo;
         R = h.ImgYYYY.lo;
-        setFrame(hdr, longitude, latitude);
+        hgtSetFrame(hdr, longitude, latitude);
         if (reduction == 1) heightsUpsideDown(image, C, R, hgt);
         else reducedHeights(image, hdr, C, R, reduction, hgt);
       }
@@ -220,13 +220,13 @@ void EXCHgtReadRaw(ImageMatrix& image, int32_t store, const std::string& file, d
   bool doFill = true;
   if (missing == "0") fill = 0.0f;
   else if (missing == "-500") fill = -500.0f;
-  else if (missing == "-9999") fill = kEmpty;
+  else if (missing == "-9999") fill = kHgtEmpty;
   else doFill = false;
   const auto failurePath = [&] {
     // Filled in the array's present size; a header that does not describe the
     // array (an empty store) is left to FIXMatClear's check.
-    if (doFill && sameSize(image, hdr)) FIXMatClear(hdr, image, FixBandValues{fill});
-    setFrame(hdr, longitude, latitude);
+    if (doFill && hgtSameSize(image, hdr)) FIXMatClear(hdr, image, FixBandValues{fill});
+    hgtSetFrame(hdr, longitude, latitude);
   };
   if (GLBTestGeneration != 0) {
     failurePath();
@@ -249,7 +249,7 @@ void EXCHgtImportFile(ImageMatrix& image, int32_t& store, const std::string& for
     const std::string path = SUBDatOpenDialog(
         "Quellbild " + std::to_string(R) + " x " + std::to_string(C) + " für Hgt/Bil-Einzeldateiimport", filterOf(hgt));
     if (FIXErrCode == 91) {
-      status(title + " abgebrochen");
+      hgtStatus(title + " abgebrochen");
       return;
     }
     if (FIXErrCode != 0) return;
@@ -270,7 +270,7 @@ void EXCHgtImportFile(ImageMatrix& image, int32_t& store, const std::string& for
     platform::ProgressSink& bar = HFS().ProgressBar1();
     const uint8_t code = FIXErrCode;
     if (code == 90 || code == 91) {
-      status(title + " abgebrochen");
+      hgtStatus(title + " abgebrochen");
       return;
     }
     if (code != 0) {
@@ -282,17 +282,17 @@ void EXCHgtImportFile(ImageMatrix& image, int32_t& store, const std::string& for
                        platform::kMbOK, "Fehlermitteilung");
       HPErrorReport("Fehler bei Hgt/Bil-Einzeldateiimport");
       bar.setValue(bar.min());
-      status(title + ": " + text);
+      hgtStatus(title + ": " + text);
       FIXErrCode = code;
       return;
     }
-    const double top = std::clamp(static_cast<double>(hi), -kLevelLimit, kLevelLimit);
-    const double bottom = std::clamp(static_cast<double>(lo), -kLevelLimit, kLevelLimit);
+    const double top = std::clamp(static_cast<double>(hi), -kHgtLevelLimit, kHgtLevelLimit);
+    const double bottom = std::clamp(static_cast<double>(lo), -kHgtLevelLimit, kHgtLevelLimit);
     RMHeader[store].RadBLev = fixToCur(top);
     RMHeader[store].RadWLev = fixToCur(bottom);
     RMFileName[store] = "<Einzeldatei " + path + " Hgt-importiert>";
     bar.setValue(bar.min());
-    status(title + ": Fertig.");
+    hgtStatus(title + ": Fertig.");
   });
 }
 
@@ -303,7 +303,7 @@ void EXCHgtExport(ImageMatrix&, int32_t&, const std::string& format) {
   const auto body = [&] {
     const std::string path = SUBDatSaveDialog("Zielbild für Hgt/Bil-Export", filterOf(hgt));
     if (FIXErrCode == 91) {
-      status(title + " abgebrochen");
+      hgtStatus(title + " abgebrochen");
       return;
     }
     if (FIXErrCode != 0) {
@@ -328,7 +328,7 @@ void EXCHgtExport(ImageMatrix&, int32_t&, const std::string& format) {
       for (int32_t x = 0; x < X; ++x) {
         const float v = r[x];
         int32_t s = -32768;  // empty cells, and values that are no number
-        if (v != kEmpty && !std::isnan(v))
+        if (v != kHgtEmpty && !std::isnan(v))
           s = static_cast<int32_t>(std::clamp(platform::roundHalfEven(static_cast<double>(v)), -32768.0, 32767.0));
         const auto u = static_cast<uint16_t>(s);
         out[2 * x] = static_cast<uint8_t>(hgt ? u >> 8 : u & 0xFF);
@@ -337,13 +337,13 @@ void EXCHgtExport(ImageMatrix&, int32_t&, const std::string& format) {
       fixio::writeAt(file.fd(), out.data(), out.size(), pos);
       pos += static_cast<int64_t>(out.size());
       if (DIPBasProgress(Y - y + 1, title) != 0) {
-        status(title + " abgebrochen");
+        hgtStatus(title + " abgebrochen");
         return;  // the temporary file goes, an older file stays whole
       }
     }
     file.commit();
     bar.setValue(bar.min());
-    status(title + ": Fertig.");
+    hgtStatus(title + ": Fertig.");
   };
   if (GLBTestGeneration != 0) {
     body();

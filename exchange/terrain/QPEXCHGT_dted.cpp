@@ -25,15 +25,15 @@ namespace {
 constexpr int32_t kHeaderBytes = 3428;
 constexpr int32_t kRecordHeaderWords = 4;
 constexpr int32_t kChecksumWords = 2;
-constexpr double kLevelLimit = 214748.36;
+constexpr double kDtedLevelLimit = 214748.36;
 constexpr int32_t kWork = 30;   // the cell before its reduction
 constexpr int32_t kSwap = 31;   // scratch of the chain
 
-void status(const std::string& text) { HFSStatus(text); }
+void dtedStatus(const std::string& text) { HFSStatus(text); }
 
 std::string titleOf(bool level2) { return level2 ? "SRTM DTED Level 2 Import" : "SRTM DTED Level 1 Import"; }
 
-void setFrame(FIXHeader& h, double longitude, double latitude, double black, double white) {
+void dtedSetFrame(FIXHeader& h, double longitude, double latitude, double black, double white) {
   h.ImgDTyp = "FIXPOINT";
   h.GeoSWPX = fixToCur(longitude);
   h.GeoSWPY = fixToCur(latitude);
@@ -45,7 +45,7 @@ void setFrame(FIXHeader& h, double longitude, double latitude, double black, dou
   h.GeoScaX = h.GeoScaY = fixToCur(1000000);
 }
 
-bool sameSize(const ImageMatrix& m, const FIXHeader& h) {
+bool dtedSameSize(const ImageMatrix& m, const FIXHeader& h) {
   return m.nx() == static_cast<int64_t>(h.ImgXXXX.lo) + 32 && m.ny() == static_cast<int64_t>(h.ImgYYYY.lo) + 32 &&
          m.nb() >= 1;
 }
@@ -84,7 +84,7 @@ bool readChain(ImageMatrix& image, int32_t store, const std::string& file, doubl
   FIXRawRead(h, n + kRecordHeaderWords + kChecksumWords, profiles, image, file, kHeaderBytes, "SHORT",
              &HFS().Text2(), &HFS().ProgressBar1());
   RMOccupied[store] = -1;
-  if (sameSize(image, h)) RMHeader[store] = h;
+  if (dtedSameSize(image, h)) RMHeader[store] = h;
   if (FIXErrCode != 0) return false;
   if (!keepStep(store, 26, "<Gelesene Rohdaten>")) return false;
 
@@ -103,7 +103,7 @@ bool readChain(ImageMatrix& image, int32_t store, const std::string& file, doubl
   if (factor == 1) DIPBasCopyArray(kSwap, kWork);
   else SUBGeoEnlarge(RMMat[kSwap], kSwap, RMMat[kWork], kWork, 2, 1, 2);
   if (FIXErrCode != 0) return false;
-  setFrame(RMHeader[kWork], longitude, latitude, 4000, 0);
+  dtedSetFrame(RMHeader[kWork], longitude, latitude, 4000, 0);
 
   if (reduction == 1) DIPBasCopyArray(kWork, store);
   else SUBGeoEnlarge(RMMat[kWork], kWork, image, store, 1.0 / reduction, 1.0 / reduction, 1);
@@ -135,11 +135,11 @@ void EXCHgtReadDted(ImageMatrix& image, int32_t store, const std::string& file, 
     RMFileName[store] = "<Aus " + file + " Dt1/Dt2-importiert>";
     platform::ProgressSink& bar = HFS().ProgressBar1();
     bar.setValue(bar.min());
-    status(title + ": Fertig.");
+    dtedStatus(title + ": Fertig.");
     FIXErrCode = 0;
     return;
   }
-  if (code == 91) status(title + " abgebrochen");
+  if (code == 91) dtedStatus(title + " abgebrochen");
   if (code != 90 && code != 91) {
     float fill = 0;
     bool doFill = true;
@@ -151,8 +151,8 @@ void EXCHgtReadDted(ImageMatrix& image, int32_t store, const std::string& file, 
     const auto failurePath = [&] {
       // Filled in the array's present size; a header that does not describe
       // the array (an empty store) is left to FIXMatClear's check.
-      if (doFill && sameSize(image, hdr)) FIXMatClear(hdr, image, FixBandValues{fill});
-      setFrame(hdr, longitude, latitude, 0, 4000);
+      if (doFill && dtedSameSize(image, hdr)) FIXMatClear(hdr, image, FixBandValues{fill});
+      dtedSetFrame(hdr, longitude, latitude, 0, 4000);
     };
     if (GLBTestGeneration != 0) {
       failurePath();
@@ -180,7 +180,7 @@ void EXCHgtImportDted(ImageMatrix& image, int32_t& store, const std::string& for
                : SUBDatOpenDialog("SRTM-DTED-1-Datei 1201x1201 (601x1201) für Dt1-Einzeldateiimport",
                                   "Dt1-Dateien|*.dt1|Dt2-Dateien|*.dt2|Alle Dateien|*.*");
     if (FIXErrCode == 91) {
-      status(title + " abgebrochen");
+      dtedStatus(title + " abgebrochen");
       return;
     }
     if (FIXErrCode != 0) return;
@@ -201,7 +201,7 @@ void EXCHgtImportDted(ImageMatrix& image, int32_t& store, const std::string& for
     platform::ProgressSink& bar = HFS().ProgressBar1();
     const uint8_t code = FIXErrCode;
     if (code == 90 || code == 91) {
-      status(title + " abgebrochen");
+      dtedStatus(title + " abgebrochen");
       return;
     }
     if (code != 0) {
@@ -213,15 +213,15 @@ void EXCHgtImportDted(ImageMatrix& image, int32_t& store, const std::string& for
                        platform::kMbOK, "Fehlermitteilung");
       HPErrorReport("Fehler bei Dt1/Dt2-Einzeldateiimport");
       bar.setValue(bar.min());
-      status(title + ": " + text);
+      dtedStatus(title + ": " + text);
       FIXErrCode = code;
       return;
     }
-    RMHeader[store].RadBLev = fixToCur(std::clamp(static_cast<double>(hi), -kLevelLimit, kLevelLimit));
-    RMHeader[store].RadWLev = fixToCur(std::clamp(static_cast<double>(lo), -kLevelLimit, kLevelLimit));
+    RMHeader[store].RadBLev = fixToCur(std::clamp(static_cast<double>(hi), -kDtedLevelLimit, kDtedLevelLimit));
+    RMHeader[store].RadWLev = fixToCur(std::clamp(static_cast<double>(lo), -kDtedLevelLimit, kDtedLevelLimit));
     if (GLBTestGeneration == 0) DIPBasFreeStore(kSwap);
     RMFileName[store] = "<Aus " + path + " Dt1/Dt2-importiert>";
     bar.setValue(bar.min());
-    status(title + ": Fertig.");
+    dtedStatus(title + ": Fertig.");
   });
 }

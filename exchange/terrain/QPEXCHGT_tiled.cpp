@@ -26,12 +26,12 @@
 
 namespace {
 
-constexpr float kEmpty = -9999.0f;
-constexpr double kLevelLimit = 214748.36;
+constexpr float kTiledEmpty = -9999.0f;
+constexpr double kTiledLevelLimit = 214748.36;
 constexpr int32_t kTile = 25;
 constexpr int32_t kScratch = 24;
 
-void status(const std::string& text) { HFSStatus(text); }
+void tiledStatus(const std::string& text) { HFSStatus(text); }
 void text1(const std::string& text) {
   platform::StatusSink& s = HFS().Text1();
   s.setText(text);
@@ -131,21 +131,21 @@ std::string existingName(const std::string& name) {
   return name;
 }
 
-std::string line(const std::string& label, const std::string& value) { return label + "\t" + value + "\r\n"; }
+std::string tiledLine(const std::string& label, const std::string& value) { return label + "\t" + value + "\r\n"; }
 
 std::string confirmation(const std::string& file) {
   const auto n = [](int32_t v) { return std::to_string(v); };
-  return "\r\n" + line("Dateiname:       ", file) + "\r\n" + line("Gradfeldsyntax:  ", FileKeyName) + "\r\n" +
-         line("Position Vorzeichen geographische Länge:      ", n(LonSign)) +
-         line("Position höchste Ziffer geographische Länge:  ", n(LonStart)) +
-         line("Position Einer geographische Länge:           ", n(LonEnd)) +
-         line("Länge Zahlenangabe geographische Länge:       ", n(LonLen)) +
-         line("Ersetzungszeichenkette geographische Länge:   ", LonReplaceStr) + "\r\n" +
-         line("Position Vorzeichen geographische Breite:     ", n(LatSign)) +
-         line("Position höchste Ziffer geographische Breite: ", n(LatStart)) +
-         line("Position Einer geographische Breite:          ", n(LatEnd)) +
-         line("Länge Zahlenangabe geographische Breite:      ", n(LatLen)) +
-         line("Ersetzungszeichenkette geographische Breite:  ", LatReplaceStr) + "\r\nIst das so richtig? \r\n";
+  return "\r\n" + tiledLine("Dateiname:       ", file) + "\r\n" + tiledLine("Gradfeldsyntax:  ", FileKeyName) + "\r\n" +
+         tiledLine("Position Vorzeichen geographische Länge:      ", n(LonSign)) +
+         tiledLine("Position höchste Ziffer geographische Länge:  ", n(LonStart)) +
+         tiledLine("Position Einer geographische Länge:           ", n(LonEnd)) +
+         tiledLine("Länge Zahlenangabe geographische Länge:       ", n(LonLen)) +
+         tiledLine("Ersetzungszeichenkette geographische Länge:   ", LonReplaceStr) + "\r\n" +
+         tiledLine("Position Vorzeichen geographische Breite:     ", n(LatSign)) +
+         tiledLine("Position höchste Ziffer geographische Breite: ", n(LatStart)) +
+         tiledLine("Position Einer geographische Breite:          ", n(LatEnd)) +
+         tiledLine("Länge Zahlenangabe geographische Breite:      ", n(LatLen)) +
+         tiledLine("Ersetzungszeichenkette geographische Breite:  ", LatReplaceStr) + "\r\nIst das so richtig? \r\n";
 }
 
 const char* const kExplanation =
@@ -261,7 +261,7 @@ void EXCHgtImportTiled(ImageMatrix& image, int32_t& store, const std::string& fo
         DIPBasFreeStore(kTile);
         FIXErrCode = code;
       }
-      status(title + " abgebrochen.");
+      tiledStatus(title + " abgebrochen.");
       text1("");
     };
 
@@ -269,7 +269,7 @@ void EXCHgtImportTiled(ImageMatrix& image, int32_t& store, const std::string& fo
     for (int attempt = 1;; ++attempt) {
       path = SUBDatOpenDialog(f.dialog, f.filter);
       if (FIXErrCode == 91) {
-        status(title + " abgebrochen");
+        tiledStatus(title + " abgebrochen");
         return;
       }
       if (FIXErrCode != 0) return;
@@ -322,7 +322,7 @@ void EXCHgtImportTiled(ImageMatrix& image, int32_t& store, const std::string& fo
       return;
     }
     st.missingCode = code, st.reduction = reduction;
-    const float missingValue = code == -2 ? kEmpty : (code == -1 ? -500.0f : 0.0f);
+    const float missingValue = code == -2 ? kTiledEmpty : (code == -1 ? -500.0f : 0.0f);
     const std::string missingText = code == -2 ? "-9999" : (code == -1 ? "-500" : "0");
 
     // The mosaic, cleared to "no height".
@@ -335,7 +335,7 @@ void EXCHgtImportTiled(ImageMatrix& image, int32_t& store, const std::string& fo
     uint8_t nb = 1;
     FIXHeader& mh = RMHeader[store];
     FIXHdrInit(mh, X, Y, nb, 1, "FIXPOINT");
-    if (FIXErrCode == 0) FIXMatClear(mh, image, FixBandValues{kEmpty}, &HFS().Text2(), &HFS().ProgressBar1());
+    if (FIXErrCode == 0) FIXMatClear(mh, image, FixBandValues{kTiledEmpty}, &HFS().Text2(), &HFS().ProgressBar1());
     if (FIXErrCode == 90 || FIXErrCode == 91) {
       abortPath();
       return;
@@ -348,7 +348,7 @@ void EXCHgtImportTiled(ImageMatrix& image, int32_t& store, const std::string& fo
       }
       std::string text;
       FIXDescErrorText(err, text);
-      status(title + ": Fehlercode " + std::to_string(err) + " (" + text + ")");
+      tiledStatus(title + ": Fehlercode " + std::to_string(err) + " (" + text + ")");
       text1("");
       FIXErrCode = err;
       return;
@@ -405,13 +405,13 @@ void EXCHgtImportTiled(ImageMatrix& image, int32_t& store, const std::string& fo
       abortPath();
       return;
     }
-    mh.RadWLev = fixToCur(std::clamp(static_cast<double>(lo), -kLevelLimit, kLevelLimit));
-    mh.RadBLev = fixToCur(std::clamp(static_cast<double>(hi), -kLevelLimit, kLevelLimit));
+    mh.RadWLev = fixToCur(std::clamp(static_cast<double>(lo), -kTiledLevelLimit, kTiledLevelLimit));
+    mh.RadBLev = fixToCur(std::clamp(static_cast<double>(hi), -kTiledLevelLimit, kTiledLevelLimit));
     if (GLBTestGeneration == 0) {
       DIPBasFreeStore(kScratch);
       DIPBasFreeStore(kTile);
     }
-    status(title + " fertig." + std::to_string(read) + " Datei(en) erfolgreich, " + std::to_string(failed) +
+    tiledStatus(title + " fertig." + std::to_string(read) + " Datei(en) erfolgreich, " + std::to_string(failed) +
            " Datei(en) nicht oder fehlerhaft gelesen.");
     text1("");
   });

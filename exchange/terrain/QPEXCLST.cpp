@@ -32,11 +32,11 @@ namespace {
 constexpr const char* kListFilter =
     "Listendateien *.xyz|*.xyz|Listendateien *.asc|*.asc|Listendateien *.dgm|*.dgm|Listendateien *.dem|*.dem|"
     "Listendateien *.lst|*.lst|Textdateien|*.txt";
-constexpr size_t kReadChunk = 1 << 20;
+constexpr size_t kLstReadChunk = 1 << 20;
 constexpr double kRefuse = 2147000001.0;
 constexpr int32_t kGrowth = 250000;
 
-void status(const std::string& text) { HFSStatus(text); }
+void lstStatus(const std::string& text) { HFSStatus(text); }
 
 // Nearest 32-bit integer, half to even; beyond the range the overflow.
 int32_t round32(double v) {
@@ -224,7 +224,7 @@ void importDirect(const std::string& path) {
         addStats(x, y, z);
       }
       if (lines % 10000 == 0)
-        status("Listenimport/Analysieren (Pass 1): Zugriff " + std::to_string(lines) + ", Pixel " +
+        lstStatus("Listenimport/Analysieren (Pass 1): Zugriff " + std::to_string(lines) + ", Pixel " +
                QRLFormat(LSTStatistics.Count, "#####0") + " gelesen ...");
     }
   }
@@ -244,13 +244,13 @@ void importDirect(const std::string& path) {
     if (EXCLstParseLine(line, x, y, z) != 0) continue;
     grid.put(x, y, z);
     if (++points % every == 0) {
-      status("Listenimport/Lesen (Pass 4), Pixel " + QRLFormat(static_cast<double>(points), "#####0") +
+      lstStatus("Listenimport/Lesen (Pass 4), Pixel " + QRLFormat(static_cast<double>(points), "#####0") +
              " gelesen ...");
       platform::doEvents();
     }
   }
   FIXErrCode = 0;
-  status("Listen-Import: Fertig.");
+  lstStatus("Listen-Import: Fertig.");
 }
 
 // ---- the memory-buffered import ----------------------------------------------------
@@ -328,7 +328,7 @@ int64_t readMem(const std::string& path, MemBuffer& b) {
       } catch (const std::bad_alloc&) {
         platform::raiseFault(platform::kFaultOutOfMemory);
       }
-      status("Speichergepufferter Listenimport: Redimensionierung auf " + std::to_string(upper));
+      lstStatus("Speichergepufferter Listenimport: Redimensionierung auf " + std::to_string(upper));
       HFS().Text1().setText("BUFFER SIZE " + QRLFormat(static_cast<double>(upper) * 12 / 1000000, "####") +
                             " MBYTE");
     }
@@ -386,11 +386,11 @@ void buildBuffered(const BufferedTexts& t, const std::string& path, int64_t coun
   forEach([&](int32_t x, int32_t y, int32_t z) {
     addStats(x / fxy, y / fxy, z / fz);
     if (++seen % 10000 == 0)
-      status(std::string(t.name) + "/Analysieren (Pass 3): Pixel " + QRLFormat(static_cast<double>(seen), "#####0") +
+      lstStatus(std::string(t.name) + "/Analysieren (Pass 3): Pixel " + QRLFormat(static_cast<double>(seen), "#####0") +
              " gelesen ...");
     return true;
   }, false);
-  if (t.analysed) status(t.analysed);
+  if (t.analysed) lstStatus(t.analysed);
   if (count == 0) {
     const std::string text = readCode == 32 ? t.refusal + plainText(2147000000.0 / fxy, true) + ", Höhenbeträge <" +
                                                   plainText(2147000000.0 / fz, true) +
@@ -418,12 +418,12 @@ void buildBuffered(const BufferedTexts& t, const std::string& path, int64_t coun
     return;
   }
   FIXErrCode = 0;
-  status(std::string(t.dashName) + ": Fertig.");
+  lstStatus(std::string(t.dashName) + ": Fertig.");
 }
 
 void importMem(const std::string& path) {
   LSTStatistics = LSTStatisticsRec{};
-  status("Speichergepufferter Listenimport: Datei lesen ...");
+  lstStatus("Speichergepufferter Listenimport: Datei lesen ...");
   MemBuffer b;
   const int64_t count = readMem(path, b);
   if (FIXErrCode != 0 && FIXErrCode != 32) return;
@@ -454,7 +454,7 @@ void readBlock(const LSTTmpFiles& files, std::vector<int32_t>* buf, int64_t bloc
   }
 }
 
-void importFile(const std::string& path, int32_t perBlock, int32_t blocks) {
+void lstImportFile(const std::string& path, int32_t perBlock, int32_t blocks) {
   LSTStatistics = LSTStatisticsRec{};
   LSTTmpFiles files;
   // The files go on every way out, a fault included.
@@ -462,7 +462,7 @@ void importFile(const std::string& path, int32_t perBlock, int32_t blocks) {
     LSTTmpFiles& f;
     ~Remover() { EXCLstTmpFilesRemove(f); }
   } remover{files};
-  status("Dateigepufferter Listenimport: Datei lesen ...");
+  lstStatus("Dateigepufferter Listenimport: Datei lesen ...");
   const int64_t count = EXCLstReadFile(path, files, perBlock, int64_t{perBlock} * blocks * 4, blocks);
   if (FIXErrCode != 0 && FIXErrCode != 32) return;
   const int16_t readCode = FIXErrCode;
@@ -486,12 +486,12 @@ void importFile(const std::string& path, int32_t perBlock, int32_t blocks) {
     return true;
   });
   HFS().Text1().setText("");
-  if (FIXErrCode == 0) status("Dateigepufferter Listen-Import: Fertig.");
+  if (FIXErrCode == 0) lstStatus("Dateigepufferter Listen-Import: Fertig.");
 }
 
 // ---- export ----------------------------------------------------------------------
 
-void exportFile(const std::string& path, char sep, int32_t dXY, int32_t dZ) {
+void lstExportFile(const std::string& path, char sep, int32_t dXY, int32_t dZ) {
   HPSetErrorSubtext("Fehler bei Listen-Export");
   const FIXHeader& h = RMHeader[0];
   const ImageMatrix& m = RMMat[0];
@@ -503,7 +503,7 @@ void exportFile(const std::string& path, char sep, int32_t dXY, int32_t dZ) {
   if (existed) ::fchmod(file.fd(), old.st_mode & 07777);
   int64_t offset = 0;
   std::string out;
-  out.reserve(kReadChunk + 4096);
+  out.reserve(kLstReadChunk + 4096);
   auto flush = [&]() {
     fixio::writeAt(file.fd(), out.data(), out.size(), offset);
     offset += static_cast<int64_t>(out.size());
@@ -529,13 +529,13 @@ void exportFile(const std::string& path, char sep, int32_t dXY, int32_t dZ) {
       out += EXCLstFormatNumber(v, dZ, true);
       out += "\r\n";
     }
-    if (out.size() >= kReadChunk) flush();
+    if (out.size() >= kLstReadChunk) flush();
     if (DIPBasProgress(x, "Listen-Export") != 0) return;  // the temporary file goes
   }
   flush();
   file.commit();
   HFSProgressToMinimum();
-  status("Listen-Export: Fertig.");
+  lstStatus("Listen-Export: Fertig.");
 }
 
 template <class F>
@@ -559,7 +559,7 @@ EXCLstLineReader::EXCLstLineReader(const std::string& path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) fixio::raisePathFault(path, errno);
   length_ = fixio::fileLength(fd_);
-  buf_.resize(kReadChunk);
+  buf_.resize(kLstReadChunk);
 }
 
 EXCLstLineReader::~EXCLstLineReader() {
@@ -726,7 +726,7 @@ void EXCLstSetPrecision(int32_t decimalsXY, int32_t decimalsZ) {
   LSTFactorZ = static_cast<int32_t>(std::lround(std::pow(10.0, decimalsZ)));
   FIXErrCode = 0;
   auto general = [](double v) { return plainText(v, false); };
-  status("Liste XYZ gepuffert importieren: Nachkommastellenanzahl für XY auf " + std::to_string(decimalsXY) +
+  lstStatus("Liste XYZ gepuffert importieren: Nachkommastellenanzahl für XY auf " + std::to_string(decimalsXY) +
          ", für Z auf " + std::to_string(decimalsZ) + " gesetzt. Maximal importierbarer Betrag XY " +
          general(2100000000.0 / LSTFactorXY) + "/Höhe " + general(2100000000.0 / LSTFactorZ) + ".");
 }
@@ -744,13 +744,13 @@ void EXCLstImportFile() { EXCLstImportFileBlocks(1000000, 200); }
 
 void EXCLstImportFileBlocks(int32_t perBlock, int32_t blocks) {
   withFile("Quellbild für dateigepufferten Listen-Import", "Listen-Auswahl/schnell",
-           [&](const std::string& p) { importFile(p, perBlock, blocks); });
+           [&](const std::string& p) { lstImportFile(p, perBlock, blocks); });
 }
 
 int64_t EXCLstReadFile(const std::string& listPath, LSTTmpFiles& files, int32_t perBlock, int64_t reservedLength,
                        int32_t blocks) {
   FIXErrCode = 0;
-  status("Dateigepufferter Listenimport: Binärdateien anlegen ...");
+  lstStatus("Dateigepufferter Listenimport: Binärdateien anlegen ...");
   // A private folder: the current directory may be unwritable or shared.
   std::string tmpl = (std::filesystem::temp_directory_path() / "quorel_lst_XXXXXX").string();
   if (!::mkdtemp(tmpl.data())) fixio::raisePathFault(tmpl, errno);
@@ -769,10 +769,10 @@ int64_t EXCLstReadFile(const std::string& listPath, LSTTmpFiles& files, int32_t 
   for (int q = 0; q < 3; ++q)
     for (int32_t k = 1; k <= blocks; ++k) {
       fixio::writeAt(files.fd[q], buf[q].data(), static_cast<size_t>(perBlock) * 4, int64_t{k - 1} * perBlock * 4);
-      status(std::string("Dateigepufferter Listenimport/Binärdatei ") + axis[q] + " initialisieren (Pass 0): Block " +
+      lstStatus(std::string("Dateigepufferter Listenimport/Binärdatei ") + axis[q] + " initialisieren (Pass 0): Block " +
              std::to_string(k) + " von " + std::to_string(blocks));
     }
-  status("Dateigepufferter Listenimport/Binärdateien initialisiert.");
+  lstStatus("Dateigepufferter Listenimport/Binärdateien initialisiert.");
 
   ListFile f(listPath);
   HFS().ProgressBar1().setMax(platform::roundHalfEven(static_cast<double>(f.length()) / 32.0) / 20.0);
@@ -814,10 +814,10 @@ int64_t EXCLstReadFile(const std::string& listPath, LSTTmpFiles& files, int32_t 
     }
   }
   const int64_t last = count > 0 ? std::min<int64_t>((count - 1) / perBlock, blocks) : 0;
-  status("Dateigepufferter Listenimport: Schreiben des letzten (" + std::to_string(last) + ".) Blockes in die Dateien ...");
+  lstStatus("Dateigepufferter Listenimport: Schreiben des letzten (" + std::to_string(last) + ".) Blockes in die Dateien ...");
   HFS().Text1().setText("");
   if (pending) writeBlock(files, buf, last, perBlock);
-  status(final);
+  lstStatus(final);
   return count;
 }
 
@@ -836,10 +836,10 @@ void EXCLstExport(int16_t tabFlag, int32_t decimalsXY, int32_t decimalsZ) {
   HPTrapInRunGeneration([&] {
     const std::string path = SUBDatSaveDialog("Zielbild für Listen-Export", kListFilter);
     if (FIXErrCode == 91) {
-      status("Listen-Export abgebrochen");
+      lstStatus("Listen-Export abgebrochen");
       return;
     }
     if (FIXErrCode != 0) return;
-    exportFile(path, tabFlag == -1 ? '\t' : ' ', decimalsXY, decimalsZ);
+    lstExportFile(path, tabFlag == -1 ? '\t' : ' ', decimalsXY, decimalsZ);
   });
 }

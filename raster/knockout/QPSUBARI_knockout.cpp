@@ -35,7 +35,7 @@ constexpr int32_t kHV[21] = {0, 3, 5, 3, 5, 7, 5, 7, 9, 7, 9, 11, 9, 11, 13, 11,
 constexpr int32_t kDG[21] = {0, 1, 1, 3, 3, 3, 5, 5, 5, 7, 7, 7, 9, 9, 9, 11, 11, 11, 13, 13, 13};
 
 template <class Body>
-void recording(Body&& body) {
+void knockoutRecording(Body&& body) {
   raster::runOperation(raster::FaultStyle::Recording, "", GLBTestGeneration == 0, std::forward<Body>(body));
 }
 
@@ -49,7 +49,7 @@ void limitWidth(int32_t& w) {
   if (w > 20) w = 20;
 }
 
-std::string upperPrefix(const FIXHeader& h, size_t n) {
+std::string knockoutUpperPrefix(const FIXHeader& h, size_t n) {
   std::string s = h.RadMode.str().substr(0, n);
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
@@ -154,7 +154,7 @@ struct Foreground {
 
 void SUBAriKnockOutColour(const ImageMatrix& A, int32_t storeA, ImageMatrix& B, int32_t storeB, ImageMatrix& T,
                           int32_t storeT, int32_t& width, int32_t& strength, int32_t& hardness) {
-  recording([&] {
+  knockoutRecording([&] {
     raster::requireStore(storeA);
     raster::requireStore(storeB);
     raster::requireStore(storeT);
@@ -241,7 +241,7 @@ void SUBAriKnockOutColour(const ImageMatrix& A, int32_t storeA, ImageMatrix& B, 
 
 void SUBAriKnockOutBinary(const ImageMatrix& A, int32_t storeA, ImageMatrix& B, int32_t storeB, ImageMatrix& T,
                           int32_t storeT, int32_t& width, int32_t& strength, int32_t& hardness) {
-  recording([&] {
+  knockoutRecording([&] {
     raster::requireStore(storeA);
     raster::requireStore(storeB);
     raster::requireStore(storeT);
@@ -268,7 +268,7 @@ void SUBAriKnockOutBinary(const ImageMatrix& A, int32_t storeA, ImageMatrix& B, 
     subari::requireBands(L, 1);
     subari::requireSameGrid(B, S);
     subari::requireSameGrid(B, L);
-    const bool cmyk = upperPrefix(hA, 4) == "CMYK";
+    const bool cmyk = knockoutUpperPrefix(hA, 4) == "CMYK";
     Foreground fg;
     fg.build(hA, A, RMHeader[kSeam], B);
     const int64_t n = A.nx();
@@ -311,7 +311,7 @@ void SUBAriKnockOutSmart(ImageMatrix& A, int32_t storeA, ImageMatrix& B, int32_t
                          double dy) {
   constexpr int32_t kFull = 26, kSmartMask = 27, kFore = 28, kProto = 29, kBack = 30, kScratch = 31, kAlpha = 20;
   static const std::string kTitle = "Vordergrundbild intelligent freistellen";
-  recording([&] {
+  knockoutRecording([&] {
     raster::requireStore(storeA);
     raster::requireStore(storeB);
     raster::requireStore(storeT);

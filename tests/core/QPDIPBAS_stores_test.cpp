@@ -340,7 +340,7 @@ class AddressSpaceLimit {
   rlimit old_{};
 };
 
-std::string boxLine(const std::string& prompt, const std::string& label) {
+std::string storesTBoxLine(const std::string& prompt, const std::string& label) {
   const size_t at = prompt.find(label);
   if (at == std::string::npos) return "<missing>";
   const size_t tab = prompt.find('\t', at);
@@ -367,9 +367,9 @@ TEST_F(StoreTrapTest, AFailedLoadShrinksTheTargetAndReports) {
   }
   ASSERT_EQ(h->boxes().size(), 1u);
   const std::string& prompt = h->boxes()[0].prompt;
-  EXPECT_EQ(boxLine(prompt, "QUOREL-Fehlertext:"), "Fehler bei Bild zurückspeichern");
-  EXPECT_EQ(boxLine(prompt, "Systemfehlercode:"), "7");
-  EXPECT_EQ(boxLine(prompt, "Systemfehlertext:"), "Nicht genügend Speicher");
+  EXPECT_EQ(storesTBoxLine(prompt, "QUOREL-Fehlertext:"), "Fehler bei Bild zurückspeichern");
+  EXPECT_EQ(storesTBoxLine(prompt, "Systemfehlercode:"), "7");
+  EXPECT_EQ(storesTBoxLine(prompt, "Systemfehlertext:"), "Nicht genügend Speicher");
   EXPECT_EQ(FIXErrCode, 93);
   EXPECT_EQ(RMOccupied[5], 0);
   EXPECT_EQ(RMMat[5].size(), 1);
@@ -399,7 +399,7 @@ TEST_F(StoreTrapTest, AFailedMoveBackLeavesTheAccumulatorAsItWas) {
       DIPBasMoveBack(5);
     }
     ASSERT_EQ(h->boxes().size(), 1u);
-    EXPECT_EQ(boxLine(h->boxes()[0].prompt, "QUOREL-Fehlertext:"), "Fehler bei Bild zurückspeichern");
+    EXPECT_EQ(storesTBoxLine(h->boxes()[0].prompt, "QUOREL-Fehlertext:"), "Fehler bei Bild zurückspeichern");
     EXPECT_EQ(FIXErrCode, 93);
     EXPECT_EQ(RMHeader[0], h0);
     EXPECT_EQ(RMOccupied[0], occupied ? -1 : 0);
@@ -427,9 +427,9 @@ TEST_F(StoreTrapTest, AFailedCopyLeavesTheTargetWhole) {
     DIPBasNewAndClear(0, 9, 1.0f);
   }
   ASSERT_EQ(h->boxes().size(), 3u);
-  EXPECT_EQ(boxLine(h->boxes()[0].prompt, "QUOREL-Fehlertext:"), "Fehler bei Bild kopieren");
-  EXPECT_EQ(boxLine(h->boxes()[1].prompt, "QUOREL-Fehlertext:"), "Fehler bei Bild duplizieren");
-  EXPECT_EQ(boxLine(h->boxes()[2].prompt, "QUOREL-Fehlertext:"), "Fehler bei Bild anlegen und löschen");
+  EXPECT_EQ(storesTBoxLine(h->boxes()[0].prompt, "QUOREL-Fehlertext:"), "Fehler bei Bild kopieren");
+  EXPECT_EQ(storesTBoxLine(h->boxes()[1].prompt, "QUOREL-Fehlertext:"), "Fehler bei Bild duplizieren");
+  EXPECT_EQ(storesTBoxLine(h->boxes()[2].prompt, "QUOREL-Fehlertext:"), "Fehler bei Bild anlegen und löschen");
   EXPECT_EQ(RMHeader[9], h9);
   EXPECT_EQ(RMOccupied[9], -1);
   EXPECT_TRUE(holdsPattern(9, 9));
@@ -451,7 +451,7 @@ TEST_F(StoreTrapTest, AFailedSwapThroughTheWorkStoreLosesNoImage) {
       DIPBasSwapStores(0, 9);
     }
     ASSERT_EQ(h->boxes().size(), 1u);
-    EXPECT_EQ(boxLine(h->boxes()[0].prompt, "QUOREL-Fehlertext:"), "Fehler bei Bild kopieren");
+    EXPECT_EQ(storesTBoxLine(h->boxes()[0].prompt, "QUOREL-Fehlertext:"), "Fehler bei Bild kopieren");
     EXPECT_TRUE(holdsPattern(0, 0));
     EXPECT_TRUE(holdsPattern(9, 9));
     EXPECT_EQ(RMHeader[0], h0);

@@ -15,11 +15,11 @@
 
 namespace {
 
-std::vector<uint8_t> slurp(const std::string& f) {
+std::vector<uint8_t> headerTSlurp(const std::string& f) {
   std::ifstream in(f, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
-void spit(const std::string& f, const std::vector<uint8_t>& b) {
+void headerTSpit(const std::string& f, const std::vector<uint8_t>& b) {
   std::ofstream out(f, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
@@ -284,7 +284,7 @@ TEST(FixHeader, ReadOldGenerationAndShortFiles) {
   const uint32_t old[4] = {800, 600, 3, 1};
   std::memcpy(d + 32, old, 16);
   std::memset(d + 16, 0xEE, 16);  // the old contents of 16..31 are dropped
-  spit(f, std::vector<uint8_t>(d, d + 512));
+  headerTSpit(f, std::vector<uint8_t>(d, d + 512));
   FIXHeader r;
   FIXHdrRead(r, f);
   EXPECT_EQ(FIXErrCode, 0);
@@ -308,7 +308,7 @@ TEST(FixHeader, ReadOldGenerationAndShortFiles) {
     int code;
   } cases[] = {{1, 46}, {8, 46}, {50, 46}, {51, 0}, {300, 0}, {512, 0}};
   for (const auto& c : cases) {
-    spit(f, std::vector<uint8_t>(d, d + c.len));
+    headerTSpit(f, std::vector<uint8_t>(d, d + c.len));
     FIXHdrRead(r, f);
     EXPECT_EQ(FIXErrCode, c.code) << c.len;
   }
@@ -317,7 +317,7 @@ TEST(FixHeader, ReadOldGenerationAndShortFiles) {
 
 TEST(FixHeader, ReadEmptyMissingAndOddFiles) {
   const std::string f = "hdr_empty_test.fix";
-  spit(f, {});
+  headerTSpit(f, {});
   const FIXHeader before = fresh(7, 8, 1, "DOU");
   FIXHeader h = before;
   FIXHdrRead(h, f);
@@ -343,14 +343,14 @@ TEST(FixHeader, WriteKeepsPixelsAndRefusesBadHeaders) {
   const std::string f = "hdr_write_test.fix";
   std::vector<uint8_t> file(512 + 4 * 32, 0);
   for (size_t i = 512; i < file.size(); ++i) file[i] = static_cast<uint8_t>(i * 13);
-  spit(f, file);
+  headerTSpit(f, file);
   FIXHeader h = fresh(4, 4, 1, "BYTE");
   h.ImgTyp2 = "xx";
   h.ComNote = "neu";
   FIXHdrWrite(h, f);
   EXPECT_EQ(FIXErrCode, 0);
   EXPECT_EQ(h.ImgTyp2.str(), "03.01.17");
-  const std::vector<uint8_t> after = slurp(f);
+  const std::vector<uint8_t> after = headerTSlurp(f);
   ASSERT_EQ(after.size(), file.size());
   EXPECT_TRUE(std::equal(file.begin() + 512, file.end(), after.begin() + 512));
   FIXHeader r;
@@ -365,7 +365,7 @@ TEST(FixHeader, WriteKeepsPixelsAndRefusesBadHeaders) {
   bad.ComNote = "anders";
   FIXHdrWrite(bad, f);
   EXPECT_EQ(FIXErrCode, 43);
-  EXPECT_EQ(slurp(f), after);
+  EXPECT_EQ(headerTSlurp(f), after);
   const std::string g = "hdr_write_missing.fix";
   std::remove(g.c_str());
   FIXHdrWrite(bad, g);
@@ -375,7 +375,7 @@ TEST(FixHeader, WriteKeepsPixelsAndRefusesBadHeaders) {
   // A missing file is created with the header alone.
   FIXHdrWrite(h, g);
   EXPECT_EQ(FIXErrCode, 0);
-  EXPECT_EQ(slurp(g).size(), 512u);
+  EXPECT_EQ(headerTSlurp(g).size(), 512u);
   FIXHdrWrite(h, "no_such_dir_here/x.fix");
   EXPECT_EQ(FIXErrCode, 59);
   std::remove(f.c_str());
@@ -401,7 +401,7 @@ TEST(FixHeader, RandomHeadersEndInCheckCodes) {
     }
     FIXHeader h;
     if (i % 40 == 1) {  // now and then through a real file
-      spit("hdr_fuzz.fix", std::vector<uint8_t>(d, d + 512));
+      headerTSpit("hdr_fuzz.fix", std::vector<uint8_t>(d, d + 512));
       FIXHdrRead(h, "hdr_fuzz.fix");
     } else {
       FIXHdrFromBytes(h, d, 512);

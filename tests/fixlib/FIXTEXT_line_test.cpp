@@ -11,7 +11,7 @@ const std::string kExample =
     "FIXHEADER . 800 600 3 1 FIXPOINT 1 NONE . E MM 1.0000 1.0000 800.0000 600.0000 RGB M . . "
     "255.0000 0.0000 1.0000 1.0000 0 0 0 0 0 0 . .";
 
-FIXHeader newHeader(int32_t x, int32_t y, uint8_t nob, const char* typ) {
+FIXHeader textLineNewHeader(int32_t x, int32_t y, uint8_t nob, const char* typ) {
   FIXHeader h;
   FIXHdrInit(h, x, y, nob, 1, typ);
   return h;
@@ -24,12 +24,12 @@ std::string toText(FIXHeader h) {
 }
 
 TEST(FIXHdrToText, WritesTheExampleLine) {
-  EXPECT_EQ(toText(newHeader(800, 600, 3, "FIXPOINT")), kExample);
+  EXPECT_EQ(toText(textLineNewHeader(800, 600, 3, "FIXPOINT")), kExample);
   EXPECT_EQ(FIXErrCode, 0);
 }
 
 TEST(FIXHdrToText, TokenForms) {
-  FIXHeader h = newHeader(10, 20, 1, "SINGLE");
+  FIXHeader h = textLineNewHeader(10, 20, 1, "SINGLE");
   h.GeoSWPX = -125000;       // -12.5
   h.GeoSWPY = 5;             // 0.0005
   h.GeoTyp2 = "a b";
@@ -45,7 +45,7 @@ TEST(FIXHdrToText, TokenForms) {
   EXPECT_EQ(line.back(), '.');
 
   // A failing check still gives the line, and its code stays the result.
-  FIXHeader bad = newHeader(4, 4, 1, "BYTE");
+  FIXHeader bad = textLineNewHeader(4, 4, 1, "BYTE");
   bad.ImgDTyp = "XYZ";
   std::string badLine;
   FIXHdrToText(bad, badLine);
@@ -116,7 +116,7 @@ TEST(FIXHdrFromText, ClampsAndUpperCases) {
 }
 
 TEST(FIXHdrFromText, AuxiliaryParametersRoundTrip) {
-  FIXHeader h = newHeader(5, 5, 1, "BYTE");
+  FIXHeader h = textLineNewHeader(5, 5, 1, "BYTE");
   h.AuxPar3.lo = 7;
   h.AuxPar6.lo = -2147483647 - 1;
   FIXHeader back;

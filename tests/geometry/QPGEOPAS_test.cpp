@@ -32,7 +32,7 @@ void writeBytes(const std::string& name, const std::string& bytes) {
 }
 
 // Standard output of a python3 program; empty when python or numpy is missing.
-std::string python(const std::string& program) {
+std::string geopasPython(const std::string& program) {
   writeBytes("geo_judge.py", program);
   std::string out;
   FILE* p = popen("/usr/bin/python3 geo_judge.py 2>/dev/null", "r");
@@ -387,7 +387,7 @@ TEST_F(GeoSet, NumpyReadsWrittenFilesAndWritesLoadableOnes) {
   h->answerSave("np.pas").answerSave("np.paz");
   run(80);
   run(160);
-  const std::string out = python(
+  const std::string out = geopasPython(
       "import numpy as np\n"
       "a = np.loadtxt('np.pas', skiprows=2)\n"
       "b = np.loadtxt('np.paz', skiprows=2)\n"

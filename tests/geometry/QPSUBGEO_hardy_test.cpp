@@ -24,7 +24,7 @@ namespace {
 using platform::kIdCancel;
 using platform::kIdOK;
 
-FIXHeader header(int32_t X, int32_t Y, uint8_t B, double swx, double swy, const char* type = "SINGLE") {
+FIXHeader hardyHeader(int32_t X, int32_t Y, uint8_t B, double swx, double swy, const char* type = "SINGLE") {
   FIXHeader h;
   FIXHdrInit(h, X, Y, B, 8, type);
   h.GeoSWPX = std::llround(swx * 10000);
@@ -34,7 +34,7 @@ FIXHeader header(int32_t X, int32_t Y, uint8_t B, double swx, double swy, const 
   return h;
 }
 
-float ramp(int64_t x, int64_t y, int64_t b) { return float(x + 100 * y + 10000 * b); }
+float hardyRamp(int64_t x, int64_t y, int64_t b) { return float(x + 100 * y + 10000 * b); }
 
 class Hardy : public ::testing::Test {
  protected:
@@ -75,12 +75,12 @@ class Hardy : public ::testing::Test {
     GEOPointSet(i, 5) = by;
   }
   static void store(int k, int32_t X, int32_t Y) {
-    RMHeader[static_cast<size_t>(k)] = header(X, Y, 1, 1, 1);
+    RMHeader[static_cast<size_t>(k)] = hardyHeader(X, Y, 1, 1, 1);
     RMOccupied[static_cast<size_t>(k)] = -1;
     ImageMatrix& m = RMMat[static_cast<size_t>(k)];
     m.redimImage(X, Y, 1);
     for (int64_t y = m.ylo(); y <= m.yhi(); ++y)
-      for (int64_t x = m.xlo(); x <= m.xhi(); ++x) m.at(x, y, 1) = ramp(x, y, 1);
+      for (int64_t x = m.xlo(); x <= m.xhi(); ++x) m.at(x, y, 1) = hardyRamp(x, y, 1);
   }
   void run(int32_t method, bool quiet = false) { SUBGeoHardy(RMMat[4], 4, RMMat[0], 0, method, quiet); }
   bool logged(const std::string& prefix) const {
@@ -108,7 +108,7 @@ TEST_F(Hardy, BasePointsTakeTheirControlPointsPixels) {
   for (double y : {8.0, 20.0, 32.0})
     for (double x : {8.0, 20.0, 32.0}) {
       const auto bx = static_cast<int64_t>(x - 3), by = static_cast<int64_t>(y - 2);
-      EXPECT_EQ(RMMat[0].at(bx, by, 1), ramp(bx + 3, by + 2, 1)) << x << ", " << y;
+      EXPECT_EQ(RMMat[0].at(bx, by, 1), hardyRamp(bx + 3, by + 2, 1)) << x << ", " << y;
     }
   EXPECT_EQ(hf.text1.log, (std::vector<std::string>{"ORIGINAL", "INVERS", ""}));
   EXPECT_TRUE(logged("Multiquadratische Interpolation: Zielgeometrie ermitteln ... Bildfläche testen ..."));
@@ -123,7 +123,7 @@ TEST_F(Hardy, BasePointsTakeTheirControlPointsPixels) {
   ASSERT_EQ(FIXErrCode, 0);
   EXPECT_TRUE(logged("Multiquadratische Interpolation, bilinear(-kubisch): Adresse"));
   EXPECT_EQ(hf.text1.log, (std::vector<std::string>{""}));
-  EXPECT_NEAR(RMMat[0].at(17, 18, 1), ramp(20, 20, 1), 0.5);
+  EXPECT_NEAR(RMMat[0].at(17, 18, 1), hardyRamp(20, 20, 1), 0.5);
 }
 
 TEST_F(Hardy, AutomaticTargetFollowsTheForwardOutline) {
@@ -203,7 +203,7 @@ TEST_F(Hardy, FailuresShowTheCodeAndKeepIt) {
 }
 
 TEST_F(Hardy, LargeImageGoesFileToFile) {
-  FIXHeader hd = header(40, 40, 1, 1, 1, "BYTE");
+  FIXHeader hd = hardyHeader(40, 40, 1, 1, 1, "BYTE");
   ByteMatrix m;
   m.redim(-15, 56, -15, 56, 1, 1, 0);
   for (int64_t y = 1; y <= 40; ++y)
@@ -244,7 +244,7 @@ TEST_F(Hardy, DispatcherKeysAreBound) {
   CMDParams p{name, type, i1, z, z, z, r, r, s1, s2};
   (*CMDBound(CMDFindKey("Hardy-----------")))(p);
   ASSERT_EQ(FIXErrCode, 0);
-  EXPECT_EQ(RMMat[0].at(17, 18, 1), ramp(20, 20, 1));
+  EXPECT_EQ(RMMat[0].at(17, 18, 1), hardyRamp(20, 20, 1));
 }
 
 }  // namespace

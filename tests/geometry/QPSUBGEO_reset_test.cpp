@@ -22,7 +22,7 @@
 
 namespace {
 
-FIXHeader header(int32_t X, int32_t Y, uint8_t B, double swx, double swy, double nex, double ney) {
+FIXHeader resetHeader(int32_t X, int32_t Y, uint8_t B, double swx, double swy, double nex, double ney) {
   FIXHeader h;
   FIXHdrInit(h, X, Y, B, 8, "SINGLE");
   h.GeoSWPX = std::llround(swx * 10000);
@@ -33,7 +33,7 @@ FIXHeader header(int32_t X, int32_t Y, uint8_t B, double swx, double swy, double
 }
 
 // The value of source pixel (x, y) of band b.
-float tone(int64_t x, int64_t y, int64_t b) { return static_cast<float>(x + 1000 * y + 100000 * b); }
+float resetTone(int64_t x, int64_t y, int64_t b) { return static_cast<float>(x + 1000 * y + 100000 * b); }
 
 class GeoUtility : public ::testing::Test {
  protected:
@@ -61,13 +61,13 @@ class GeoUtility : public ::testing::Test {
     std::remove("georef_empty.fix");
   }
   void accumulator(int32_t X, int32_t Y, uint8_t B, double swx, double swy, double nex, double ney) {
-    RMHeader[0] = header(X, Y, B, swx, swy, nex, ney);
+    RMHeader[0] = resetHeader(X, Y, B, swx, swy, nex, ney);
     RMOccupied[0] = -1;
     RMFileName[0] = "quelle.fix";
     RMMat[0].redimImage(X, Y, B);
     for (int64_t b = 1; b <= B; ++b)
       for (int64_t y = 1; y <= Y; ++y)
-        for (int64_t x = 1; x <= X; ++x) RMMat[0].at(x, y, b) = tone(x, y, b);
+        for (int64_t x = 1; x <= X; ++x) RMMat[0].at(x, y, b) = resetTone(x, y, b);
   }
   void squeeze(std::string name, std::string type, int32_t i1 = 0, int32_t i2 = 0, int32_t i3 = 0, int32_t i4 = 0,
                double r1 = 0, double r2 = 0, std::string s1 = {}) {
@@ -81,7 +81,7 @@ class GeoUtility : public ::testing::Test {
     for (int64_t j = 1; j <= H; ++j)
       for (int64_t i = 1; i <= W; ++i) {
         const int64_t sx = x0 + i - 1, sy = y0 + j - 1;
-        const float want = sx >= 1 && sx <= X && sy >= 1 && sy <= Y ? tone(sx, sy, 1) : -9999.0f;
+        const float want = sx >= 1 && sx <= X && sy >= 1 && sy <= Y ? resetTone(sx, sy, 1) : -9999.0f;
         ASSERT_EQ(RMMat[0].at(i, j, 1), want) << i << "," << j;
       }
   }
@@ -109,8 +109,8 @@ TEST_F(GeoUtility, GeoresetKeepsTypeUnitAndPixels) {
   EXPECT_EQ(g.GeoScaY, 10000);
   EXPECT_EQ(g.GeoType, before.GeoType);
   EXPECT_EQ(g.GeoMUni, before.GeoMUni);
-  EXPECT_EQ(RMMat[0].at(17, 23, 1), tone(17, 23, 1));
-  EXPECT_EQ(RMMat[0].at(640, 480, 1), tone(640, 480, 1));
+  EXPECT_EQ(RMMat[0].at(17, 23, 1), resetTone(17, 23, 1));
+  EXPECT_EQ(RMMat[0].at(640, 480, 1), resetTone(640, 480, 1));
   EXPECT_TRUE(std::find(hf.text2.log.begin(), hf.text2.log.end(),
                         "Geokoordinaten auf Bildkoordinaten gesetzt, Standardpixel E=0.1 mm und Maßstäbe 1:1 "
                         "eingestellt.") != hf.text2.log.end());
@@ -267,7 +267,7 @@ TEST_F(GeoUtility, ResizeRefusesSidesBeyondTheLimit) {
 namespace {
 
 // Standard output of a python3 program; empty when python or GDAL is missing.
-std::string python(const std::string& program) {
+std::string resetPython(const std::string& program) {
   {
     std::ofstream f("georef_judge.py", std::ios::trunc);
     f << program;
@@ -357,7 +357,7 @@ TEST_F(GeoUtility, ResizeAgreesWithGdalTranslate) {
     p << "check(" << k << ", " << opts << ", " << W << ", " << H << ", " << gt << ")\n";
   }
   p << "print('BAD', bad)\n";
-  const std::string out = python(p.str());
+  const std::string out = resetPython(p.str());
   for (size_t k = 0; k < std::size(cases); ++k) std::remove(("georef_ours" + std::to_string(k) + ".f32").c_str());
   for (const char* f : {"georef_src.f32", "georef_src.tif", "georef_cut.tif"}) std::remove(f);
   if (out.empty()) GTEST_SKIP() << "python3 with numpy and GDAL not available";

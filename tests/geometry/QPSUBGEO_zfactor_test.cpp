@@ -26,7 +26,7 @@ namespace {
 
 using platform::kIdOK;
 
-FIXHeader header(int32_t X, int32_t Y, uint8_t B) {
+FIXHeader zfactorTHeader(int32_t X, int32_t Y, uint8_t B) {
   FIXHeader h;
   FIXHdrInit(h, X, Y, B, 8, "SINGLE");  // pixel size 1, south-west centre (1, 1)
   return h;
@@ -56,7 +56,7 @@ class ZStores : public ::testing::Test {
   }
   template <class F>
   static void store(int k, int32_t X, int32_t Y, uint8_t B, F f) {
-    RMHeader[static_cast<size_t>(k)] = header(X, Y, B);
+    RMHeader[static_cast<size_t>(k)] = zfactorTHeader(X, Y, B);
     RMOccupied[static_cast<size_t>(k)] = -1;
     ImageMatrix& m = RMMat[static_cast<size_t>(k)];
     m.redimImage(X, Y, B);
@@ -197,13 +197,13 @@ TEST_F(ZStores, AbortLeavesWith90) {
 
 constexpr int32_t kX = 12, kY = 10;
 
-float tone(int64_t x, int64_t y, int64_t b) { return float(x + 100 * y) * float(b); }
+float zfactorTTone(int64_t x, int64_t y, int64_t b) { return float(x + 100 * y) * float(b); }
 
 class ZTranslate : public ZStores {
  protected:
   void SetUp() override {
     ZStores::SetUp();
-    store(4, kX, kY, 2, tone);
+    store(4, kX, kY, 2, zfactorTTone);
   }
   template <class F>
   void heights(F f, uint8_t bands = 1) {
@@ -264,7 +264,7 @@ TEST_F(ZTranslate, LiftsCoverAndBadHeightsEnd) {
     for (int64_t x = 0; x <= kX + 1; ++x)
       for (int64_t y = 0; y <= kY + 1; ++y) {
         // Drawn: the lowest sample (row 0) covers every row above it.
-        const float want = c.drawn ? tone(x, 0, 1) : 0.0f;
+        const float want = c.drawn ? zfactorTTone(x, 0, 1) : 0.0f;
         ASSERT_EQ(RMMat[0].at(x, y, 1), want) << c.what << " " << x << "," << y;
       }
   }
@@ -273,8 +273,8 @@ TEST_F(ZTranslate, LiftsCoverAndBadHeightsEnd) {
   heights([](int64_t, int64_t) { return 1.0f; });
   run(1, 1);
   ASSERT_EQ(FIXErrCode, 0);
-  EXPECT_EQ(RMMat[0].at(4, 0, 1), tone(4, 0, 1));
-  EXPECT_EQ(RMMat[0].at(4, 5, 1), (3 * tone(4, 4, 1) + 2 * tone(4, 5, 1)) / 5.0f);
+  EXPECT_EQ(RMMat[0].at(4, 0, 1), zfactorTTone(4, 0, 1));
+  EXPECT_EQ(RMMat[0].at(4, 5, 1), (3 * zfactorTTone(4, 4, 1) + 2 * zfactorTTone(4, 5, 1)) / 5.0f);
 }
 
 TEST_F(ZTranslate, UnequalSizesAreRefused) {

@@ -38,7 +38,7 @@ MATMatrix column(std::vector<double> v) {
 }
 const MATMatrix kHelmertIdentity = column({1, 0, 0, 0});
 
-FIXHeader header(int32_t X, int32_t Y, uint8_t B, double swx, double swy, double nex, double ney,
+FIXHeader grsTHeader(int32_t X, int32_t Y, uint8_t B, double swx, double swy, double nex, double ney,
                  const char* type = "SINGLE") {
   FIXHeader h;
   FIXHdrInit(h, X, Y, B, 8, type);
@@ -50,7 +50,7 @@ FIXHeader header(int32_t X, int32_t Y, uint8_t B, double swx, double swy, double
 }
 
 // Standard output of a python3 program; empty when python, numpy or GDAL is missing.
-std::string python(const std::string& program) {
+std::string grsTPython(const std::string& program) {
   {
     std::ofstream f("grs_judge.py", std::ios::trunc);
     f << program;
@@ -93,7 +93,7 @@ class Resample : public ::testing::Test {
   // Store k: X x Y x B, corners as given, value f(x, y, b) everywhere (margin included).
   template <class F>
   void store(int k, int32_t X, int32_t Y, uint8_t B, double swx, double swy, double nex, double ney, F f) {
-    RMHeader[static_cast<size_t>(k)] = header(X, Y, B, swx, swy, nex, ney);
+    RMHeader[static_cast<size_t>(k)] = grsTHeader(X, Y, B, swx, swy, nex, ney);
     RMOccupied[static_cast<size_t>(k)] = -1;
     ImageMatrix& m = RMMat[static_cast<size_t>(k)];
     m.redimImage(X, Y, B);
@@ -117,10 +117,10 @@ class Resample : public ::testing::Test {
   int32_t lastMode = 0;
 };
 
-float ramp(int64_t x, int64_t y, int64_t b) { return float(x + 100 * y + 10000 * b); }
+float grsTRamp(int64_t x, int64_t y, int64_t b) { return float(x + 100 * y + 10000 * b); }
 
 TEST_F(Resample, IdentityInAutomaticModeWidensTheTargetByTenPixelsAndCopiesTheSource) {
-  store(4, 60, 50, 2, 1, 1, 60, 50, ramp);
+  store(4, 60, 50, 2, 1, 1, 60, 50, grsTRamp);
   run(1, kHelmertIdentity, kHelmertIdentity);
   ASSERT_EQ(FIXErrCode, 0);
   const FIXHeader& t = RMHeader[0];
@@ -144,7 +144,7 @@ TEST_F(Resample, IdentityInAutomaticModeWidensTheTargetByTenPixelsAndCopiesTheSo
       for (int64_t i = m.xlo(); i <= m.xhi(); ++i) {
         const int64_t sx = i - 11, sy = j - 11;
         const bool inside = sx >= -15 && sx <= 76 && sy >= -15 && sy <= 66;
-        ASSERT_EQ(m.at(i, j, b), inside ? ramp(sx, sy, b) : -9999.0f) << i << ", " << j;
+        ASSERT_EQ(m.at(i, j, b), inside ? grsTRamp(sx, sy, b) : -9999.0f) << i << ", " << j;
       }
   EXPECT_EQ(status(), "Helmerttransformation: Fertig.");
   EXPECT_EQ(GEOPixelVector.lbound, 1);
@@ -153,7 +153,7 @@ TEST_F(Resample, IdentityInAutomaticModeWidensTheTargetByTenPixelsAndCopiesTheSo
 }
 
 TEST_F(Resample, InterpolatingModesKeepThreePixelsInsideTheSourceArray) {
-  store(4, 60, 50, 1, 1, 1, 60, 50, ramp);
+  store(4, 60, 50, 1, 1, 1, 60, 50, grsTRamp);
   for (int32_t mode : {2, 3, 4}) {
     run(mode, kHelmertIdentity, kHelmertIdentity, "unknown");
     ASSERT_EQ(FIXErrCode, 0);
@@ -180,8 +180,8 @@ TEST_F(Resample, InterpolatingModesKeepThreePixelsInsideTheSourceArray) {
 }
 
 TEST_F(Resample, SizeRefusalsRestoreTheTargetHeader) {
-  store(4, 10, 10, 1, 1, 1, 10, 10, ramp);
-  store(0, 5, 5, 1, 3, 3, 7, 7, ramp);
+  store(4, 10, 10, 1, 1, 1, 10, 10, grsTRamp);
+  store(0, 5, 5, 1, 3, 3, 7, 7, grsTRamp);
   const FIXHeader before = RMHeader[0];
   const MATMatrix scale25 = column({25, 0, 0, 0});
   h->answerBox(platform::headless::BoxAnswer{"", "zwanzigfache", kIdOK});
@@ -195,7 +195,7 @@ TEST_F(Resample, SizeRefusalsRestoreTheTargetHeader) {
 
   // Beyond 262144 pixels per side (outer limit lifted).
   GEOMaxOuterPixels = 10000000;
-  store(4, 10000, 2, 1, 1, 1, 10000, 2, ramp);
+  store(4, 10000, 2, 1, 1, 1, 10000, 2, grsTRamp);
   h->answerBox(platform::headless::BoxAnswer{"", "maximal", kIdOK});
   FIXErrCode = 0;
   run(1, column({30, 0, 0, 0}), kHelmertIdentity);
@@ -206,8 +206,8 @@ TEST_F(Resample, SizeRefusalsRestoreTheTargetHeader) {
 }
 
 TEST_F(Resample, RefusedInputsLeaveTheTargetAlone) {
-  store(4, 10, 10, 1, 1, 1, 10, 10, ramp);
-  store(0, 5, 5, 1, 3, 3, 7, 7, ramp);
+  store(4, 10, 10, 1, 1, 1, 10, 10, grsTRamp);
+  store(0, 5, 5, 1, 3, 3, 7, 7, grsTRamp);
   const FIXHeader before = RMHeader[0];
   // A vector of the wrong size: status only, error byte unchanged.
   FIXErrCode = 33;
@@ -241,7 +241,7 @@ TEST_F(Resample, RunTimeFaultsEndWith86) {
       {"NaN inverse", 10, 10, kHelmertIdentity, column({1, std::nan(""), 0, 0})},
   };
   for (const Case& c : cases) {
-    store(4, c.X, c.Y, 1, 1, 1, c.X, c.Y, ramp);
+    store(4, c.X, c.Y, 1, 1, 1, c.X, c.Y, grsTRamp);
     FIXErrCode = 0;
     run(2, c.fwd, c.inv);
     EXPECT_EQ(FIXErrCode, 86) << c.what;
@@ -249,8 +249,8 @@ TEST_F(Resample, RunTimeFaultsEndWith86) {
 }
 
 TEST_F(Resample, SecondaryOperandAndChosenFileFixTheTarget) {
-  store(4, 20, 20, 1, 1, 1, 20, 20, ramp);
-  store(8, 8, 6, 3, 5, 7, 12, 12, ramp);
+  store(4, 20, 20, 1, 1, 1, 20, 20, grsTRamp);
+  store(8, 8, 6, 3, 5, 7, 12, 12, grsTRamp);
   RMHeader[8].GeoType = "UTM";
   OPTGeoTarMod = 2;
   run(1, kHelmertIdentity, kHelmertIdentity);
@@ -265,13 +265,13 @@ TEST_F(Resample, SecondaryOperandAndChosenFileFixTheTarget) {
   want.GeoNEPY = RMHeader[8].GeoNEPY;
   EXPECT_EQ(RMHeader[0], want);
   EXPECT_EQ(RMMat[0].bhi(), 1);
-  EXPECT_EQ(RMMat[0].at(1, 1, 1), ramp(5, 7, 1));
-  EXPECT_EQ(RMMat[0].at(8, 6, 1), ramp(12, 12, 1));
+  EXPECT_EQ(RMMat[0].at(1, 1, 1), grsTRamp(5, 7, 1));
+  EXPECT_EQ(RMMat[0].at(8, 6, 1), grsTRamp(12, 12, 1));
 
   // Mode 3: an unreadable file, No (ask again), then a readable one.
   OPTGeoTarMod = 3;
   const std::string file = "grs_target.fix";
-  FIXHeader fh = header(4, 4, 1, 2, 2, 5, 5);
+  FIXHeader fh = grsTHeader(4, 4, 1, 2, 2, 5, 5);
   ImageMatrix fm;
   fm.redimImage(4, 4, 1);
   FIXMatWrite(fh, fm, file);
@@ -281,7 +281,7 @@ TEST_F(Resample, SecondaryOperandAndChosenFileFixTheTarget) {
   run(1, kHelmertIdentity, kHelmertIdentity);
   ASSERT_EQ(FIXErrCode, 0);
   EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 4);
-  EXPECT_EQ(RMMat[0].at(1, 1, 1), ramp(2, 2, 1));
+  EXPECT_EQ(RMMat[0].at(1, 1, 1), grsTRamp(2, 2, 1));
   ASSERT_EQ(h->dialogs().size(), 2u);
   EXPECT_EQ(h->dialogs()[0].request.title, "Datei mit Zielkoordinatensystem");
   EXPECT_EQ(h->dialogs()[0].request.filter.rfind("Fixbilder|*.fix", 0), 0u);
@@ -302,8 +302,8 @@ TEST_F(Resample, SecondaryOperandAndChosenFileFixTheTarget) {
 }
 
 TEST_F(Resample, ATargetThatCannotBeMadeReportsTheClearCode) {
-  store(4, 10, 10, 1, 1, 1, 10, 10, ramp);
-  store(8, 4, 4, 1, 1, 1, 4, 4, ramp);
+  store(4, 10, 10, 1, 1, 1, 10, 10, grsTRamp);
+  store(8, 4, 4, 1, 1, 1, 4, 4, grsTRamp);
   RMHeader[8].ImgXXXX.lo = 262144;
   RMHeader[8].ImgYYYY.lo = 262144;
   RMHeader[4].ImgNofB.lo = 1;
@@ -314,7 +314,7 @@ TEST_F(Resample, ATargetThatCannotBeMadeReportsTheClearCode) {
 }
 
 TEST_F(Resample, AbortKeepsTheNewHeaderAndTheRowsDone) {
-  store(4, 60, 50, 1, 1, 1, 60, 50, ramp);
+  store(4, 60, 50, 1, 1, 1, 60, 50, grsTRamp);
   // A first run counts the event polls; the mapping polls at rows 0, 20, 40,
   // 60 and 80 of the 81 x 71 target, the target's clearing before.
   const int64_t before = h->doEventsCalls();
@@ -324,7 +324,7 @@ TEST_F(Resample, AbortKeepsTheNewHeaderAndTheRowsDone) {
   run(1, kHelmertIdentity, kHelmertIdentity);
   EXPECT_EQ(FIXErrCode, 90);
   EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 81);
-  EXPECT_EQ(RMMat[0].at(20, 20, 1), ramp(9, 9, 1));
+  EXPECT_EQ(RMMat[0].at(20, 20, 1), grsTRamp(9, 9, 1));
   EXPECT_EQ(RMMat[0].at(20, 21, 1), -9999.0f);
 }
 
@@ -433,7 +433,7 @@ for dy in range(4):
 judge("closed3", ours3, ref3, inner)
 print("WORST", worst)
 )PY";
-  const std::string out = python(p.str());
+  const std::string out = grsTPython(p.str());
   for (int mode = 1; mode <= 4; ++mode) std::remove(("grs_dst" + std::to_string(mode) + ".f32").c_str());
   std::remove("grs_src.f32");
   if (out.empty()) GTEST_SKIP() << "python3 with numpy, scipy and GDAL not available";
@@ -450,7 +450,7 @@ class Large : public Resample {
   // A BYTE Fix file X x Y x B with value f(x, y, b) in 1..X, 1..Y.
   template <class F>
   static void byteFile(const std::string& name, int32_t X, int32_t Y, uint8_t B, F f) {
-    FIXHeader hd = header(X, Y, B, 1, 1, X, Y, "BYTE");
+    FIXHeader hd = grsTHeader(X, Y, B, 1, 1, X, Y, "BYTE");
     ByteMatrix m;
     m.redim(-15, X + 16, -15, Y + 16, 1, B, 0);
     for (int64_t b = 1; b <= B; ++b)
@@ -553,7 +553,7 @@ TEST_F(Large, FailuresOfSourceTargetAndGeometry) {
   EXPECT_FALSE(std::ifstream("grs_large_dst.fix").good());
   // A header file: size and corners from it, bands and BYTE from the source.
   OPTGeoTarMod = 3;
-  FIXHeader fh = header(30, 20, 3, 5, 5, 34, 24);
+  FIXHeader fh = grsTHeader(30, 20, 3, 5, 5, 34, 24);
   ImageMatrix fm;
   fm.redimImage(30, 20, 3);
   FIXMatWrite(fh, fm, "grs_large_hdr.fix");
@@ -600,7 +600,7 @@ TEST_F(Large, MemoryTestReportsSizeAndEmptiesTheBuffer) {
     if (c.whole) {
       byteFile("grs_large_src.fix", c.X, c.Y, c.B, tone);
     } else {
-      FIXHeader hd = header(c.X, c.Y, c.B, 1, 1, c.X, c.Y, "BYTE");
+      FIXHeader hd = grsTHeader(c.X, c.Y, c.B, 1, 1, c.X, c.Y, "BYTE");
       FIXHdrWrite(hd, "grs_large_src.fix");
     }
     h->answerBox("Großbild-Speichertest", kIdOK);

@@ -32,12 +32,12 @@ using matlib_test::exact;
 using matlib_test::python;
 
 using Solver = void (*)(MATMatrix&, MATMatrix&, MATMatrix&, bool);
-using Apply = void (*)(const GEOPoint&, GEOPoint&, const MATMatrix&);
+using GsvApply = void (*)(const GEOPoint&, GEOPoint&, const MATMatrix&);
 
 struct Member {
   const char* name;
   Solver solve;
-  Apply apply;
+  GsvApply apply;
   int n, m;
   const char* stem;
   const char* word;
@@ -63,7 +63,7 @@ const std::vector<Member>& members() {
   return all;
 }
 
-MATMatrix vec(const std::vector<double>& c) {
+MATMatrix gsvVec(const std::vector<double>& c) {
   MATMatrix v(static_cast<int32_t>(c.size()), 1);
   for (size_t k = 0; k < c.size(); ++k) v(static_cast<int32_t>(k + 1), 1) = c[k];
   return v;
@@ -105,7 +105,7 @@ MATMatrix spreadPairs(int n, uint64_t seed = 1) {
 }
 
 template <class F>
-int faultOf(F&& f) {
+int gsvFaultOf(F&& f) {
   try {
     f();
   } catch (const platform::RuntimeFault& e) {
@@ -362,7 +362,7 @@ TEST_F(Solvers, PolynomialSystemsHoldTheTermsInXThenYRows) {
 TEST_F(Solvers, PolynomialsHitTheirBasePoints) {
   const struct {
     Solver solve;
-    Apply apply;
+    GsvApply apply;
     int n;
     double tol;
   } polys[] = {{SUBGsvQuadratic, SUBGeoApplyQuadratic, 6, 1e-4},
@@ -406,7 +406,7 @@ TEST_F(Solvers, ResidualAbove20Gives78ExactlyTwentyPasses) {
       P(1, 1) = 12;
       P(1, 2) = 16;
       P(1, 4) = far;
-      MATMatrix fwd = vec({9}), inv = vec({9});
+      MATMatrix fwd = gsvVec({9}), inv = gsvVec({9});
       hf.text1.log.clear();
       M.solve(P, fwd, inv, false);
       EXPECT_EQ(MATErrCode, far > 20 ? 78 : 0) << M.name << " " << far;
@@ -423,12 +423,12 @@ TEST_F(Solvers, FailingForwardSystemChangesNothingButTheJitter) {
     R = MATMatrix();
   };
   for (const Member& M : members()) {
-    MATMatrix P = spreadPairs(M.n), fwd = vec({5, 6}), inv = vec({7});
+    MATMatrix P = spreadPairs(M.n), fwd = gsvVec({5, 6}), inv = gsvVec({7});
     hf.text1.log.clear();
     M.solve(P, fwd, inv, false);
     EXPECT_EQ(MATErrCode, 77) << M.name;
-    EXPECT_EQ(fwd, vec({5, 6}));
-    EXPECT_EQ(inv, vec({7}));
+    EXPECT_EQ(fwd, gsvVec({5, 6}));
+    EXPECT_EQ(inv, gsvVec({7}));
     EXPECT_EQ(hf.text1.log, std::vector<std::string>{"ORIGINAL"});
     EXPECT_TRUE(tmpFiles().empty()) << M.name;
   }
@@ -445,12 +445,12 @@ TEST_F(Solvers, FailingInverseSystemKeepsTheForwardResult) {
       MATErrCode = 90;
     };
     OPTMatAriTyp = 4;
-    MATMatrix P = spreadPairs(M.n), fwd = vec({5}), inv = vec({7});
+    MATMatrix P = spreadPairs(M.n), fwd = gsvVec({5}), inv = gsvVec({7});
     hf.text1.log.clear();
     M.solve(P, fwd, inv, false);
     EXPECT_EQ(MATErrCode, 90) << M.name;
     EXPECT_EQ(fwd.rows(), M.m);
-    EXPECT_EQ(inv, vec({7}));
+    EXPECT_EQ(inv, gsvVec({7}));
     EXPECT_EQ(hf.text1.log, (std::vector<std::string>{"ORIGINAL", "INVERS"}));
     const std::vector<std::string> want = {std::string("zz_tmp_") + M.stem + "51.mat",
                                            std::string("zz_tmp_") + M.stem + "52.mat"};
@@ -504,10 +504,10 @@ TEST_F(Solvers, ArithmeticIsClampedAndChoosesTheDigits) {
 TEST_F(Solvers, MultiPrecisionPassesOnTheInversionsCode) {
   GSVInversion = [](const MATMatrix&, MATMatrix&, platform::StatusSink*, platform::ProgressSink*) { MATErrCode = 90; };
   int32_t arithmetic = 3;
-  MATMatrix A(2, 2), R = vec({4});
+  MATMatrix A(2, 2), R = gsvVec({4});
   SUBGsvSolveSystem(A, R, arithmetic);
   EXPECT_EQ(MATErrCode, 90);
-  EXPECT_EQ(R, vec({4}));
+  EXPECT_EQ(R, gsvVec({4}));
 }
 
 // 160 digits carry the substitute 1e-18 of the structural zero pivots through
@@ -566,7 +566,7 @@ class Search : public Solvers {
     };
   }
   MATMatrix run() {
-    MATMatrix A, R = vec({42});
+    MATMatrix A, R = gsvVec({42});
     MatIdentity(3, A);
     MATZeroPivotValue = 0.25;
     int32_t arithmetic = 1;
@@ -593,7 +593,7 @@ TEST_F(Search, ResidualsThatNeverGrowEndWith77After144Attempts) {
   steer({0.5, 0.5, 0.4});  // equal counts as not grown
   const MATMatrix R = run();
   EXPECT_EQ(MATErrCode, 77);
-  EXPECT_EQ(R, vec({42}));
+  EXPECT_EQ(R, gsvVec({42}));
   EXPECT_EQ(substitutes.size(), 145u);
 }
 
@@ -601,7 +601,7 @@ TEST_F(Search, FirstAttemptAbove1e36Ends77) {
   steer({1e40});
   const MATMatrix R = run();
   EXPECT_EQ(MATErrCode, 77);
-  EXPECT_EQ(R, vec({42}));
+  EXPECT_EQ(R, gsvVec({42}));
   EXPECT_EQ(substitutes.size(), 2u);
 }
 
@@ -615,22 +615,22 @@ TEST_F(Search, AFailedAttemptIsNeverTakenAsTheInverse) {
   steer({std::numeric_limits<double>::infinity()});
   R = run();
   EXPECT_EQ(MATErrCode, 77);
-  EXPECT_EQ(R, vec({42}));
+  EXPECT_EQ(R, gsvVec({42}));
 }
 
 // ---- bad input -------------------------------------------------------------------
 
 TEST_F(Solvers, TooFewRowsOrColumnsFaultBeforeReading) {
   for (const Member& M : members()) {
-    MATMatrix P = spreadPairs(M.n - 1), fwd = vec({1}), inv = vec({2});
+    MATMatrix P = spreadPairs(M.n - 1), fwd = gsvVec({1}), inv = gsvVec({2});
     const MATMatrix before = P;
-    EXPECT_EQ(faultOf([&] { M.solve(P, fwd, inv, false); }), platform::kFaultSubscript) << M.name;
+    EXPECT_EQ(gsvFaultOf([&] { M.solve(P, fwd, inv, false); }), platform::kFaultSubscript) << M.name;
     EXPECT_EQ(P, before);
     MATMatrix narrow(M.n, 3);
-    EXPECT_EQ(faultOf([&] { M.solve(narrow, fwd, inv, false); }), platform::kFaultSubscript) << M.name;
+    EXPECT_EQ(gsvFaultOf([&] { M.solve(narrow, fwd, inv, false); }), platform::kFaultSubscript) << M.name;
     EXPECT_EQ(narrow, MATMatrix(M.n, 3));
-    EXPECT_EQ(fwd, vec({1}));
-    EXPECT_EQ(inv, vec({2}));
+    EXPECT_EQ(fwd, gsvVec({1}));
+    EXPECT_EQ(inv, gsvVec({2}));
   }
   EXPECT_TRUE(tmpFiles().empty());
 }
@@ -639,17 +639,17 @@ TEST_F(Solvers, NonFiniteOrOverflowingCoordinatesAreFaults) {
   for (const Member& M : members()) {
     for (const int col : {1, 4}) {
       for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity()}) {
-        MATMatrix P = spreadPairs(M.n), fwd = vec({1}), inv = vec({2});
+        MATMatrix P = spreadPairs(M.n), fwd = gsvVec({1}), inv = gsvVec({2});
         P(M.n, col) = bad;
-        EXPECT_NE(faultOf([&] { M.solve(P, fwd, inv, true); }), 0) << M.name << " " << bad;
-        EXPECT_EQ(fwd, vec({1})) << M.name;
-        EXPECT_EQ(inv, vec({2})) << M.name;
+        EXPECT_NE(gsvFaultOf([&] { M.solve(P, fwd, inv, true); }), 0) << M.name << " " << bad;
+        EXPECT_EQ(fwd, gsvVec({1})) << M.name;
+        EXPECT_EQ(inv, gsvVec({2})) << M.name;
       }
       // Huge but finite: a fault, a failure code, or finite vectors; never
       // success with vectors that are not finite.
-      MATMatrix P = spreadPairs(M.n), fwd = vec({1}), inv = vec({2});
+      MATMatrix P = spreadPairs(M.n), fwd = gsvVec({1}), inv = gsvVec({2});
       P(M.n, col) = 1e300;
-      if (faultOf([&] { M.solve(P, fwd, inv, true); }) == 0 && MATErrCode == 0) {
+      if (gsvFaultOf([&] { M.solve(P, fwd, inv, true); }) == 0 && MATErrCode == 0) {
         for (int k = 1; k <= fwd.rows(); ++k) EXPECT_TRUE(std::isfinite(fwd(k, 1))) << M.name;
         for (int k = 1; k <= inv.rows(); ++k) EXPECT_TRUE(std::isfinite(inv(k, 1))) << M.name;
       }
@@ -679,7 +679,7 @@ TEST_F(Solvers, DegeneratePairsEndWithACodeNotACrash) {
   };
   for (const auto& c : cases) {
     MATMatrix P = pairs(c.rows), fwd, inv;
-    const int f = faultOf([&] { SUBGsvSolve(P, fwd, inv, c.method, true); });
+    const int f = gsvFaultOf([&] { SUBGsvSolve(P, fwd, inv, c.method, true); });
     EXPECT_EQ(f, 0) << c.method;
     EXPECT_TRUE(MATErrCode == 0 || MATErrCode == 77 || MATErrCode == 78) << c.method << " " << int{MATErrCode};
     if (MATErrCode == 0) {
@@ -777,7 +777,7 @@ for v in (homography(P, 0, 2), homography(P, 2, 0)):
 TEST_F(Solvers, PolynomialsAgreeWithNumpyAtTheMappedPairs) {
   const struct {
     Solver solve;
-    Apply apply;
+    GsvApply apply;
     int d;
     double tol;
   } polys[] = {{SUBGsvQuadratic, SUBGeoApplyQuadratic, 2, 1e-4},
@@ -837,7 +837,7 @@ for (cx, cy), q in ((fit(0, 2), pts), (fit(2, 0), bpts)):
 TEST_F(Solvers, AffineAndPolynomialsAgreeWithGdaltransform) {
   const struct {
     Solver solve;
-    Apply apply;
+    GsvApply apply;
     int order, n;
   } fits[] = {{SUBGsvAffine, SUBGeoApplyAffine, 1, 3},
               {SUBGsvQuadratic, SUBGeoApplyQuadratic, 2, 6},

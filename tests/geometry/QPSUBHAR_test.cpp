@@ -62,7 +62,7 @@ FIXHeader grid(int32_t X, int32_t Y, double nex, double ney) {
 }
 
 template <class F>
-int faultOf(F&& f) {
+int harFaultOf(F&& f) {
   try {
     f();
   } catch (const platform::RuntimeFault& e) {
@@ -206,11 +206,11 @@ TEST_F(Har, FailuresGoToTheErrorByte) {
   // One point, or a coordinate that is not a number: the overflow / invalid
   // faults, never a NaN system.
   Points one{col({1}), col({1}), col({2}), col({2})};
-  EXPECT_EQ(faultOf([&] { SUBHarSolve(one.tx, one.ty, one.sx, one.sy, t, jitter); }), platform::kFaultOverflow);
+  EXPECT_EQ(harFaultOf([&] { SUBHarSolve(one.tx, one.ty, one.sx, one.sy, t, jitter); }), platform::kFaultOverflow);
   EXPECT_EQ(MATZidDigits, 16);
   Points nan = scattered(4);
   nan.sx(2, 1) = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_NE(faultOf([&] { SUBHarSolve(nan.tx, nan.ty, nan.sx, nan.sy, t, jitter); }), 0);
+  EXPECT_NE(harFaultOf([&] { SUBHarSolve(nan.tx, nan.ty, nan.sx, nan.sy, t, jitter); }), 0);
 
   // Duplicate control points: only the jitter separates them; the result is
   // the inversion's, without a crash.

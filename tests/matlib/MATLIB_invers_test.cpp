@@ -32,7 +32,7 @@ MATMatrix mat(std::initializer_list<std::initializer_list<double>> rows) {
   return m;
 }
 
-void expectZero1x1(const MATMatrix& m) { EXPECT_EQ(m, MATMatrix()); }
+void inversExpectZero1x1(const MATMatrix& m) { EXPECT_EQ(m, MATMatrix()); }
 
 class MatInv : public platform::headless::HeadlessTest {
  protected:
@@ -82,12 +82,12 @@ TEST_F(MatInv, SmallCasesInDoublePrecision) {
     R = mat({{7}});
     MatInvers(mat({{tiny, 1}, {1, 1}}), R);
     EXPECT_EQ(MATErrCode, 21);
-    expectZero1x1(R);
+    inversExpectZero1x1(R);
   }
   R = mat({{7}});
   MatInvers(MATMatrix(2, 3), R);
   EXPECT_EQ(MATErrCode, 20);
-  expectZero1x1(R);
+  inversExpectZero1x1(R);
   // An overflowing pivot row is not solvable either.
   MatInvers(mat({{1, 1e151}, {1, 1}}), R);
   EXPECT_EQ(MATErrCode, 21);
@@ -269,7 +269,7 @@ TEST_F(MatInv, ChoiceOfArithmetic) {
   R = mat({{3}});
   MatInvers(MATMatrix(2, 3), R);
   EXPECT_EQ(MATErrCode, 20);
-  expectZero1x1(R);
+  inversExpectZero1x1(R);
   EXPECT_EQ(IDADIG1, 80);
 }
 
@@ -285,7 +285,7 @@ TEST_F(MatInv, MultiPrecisionFailureEndsAsNotSolvable) {
   EXPECT_EQ(h->boxes()[0].title, "Quorel");
   EXPECT_EQ(MATErrCode, 21);
   EXPECT_EQ(ZIDErrCode, 0);
-  expectZero1x1(R);
+  inversExpectZero1x1(R);
 
   // An element beyond the 40-digit format.
   MATZidDigits = 40;

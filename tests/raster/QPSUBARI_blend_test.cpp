@@ -12,17 +12,17 @@ namespace {
 
 using rastertest::noise;
 
-int64_t cur(double v) { return static_cast<int64_t>(std::llround(v * 10000.0)); }
+int64_t blendCur(double v) { return static_cast<int64_t>(std::llround(v * 10000.0)); }
 
 class BlendTest : public rastertest::RasterTest {
  protected:
   // Store k: X x Y x bands, every pixel (margin too) v, corners (1,1)..(X,Y).
   void flat(int k, int64_t X, int64_t Y, int64_t bands, float v) {
     makeStore(k, X, Y, bands, [v](int64_t, int64_t, int64_t) { return v; });
-    RMHeader[k].GeoSWPX = cur(1);
-    RMHeader[k].GeoSWPY = cur(1);
-    RMHeader[k].GeoNEPX = cur(static_cast<double>(X));
-    RMHeader[k].GeoNEPY = cur(static_cast<double>(Y));
+    RMHeader[k].GeoSWPX = blendCur(1);
+    RMHeader[k].GeoSWPY = blendCur(1);
+    RMHeader[k].GeoNEPX = blendCur(static_cast<double>(X));
+    RMHeader[k].GeoNEPY = blendCur(static_cast<double>(Y));
   }
   bool logHas(const std::string& t) const {
     return std::find(hf.text2.log.begin(), hf.text2.log.end(), t) != hf.text2.log.end();
@@ -45,8 +45,8 @@ TEST_F(BlendTest, AgadWeights) {
     flat(4, 3, 2, 1, c.a);
     flat(8, 3, 2, 1, c.b);
     flat(9, 3, 2, 1, c.w);
-    RMHeader[9].RadBLev = cur(c.black);
-    RMHeader[9].RadWLev = cur(c.white);
+    RMHeader[9].RadBLev = blendCur(c.black);
+    RMHeader[9].RadWLev = blendCur(c.white);
     SUBAriAgad(RMMat[4], 4, RMMat[8], 8, RMMat[9], 9, RMMat[0], 0);
     EXPECT_EQ(FIXErrCode, 0);
     EXPECT_FLOAT_EQ(RMMat[0].at(2, 2, 1), c.out);
@@ -60,7 +60,7 @@ TEST_F(BlendTest, AgadGeoModeAndOperands) {
   flat(4, 4, 4, 1, 100);
   flat(8, 4, 4, 1, 50);
   flat(9, 2, 2, 1, 0);  // W = 0 -> A with levels 255/0
-  RMHeader[9].RadBLev = cur(255);
+  RMHeader[9].RadBLev = blendCur(255);
   RMHeader[9].RadWLev = 0;
   RMMat[9].at(1, 1, 1) = 255;  // -> B there
   SUBAriAgad(RMMat[4], 4, RMMat[8], 8, RMMat[9], 9, RMMat[0], 0);
@@ -73,7 +73,7 @@ TEST_F(BlendTest, AgadGeoModeAndOperands) {
   // B outside with W at its black level: B counts 0.
   RMMat[9].at(1, 1, 1) = 0;
   RMHeader[9].RadBLev = 0;
-  RMHeader[9].RadWLev = cur(255);
+  RMHeader[9].RadWLev = blendCur(255);
   SUBAriAgad(RMMat[4], 4, RMMat[8], 8, RMMat[9], 9, RMMat[0], 0);
   EXPECT_EQ(RMMat[0].at(0, 1, 1), 0.0f);
 
@@ -81,7 +81,7 @@ TEST_F(BlendTest, AgadGeoModeAndOperands) {
   flat(4, 3, 2, 3, 10);
   flat(8, 3, 2, 1, 20);
   flat(9, 3, 2, 1, 255);
-  RMHeader[9].RadBLev = cur(255);
+  RMHeader[9].RadBLev = blendCur(255);
   RMHeader[9].RadWLev = 0;
   RMHeader[4].RadMode = "RGB";
   RMHeader[8].RadMode = "MONO";
@@ -114,10 +114,10 @@ TEST_F(BlendTest, WeightedAddition) {
   makeStore(4, 3, 2, 1, noise);
   makeStore(8, 3, 2, 1, [](int64_t x, int64_t y, int64_t b) { return noise(y, x, b); });
   for (int k : {4, 8}) {
-    RMHeader[k].GeoSWPX = cur(1);
-    RMHeader[k].GeoSWPY = cur(1);
-    RMHeader[k].GeoNEPX = cur(3);
-    RMHeader[k].GeoNEPY = cur(2);
+    RMHeader[k].GeoSWPX = blendCur(1);
+    RMHeader[k].GeoSWPY = blendCur(1);
+    RMHeader[k].GeoNEPX = blendCur(3);
+    RMHeader[k].GeoNEPY = blendCur(2);
   }
   double w1 = 0.5, w2 = 0.5;
   SUBAriWeightedAdd(RMMat[4], 4, RMMat[8], 8, RMMat[0], 0, w1, w2);
@@ -223,10 +223,10 @@ TEST_F(BlendTest, OverflowBeforeAClampStopsAtThePixel) {
     return [v](int64_t x, int64_t y, int64_t) { return x == 2 && y == 1 ? v : 10.0f; };
   };
   auto geo = [](int k) {
-    RMHeader[k].GeoSWPX = cur(1);
-    RMHeader[k].GeoSWPY = cur(1);
-    RMHeader[k].GeoNEPX = cur(4);
-    RMHeader[k].GeoNEPY = cur(3);
+    RMHeader[k].GeoSWPX = blendCur(1);
+    RMHeader[k].GeoSWPY = blendCur(1);
+    RMHeader[k].GeoNEPX = blendCur(4);
+    RMHeader[k].GeoNEPY = blendCur(3);
   };
   auto check = [&](const char* what) {
     SCOPED_TRACE(what);
@@ -250,7 +250,7 @@ TEST_F(BlendTest, OverflowBeforeAClampStopsAtThePixel) {
   makeStore(4, 4, 3, 1, spike(10.0f));
   makeStore(8, 4, 3, 1, spike(10.0f));
   makeStore(9, 4, 3, 1, spike(3e38f));
-  RMHeader[9].RadBLev = RMHeader[9].RadWLev = cur(5);
+  RMHeader[9].RadBLev = RMHeader[9].RadWLev = blendCur(5);
   SUBAriAgad(RMMat[4], 4, RMMat[8], 8, RMMat[9], 9, RMMat[0], 0);
   check("AGAD");
 }
@@ -290,7 +290,7 @@ TEST_F(BlendTest, DispatcherCommands) {
   EXPECT_EQ(RMOccupied[30], 0);  // freed by the dispatcher
 
   flat(0, 3, 2, 1, 200);
-  RMHeader[9].RadBLev = cur(255);  // W = 0 at levels 255/0 shows A
+  RMHeader[9].RadBLev = blendCur(255);  // W = 0 at levels 255/0 shows A
   name = "AGAD";
   type = "TRI";
   Squeeze(name, type, i1, i2, i3, i4, r1, r2, s1, s2);

@@ -17,16 +17,16 @@ using rastertest::readRaw;
 using rastertest::runPython;
 using rastertest::writeRaw;
 
-int64_t cur(double v) { return static_cast<int64_t>(std::llround(v * 10000.0)); }
+int64_t combineCur(double v) { return static_cast<int64_t>(std::llround(v * 10000.0)); }
 
 class CombineTest : public rastertest::RasterTest {
  protected:
   // Corners of store k: south-west and north-east pixel centres.
   static void corners(int k, double swx, double swy, double nex, double ney) {
-    RMHeader[k].GeoSWPX = cur(swx);
-    RMHeader[k].GeoSWPY = cur(swy);
-    RMHeader[k].GeoNEPX = cur(nex);
-    RMHeader[k].GeoNEPY = cur(ney);
+    RMHeader[k].GeoSWPX = combineCur(swx);
+    RMHeader[k].GeoSWPY = combineCur(swy);
+    RMHeader[k].GeoNEPX = combineCur(nex);
+    RMHeader[k].GeoNEPY = combineCur(ney);
   }
   // One-pixel-row operands: A and B of n pixels holding a[i], b[i] at x = i + 1.
   void pair(const std::vector<float>& a, const std::vector<float>& b) {

@@ -10,7 +10,7 @@ using rastertest::readRaw;
 using rastertest::runPython;
 using rastertest::writeRaw;
 
-constexpr float E = -9999.0f;
+constexpr float BorderE = -9999.0f;
 
 class BorderTest : public rastertest::RasterTest {
  protected:
@@ -32,8 +32,8 @@ TEST_F(BorderTest, PixelRoutineDecisionTable) {
   const Case cases[] = {
       {0, true, true, 0},  {0, true, false, 0},  {0, false, true, 0},  {0, false, false, C},
       {1, true, true, C},  {1, true, false, C},  {1, false, true, C},  {1, false, false, C},
-      {2, true, true, A},  {2, true, false, A},  {2, false, true, E},  {2, false, false, C},
-      {3, true, true, B},  {3, true, false, E},  {3, false, true, B},  {3, false, false, C},
+      {2, true, true, A},  {2, true, false, A},  {2, false, true, BorderE},  {2, false, false, C},
+      {3, true, true, B},  {3, true, false, BorderE},  {3, false, true, B},  {3, false, false, C},
       {4, true, true, -4}, {4, true, false, A},  {4, false, true, B},  {4, false, false, C},
       {9, true, true, C},  {9, true, false, C},  {-1, false, true, C}, {9, false, false, C},
   };
@@ -42,8 +42,8 @@ TEST_F(BorderTest, PixelRoutineDecisionTable) {
       SCOPED_TRACE(std::to_string(c.mode) + (c.a ? " a" : " -") + (c.b ? "b" : "-") + (outside ? " outside" : ""));
       ImageMatrix m;
       m.redim(1, 3, 1, 1, 1, 1, 7.0f);
-      m.at(1, 1, 1) = c.a ? A : E;
-      m.at(2, 1, 1) = c.b ? B : E;
+      m.at(1, 1, 1) = c.a ? A : BorderE;
+      m.at(2, 1, 1) = c.b ? B : BorderE;
       if (outside) {
         // The same absences through coordinates outside the array.
         SUBResBorderPixel(m, c.a ? 1 : 0, 1, c.b ? 2 : 5, 1, 3, 1, 1, c.mode, C);
@@ -222,7 +222,7 @@ class InnerTest : public BorderTest {
     makeStore(0, X, Y, 1, [&](int64_t x, int64_t y, int64_t) {
       if (x < 1 || y < 1 || x > X || y > Y) return 0.0f;
       const char ch = rows[static_cast<size_t>(Y - y)][static_cast<size_t>(x - 1)];
-      return ch == '.' ? E : static_cast<float>(ch - '0');
+      return ch == '.' ? BorderE : static_cast<float>(ch - '0');
     });
   }
   float at(int64_t x, int64_t y) { return RMMat[0].at(x, y, 1); }
@@ -248,13 +248,13 @@ TEST_F(InnerTest, HalvesRoundToEven) {
   image({".......", ".......", ".......", ".......", "...5...", ".......", ".......", ".......", "......."});
   SUBResInnerBorder(RMMat[0], 0, 2);
   for (int64_t x = 1; x <= 7; ++x) EXPECT_EQ(at(x, 5), 5.0f) << x;
-  EXPECT_EQ(at(4, 1), E);
+  EXPECT_EQ(at(4, 1), BorderE);
 }
 
 TEST_F(InnerTest, MirrorNextToEmptyMirrorPixelsStaysEmpty) {
   image({"111111", "111111", "111111", "11.111", "114111", "11.111"});
   SUBResInnerBorder(RMMat[0], 0, 3);
-  EXPECT_EQ(at(3, 1), E);
+  EXPECT_EQ(at(3, 1), BorderE);
   image({"111111", "111111", "111111", "119111", "114111", "11.111"});
   SUBResInnerBorder(RMMat[0], 0, 4);
   EXPECT_EQ(at(3, 1), -1.0f);  // 2 * 4 - 9

@@ -13,7 +13,7 @@ using rastertest::readRaw;
 using rastertest::runPython;
 using rastertest::writeRaw;
 
-constexpr float E = -9999.0f;
+constexpr float DefectE = -9999.0f;
 
 // Numpy references of the three restorations, float32 wherever the procedure
 // works in single precision. The input is the source array whole (bands, rows,
@@ -134,9 +134,9 @@ class DefectTest : public rastertest::RasterTest {
   void gappySource(int64_t X, int64_t Y, int64_t bands) {
     makeStore(4, X, Y, bands, [](int64_t x, int64_t y, int64_t b) {
       const float v = noise(x, y, b);
-      if (std::fmod(std::fabs(noise(y, x, b + 7)), 4.0f) < 1.0f) return E;
-      if (x >= 5 && x <= 9 && y >= 6 && y <= 8) return E;         // a 5 x 3 block
-      if (x == 20 && y >= 2 && y <= 12) return E;                 // a thin line
+      if (std::fmod(std::fabs(noise(y, x, b + 7)), 4.0f) < 1.0f) return DefectE;
+      if (x >= 5 && x <= 9 && y >= 6 && y <= 8) return DefectE;         // a 5 x 3 block
+      if (x == 20 && y >= 2 && y <= 12) return DefectE;                 // a thin line
       return v;
     });
   }
@@ -207,22 +207,22 @@ TEST_F(DefectTest, Defect5x5GapsAndMarginRingsAtThreshold24) {
   // (1..2, 1..2) (weights 16 + 4 + 4 + 1 = 25);
   // (9, 10) empty with only (11, 10) present in its neighbourhood (weight 6).
   makeStore(4, 12, 12, 1, [](int64_t x, int64_t y, int64_t) {
-    if (x >= 1 && x <= 5 && y >= 1 && y <= 5 && !(x <= 2 && y <= 2)) return E;
-    if (x >= 7 && x <= 11 && y >= 8 && y <= 12 && !(x == 11 && y == 10)) return E;
+    if (x >= 1 && x <= 5 && y >= 1 && y <= 5 && !(x <= 2 && y <= 2)) return DefectE;
+    if (x >= 7 && x <= 11 && y >= 8 && y <= 12 && !(x == 11 && y == 10)) return DefectE;
     return 5.0f;
   });
   int32_t g = 24;
   SUBResDefect5x5(RMMat[4], 4, RMMat[0], 0, g, 0);
   const ImageMatrix& t = RMMat[0];
   EXPECT_EQ(t.at(3, 3, 1), 5.0f);
-  EXPECT_EQ(t.at(9, 10, 1), E);
+  EXPECT_EQ(t.at(9, 10, 1), DefectE);
   // Ring 1 along the west edge away from the gaps: the image's two columns
   // weigh 64 + 16 = 80 and fill it; ring 2 sees only 16.
   EXPECT_EQ(t.at(0, 8, 1), 5.0f);
-  EXPECT_EQ(t.at(-1, 8, 1), E);
+  EXPECT_EQ(t.at(-1, 8, 1), DefectE);
   EXPECT_EQ(t.at(13, 4, 1), 5.0f);
-  EXPECT_EQ(t.at(9, 13, 1), E);  // north ring 1 above the gap picture
-  for (int64_t x : {-7, 0, 6, 19}) EXPECT_EQ(t.at(x, -7, 1), E) << x;
+  EXPECT_EQ(t.at(9, 13, 1), DefectE);  // north ring 1 above the gap picture
+  for (int64_t x : {-7, 0, 6, 19}) EXPECT_EQ(t.at(x, -7, 1), DefectE) << x;
   for (int64_t y = -15; y <= -8; ++y) EXPECT_EQ(t.at(5, y, 1), 0.0f) << y;
   for (int64_t x = 21; x <= 28; ++x) EXPECT_EQ(t.at(x, 5, 1), 0.0f) << x;
 }
@@ -235,7 +235,7 @@ TEST_F(DefectTest, Defect5x5AtThreshold128EmptiesTheMarginWithin8Pixels) {
   for (int64_t y = -7; y <= 18; ++y)
     for (int64_t x = -7; x <= 18; ++x) {
       const bool inside = x >= 1 && x <= 10 && y >= 1 && y <= 10;
-      ASSERT_EQ(t.at(x, y, 1), inside ? 3.0f : E) << x << ", " << y;
+      ASSERT_EQ(t.at(x, y, 1), inside ? 3.0f : DefectE) << x << ", " << y;
     }
 }
 
@@ -243,7 +243,7 @@ TEST_F(DefectTest, Defect5x5KeepFlagLeavesTheSourceMarginEmpty) {
   makeStore(4, 8, 8, 1, noise);
   int32_t g = 24;
   SUBResDefect5x5(RMMat[4], 4, RMMat[0], 0, g, -1);
-  EXPECT_TRUE(marginIs(4, E));
+  EXPECT_TRUE(marginIs(4, DefectE));
   EXPECT_EQ(RMOccupied[31], 0);
 }
 
@@ -304,14 +304,14 @@ TEST_F(DefectTest, RestoreWritesItsPassesIntoText1AndFreesItsStores) {
   }
   EXPECT_EQ(RMOccupied[31], 0);
   // The target is the source whole, its margin emptied.
-  EXPECT_TRUE(marginIs(0, E));
+  EXPECT_TRUE(marginIs(0, DefectE));
 }
 
 TEST_F(DefectTest, TheDifferentialVariantFillsAGapInAPlane) {
   // v = 100 + 0.5 x - 0.25 y; gaps inside (8, 6) and on the west edge (1, 6).
   auto plane = [](int64_t x, int64_t y) { return 100.0f + 0.5f * static_cast<float>(x) - 0.25f * static_cast<float>(y); };
   makeStore(4, 15, 12, 1, [&](int64_t x, int64_t y, int64_t) {
-    return (y == 6 && (x == 8 || x == 1)) ? E : plane(x, y);
+    return (y == 6 && (x == 8 || x == 1)) ? DefectE : plane(x, y);
   });
   for (int16_t flag : {int16_t{-1}, int16_t{0}}) {
     SCOPED_TRACE(flag);
@@ -368,12 +368,12 @@ TEST_F(DefectTest, InterpolateNeedsTwoOppositeOctants) {
   // Empty: the corner (1, 1), the west edge pixel (1, 6) and the row y = 9
   // from x = 3 to 7 (a thin gap line).
   makeStore(4, 10, 12, 1, [](int64_t x, int64_t y, int64_t) {
-    if ((x == 1 && (y == 1 || y == 6)) || (y == 9 && x >= 3 && x <= 7)) return E;
+    if ((x == 1 && (y == 1 || y == 6)) || (y == 9 && x >= 3 && x <= 7)) return DefectE;
     return 2.0f;
   });
   int32_t r = 3;
   SUBResDefectInterpolate(RMMat[4], 4, RMMat[0], 0, r);
-  EXPECT_EQ(RMMat[0].at(1, 1, 1), E);
+  EXPECT_EQ(RMMat[0].at(1, 1, 1), DefectE);
   EXPECT_EQ(RMMat[0].at(1, 6, 1), 2.0f);
   for (int64_t x = 3; x <= 7; ++x) EXPECT_EQ(RMMat[0].at(x, 9, 1), 2.0f) << x;
 }
@@ -398,7 +398,7 @@ b.ReadAsArray().astype(np.float32).tofile(out)
     return static_cast<float>(100.0 + 10.0 * std::sin(static_cast<double>(x) / 7.0) * std::cos(static_cast<double>(y) / 9.0));
   };
   auto isVoid = [](int64_t x, int64_t y) { return x > 2 && y > 2 && x < 58 && y < 48 && (x * 7 + y * 13) % 23 == 0; };
-  makeStore(4, 60, 50, 1, [&](int64_t x, int64_t y, int64_t) { return isVoid(x, y) ? E : surface(x, y); });
+  makeStore(4, 60, 50, 1, [&](int64_t x, int64_t y, int64_t) { return isVoid(x, y) ? DefectE : surface(x, y); });
   ImageMatrix band;
   band.redim(1, 60, 1, 50, 1, 1);
   for (int64_t y = 1; y <= 50; ++y)
@@ -438,7 +438,7 @@ TEST_F(DefectTest, AnAbortInThePixelLoopsLeavesTheSourceMarginEmpty) {
     EXPECT_EQ(FIXErrCode, 90);
     EXPECT_EQ(GLBAbortSeen, -1);
     EXPECT_EQ(GLBUndoValid, 0);
-    EXPECT_TRUE(marginIs(4, E));
+    EXPECT_TRUE(marginIs(4, DefectE));
     EXPECT_EQ(RMOccupied[31], -1);
     EXPECT_TRUE(bitEqual(RMMat[31], std::vector<float>(before.data(), before.data() + before.size())));
     EXPECT_EQ(hf.text2.text().find("Fertig"), std::string::npos) << hf.text2.text();
@@ -471,14 +471,14 @@ TEST_F(DefectTest, WithoutGapsTheMatrixComesOutUnchanged) {
 TEST_F(DefectTest, AnAllEmptyBandStaysEmpty) {
   for (int which = 0; which < 3; ++which) {
     SCOPED_TRACE(which);
-    makeStore(4, 6, 5, 1, [](int64_t, int64_t, int64_t) { return E; });
+    makeStore(4, 6, 5, 1, [](int64_t, int64_t, int64_t) { return DefectE; });
     int32_t p = which == 0 ? 8 : 3;
     if (which == 0) SUBResDefect5x5(RMMat[4], 4, RMMat[0], 0, p, 0);
     if (which == 1) SUBResDefectRestore(RMMat[4], 4, RMMat[0], 0, p, 9, -1);
     if (which == 2) SUBResDefectInterpolate(RMMat[4], 4, RMMat[0], 0, p);
     EXPECT_EQ(FIXErrCode, 0);
     for (int64_t y = 1; y <= 5; ++y)
-      for (int64_t x = 1; x <= 6; ++x) ASSERT_EQ(RMMat[0].at(x, y, 1), E);
+      for (int64_t x = 1; x <= 6; ++x) ASSERT_EQ(RMMat[0].at(x, y, 1), DefectE);
   }
 }
 

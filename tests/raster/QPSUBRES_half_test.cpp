@@ -15,7 +15,7 @@ using rastertest::readRaw;
 using rastertest::runPython;
 using rastertest::writeRaw;
 
-constexpr float E = -9999.0f;
+constexpr float HalfE = -9999.0f;
 
 // A stand-in for the geometric transforms' interpolation: nearest neighbour
 // for mode 1, bilinear otherwise; it refuses positions closer than two pixels
@@ -241,7 +241,7 @@ TEST_F(HalfPixelTest, TheCommandsRunFromStoreFourIntoTheAccumulator) {
     CMDParams p{name, type, i1, i2, i3, i4, r1, r2, s1, s2};
     (*proc)(p);
   };
-  const auto gap = [](int64_t x, int64_t y, int64_t b) { return x == 3 && y == 3 ? E : noise(x, y, b); };
+  const auto gap = [](int64_t x, int64_t y, int64_t b) { return x == 3 && y == 3 ? HalfE : noise(x, y, b); };
   const struct {
     const char* key;
     int32_t i1, i2;
@@ -256,7 +256,7 @@ TEST_F(HalfPixelTest, TheCommandsRunFromStoreFourIntoTheAccumulator) {
     run(c.key, c.i1, c.i2);
     EXPECT_EQ(FIXErrCode, 0);
     EXPECT_EQ(hf.text2.text(), c.end);
-    EXPECT_NE(RMMat[0].at(3, 3, 1), E);
+    EXPECT_NE(RMMat[0].at(3, 3, 1), HalfE);
     EXPECT_NE(RMMat[0].at(3, 3, 1), 0.0f);
   }
   source(5, 4);

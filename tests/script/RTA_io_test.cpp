@@ -23,7 +23,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-constexpr double kB = 9.999999999999E99;
+constexpr double kRtaIoTB = 9.999999999999E99;
 
 std::string slurp(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -141,7 +141,7 @@ TEST_F(RTAIO, DialogInstructionsShowTextStatusAndHandTheValueBack) {
 TEST_F(RTAIO, InputIsTheResultAndAnAbortEndsTheRunAfterStoring) {
   rta.dialogAnswers.push_back({false, true, 1E200});
   EXPECT_EQ(run({"input x", "exit"}), 101);
-  EXPECT_EQ(value("x"), kB);
+  EXPECT_EQ(value("x"), kRtaIoTB);
 
   rta.dialogAnswers.push_back({true, true, 7});
   EXPECT_EQ(run({"input x", "mov y 5", "exit"}), 90);
@@ -286,8 +286,8 @@ TEST_F(RTAIO, ReadErrorsAndLineEnds) {
       {"two lines for four", "1\r\n2\r\n", 3, 113, {1, 2, -1, -1}},
       {"lone CR and LF", "1\r2\n3\r\n4", 3, 0, {1, 2, 3, 4}},
       {"empty lines", "\r\n\n5\r\n", 3, 113, {0, 0, 5, -1}},
-      {"comma and overflow", "1,5\r\n1E400\r\n-1E400\r\n7", 3, 101, {1.5, kB, -kB, 7}},
-      {"overflow last", "1,5\r\n1E400\r\n", 1, 101, {1.5, kB, -1, -1}},
+      {"comma and overflow", "1,5\r\n1E400\r\n-1E400\r\n7", 3, 101, {1.5, kRtaIoTB, -kRtaIoTB, 7}},
+      {"overflow last", "1,5\r\n1E400\r\n", 1, 101, {1.5, kRtaIoTB, -1, -1}},
       {"binary", "\x01\xff\xfe\r\n#12\r\n\xb1" "3\r\n", 2, 0, {0, 0, 0, -1}},
       {"negative count", "9\r\n", -1, 0, {-1, -1, -1, -1}},
       {"count 2^31-1", "9\r\n8\r\n7\r\n6\r\n", 2147483647, 114, {9, 8, 7, 6}},

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int32_t X = 9, Y = 3;
+constexpr int32_t CircleX = 9, CircleY = 3;
 
 // Values spread over and a little beyond 0..255, a few exact tones.
 float spread(int64_t x, int64_t y, int64_t b) {
@@ -21,14 +21,14 @@ float spread(int64_t x, int64_t y, int64_t b) {
   return static_cast<float>(((k * 2654435761LL) % 100003) / 100003.0 * 320.0 - 30.0);
 }
 
-void dump(int k, const std::string& file) {
+void circleDump(int k, const std::string& file) {
   std::ofstream o(file, std::ios::binary);
   const ImageMatrix& m = RMMat[k];
   for (int64_t b = m.blo(); b <= m.bhi(); ++b)
     for (int64_t y = m.ylo(); y <= m.yhi(); ++y)
       o.write(reinterpret_cast<const char*>(m.row(y, b)), (m.xhi() - m.xlo() + 1) * 4);
 }
-std::vector<float> readAll(const std::string& file) {
+std::vector<float> circleReadAll(const std::string& file) {
   std::ifstream i(file, std::ios::binary | std::ios::ate);
   std::vector<float> v(static_cast<size_t>(i.tellg()) / 4);
   i.seekg(0);
@@ -38,7 +38,7 @@ std::vector<float> readAll(const std::string& file) {
 
 // numpy form in double precision (the C library's cosine), numpy.rint for the
 // four-decimal fixed point.
-const char* kScript = R"(
+const char* kCircleScript = R"(
 import math, sys
 import numpy as np
 # numpy's vectorised cosine may differ from the C library's by an ulp (which
@@ -79,7 +79,7 @@ np.stack(res).tofile('hue_ref.raw')
 class HueTest : public terraintest::TerrainTest {
  protected:
   static void source(int bands, const char* mode, double B = 255, double W = 0) {
-    makeStore(4, X, Y, bands, spread);
+    makeStore(4, CircleX, CircleY, bands, spread);
     RMHeader[4].RadMode = mode;
     RMHeader[4].RadBLev = std::llround(B * 10000);
     RMHeader[4].RadWLev = std::llround(W * 10000);
@@ -115,16 +115,16 @@ TEST_F(HueTest, CircleAndSchemeEqualNumpy) {
                 RMMat[4].at(x, y, b) = 100.0f + (spread(x, y, b) - 127.0f) / 1000.0f;
         run(circle, P[0], P[1], P[2]);
         ASSERT_EQ(FIXErrCode, 0);
-        dump(4, "hue_in.raw");
-        { std::ofstream("hue_ref.py") << kScript; }
+        circleDump(4, "hue_in.raw");
+        { std::ofstream("hue_ref.py") << kCircleScript; }
         const std::string cmd = std::string("/usr/bin/python3 hue_ref.py ") + (circle ? "circle " : "scheme ") +
                                 std::to_string(nb) + " " + std::to_string(RMHeader[4].RadBLev) + " " +
                                 std::to_string(RMHeader[4].RadWLev) + " " + std::to_string(P[0]) + " " +
                                 std::to_string(P[1]) + " " + std::to_string(P[2]);
         ASSERT_EQ(std::system(cmd.c_str()), 0);
-        const std::vector<float> ref = readAll("hue_ref.raw");
-        dump(0, "hue_out.raw");
-        const std::vector<float> ours = readAll("hue_out.raw");
+        const std::vector<float> ref = circleReadAll("hue_ref.raw");
+        circleDump(0, "hue_out.raw");
+        const std::vector<float> ours = circleReadAll("hue_out.raw");
         ASSERT_EQ(ours.size(), ref.size());
         size_t bad = 0;
         for (size_t i = 0; i < ours.size(); ++i)

@@ -95,7 +95,7 @@ TEST_F(DrawColourTest, SingleColourConversions) {
 }
 
 // numpy form: single precision, numpy.rint on float64 for the fixed point.
-const char* kScript = R"(
+const char* kColoursScript = R"(
 import sys
 import numpy as np
 f32 = np.float32
@@ -122,7 +122,7 @@ TEST_F(DrawColourTest, CmykColoursOnScreenEqualNumpy) {
   for (int i = 0; i < 400; ++i)
     for (int k = 0; k < 4; ++k) in.push_back(static_cast<float>(((i * 7919 + k * 104729) % 3301) / 10.0 - 30.0));
   { std::ofstream("dc_in.raw", std::ios::binary).write(reinterpret_cast<const char*>(in.data()), in.size() * 4); }
-  { std::ofstream("dc_ref.py") << kScript; }
+  { std::ofstream("dc_ref.py") << kColoursScript; }
   const double lv[][2] = {{255, 0}, {0, 255}, {100, 100}, {200.5, -20.25}};
   for (const auto& L : lv) {
     SCOPED_TRACE(L[0]);

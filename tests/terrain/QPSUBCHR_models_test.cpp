@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int32_t X = 9, Y = 3;
+constexpr int32_t ModelsX = 9, ModelsY = 3;
 
 // Pixel values spread over and beyond the level range, a few exact tones.
 float grid(int64_t x, int64_t y, int64_t b) {
@@ -23,14 +23,14 @@ float grid(int64_t x, int64_t y, int64_t b) {
 }
 
 // The whole array of a store, band by band, row by row.
-void dump(int k, const std::string& file) {
+void modelsDump(int k, const std::string& file) {
   std::ofstream o(file, std::ios::binary);
   const ImageMatrix& m = RMMat[k];
   for (int64_t b = m.blo(); b <= m.bhi(); ++b)
     for (int64_t y = m.ylo(); y <= m.yhi(); ++y)
       o.write(reinterpret_cast<const char*>(m.row(y, b)), (m.xhi() - m.xlo() + 1) * 4);
 }
-std::vector<float> readAll(const std::string& file) {
+std::vector<float> modelsReadAll(const std::string& file) {
   std::ifstream i(file, std::ios::binary | std::ios::ate);
   std::vector<float> v(static_cast<size_t>(i.tellg()) / 4);
   i.seekg(0);
@@ -39,7 +39,7 @@ std::vector<float> readAll(const std::string& file) {
 }
 
 // numpy forms of the formulas, float32 throughout.
-const char* kScript = R"(
+const char* kModelsScript = R"(
 import sys
 import numpy as np
 f32 = np.float32
@@ -86,20 +86,20 @@ class ColourModelTest : public terraintest::TerrainTest {
     RMHeader[k].RadWLev = std::llround(W * 10000);
   }
   static void source(int bands, const char* mode) {
-    makeStore(4, X, Y, bands, grid, "quelle.fix");
+    makeStore(4, ModelsX, ModelsY, bands, grid, "quelle.fix");
     RMHeader[4].RadMode = mode;
   }
   static std::vector<float> reference(const std::string& op, int nb, double B, double W, int S = 0, int U = 0) {
-    dump(4, "chr_in.raw");
-    { std::ofstream("chr_ref.py") << kScript; }
+    modelsDump(4, "chr_in.raw");
+    { std::ofstream("chr_ref.py") << kModelsScript; }
     const std::string cmd = "/usr/bin/python3 chr_ref.py " + op + " " + std::to_string(nb) + " " + std::to_string(B) +
                             " " + std::to_string(W) + " " + std::to_string(S) + " " + std::to_string(U);
     EXPECT_EQ(std::system(cmd.c_str()), 0);
-    return readAll("chr_ref.raw");
+    return modelsReadAll("chr_ref.raw");
   }
   static ::testing::AssertionResult bitEqual(int k, const std::vector<float>& ref) {
-    dump(k, "chr_out.raw");
-    const std::vector<float> ours = readAll("chr_out.raw");
+    modelsDump(k, "chr_out.raw");
+    const std::vector<float> ours = modelsReadAll("chr_out.raw");
     if (ours.size() != ref.size()) return ::testing::AssertionFailure() << ours.size() << " vs " << ref.size();
     for (size_t i = 0; i < ours.size(); ++i)
       if (std::memcmp(&ours[i], &ref[i], 4) != 0)
@@ -178,8 +178,8 @@ TEST_F(ColourModelTest, KnownPixels) {
   EXPECT_EQ(RMMat[0].at(2, 1, 1), 191.25f);
   EXPECT_EQ(RMMat[0].at(2, 1, 2), 127.5f);
   // Each channel's tone is k + (1 - k) times its ink's tone.
-  for (int64_t y = 1; y <= Y; ++y)
-    for (int64_t x = 1; x <= X; ++x) {
+  for (int64_t y = 1; y <= ModelsY; ++y)
+    for (int64_t x = 1; x <= ModelsX; ++x) {
       auto tone = [&](int64_t b) { return std::min(1.0, RMMat[4].at(x, y, b) / 255.0); };
       for (int64_t b = 1; b <= 3; ++b)
         EXPECT_NEAR(RMMat[0].at(x, y, b) / 255.0, tone(4) + (1 - tone(4)) * tone(b), 1e-6);
@@ -307,7 +307,7 @@ TEST_F(ColourModelTest, CommandsBound) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].name);
     FIXErrCode = 0;
-    makeStore(0, X, Y, sourceBands[i], grid, "quelle.fix");
+    makeStore(0, ModelsX, ModelsY, sourceBands[i], grid, "quelle.fix");
     RMHeader[0].RadMode = sourceMode[i];
     std::string n = cases[i].name;
     r1 = r2 = CMDExtraPar1 = CMDExtraPar2 = 255;

@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr int32_t X = 21, Y = 17;
+constexpr int32_t MorTX = 21, MorTY = 17;
 
-using Op = void (*)(const ImageMatrix&, int32_t, ImageMatrix&, int32_t);
+using MorTOp = void (*)(const ImageMatrix&, int32_t, ImageMatrix&, int32_t);
 
 class MorTest : public terraintest::TerrainTest {
  protected:
@@ -26,7 +26,7 @@ class MorTest : public terraintest::TerrainTest {
     platform::setDecimalSeparator(',');
     terrainBindCommands();
   }
-  static void run(Op op) { op(RMMat[4], 4, RMMat[0], 0); }
+  static void run(MorTOp op) { op(RMMat[4], 4, RMMat[0], 0); }
   static void xy(double K, double W) { SUBMorSlopeAspectXY(RMMat[4], 4, RMMat[0], 0, K, W); }
   static ::testing::AssertionResult ringZero(int64_t b) {
     const ImageMatrix& m = RMMat[0];
@@ -57,7 +57,7 @@ TEST_F(MorTest, PlanesHaveTheirSlopeAndAspectInEveryBand) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     // Band 2 is the same plane raised, band 1 the plane itself.
-    makeStore(4, X, Y, 2, [&](int64_t x, int64_t y, int64_t b) { return k.h(x, y) + (b == 2 ? 50.0f : 0.0f); });
+    makeStore(4, MorTX, MorTY, 2, [&](int64_t x, int64_t y, int64_t b) { return k.h(x, y) + (b == 2 ? 50.0f : 0.0f); });
     run(SUBMorSlope);
     ASSERT_EQ(FIXErrCode, 0);
     EXPECT_EQ(hf.text2.text(), "Hangneigung(sbetrag): Fertig.");
@@ -82,9 +82,9 @@ TEST_F(MorTest, PlanesHaveTheirSlopeAndAspectInEveryBand) {
 
 TEST_F(MorTest, WrappedDifferencesStepAcrossNorth) {
   // An aspect image: 340 in column 4, 30 in column 6, rows alike.
-  makeTerrain(4, X, Y, [](int64_t x, int64_t) { return x == 4 ? 340.0f : x == 6 ? 30.0f : 100.0f; });
+  makeTerrain(4, MorTX, MorTY, [](int64_t x, int64_t) { return x == 4 ? 340.0f : x == 6 ? 30.0f : 100.0f; });
   struct Case {
-    Op op;
+    MorTOp op;
     double value;
     const char* done;
   };
@@ -115,7 +115,7 @@ TEST_F(MorTest, TheXYImageScalesSlopeAndAspect) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.W);
     // A second band that must not be read.
-    makeStore(4, X, Y, 2, [&](int64_t x, int64_t y, int64_t b) { return b == 1 ? k.h(x, y) : 1e6f * x; });
+    makeStore(4, MorTX, MorTY, 2, [&](int64_t x, int64_t y, int64_t b) { return b == 1 ? k.h(x, y) : 1e6f * x; });
     xy(k.K, k.W);
     ASSERT_EQ(FIXErrCode, 0);
     EXPECT_TRUE(interiorNear(1, k.slope, 1e-5 * k.slope));
@@ -128,30 +128,30 @@ TEST_F(MorTest, TheXYImageScalesSlopeAndAspect) {
     EXPECT_EQ(hf.text2.text(), "Hangneigung und -exposition: Fertig.");
   }
   EXPECT_TRUE(statusLogContains("Hangneigung und -exposition (360=Vollwinkel): Adresse 20"));
-  makeTerrain(4, X, Y, [](int64_t x, int64_t) { return static_cast<float>(x); });
+  makeTerrain(4, MorTX, MorTY, [](int64_t x, int64_t) { return static_cast<float>(x); });
   xy(0, 2.5);
   EXPECT_TRUE(statusLogContains("Hangneigung und -exposition (2,5=Vollwinkel): Adresse 0"));
 }
 
 TEST_F(MorTest, FaultsEndWithCode86AndLeaveNoNaN) {
-  makeTerrain(4, X, Y, [](int64_t x, int64_t) { return static_cast<float>(x); });
+  makeTerrain(4, MorTX, MorTY, [](int64_t x, int64_t) { return static_cast<float>(x); });
   xy(1e6, 255);  // 2^K beyond the double range
   EXPECT_EQ(FIXErrCode, 86);
   FIXErrCode = 0;
-  for (Op op : {SUBMorSlope, SUBMorSlopeWrapped, SUBMorAspect, SUBMorAspectWrapped}) {
-    makeTerrain(4, X, Y, [](int64_t x, int64_t y) { return x == 7 && y == 3 ? std::nanf("") : 0.5f; });
+  for (MorTOp op : {SUBMorSlope, SUBMorSlopeWrapped, SUBMorAspect, SUBMorAspectWrapped}) {
+    makeTerrain(4, MorTX, MorTY, [](int64_t x, int64_t y) { return x == 7 && y == 3 ? std::nanf("") : 0.5f; });
     FIXErrCode = 0;
     run(op);
     EXPECT_EQ(FIXErrCode, 86);
     EXPECT_TRUE(allInside(0, 1, 0, [](int64_t, int64_t, float v) { return std::isfinite(v); }));
   }
-  makeTerrain(4, X, Y, [](int64_t x, int64_t) { return static_cast<float>(x); });
+  makeTerrain(4, MorTX, MorTY, [](int64_t x, int64_t) { return static_cast<float>(x); });
   FIXErrCode = 0;
   xy(std::nan(""), 255);  // a NaN factor
   EXPECT_EQ(FIXErrCode, 86);
   for (int64_t b = 1; b <= 2; ++b)
     EXPECT_TRUE(allInside(0, b, 0, [](int64_t, int64_t, float v) { return std::isfinite(v); }));
-  makeTerrain(4, X, Y, [](int64_t x, int64_t y) { return x == 7 && y == 3 ? INFINITY : 0.5f; });
+  makeTerrain(4, MorTX, MorTY, [](int64_t x, int64_t y) { return x == 7 && y == 3 ? INFINITY : 0.5f; });
   FIXErrCode = 0;
   xy(0, 360);
   EXPECT_EQ(FIXErrCode, 86);
@@ -169,7 +169,7 @@ TEST_F(MorTest, OnePixelSourcesWork) {
 }
 
 TEST_F(MorTest, AnAbortStopsTheLineOperationAtItsStep) {
-  makeTerrain(4, X, Y, [](int64_t x, int64_t y) { return static_cast<float>(x * y); });
+  makeTerrain(4, MorTX, MorTY, [](int64_t x, int64_t y) { return static_cast<float>(x * y); });
   h->onDoEvents(1, [] { FIXAbortSignal = -1; });  // the first step's poll at row 0
   run(SUBMorChangeLines);
   EXPECT_EQ(FIXErrCode, 90);
@@ -181,7 +181,7 @@ TEST_F(MorTest, AnAbortStopsTheLineOperationAtItsStep) {
 }
 
 TEST_F(MorTest, TheCommandKeysReachTheOperations) {
-  makeTerrain(0, X, Y, [](int64_t x, int64_t) { return -2.0f * static_cast<float>(x); });
+  makeTerrain(0, MorTX, MorTY, [](int64_t x, int64_t) { return -2.0f * static_cast<float>(x); });
   struct Case {
     const char* name;
     double r1, r2;
@@ -256,13 +256,13 @@ TEST_F(MorTest, StructureLinesFollowANumpyReference) {
     return static_cast<float>(30.0 * std::sin(xd / 3.0) * std::cos(yd / 4.0) + 2.0 * xd + 0.3 * xd * yd);
   };
   struct Case {
-    Op op;
+    MorTOp op;
     const char* chain;
   };
   for (const Case& k : {Case{SUBMorSkeletonLines, "aspect,slopew"}, Case{SUBMorInflectionLines, "slope,aspectw,slopew"},
                         Case{SUBMorChangeLines, "aspect,aspectw,slopew"}}) {
     SCOPED_TRACE(k.chain);
-    makeTerrain(4, X, Y, hills);
+    makeTerrain(4, MorTX, MorTY, hills);
     RMHeader[4].RadBLev = 12345;
     {
       std::ofstream o("mor_model.raw", std::ios::binary);
@@ -270,7 +270,7 @@ TEST_F(MorTest, StructureLinesFollowANumpyReference) {
       for (int64_t y = m.ylo(); y <= m.yhi(); ++y)
         o.write(reinterpret_cast<const char*>(m.row(y, 1)), static_cast<std::streamsize>(m.nx() * 4));
     }
-    const std::string cmd = "/usr/bin/python3 mor_lines.py " + std::to_string(X) + " " + std::to_string(Y) + " " +
+    const std::string cmd = "/usr/bin/python3 mor_lines.py " + std::to_string(MorTX) + " " + std::to_string(MorTY) + " " +
                             k.chain;
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     run(k.op);
@@ -301,7 +301,7 @@ TEST_F(MorTest, StructureLinesFollowANumpyReference) {
 TEST_F(MorTest, EqualPercentPointsStillMapEveryValue) {
   // Flat ground: the line image is 0 over the image area (only the margin
   // next to the zero ring differs), so both points are 0 and 0 stays 0.
-  makeTerrain(4, X, Y, [](int64_t, int64_t) { return 8.0f; });
+  makeTerrain(4, MorTX, MorTY, [](int64_t, int64_t) { return 8.0f; });
   run(SUBMorSkeletonLines);
   ASSERT_EQ(FIXErrCode, 0);
   EXPECT_EQ(hf.text2.text(), "Geripplinien: Fertig. Auf 0/0 normiert. ");
@@ -309,7 +309,7 @@ TEST_F(MorTest, EqualPercentPointsStillMapEveryValue) {
   // Aspects alternating in pairs of columns between 153.43 and 206.57
   // degrees: the skeleton image is 53.13 everywhere in the image area, so
   // both points are 53; 53 maps to 0 and 54 to 255.
-  makeTerrain(4, X, Y, [](int64_t x, int64_t y) {
+  makeTerrain(4, MorTX, MorTY, [](int64_t x, int64_t y) {
     return static_cast<float>(y) + (((x % 4) + 4) % 4 >= 2 ? 1.0f : 0.0f);
   });
   run(SUBMorSkeletonLines);

@@ -11,14 +11,14 @@
 
 namespace {
 
-constexpr int32_t X = 41, Y = 30;  // 164-byte rows, padded to 192 in the file
+constexpr int32_t GdaldemX = 41, GdaldemY = 30;  // 164-byte rows, padded to 192 in the file
 
-float model(int64_t x, int64_t y) {
+float gdaldemModel(int64_t x, int64_t y) {
   const double xd = static_cast<double>(x), yd = static_cast<double>(y);
   return static_cast<float>(5.0 * std::sin(xd / 6.0) * std::cos(yd / 5.0) + 2.0 * xd + 1.5 * yd + 0.02 * xd * yd);
 }
 
-const char* kScript = R"(
+const char* kGdaldemScript = R"(
 import subprocess, sys
 import numpy as np
 from osgeo import gdal
@@ -41,7 +41,7 @@ for name, cmd in runs.items():
 
 std::vector<float> readRaw(const std::string& file) {
   std::ifstream i(file, std::ios::binary);
-  std::vector<float> v(static_cast<size_t>(X) * Y);
+  std::vector<float> v(static_cast<size_t>(GdaldemX) * GdaldemY);
   i.read(reinterpret_cast<char*>(v.data()), static_cast<std::streamsize>(v.size() * 4));
   if (!i) v.clear();
   return v;
@@ -51,23 +51,23 @@ class GdaldemTest : public terraintest::TerrainTest {
  protected:
   void SetUp() override {
     TerrainTest::SetUp();
-    makeTerrain(4, X, Y, model);
+    makeTerrain(4, GdaldemX, GdaldemY, gdaldemModel);
     RMHeader[4].ImgDTyp = "SINGLE";
     FIXMatWrite(RMHeader[4], RMMat[4], "gd_model.fix");
     ASSERT_EQ(FIXErrCode, 0);
-    const int64_t R = (4 * X + 31) / 32 * 32;
+    const int64_t R = (4 * GdaldemX + 31) / 32 * 32;
     std::ofstream vrt("gd_model.vrt");
-    vrt << "<VRTDataset rasterXSize=\"" << X << "\" rasterYSize=\"" << Y << "\">\n"
-        << "  <GeoTransform>0, 1, 0, " << Y << ", 0, -1</GeoTransform>\n"
+    vrt << "<VRTDataset rasterXSize=\"" << GdaldemX << "\" rasterYSize=\"" << GdaldemY << "\">\n"
+        << "  <GeoTransform>0, 1, 0, " << GdaldemY << ", 0, -1</GeoTransform>\n"
         << "  <VRTRasterBand dataType=\"Float32\" band=\"1\" subClass=\"VRTRawRasterBand\">\n"
         << "    <SourceFilename relativeToVRT=\"1\">gd_model.fix</SourceFilename>\n"
-        << "    <ImageOffset>" << 512 + (Y - 1) * R << "</ImageOffset>\n"
+        << "    <ImageOffset>" << 512 + (GdaldemY - 1) * R << "</ImageOffset>\n"
         << "    <PixelOffset>4</PixelOffset>\n"
         << "    <LineOffset>" << -R << "</LineOffset>\n"
         << "    <ByteOrder>LSB</ByteOrder>\n"
         << "  </VRTRasterBand>\n</VRTDataset>\n";
     vrt.close();
-    { std::ofstream("gd_run.py") << kScript; }
+    { std::ofstream("gd_run.py") << kGdaldemScript; }
     ASSERT_EQ(std::system("/usr/bin/python3 gd_run.py gd_model.vrt"), 0);
     hornSlope = readRaw("gd_horn_slope.raw");
     ztSlope = readRaw("gd_zt_slope.raw");
@@ -79,13 +79,13 @@ class GdaldemTest : public terraintest::TerrainTest {
                  hillshade[0].empty() || hillshade[1].empty());
   }
   static float at(const std::vector<float>& v, int64_t x, int64_t y) {
-    return v[static_cast<size_t>((y - 1) * X + (x - 1))];
+    return v[static_cast<size_t>((y - 1) * GdaldemX + (x - 1))];
   }
   // Interior pixels (two or more from the image edge) of store 0 against f.
   template <class F>
   static ::testing::AssertionResult interiorMatches(F f) {
-    for (int64_t y = 3; y <= Y - 2; ++y)
-      for (int64_t x = 3; x <= X - 2; ++x) {
+    for (int64_t y = 3; y <= GdaldemY - 2; ++y)
+      for (int64_t x = 3; x <= GdaldemX - 2; ++x) {
         const double ours = RMMat[0].at(x, y, 1), theirs = f(x, y);
         if (std::fabs(ours - theirs) > 1e-4 * std::max(1.0, std::fabs(theirs)))
           return ::testing::AssertionFailure() << "(" << x << ", " << y << "): " << ours << " vs " << theirs;
@@ -97,8 +97,8 @@ class GdaldemTest : public terraintest::TerrainTest {
   template <class F>
   static double worstInterior(const std::vector<float>& gd, int64_t band, F f) {
     double worst = 0;
-    for (int64_t y = 3; y <= Y - 2; ++y)
-      for (int64_t x = 3; x <= X - 2; ++x)
+    for (int64_t y = 3; y <= GdaldemY - 2; ++y)
+      for (int64_t x = 3; x <= GdaldemX - 2; ++x)
         if (at(gd, x, y) != -9999.0f) worst = std::max(worst, f(RMMat[0].at(x, y, band), at(gd, x, y)));
     return worst;
   }
@@ -137,8 +137,8 @@ TEST_F(GdaldemTest, LambertIsGdalHillshadeOnTheLitSide) {
   RMHeader[4].RadUnit = "M";
   for (int k = 0; k < 2; ++k) {
     SCOPED_TRACE(k);
-    double A = cases[k].A, e = cases[k].e, pixel = 1, X = cases[k].exaggeration, native = 1;
-    SUBRelLambert(RMMat[4], 4, RMMat[0], 0, A, e, pixel, X, native);
+    double A = cases[k].A, e = cases[k].e, pixel = 1, GdaldemX = cases[k].exaggeration, native = 1;
+    SUBRelLambert(RMMat[4], 4, RMMat[0], 0, A, e, pixel, GdaldemX, native);
     ASSERT_EQ(FIXErrCode, 0);
     // Native values are s c - F under the white level 127.5 - F, F = s sin e.
     const double F = 127.5 - white(0), s = F / static_cast<float>(std::sin(cases[k].e * M_PI / 180.0));

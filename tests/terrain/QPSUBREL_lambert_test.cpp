@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int32_t X = 24, Y = 19;
+constexpr int32_t LambertTX = 24, LambertTY = 19;
 
 class LambertTest : public terraintest::TerrainTest {
  protected:
@@ -25,9 +25,9 @@ class LambertTest : public terraintest::TerrainTest {
   }
   // The model in store 4 (heights in metres) and a marker image in store 0.
   void model(const std::function<float(int64_t, int64_t)>& f, const char* unit = "M") {
-    makeTerrain(4, X, Y, f);
+    makeTerrain(4, LambertTX, LambertTY, f);
     RMHeader[4].RadUnit = unit;
-    makeTerrain(0, X, Y, [](int64_t, int64_t) { return 7.0f; });
+    makeTerrain(0, LambertTX, LambertTY, [](int64_t, int64_t) { return 7.0f; });
   }
   void mono(double A, double e, double pixel, double exaggeration, double native) {
     double a = A, el = e;
@@ -208,7 +208,7 @@ TEST_F(LambertTest, AnAbortLeavesCode90AndNoClosingText) {
 
 // ---- against a numpy reference of both passes --------------------------------------
 
-const char* kReference = R"(
+const char* kLambertTReference = R"(
 import sys
 import numpy as np
 X, Y, A, e, pix, exa, D, native = map(float, sys.argv[1:9])
@@ -250,7 +250,7 @@ TEST_F(LambertTest, BothCommandsFollowANumpyReference) {
     bool colourCmd;
     double A, e, pixel, exaggeration, D, native;
   };
-  { std::ofstream("lam_ref.py") << kReference; }
+  { std::ofstream("lam_ref.py") << kLambertTReference; }
   for (const Case& k : {Case{false, 315, 45, 25, 10, 0, 0}, Case{false, 200, 20, 5, 1, 0, 1},
                         Case{true, 300, 35, 10, 2, 100, 0}, Case{true, 10, 60, 3, 0.5, -30, 1}}) {
     SCOPED_TRACE(std::to_string(k.A) + (k.colourCmd ? " colour" : " mono"));
@@ -261,7 +261,7 @@ TEST_F(LambertTest, BothCommandsFollowANumpyReference) {
       for (int64_t y = m.ylo(); y <= m.yhi(); ++y)
         o.write(reinterpret_cast<const char*>(m.row(y, 1)), static_cast<std::streamsize>(m.nx() * 4));
     }
-    const std::string cmd = "/usr/bin/python3 lam_ref.py " + std::to_string(X) + " " + std::to_string(Y) + " " +
+    const std::string cmd = "/usr/bin/python3 lam_ref.py " + std::to_string(LambertTX) + " " + std::to_string(LambertTY) + " " +
                             std::to_string(k.A) + " " + std::to_string(k.e) + " " + std::to_string(k.pixel) + " " +
                             std::to_string(k.exaggeration) + " " + (k.colourCmd ? std::to_string(k.D) : "nan") +
                             " " + std::to_string(k.native);

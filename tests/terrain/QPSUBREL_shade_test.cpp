@@ -8,11 +8,11 @@
 
 namespace {
 
-constexpr int32_t X = 6, Y = 5;
-constexpr float g = 3.0f;  // rise per pixel
+constexpr int32_t ShadeX = 6, ShadeY = 5;
+constexpr float shadeG = 3.0f;  // rise per pixel
 
-float northPlane(int64_t, int64_t y) { return g * static_cast<float>(y); }
-float eastPlane(int64_t x, int64_t) { return g * static_cast<float>(x); }
+float northPlane(int64_t, int64_t y) { return shadeG * static_cast<float>(y); }
+float eastPlane(int64_t x, int64_t) { return shadeG * static_cast<float>(x); }
 float flat(int64_t, int64_t) { return 7.0f; }
 
 class ShadeTest : public terraintest::TerrainTest {
@@ -43,25 +43,25 @@ struct PlaneCase {
 
 TEST_F(ShadeTest, PlanesGiveTheirClosedFormValues) {
   const PlaneCase cases[] = {
-      {"oblique north A0", northPlane, false, 0, 0, 0, 127.5f + 2 * g, 255, 0},
-      {"oblique north A0 native", northPlane, false, 0, 0, -1, -2 * g, -127.5, 127.5},
-      {"oblique north A180", northPlane, false, 180, 0, 0, 127.5f - 2 * g, 255, 0},
-      {"oblique north A180 native", northPlane, false, 180, 0, -1, 2 * g, -127.5, 127.5},
-      {"oblique east A90 native", eastPlane, false, 90, 0, -1, -2 * g, -127.5, 127.5},
-      {"oblique east A270 native", eastPlane, false, 270, 0, -1, 2 * g, -127.5, 127.5},
-      {"oblique north K1 native", northPlane, false, 0, 1, -1, -4 * g, -127.5, 127.5},
-      {"oblique north K-1 native", northPlane, false, 0, -1, -1, -g, -127.5, 127.5},
-      {"oblique north K1", northPlane, false, 0, 1, 0, 127.5f + 4 * g, 255, 0},
-      {"plate north A0", northPlane, true, 0, 0, 0, 2 * g, 255, 0},
+      {"oblique north A0", northPlane, false, 0, 0, 0, 127.5f + 2 * shadeG, 255, 0},
+      {"oblique north A0 native", northPlane, false, 0, 0, -1, -2 * shadeG, -127.5, 127.5},
+      {"oblique north A180", northPlane, false, 180, 0, 0, 127.5f - 2 * shadeG, 255, 0},
+      {"oblique north A180 native", northPlane, false, 180, 0, -1, 2 * shadeG, -127.5, 127.5},
+      {"oblique east A90 native", eastPlane, false, 90, 0, -1, -2 * shadeG, -127.5, 127.5},
+      {"oblique east A270 native", eastPlane, false, 270, 0, -1, 2 * shadeG, -127.5, 127.5},
+      {"oblique north K1 native", northPlane, false, 0, 1, -1, -4 * shadeG, -127.5, 127.5},
+      {"oblique north K-1 native", northPlane, false, 0, -1, -1, -shadeG, -127.5, 127.5},
+      {"oblique north K1", northPlane, false, 0, 1, 0, 127.5f + 4 * shadeG, 255, 0},
+      {"plate north A0", northPlane, true, 0, 0, 0, 2 * shadeG, 255, 0},
       {"plate north A180", northPlane, true, 180, 0, 0, 0, 255, 0},
-      {"plate north A0 K1", northPlane, true, 0, 1, 0, 4 * g, 255, 0},
-      {"plate north A0 K-1", northPlane, true, 0, -1, 0, g, 255, 0},
-      {"plate east A90", eastPlane, true, 90, 0, 0, 2 * g, 255, 0},
+      {"plate north A0 K1", northPlane, true, 0, 1, 0, 4 * shadeG, 255, 0},
+      {"plate north A0 K-1", northPlane, true, 0, -1, 0, shadeG, 255, 0},
+      {"plate east A90", eastPlane, true, 90, 0, 0, 2 * shadeG, 255, 0},
   };
   for (const PlaneCase& c : cases) {
     SCOPED_TRACE(c.what);
     resetState();
-    makeTerrain(4, X, Y, c.terrain);
+    makeTerrain(4, ShadeX, ShadeY, c.terrain);
     if (c.isPlate) plate(c.A, c.K);
     else oblique(c.A, c.K, c.nat);
     EXPECT_EQ(FIXErrCode, 0);
@@ -74,24 +74,24 @@ TEST_F(ShadeTest, PlanesGiveTheirClosedFormValues) {
 }
 
 TEST_F(ShadeTest, RawObliqueShadingLeavesTheTwoOutermostRingsZero) {
-  makeTerrain(4, X, Y, northPlane);
+  makeTerrain(4, ShadeX, ShadeY, northPlane);
   oblique(0, 0, -1);
   const ImageMatrix& raw = RMMat[24];  // the raw shading stays in store 24 until the dispatcher frees it
   ASSERT_TRUE(raw.sameShape(RMMat[4]));
   for (int64_t y = raw.ylo(); y <= raw.yhi(); ++y)
     for (int64_t x = raw.xlo(); x <= raw.xhi(); ++x) {
       const bool ring = x < raw.xlo() + 2 || x > raw.xhi() - 2 || y < raw.ylo() + 2 || y > raw.yhi() - 2;
-      EXPECT_EQ(raw.at(x, y, 1), ring ? 0.0f : -2 * g) << x << "," << y;
+      EXPECT_EQ(raw.at(x, y, 1), ring ? 0.0f : -2 * shadeG) << x << "," << y;
     }
   EXPECT_EQ(RMFileName[24], "< ...  Rohe Schräglichtschummerung>");
 }
 
 TEST_F(ShadeTest, EdgePixelsReadTheSourceMargin) {
   // A plane inside, flat margin: the image's edge rows see the margin.
-  makeTerrain(4, X, Y, [](int64_t x, int64_t y) { return y >= 1 && y <= Y ? g * static_cast<float>(y) : 0.0f; });
+  makeTerrain(4, ShadeX, ShadeY, [](int64_t x, int64_t y) { return y >= 1 && y <= ShadeY ? shadeG * static_cast<float>(y) : 0.0f; });
   oblique(0, 0, -1);
-  EXPECT_EQ(RMMat[0].at(3, 3, 1), -2 * g);
-  EXPECT_NE(RMMat[0].at(3, Y, 1), -2 * g);
+  EXPECT_EQ(RMMat[0].at(3, 3, 1), -2 * shadeG);
+  EXPECT_NE(RMMat[0].at(3, ShadeY, 1), -2 * shadeG);
 }
 
 // ---- flat terrain ---------------------------------------------------------------
@@ -112,7 +112,7 @@ TEST_F(ShadeTest, FlatTerrainIsWhiteOrMiddleGrey) {
     for (double A : {0.0, 90.0, 180.0, 270.0, 315.0}) {
       SCOPED_TRACE(testing::Message() << c.what << " A" << A);
       resetState();
-      makeTerrain(4, X, Y, flat);
+      makeTerrain(4, ShadeX, ShadeY, flat);
       c.run(*this, A);
       EXPECT_EQ(FIXErrCode, 0);
       // Turned between the cells, the kernel's weights cancel only to the
@@ -133,13 +133,13 @@ TEST_F(ShadeTest, NativeFlagCountsBelowMinusPointFortyNineAndIsHandedBack) {
     for (bool colour : {false, true}) {
       SCOPED_TRACE(testing::Message() << c.in << (colour ? " colour" : ""));
       resetState();
-      makeTerrain(4, X, Y, northPlane);
+      makeTerrain(4, ShadeX, ShadeY, northPlane);
       double A = 0, D = 0, K = 0, nat = c.in;
       if (colour) SUBRelColourObliqueShade(RMMat[4], 4, RMMat[0], 0, A, D, K, nat);
       else SUBRelObliqueShade(RMMat[4], 4, RMMat[0], 0, A, K, nat);
       EXPECT_EQ(nat, c.out);
       EXPECT_EQ(black(0), c.out != 0 ? -127.5 : 255.0);
-      EXPECT_EQ(RMMat[0].at(2, 2, 1), c.out != 0 ? -2 * g : 127.5f + 2 * g);
+      EXPECT_EQ(RMMat[0].at(2, 2, 1), c.out != 0 ? -2 * shadeG : 127.5f + 2 * shadeG);
     }
   }
 }
@@ -162,11 +162,11 @@ TEST_F(ShadeTest, SlopeMethodComesFromTheOption) {
     SCOPED_TRACE(c.option);
     resetState();
     OPTRelGraMod = c.option;
-    makeTerrain(4, X, Y, saddle);
+    makeTerrain(4, ShadeX, ShadeY, saddle);
     slope(1);  // K = 1 doubles
     EXPECT_EQ(FIXErrCode, 0);
-    for (int64_t y = 1; y <= Y; ++y)
-      for (int64_t x = 1; x <= X; ++x) EXPECT_NEAR(RMMat[0].at(x, y, 1), 2 * c.expect(x, y), 1e-2) << x << "," << y;
+    for (int64_t y = 1; y <= ShadeY; ++y)
+      for (int64_t x = 1; x <= ShadeX; ++x) EXPECT_NEAR(RMMat[0].at(x, y, 1), 2 * c.expect(x, y), 1e-2) << x << "," << y;
     EXPECT_EQ(black(0), 255.0);
     EXPECT_EQ(RMFileName[24], "< ...  Rohe Böschungsschummerung>");
     EXPECT_TRUE(statusLogContains(" Böschungsgeschummert."));
@@ -178,11 +178,11 @@ TEST_F(ShadeTest, CombinationShadingsAlwaysUsePrewitt) {
   for (int32_t option : {1, 3}) {
     resetState();
     OPTRelGraMod = option;
-    makeTerrain(4, X, Y, saddle);
+    makeTerrain(4, ShadeX, ShadeY, saddle);
     combi(0, 0, 0, 0);  // equal contrasts: the blend is the slope shading itself
     ASSERT_EQ(FIXErrCode, 0);
-    for (int64_t y = 1; y <= Y; ++y)
-      for (int64_t x = 1; x <= X; ++x) EXPECT_NEAR(RMMat[0].at(x, y, 1), prewitt(x, y), 1e-2) << x << "," << y;
+    for (int64_t y = 1; y <= ShadeY; ++y)
+      for (int64_t x = 1; x <= ShadeX; ++x) EXPECT_NEAR(RMMat[0].at(x, y, 1), prewitt(x, y), 1e-2) << x << "," << y;
     EXPECT_EQ(RMFileName[0], "<Rohe Böschungsschummerung>");
   }
 }
@@ -198,7 +198,7 @@ TEST_F(ShadeTest, CombinationBlendsUnderTheLightShadowControl) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rise << " A" << c.A);
     resetState();
-    makeTerrain(4, X, Y, [&c](int64_t, int64_t y) { return c.rise * static_cast<float>(y); });
+    makeTerrain(4, ShadeX, ShadeY, [&c](int64_t, int64_t y) { return c.rise * static_cast<float>(y); });
     combi(c.A, c.KL, c.KS, c.KG);
     ASSERT_EQ(FIXErrCode, 0);
     const double s = 2.0 * c.rise, raw = (c.A == 0 ? -2.0 : 2.0) * c.rise;
@@ -221,8 +221,8 @@ TEST_F(ShadeTest, CombinationBlendsUnderTheLightShadowControl) {
 TEST_F(ShadeTest, CombinationsRefuseStoreZeroAsSource) {
   for (bool colour : {false, true}) {
     resetState();
-    makeTerrain(0, X, Y, northPlane);
-    makeTerrain(10, X, Y, flat);
+    makeTerrain(0, ShadeX, ShadeY, northPlane);
+    makeTerrain(10, ShadeX, ShadeY, flat);
     const ImageMatrix before0 = RMMat[0], before10 = RMMat[10];
     const auto headers = RMHeader;
     const auto names = RMFileName;
@@ -244,16 +244,16 @@ TEST_F(ShadeTest, CombinationsRefuseStoreZeroAsSource) {
 
 TEST_F(ShadeTest, ColourObliqueShadesEachChannelAtItsAzimuth) {
   GLBTestGeneration = -1;  // keeps the channel stores
-  makeTerrain(4, X, Y, northPlane);
+  makeTerrain(4, ShadeX, ShadeY, northPlane);
   colourOblique(90, 90, 0, 0);  // channels at 0, 90 and 180 degrees
   ASSERT_EQ(FIXErrCode, 0);
-  EXPECT_TRUE(allEqual(10, 1, 2, -2 * g));
+  EXPECT_TRUE(allEqual(10, 1, 2, -2 * shadeG));
   EXPECT_TRUE(allEqual(11, 1, 2, 0.0f));
-  EXPECT_TRUE(allEqual(12, 1, 2, 2 * g));
+  EXPECT_TRUE(allEqual(12, 1, 2, 2 * shadeG));
   for (int k : {10, 11, 12}) EXPECT_EQ(black(k), -127.5) << k;
-  EXPECT_TRUE(allEqual(0, 1, 2, 127.5f + 2 * g));
+  EXPECT_TRUE(allEqual(0, 1, 2, 127.5f + 2 * shadeG));
   EXPECT_TRUE(allEqual(0, 2, 2, 127.5f));
-  EXPECT_TRUE(allEqual(0, 3, 2, 127.5f - 2 * g));
+  EXPECT_TRUE(allEqual(0, 3, 2, 127.5f - 2 * shadeG));
   EXPECT_EQ(RMHeader[0].RadMode.trimmed(), "RGB");
   EXPECT_EQ(RMHeader[0].ImgNofB.lo, 3);
   EXPECT_EQ(RMMat[0].bhi(), 3);
@@ -267,7 +267,7 @@ TEST_F(ShadeTest, ColourObliqueShadesEachChannelAtItsAzimuth) {
 
 TEST_F(ShadeTest, ZeroDivergenceGivesThreeEqualBandsAndFreesTheChannels) {
   makeStore(10, 2, 2, 1, [](int64_t, int64_t, int64_t) { return 1.0f; });
-  makeTerrain(4, X, Y, saddle);
+  makeTerrain(4, ShadeX, ShadeY, saddle);
   colourOblique(315, 0, 0, -1);
   ASSERT_EQ(FIXErrCode, 0);
   const ImageMatrix& m = RMMat[0];
@@ -286,7 +286,7 @@ TEST_F(ShadeTest, ZeroDivergenceGivesThreeEqualBandsAndFreesTheChannels) {
 
 TEST_F(ShadeTest, ColourCombinationBlendsEachChannel) {
   GLBTestGeneration = -1;
-  makeTerrain(4, X, Y, saddle);
+  makeTerrain(4, ShadeX, ShadeY, saddle);
   colourCombi(60, 45, 0, 2, 2);
   ASSERT_EQ(FIXErrCode, 0);
   const std::vector<std::string> phases{"GRADIENT FILTER", "BLUE CHANNEL", "GREEN CHANNEL", "RED CHANNEL",
@@ -325,7 +325,7 @@ TEST_F(ShadeTest, AnAbortInTheFirstStepWritesNoFertig) {
     SCOPED_TRACE(i++);
     resetState();
     hf.text2.log.clear();
-    makeTerrain(4, X, Y, saddle);
+    makeTerrain(4, ShadeX, ShadeY, saddle);
     FIXAbortSignal = -1;  // seen by the first poll
     run(*this);
     EXPECT_EQ(FIXErrCode, 90);
@@ -336,7 +336,7 @@ TEST_F(ShadeTest, AnAbortInTheFirstStepWritesNoFertig) {
 }
 
 TEST_F(ShadeTest, AnAbortInThePlateLoopSaysSo) {
-  makeTerrain(4, X, Y, northPlane);
+  makeTerrain(4, ShadeX, ShadeY, northPlane);
   // The filter polls twice (rows 0 and 20); the plate's loop polls next.
   h->onDoEvents(3, [] { FIXAbortSignal = -1; });
   plate(0, 0);
@@ -359,7 +359,7 @@ TEST_F(ShadeTest, AnOverflowingContrastEndsWithCode86) {
   for (const auto& run : runs) {
     SCOPED_TRACE(i++);
     resetState();
-    makeTerrain(4, X, Y, northPlane);
+    makeTerrain(4, ShadeX, ShadeY, northPlane);
     run(*this);
     EXPECT_EQ(FIXErrCode, 86);
     EXPECT_EQ(FIXErrNumber, platform::kFaultOverflow);
@@ -370,7 +370,7 @@ TEST_F(ShadeTest, AnOverflowingContrastEndsWithCode86) {
 TEST_F(ShadeTest, AnUnderflowingContrastWritesZero) {
   for (double nat : {0.0, -1.0}) {
     resetState();
-    makeTerrain(4, X, Y, northPlane);
+    makeTerrain(4, ShadeX, ShadeY, northPlane);
     oblique(0, -1e6, nat);
     EXPECT_EQ(FIXErrCode, 0);
     EXPECT_TRUE(allEqual(0, 1, 0, nat == 0 ? 127.5f : 0.0f));
@@ -391,7 +391,7 @@ TEST_F(ShadeTest, HeightsThatAreNoNumbersDoNotBreakTheCommands) {
     for (const auto& run : runs) {
       SCOPED_TRACE(testing::Message() << bad << " " << i++);
       resetState();
-      makeTerrain(4, X, Y, [bad](int64_t x, int64_t y) { return x == 3 && y == 3 ? bad : 1.0f; });
+      makeTerrain(4, ShadeX, ShadeY, [bad](int64_t x, int64_t y) { return x == 3 && y == 3 ? bad : 1.0f; });
       run(*this);
       // Either the values pass through or a floating-point fault ends the step.
       EXPECT_TRUE(FIXErrCode == 0 || FIXErrCode == 86 || FIXErrCode == 93) << int(FIXErrCode);
@@ -401,7 +401,7 @@ TEST_F(ShadeTest, HeightsThatAreNoNumbersDoNotBreakTheCommands) {
 }
 
 TEST_F(ShadeTest, EmptyPixelValueIsTakenAsAHeight) {
-  makeTerrain(4, X, Y, [](int64_t x, int64_t y) { return x == 3 && y == 3 ? -9999.0f : 0.0f; });
+  makeTerrain(4, ShadeX, ShadeY, [](int64_t x, int64_t y) { return x == 3 && y == 3 ? -9999.0f : 0.0f; });
   oblique(0, 0, -1);
   EXPECT_EQ(RMMat[0].at(3, 2, 1), 9999.0f * 2 * 0.25f);  // seen through the north-centre tap (-2)
   EXPECT_EQ(RMMat[0].at(3, 4, 1), -9999.0f * 2 * 0.25f);  // through the south-centre tap (+2)

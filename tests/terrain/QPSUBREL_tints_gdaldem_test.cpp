@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr int32_t X = 53, Y = 37;
+constexpr int32_t TintsGdaldemX = 53, TintsGdaldemY = 37;
 
-float model(int64_t x, int64_t y) {
+float tintsGdaldemModel(int64_t x, int64_t y) {
   const double xd = static_cast<double>(x), yd = static_cast<double>(y);
   return static_cast<float>(-260.0 + 31.0 * xd + 9.5 * yd + 40.0 * std::sin(xd / 4.0) * std::cos(yd / 3.0));
 }
@@ -29,7 +29,7 @@ const std::vector<Row> kRgb = {{-200, {10, 200, 30}}, {0, {60, 90, 250}}, {250, 
 const std::vector<Row> kCmyk = {{-100, {50, 0, 0, 10}}, {100, {40, 20, 0, 30}}, {600, {0, 70, 10, 80}},
                                 {1000, {5, 5, 200, 250}}, {1700, {0, 0, 0, 0}}};
 
-const char* kScript = R"(
+const char* kTintsGdaldemScript = R"(
 import subprocess, sys
 import numpy as np
 from osgeo import gdal
@@ -44,23 +44,23 @@ class TintsGdaldemTest : public terraintest::TerrainTest {
  protected:
   void SetUp() override {
     TerrainTest::SetUp();
-    makeTerrain(4, X, Y, model);
+    makeTerrain(4, TintsGdaldemX, TintsGdaldemY, tintsGdaldemModel);
     RMHeader[4].ImgDTyp = "SINGLE";
     FIXMatWrite(RMHeader[4], RMMat[4], "gdt_model.fix");
     ASSERT_EQ(FIXErrCode, 0);
-    const int64_t R = (4 * X + 31) / 32 * 32;
+    const int64_t R = (4 * TintsGdaldemX + 31) / 32 * 32;
     std::ofstream vrt("gdt_model.vrt");
-    vrt << "<VRTDataset rasterXSize=\"" << X << "\" rasterYSize=\"" << Y << "\">\n"
-        << "  <GeoTransform>0, 1, 0, " << Y << ", 0, -1</GeoTransform>\n"
+    vrt << "<VRTDataset rasterXSize=\"" << TintsGdaldemX << "\" rasterYSize=\"" << TintsGdaldemY << "\">\n"
+        << "  <GeoTransform>0, 1, 0, " << TintsGdaldemY << ", 0, -1</GeoTransform>\n"
         << "  <VRTRasterBand dataType=\"Float32\" band=\"1\" subClass=\"VRTRawRasterBand\">\n"
         << "    <SourceFilename relativeToVRT=\"1\">gdt_model.fix</SourceFilename>\n"
-        << "    <ImageOffset>" << 512 + (Y - 1) * R << "</ImageOffset>\n"
+        << "    <ImageOffset>" << 512 + (TintsGdaldemY - 1) * R << "</ImageOffset>\n"
         << "    <PixelOffset>4</PixelOffset>\n"
         << "    <LineOffset>" << -R << "</LineOffset>\n"
         << "    <ByteOrder>LSB</ByteOrder>\n"
         << "  </VRTRasterBand>\n</VRTDataset>\n";
     vrt.close();
-    std::ofstream("gdt_run.py") << kScript;
+    std::ofstream("gdt_run.py") << kTintsGdaldemScript;
   }
 
   static std::string scaleFile(const char* name, const char* model, const std::vector<Row>& rows) {
@@ -84,7 +84,7 @@ class TintsGdaldemTest : public terraintest::TerrainTest {
     const std::string cmd = "/usr/bin/python3 gdt_run.py gdt_model.vrt gdt_" + name + ".txt " + (alpha ? "1" : "0") +
                             " gdt_" + name + "_out";
     if (std::system(cmd.c_str()) != 0) return {};
-    std::vector<float> v(static_cast<size_t>(bands) * X * Y);
+    std::vector<float> v(static_cast<size_t>(bands) * TintsGdaldemX * TintsGdaldemY);
     std::ifstream i("gdt_" + name + "_out.raw", std::ios::binary);
     i.read(reinterpret_cast<char*>(v.data()), static_cast<std::streamsize>(v.size() * 4));
     if (!i) v.clear();
@@ -98,7 +98,7 @@ class TintsGdaldemTest : public terraintest::TerrainTest {
     return s;
   }
   static float at(const std::vector<float>& v, int b, int64_t x, int64_t y) {
-    return v[static_cast<size_t>(((b - 1) * Y + (y - 1)) * X + (x - 1))];
+    return v[static_cast<size_t>(((b - 1) * TintsGdaldemY + (y - 1)) * TintsGdaldemX + (x - 1))];
   }
 };
 
@@ -118,8 +118,8 @@ TEST_F(TintsGdaldemTest, GradualTintsAreGdalsColourReliefWithinOne) {
     SUBRelHypsoTintsGradual(RMMat[4], 4, RMMat[0], 0, scaleFile(c.name, c.model, c.rows));
     ASSERT_EQ(FIXErrCode, 0);
     int compared = 0;
-    for (int64_t y = 1; y <= Y; ++y)
-      for (int64_t x = 1; x <= X; ++x) {
+    for (int64_t y = 1; y <= TintsGdaldemY; ++y)
+      for (int64_t x = 1; x <= TintsGdaldemX; ++x) {
         const double h = RMMat[4].at(x, y, 1);
         if (!(h > c.rows.front().limit && h < c.rows.back().limit)) continue;
         ++compared;
@@ -127,7 +127,7 @@ TEST_F(TintsGdaldemTest, GradualTintsAreGdalsColourReliefWithinOne) {
           ASSERT_LE(std::fabs(RMMat[0].at(x, y, b) - at(theirs, b, x, y)), 1.0)
               << "(" << x << ", " << y << ") h " << h << " band " << b;
       }
-    EXPECT_GT(compared, X * Y / 2);
+    EXPECT_GT(compared, TintsGdaldemX * TintsGdaldemY / 2);
   }
 }
 
@@ -152,8 +152,8 @@ TEST_F(TintsGdaldemTest, SteppedTintsAreGdalsColourReliefWithDoubledLimits) {
     ASSERT_FALSE(theirs.empty());
     SUBRelHypsoTints(RMMat[4], 4, RMMat[0], 0, scaleFile(c.name, c.model, c.rows));
     ASSERT_EQ(FIXErrCode, 0);
-    for (int64_t y = 1; y <= Y; ++y)
-      for (int64_t x = 1; x <= X; ++x) {
+    for (int64_t y = 1; y <= TintsGdaldemY; ++y)
+      for (int64_t x = 1; x <= TintsGdaldemX; ++x) {
         const double h = RMMat[4].at(x, y, 1);
         bool nearLimit = false;
         for (const auto& r : c.rows) nearLimit |= std::fabs(h - r.limit) < 0.01;

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr int32_t X = 6, Y = 5;
-constexpr float g = 2.0f;
+constexpr int32_t CmdsX = 6, CmdsY = 5;
+constexpr float cmdsG = 2.0f;
 
 class CommandsTest : public terraintest::TerrainTest {
  protected:
@@ -40,20 +40,20 @@ TEST_F(CommandsTest, KeysAreTheFirstSixteenCharactersOfTheMenuNames) {
 }
 
 TEST_F(CommandsTest, ObliqueShadingRunsOnTheUndoCopyWithTheNativeFlagInExtraOne) {
-  makeTerrain(0, X, Y, [](int64_t, int64_t y) { return g * static_cast<float>(y); });
+  makeTerrain(0, CmdsX, CmdsY, [](int64_t, int64_t y) { return cmdsG * static_cast<float>(y); });
   CMDExtraPar1 = -0.7;
   squeeze("Schräglichtschummerung", "UNI", 180, 1);
   ASSERT_EQ(FIXErrCode, 0) << hf.text2.text();
   EXPECT_EQ(CMDExtraPar1, -1.0);
-  EXPECT_TRUE(allEqual(0, 1, 2, 4 * g));  // A 180, K 1, native
-  EXPECT_EQ(RMMat[4].at(1, 1, 1), g);     // the undo copy holds the model
+  EXPECT_TRUE(allEqual(0, 1, 2, 4 * cmdsG));  // A 180, K 1, native
+  EXPECT_EQ(RMMat[4].at(1, 1, 1), cmdsG);     // the undo copy holds the model
   EXPECT_EQ(RMOccupied[24], 0);           // scratch freed by the dispatcher
   EXPECT_EQ(GLBPixelsChanged, -1);
   EXPECT_TRUE(statusLogContains("Schräglichtschummerung: Fertig."));
 }
 
 TEST_F(CommandsTest, ColourCombinationTakesItsContrastsFromTheExtras) {
-  makeTerrain(0, X, Y, [](int64_t x, int64_t y) { return g * static_cast<float>(x + y); });
+  makeTerrain(0, CmdsX, CmdsY, [](int64_t x, int64_t y) { return cmdsG * static_cast<float>(x + y); });
   CMDExtraPar1 = 0;  // light
   CMDExtraPar2 = 2;  // shadow
   CMDExtraPar3 = 2;  // limit
@@ -99,7 +99,7 @@ TEST_F(CommandsTest, ShadingsTakeTheirParametersInTableOrder) {
     SCOPED_TRACE(c.name);
     resetState();
     terrainBindCommands();
-    makeTerrain(0, X, Y, terrain);
+    makeTerrain(0, CmdsX, CmdsY, terrain);
     CMDExtraPar1 = c.x1, CMDExtraPar2 = c.x2, CMDExtraPar3 = c.x3;
     squeeze(c.name, "UNI", c.r1, c.r2);
     ASSERT_EQ(FIXErrCode, 0) << hf.text2.text();
@@ -107,7 +107,7 @@ TEST_F(CommandsTest, ShadingsTakeTheirParametersInTableOrder) {
     const FIXHeader hdr = RMHeader[0];
 
     resetState();
-    makeTerrain(4, X, Y, terrain);
+    makeTerrain(4, CmdsX, CmdsY, terrain);
     c.direct(c.r1, c.r2, c.x1, c.x2, c.x3);
     ASSERT_EQ(FIXErrCode, 0);
     ASSERT_TRUE(viaSqueeze.sameShape(RMMat[0]));
@@ -117,14 +117,14 @@ TEST_F(CommandsTest, ShadingsTakeTheirParametersInTableOrder) {
 }
 
 TEST_F(CommandsTest, AnOverflowingContrastEndsTheCommandWithCode86) {
-  makeTerrain(0, X, Y, [](int64_t, int64_t y) { return g * static_cast<float>(y); });
+  makeTerrain(0, CmdsX, CmdsY, [](int64_t, int64_t y) { return cmdsG * static_cast<float>(y); });
   squeeze("Böschungsschummerung", "UNI", 1e6);
   EXPECT_EQ(FIXErrCode, 86);
   EXPECT_NE(hf.text2.text().find("Fehler mit Code 86"), std::string::npos) << hf.text2.text();
 }
 
 TEST_F(CommandsTest, ChannelCommandsWorkOnTheAccumulator) {
-  makeStore(0, X, Y, 3, [](int64_t x, int64_t, int64_t b) { return static_cast<float>(x * b); });
+  makeStore(0, CmdsX, CmdsY, 3, [](int64_t x, int64_t, int64_t b) { return static_cast<float>(x * b); });
   squeeze("Farbe trennen", "NIL");
   ASSERT_EQ(FIXErrCode, 0);
   for (int k = 10; k <= 12; ++k) EXPECT_EQ(RMMat[k].at(2, 1, 1), 2.0f * (k - 9)) << k;

@@ -12,6 +12,7 @@
 #include "core/HFSERVICES.h"
 #include "ui/QFDIALD4.h"
 #include "ui/QFDIALI4.h"
+#include "ui_test_text.h"
 
 namespace qfdial_test {
 
@@ -33,7 +34,7 @@ inline HFParamDialog makeCall(std::vector<Row> rows, std::string text = "Text") 
   return c;
 }
 
-inline std::string str(const QString& q) { return q.toStdString(); }
+using ui_test::str;
 
 // The services of a main window that shows the real windows.
 class WindowServices : public HFHeadless {

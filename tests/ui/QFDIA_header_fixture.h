@@ -27,11 +27,12 @@
 #include "platform/locale.h"
 #include "platform/text.h"
 #include "raster/RasterCommands.h"
+#include "ui_test_text.h"
 
 namespace qfdia_test {
 
 inline void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-inline std::string str(const QString& q) { return q.toStdString(); }
+using ui_test::str;
 
 // The full type name "SetDatatype" writes for a code.
 inline std::string typeName(const std::string& code) {

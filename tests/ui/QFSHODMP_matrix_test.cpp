@@ -12,7 +12,7 @@
 
 namespace {
 
-std::vector<std::string> lines(const std::string& t) {
+std::vector<std::string> matrixLines(const std::string& t) {
   std::vector<std::string> out;
   size_t p = 0;
   for (size_t q; (q = t.find("\r\n", p)) != std::string::npos; p = q + 2) out.push_back(t.substr(p, q - p));
@@ -111,7 +111,7 @@ TEST_F(DumpMatrix, MatrixLayoutAroundAnInnerCentre) {
   image(20, 30, 2);
   const std::string t = QFSHODMPMatrixText(hdr, m, 10, 15, 2);
   EXPECT_NE(t.substr(t.size() - 2), "\r\n");
-  const auto l = lines(t);
+  const auto l = matrixLines(t);
   ASSERT_EQ(l.size(), 21u);
   std::string head = "BILDKOORD. ";
   for (int x = 6; x <= 14; ++x) head += "      0000" + std::string(x < 10 ? "0" : "") + std::to_string(x);
@@ -145,7 +145,7 @@ TEST_F(DumpMatrix, OneByOneImageAndCornerCentre) {
   // Centre (1, 1) of a larger image: columns -3..0 and rows -7..0 are bracketed.
   image(20, 20, 1);
   t = QFSHODMPMatrixText(hdr, m, 1, 1, 1);
-  const auto l = lines(t);
+  const auto l = matrixLines(t);
   for (int line = 2; line <= 18; ++line) {
     const int y = 1 + 8 - (line - 2);
     for (int c = 0; c < 9; ++c) {

@@ -31,7 +31,7 @@ using platform::kIdOK;
 using platform::kIdYes;
 
 void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-std::string str(const QString& q) { return q.toStdString(); }
+std::string shodmpWinStr(const QString& q) { return q.toStdString(); }
 
 class DumpWindow : public platform::headless::HeadlessTest {
  protected:
@@ -107,29 +107,29 @@ TEST_F(DumpWindow, OpensInItsEditingOrReadOnlyForm) {
   for (const Case& c : cases) {
     open(c.mode);
     const bool editing = c.mode == -1;
-    EXPECT_EQ(str(w->windowTitle()), c.caption);
-    EXPECT_EQ(str(w->Hilfstext->text()), c.help);
+    EXPECT_EQ(shodmpWinStr(w->windowTitle()), c.caption);
+    EXPECT_EQ(shodmpWinStr(w->Hilfstext->text()), c.help);
     for (QWidget* x : {static_cast<QWidget*>(w->Bildanzeige), static_cast<QWidget*>(w->PEinfügen),
                        static_cast<QWidget*>(w->PLöschen), static_cast<QWidget*>(w->Rückgängig),
                        static_cast<QWidget*>(w->DMPValue), static_cast<QWidget*>(w->DMPInvertieren),
                        static_cast<QWidget*>(w->Label2), static_cast<QWidget*>(w->Undotext),
                        static_cast<QWidget*>(w->Label7), static_cast<QWidget*>(w->Abbrechen),
                        static_cast<QWidget*>(w->AllesUndo)})
-      EXPECT_EQ(!x->isHidden(), editing) << str(x->objectName());
+      EXPECT_EQ(!x->isHidden(), editing) << shodmpWinStr(x->objectName());
     for (QPushButton* b : {w->DumpEin, w->EditEin, w->PaintEin, w->DMPLesen, w->DMPSchreiben})
-      EXPECT_EQ(b->isEnabled(), editing) << str(b->objectName());
+      EXPECT_EQ(b->isEnabled(), editing) << shodmpWinStr(b->objectName());
     EXPECT_TRUE(w->DumpEin->font().bold());
     EXPECT_FALSE(w->EditEin->font().bold());
     EXPECT_EQ(w->Mode, "DUMP");
     EXPECT_EQ(w->FontIndex, 4);  // the main window is 12000 twips wide
-    EXPECT_EQ(str(w->Schriftgrößenwert->text()), "7");
-    EXPECT_EQ(str(w->Undotext->text()), "0");
-    EXPECT_EQ(str(w->Schrittweitentext->text()), "1");
-    EXPECT_EQ(str(w->DMPValue->text()), "0");
-    EXPECT_EQ(str(w->DMPXKoord->text()), "10");
-    EXPECT_EQ(str(w->DMPYKoord->text()), "8");
-    EXPECT_EQ(str(w->DMPZentralpunkt->text()), "1008");
-    EXPECT_EQ(str(w->T->toPlainText()), str(QString::fromStdString(QFSHODMPMatrixText(
+    EXPECT_EQ(shodmpWinStr(w->Schriftgrößenwert->text()), "7");
+    EXPECT_EQ(shodmpWinStr(w->Undotext->text()), "0");
+    EXPECT_EQ(shodmpWinStr(w->Schrittweitentext->text()), "1");
+    EXPECT_EQ(shodmpWinStr(w->DMPValue->text()), "0");
+    EXPECT_EQ(shodmpWinStr(w->DMPXKoord->text()), "10");
+    EXPECT_EQ(shodmpWinStr(w->DMPYKoord->text()), "8");
+    EXPECT_EQ(shodmpWinStr(w->DMPZentralpunkt->text()), "1008");
+    EXPECT_EQ(shodmpWinStr(w->T->toPlainText()), shodmpWinStr(QString::fromStdString(QFSHODMPMatrixText(
                                             RMHeader[0], RMMat[0], 10, 8, 1)).replace("\r\n", "\n")));
     QFSHODMPUnload();
     flushDeletes();
@@ -160,7 +160,7 @@ TEST_F(DumpWindow, OpeningHoldsBandAndCentre) {
     DMPCentreY = c.y;
     open();
     EXPECT_EQ(DMPBand, c.wantBand);
-    EXPECT_EQ(str(w->Bandtext->text()), c.roman);
+    EXPECT_EQ(shodmpWinStr(w->Bandtext->text()), c.roman);
     EXPECT_EQ(w->BandScroll->value(), c.wantBand);
     EXPECT_EQ(DMPCentreX, c.wantX);
     EXPECT_EQ(DMPCentreY, c.wantY);
@@ -205,8 +205,8 @@ TEST_F(DumpWindow, NavigationByKeysAndButtons) {
     c.act();
     EXPECT_EQ(DMPCentreX, c.wantX) << c.step << " " << c.x << "," << c.y;
     EXPECT_EQ(DMPCentreY, c.wantY) << c.step << " " << c.x << "," << c.y;
-    EXPECT_EQ(str(w->DMPXKoord->text()), std::to_string(c.wantX));
-    EXPECT_EQ(str(w->DMPYKoord->text()), std::to_string(c.wantY));
+    EXPECT_EQ(shodmpWinStr(w->DMPXKoord->text()), std::to_string(c.wantX));
+    EXPECT_EQ(shodmpWinStr(w->DMPYKoord->text()), std::to_string(c.wantY));
   }
   // The shift state is ignored; other keys do not move and reach the control.
   DMPCentreX = 10;
@@ -227,23 +227,23 @@ TEST_F(DumpWindow, NavigationByKeysAndButtons) {
 
 TEST_F(DumpWindow, BandStepAndFontBars) {
   open();
-  const std::string before = str(w->T->toPlainText());
+  const std::string before = shodmpWinStr(w->T->toPlainText());
   w->BandScroll->setValue(2);
   EXPECT_EQ(DMPBand, 2);
-  EXPECT_EQ(str(w->Bandtext->text()), "II");
-  EXPECT_EQ(str(w->DMPZentralpunkt->text()), "2008");
-  EXPECT_NE(str(w->T->toPlainText()), before);
-  const std::string shown = str(w->T->toPlainText());
+  EXPECT_EQ(shodmpWinStr(w->Bandtext->text()), "II");
+  EXPECT_EQ(shodmpWinStr(w->DMPZentralpunkt->text()), "2008");
+  EXPECT_NE(shodmpWinStr(w->T->toPlainText()), before);
+  const std::string shown = shodmpWinStr(w->T->toPlainText());
   w->SchrittweitenScroll->setValue(18);
   EXPECT_EQ(w->StepWidth, 500);
-  EXPECT_EQ(str(w->Schrittweitentext->text()), "500");
+  EXPECT_EQ(shodmpWinStr(w->Schrittweitentext->text()), "500");
   w->SchrittweitenScroll->setValue(3);
   EXPECT_EQ(w->StepWidth, 4);
-  EXPECT_EQ(str(w->T->toPlainText()), shown);
+  EXPECT_EQ(shodmpWinStr(w->T->toPlainText()), shown);
   w->HScroll1->setValue(10);
   EXPECT_EQ(w->FontIndex, 10);
   EXPECT_EQ(w->T->font().pointSize(), 16);
-  EXPECT_EQ(str(w->Schriftgrößenwert->text()), "16");
+  EXPECT_EQ(shodmpWinStr(w->Schriftgrößenwert->text()), "16");
   w->HScroll1->setSliderDown(true);  // while dragging
   w->HScroll1->setSliderPosition(1);
   EXPECT_EQ(w->T->font().pointSize(), 4);
@@ -292,16 +292,16 @@ TEST_F(DumpWindow, EditModeWritesEveryChangeOfTheBox) {
   // Entering Edit mode writes 0 into the centre and records the old value.
   EXPECT_EQ(at(10, 8), 0.0f);
   EXPECT_EQ(undoCount(), 1);
-  EXPECT_EQ(str(w->DMPValue->text()), "0");
+  EXPECT_EQ(shodmpWinStr(w->DMPValue->text()), "0");
   EXPECT_EQ(w->PixelsEdited, -1);
   // Typing "12.5": the box shows "12,5", every change writes and records.
   w->DMPValue->setCursorPosition(1);
   QTest::keyClicks(w->DMPValue, "12.5");
-  EXPECT_EQ(str(w->DMPValue->text()), "12,5");
+  EXPECT_EQ(shodmpWinStr(w->DMPValue->text()), "12,5");
   EXPECT_EQ(w->CurrentValue, 12.5f);
   EXPECT_EQ(at(10, 8), 12.5f);
   EXPECT_EQ(undoCount(), 5);
-  EXPECT_EQ(str(w->DMPZentralpunkt->text()), "12,5");
+  EXPECT_EQ(shodmpWinStr(w->DMPZentralpunkt->text()), "12,5");
   // Arrow keys stay with the box; corner keys move.
   key(w->DMPValue, Qt::Key_Left);
   EXPECT_EQ(DMPCentreX, 10);
@@ -310,7 +310,7 @@ TEST_F(DumpWindow, EditModeWritesEveryChangeOfTheBox) {
   EXPECT_EQ(at(10, 8), 12.5f);
   EXPECT_EQ(DMPCentreX, 11);
   EXPECT_EQ(at(11, 8), 0.0f);
-  EXPECT_EQ(str(w->DMPValue->text()), "0");
+  EXPECT_EQ(shodmpWinStr(w->DMPValue->text()), "0");
   EXPECT_EQ(undoCount(), 7);
   // Enter goes to the start of the row below.
   key(w->DMPValue, Qt::Key_Return);
@@ -323,20 +323,20 @@ TEST_F(DumpWindow, EditModeWritesEveryChangeOfTheBox) {
   EXPECT_EQ(DMPCentreY, 1);
   w->DMPValue->setCursorPosition(1);
   QTest::keyClicks(w->DMPValue, "7");
-  EXPECT_EQ(str(w->DMPValue->text()), "7");
+  EXPECT_EQ(shodmpWinStr(w->DMPValue->text()), "7");
   key(w->DMPValue, Qt::Key_Space);
   key(w->DMPValue, Qt::Key_Return);
   EXPECT_EQ(DMPCentreX, 20);
   EXPECT_EQ(DMPCentreY, 1);
   EXPECT_EQ(at(20, 1), 7.0f);
-  EXPECT_EQ(str(w->DMPValue->text()), "7");
+  EXPECT_EQ(shodmpWinStr(w->DMPValue->text()), "7");
   // The box keeps 16 characters, read before the cut.
   w->DMPValue->setText(QStringLiteral("1234567890,123456789"));
-  EXPECT_EQ(str(w->DMPValue->text()), "1234567890,12345");
+  EXPECT_EQ(shodmpWinStr(w->DMPValue->text()), "1234567890,12345");
   EXPECT_FLOAT_EQ(w->CurrentValue, 1234567890.123456789f);
   // Unreadable typing falls back to the last valid text.
   w->DMPValue->setText(QStringLiteral("12x"));
-  EXPECT_EQ(str(w->DMPValue->text()), "1234567890,12345");
+  EXPECT_EQ(shodmpWinStr(w->DMPValue->text()), "1234567890,12345");
   // Undo the whole list: the image is as before.
   while (undoCount() > 0) w->Rückgängig_Click();
   for (int y = 1; y <= 16; ++y)
@@ -347,10 +347,10 @@ TEST_F(DumpWindow, DumpModeReadsWritesAndNegates) {
   open();
   w->DMPLesen_Click();
   EXPECT_EQ(w->CurrentValue, 1008.0f);
-  EXPECT_EQ(str(w->DMPValue->text()), "1008");
+  EXPECT_EQ(shodmpWinStr(w->DMPValue->text()), "1008");
   w->DMPInvertieren_Click();
   EXPECT_EQ(w->CurrentValue, -1008.0f);
-  EXPECT_EQ(str(w->DMPValue->text()), "-1008");
+  EXPECT_EQ(shodmpWinStr(w->DMPValue->text()), "-1008");
   EXPECT_EQ(undoCount(), 0);  // nothing written in Dump mode
   w->Links_Click();
   w->DMPSchreiben_Click();
@@ -371,7 +371,7 @@ TEST_F(DumpWindow, PaintModePaintsEveryShow) {
   w->PaintEin_Click();
   EXPECT_EQ(w->StepWidth, 1);
   EXPECT_FALSE(w->SchrittweitenScroll->isEnabled());
-  EXPECT_EQ(str(w->Hilfstext->text()),
+  EXPECT_EQ(shodmpWinStr(w->Hilfstext->text()),
             "Paintmode: Pfeiltasten malen mit aktuellem Wert.  Ziffern/Minus/Dezimalpunkt/<BS> ändern aktuellen Wert.");
   EXPECT_EQ(undoCount(), 0);  // switching does not show
   key(w, Qt::Key_Right);
@@ -445,7 +445,7 @@ TEST_F(DumpWindow, UndoListLimitsInTheWindow) {
   w->DMPSchreiben_Click();
   ASSERT_EQ(h->boxes().size(), 1u);
   EXPECT_EQ(h->boxes()[0].prompt, QFSHODMPUndoWarning(103));
-  EXPECT_EQ(str(w->Undotext->text()), "3992");
+  EXPECT_EQ(shodmpWinStr(w->Undotext->text()), "3992");
   // A step down to exactly 4000 warns the painter.
   w->undo->UndoCount = 4001;
   h->answerBox("Dump-Malstift", kIdOK);
@@ -524,7 +524,7 @@ TEST_F(DumpWindow, ReadOnlyFlagAndRunningCommandsStopEveryWrite) {
   EXPECT_EQ(w->Mode, "PAINT");
   EXPECT_EQ(undoCount(), 0);
   w->DumpEin_Click();
-  EXPECT_EQ(str(w->Hilfstext->text()),
+  EXPECT_EQ(shodmpWinStr(w->Hilfstext->text()),
             "Schreibgeschützter Dumpmode:  Pfeiltasten bewegen Bild. <Pos1> <BildAuf> <BildAb> <Ende> steuern die "
             "Bildecken an. Bildänderung nicht möglich.");
   EXPECT_FALSE(w->DMPSchreiben->isEnabled());
@@ -565,16 +565,16 @@ TEST_F(DumpWindow, ShowingModelessAndModal) {
   DMPEditMode = 0;
   QFSHODMPShow(false);
   QFSHODMP* first = QFSHODMPForm.get();
-  EXPECT_EQ(str(first->windowTitle()), "QUOREL - Dump");
+  EXPECT_EQ(shodmpWinStr(first->windowTitle()), "QUOREL - Dump");
   DMPEditMode = -1;
   QFSHODMPShow(false);  // only activates
   EXPECT_EQ(QFSHODMPForm.get(), first);
-  EXPECT_EQ(str(first->windowTitle()), "QUOREL - Dump");
+  EXPECT_EQ(shodmpWinStr(first->windowTitle()), "QUOREL - Dump");
   // A modal request closes the open window and opens it in the form asked for now.
   std::string caption;
   QTimer::singleShot(0, [&] {
     QFSHODMP* m = QFSHODMPForm.get();
-    caption = str(m->windowTitle());
+    caption = shodmpWinStr(m->windowTitle());
     EXPECT_TRUE(m->isModal());
     m->Schliessen_Click();
   });

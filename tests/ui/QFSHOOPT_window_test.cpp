@@ -31,9 +31,9 @@ using platform::kIdOK;
 constexpr std::array<int32_t, 13> kDefaults = {28, 1, 1, 1, 2, 1, 3, 11, 1, 2, 1, 5, 1};
 constexpr std::array<int32_t, 13> kOpening = {7, 2, 3, 4, 2, 5, 1, 9, 2, 1, 4, 8, 2};
 
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void shooptFlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-std::string str(const QString& q) { return q.toStdString(); }
+std::string shooptStr(const QString& q) { return q.toStdString(); }
 
 // The main window's services as the program forwards them.
 class Services : public HFHeadless {
@@ -49,14 +49,14 @@ class OptionsWindow : public platform::headless::HeadlessTest {
     HPInitOptionTexts();
     QFSHOOPTUnload();
     closeTextWindow();
-    flushDeletes();
+    shooptFlushDeletes();
     for (int k = 1; k <= OPTCount; ++k) *OPTValue(k) = kOpening[static_cast<size_t>(k - 1)];
     PLTUndoLength = 4000000;
   }
   void TearDown() override {
     QFSHOOPTUnload();
     closeTextWindow();
-    flushDeletes();
+    shooptFlushDeletes();
     HFInstall(nullptr);
   }
   static void closeTextWindow() {
@@ -76,8 +76,8 @@ class OptionsWindow : public platform::headless::HeadlessTest {
   static void expectShown(QFSHOOPT& w) {
     for (int k = 1; k <= OPTCount; ++k) {
       const int32_t v = *OPTValue(k);
-      EXPECT_EQ(str(w.Text[k]->text()), std::to_string(v)) << k;
-      EXPECT_EQ(str(w.Kommentar[k]->text()), OPTValueText(k, v)) << k;
+      EXPECT_EQ(shooptStr(w.Text[k]->text()), std::to_string(v)) << k;
+      EXPECT_EQ(shooptStr(w.Kommentar[k]->text()), OPTValueText(k, v)) << k;
       EXPECT_EQ(w.UpDown[k]->Value, v) << k;
     }
   }
@@ -99,29 +99,29 @@ class OptionsWindow : public platform::headless::HeadlessTest {
 
 TEST_F(OptionsWindow, LoadingShowsTheOptionsAndTakesTheBackup) {
   QFSHOOPT& w = *QFSHOOPTForm.get();
-  EXPECT_EQ(str(w.windowTitle()), "Quorel - Allgemeine Optionen");
+  EXPECT_EQ(shooptStr(w.windowTitle()), "Quorel - Allgemeine Optionen");
   for (int k = 1; k <= OPTCount; ++k) {
     const QFSHOOPTOption& o = QFSHOOPTOptions()[static_cast<size_t>(k - 1)];
     const std::string n = std::to_string(k);
     EXPECT_EQ(w.findChild<QLabel*>(QString::fromStdString("Label" + n)), w.Label[k]);
     EXPECT_EQ(w.findChild<QWidget*>(QString::fromStdString("UpDown" + n)), w.UpDown[k]);
-    EXPECT_EQ(str(w.Label[k]->text()), o.name);
-    EXPECT_EQ(str(w.Hilfe[k]->text()), "Hilfe");
+    EXPECT_EQ(shooptStr(w.Label[k]->text()), o.name);
+    EXPECT_EQ(shooptStr(w.Hilfe[k]->text()), "Hilfe");
     EXPECT_EQ(w.UpDown[k]->Min, 1);
     EXPECT_EQ(w.UpDown[k]->Max, o.count);
     EXPECT_EQ(o.standard, kDefaults[static_cast<size_t>(k - 1)]);
   }
-  EXPECT_EQ(str(w.Label[7]->text()), "Geometrie-Interpolationsart");
+  EXPECT_EQ(shooptStr(w.Label[7]->text()), "Geometrie-Interpolationsart");
   EXPECT_EQ(w.UpDown[1]->Max, 32);
   expectShown(w);
   EXPECT_EQ(w.OptionBackup, kOpening);
-  EXPECT_EQ(str(w.OKButton->text()), "Ü&bernehmen");
-  EXPECT_EQ(str(w.Standard->text()), "Standardwerte setzen");
-  EXPECT_EQ(str(w.Abbrechen->toolTip()), "Eingaben verwerfen und schliessen");
+  EXPECT_EQ(shooptStr(w.OKButton->text()), "Ü&bernehmen");
+  EXPECT_EQ(shooptStr(w.Standard->text()), "Standardwerte setzen");
+  EXPECT_EQ(shooptStr(w.Abbrechen->toolTip()), "Eingaben verwerfen und schliessen");
   EXPECT_EQ(w.findChild<QPushButton*>(QString::fromUtf8("Rücksetzen")), w.Rücksetzen);
-  EXPECT_EQ(str(w.Rücksetzen->toolTip()), "Ursprüngliche Werte wiederherstellen");
-  EXPECT_EQ(str(w.Standard->toolTip()), "Quorel-Standardwerte wiederherstellen");
-  EXPECT_EQ(str(w.OKButton->toolTip()), "Bestätigen und schliessen");
+  EXPECT_EQ(shooptStr(w.Rücksetzen->toolTip()), "Ursprüngliche Werte wiederherstellen");
+  EXPECT_EQ(shooptStr(w.Standard->toolTip()), "Quorel-Standardwerte wiederherstellen");
+  EXPECT_EQ(shooptStr(w.OKButton->toolTip()), "Bestätigen und schliessen");
   EXPECT_EQ(w.nextInFocusChain(), w.OKButton);  // first in the tab order
   EXPECT_EQ(w.size(), QSize(747, 452));
 }
@@ -153,7 +153,7 @@ TEST_F(OptionsWindow, OptionFiveSetsThePlotUndoLengthAndAbbrechenRestoresIt) {
   w->UpDown_UpClick(5);
   EXPECT_EQ(OPTPunPagLen, 3);
   EXPECT_EQ(PLTUndoLength, 16000000);
-  EXPECT_EQ(str(w->Kommentar[5]->text()), "16 Mio Pixel rückgängig möglich (braucht ca. 320 MB Speicher)");
+  EXPECT_EQ(shooptStr(w->Kommentar[5]->text()), "16 Mio Pixel rückgängig möglich (braucht ca. 320 MB Speicher)");
   w->UpDown_DownClick(5);
   w->UpDown_DownClick(5);
   EXPECT_EQ(PLTUndoLength, 1000000);
@@ -244,7 +244,7 @@ TEST_F(OptionsWindow, ModalShowingEndsAsItsWayOfClosingSays) {
       c.close(w);
     });
     QFSHOOPTShow();
-    flushDeletes();
+    shooptFlushDeletes();
     EXPECT_FALSE(QFSHOOPTForm.isLoaded());
     EXPECT_EQ(OPTPunPagLen, c.keeps ? 3 : 2);
     EXPECT_EQ(OPTRelGraMod, c.keeps ? 1 : 2);
@@ -275,8 +275,8 @@ TEST_F(OptionsWindow, SetUpDownMovesTheSpinnerOfALoadedWindow) {
   QFSHOOPTSetUpDown(3, 2);
   EXPECT_EQ(OPTRelLinMod, 2);
   EXPECT_EQ(w.UpDown[3]->Value, 2);
-  EXPECT_EQ(str(w.Text[3]->text()), "2");
-  EXPECT_EQ(str(w.Kommentar[3]->text()), OPTValueText(3, 2));
+  EXPECT_EQ(shooptStr(w.Text[3]->text()), "2");
+  EXPECT_EQ(shooptStr(w.Kommentar[3]->text()), OPTValueText(3, 2));
   QFSHOOPTSetUpDown(0, 5);
   QFSHOOPTSetUpDown(14, 5);
   EXPECT_EQ(OPTRelLinMod, 2);

@@ -10,13 +10,13 @@
 
 namespace {
 
-struct Row {
+struct UmlautRow {
   const char* character;  // UTF-8, for messages
   uint8_t windows, dos;
 };
 
 // The 32 characters with one code in DOS code pages 437/850 and another in Windows.
-const Row kRows[] = {
+const UmlautRow kRows[] = {
     {"Ä", 196, 142}, {"ä", 228, 132}, {"Å", 197, 143}, {"å", 229, 134}, {"Æ", 198, 146}, {"æ", 230, 145},
     {"Ç", 199, 128}, {"ç", 231, 135}, {"É", 201, 144}, {"é", 233, 130}, {"Ñ", 209, 165}, {"ñ", 241, 164},
     {"Ö", 214, 153}, {"ö", 246, 148}, {"Ü", 220, 154}, {"ü", 252, 129}, {"ß", 223, 225}, {"£", 163, 156},
@@ -33,13 +33,13 @@ std::string bytes(std::initializer_list<int> codes) {
 
 std::string windowsColumn() {
   std::string s;
-  for (const Row& r : kRows) s.push_back(static_cast<char>(r.windows));
+  for (const UmlautRow& r : kRows) s.push_back(static_cast<char>(r.windows));
   return s;
 }
 
 std::string dosColumn() {
   std::string s;
-  for (const Row& r : kRows) s.push_back(static_cast<char>(r.dos));
+  for (const UmlautRow& r : kRows) s.push_back(static_cast<char>(r.dos));
   return s;
 }
 
@@ -72,7 +72,7 @@ TEST(UmlautCode, MuessigToDosAndBack) {
 }
 
 TEST(UmlautCode, EveryRowBothWaysAndRoundTrip) {
-  for (const Row& r : kRows) {
+  for (const UmlautRow& r : kRows) {
     SCOPED_TRACE(r.character);
     std::string w(1, static_cast<char>(r.windows));
     EXPECT_EQ(static_cast<uint8_t>(TXTCodeInDos(w)[0]), r.dos);

@@ -37,7 +37,7 @@ std::string readFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void shotxtWinFlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 class TextWindow : public platform::headless::HeadlessTest {
  protected:
@@ -60,7 +60,7 @@ class TextWindow : public platform::headless::HeadlessTest {
       w.Form_Activate();
       TextWindowUnload();
     }
-    flushDeletes();
+    shotxtWinFlushDeletes();
   }
   // A window as an editing caller prepares it, activated.
   QFSHOTXT& editWindow(const std::string& text) {
@@ -285,7 +285,7 @@ TEST_F(TextWindow, CloseProtocol) {
       EXPECT_EQ(TextWindowText(), "neu €→") << "the box keeps its text";
       EXPECT_TRUE(w.isVisible());
     }
-    flushDeletes();
+    shotxtWinFlushDeletes();
   }
 }
 
@@ -302,7 +302,7 @@ TEST_F(TextWindow, RefusedAbbrechenAsksTheSameOnTheCloseBox) {
   EXPECT_EQ(h->boxes()[1].prompt, h->boxes()[0].prompt);
   EXPECT_FALSE(TextWindowLoaded());
   EXPECT_EQ(GLBEditorText, "alt");
-  flushDeletes();
+  shotxtWinFlushDeletes();
 }
 
 TEST_F(TextWindow, CallerUnloadRunsTheProtocolAndMayBeRefused) {

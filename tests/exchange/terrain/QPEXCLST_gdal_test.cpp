@@ -16,7 +16,7 @@ using exchangetest::ExchangeTest;
 // A random Float32 grid with pixel centres on multiples of the pixel size,
 // written by GDAL's XYZ driver (LF line ends), what GDAL reads from that list
 // (north row first), and the same list with X and Y swapped.
-const char* kWriteScript = R"(
+const char* kLstGdalWriteScript = R"(
 import sys
 import numpy as np
 from osgeo import gdal
@@ -75,7 +75,7 @@ TEST_F(ListGdalTest, GdalListsGridBitForBitInBothAxisOrders) {
                {12, 12, 4, 2, "4", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seed);
-    ASSERT_TRUE(runPython(kWriteScript, std::to_string(c.cols) + " " + std::to_string(c.rows) + " " +
+    ASSERT_TRUE(runPython(kLstGdalWriteScript, std::to_string(c.cols) + " " + std::to_string(c.rows) + " " +
                                             std::to_string(c.seed) + " " + std::to_string(c.size) + " " +
                                             c.precision));
     const std::vector<float> arr = readFloats("gd_values.raw");
@@ -90,7 +90,7 @@ TEST_F(ListGdalTest, GdalListsGridBitForBitInBothAxisOrders) {
   }
 }
 
-const char* kReadScript = R"(
+const char* kLstGdalReadScript = R"(
 import numpy as np
 from osgeo import gdal
 g = gdal.Open('ours.xyz')
@@ -112,7 +112,7 @@ TEST_F(ListGdalTest, GdalReadsOurListsWithFrameAndValues) {
     h->answerSave(file("ours.xyz"));
     EXCLstExport(c.tab, -1, c.dz);
     ASSERT_EQ(FIXErrCode, 0) << status();
-    ASSERT_TRUE(runPython(kReadScript));
+    ASSERT_TRUE(runPython(kLstGdalReadScript));
     const std::vector<double> fr = readNumbers("ours_frame.txt");
     ASSERT_EQ(fr.size(), 8u);
     EXPECT_NEAR(fr[0], c.swx - c.g / 2, 1e-6);

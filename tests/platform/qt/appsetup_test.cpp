@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 namespace {
 
 template <class W>
-void whenModal(std::function<void(W*)> f) {
+void appsetupWhenModal(std::function<void(W*)> f) {
   QTimer::singleShot(0, [f] {
     auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
     ASSERT_NE(w, nullptr) << "no modal window of the expected kind";
@@ -81,7 +81,7 @@ TEST_F(AppSetup, SaveAndOpenDialogsSpeakGermanAroundTheProgramsOwnTexts) {
   d.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
   QString accept, cancel, lookIn, fileName, fileType, title;
   QStringList filters;
-  whenModal<QFileDialog>([&](QFileDialog* dlg) {
+  appsetupWhenModal<QFileDialog>([&](QFileDialog* dlg) {
     auto* box = dlg->findChild<QDialogButtonBox*>();
     accept = buttonText(box, QDialogButtonBox::Save);
     cancel = buttonText(box, QDialogButtonBox::Cancel);
@@ -105,7 +105,7 @@ TEST_F(AppSetup, SaveAndOpenDialogsSpeakGermanAroundTheProgramsOwnTexts) {
   d.DialogTitle = "Öffnen";
   d.Flags = OFN_READONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
   QString readOnly;
-  whenModal<QFileDialog>([&](QFileDialog* dlg) {
+  appsetupWhenModal<QFileDialog>([&](QFileDialog* dlg) {
     auto* box = dlg->findChild<QDialogButtonBox*>();
     accept = buttonText(box, QDialogButtonBox::Open);
     cancel = buttonText(box, QDialogButtonBox::Cancel);
@@ -120,7 +120,7 @@ TEST_F(AppSetup, SaveAndOpenDialogsSpeakGermanAroundTheProgramsOwnTexts) {
 
 TEST_F(AppSetup, ColourAndPrintDialogsAndStandardButtonsSpeakGerman) {
   QString ok, cancel, basic;
-  whenModal<QColorDialog>([&](QColorDialog* dlg) {
+  appsetupWhenModal<QColorDialog>([&](QColorDialog* dlg) {
     auto* box = dlg->findChild<QDialogButtonBox*>();
     ok = buttonText(box, QDialogButtonBox::Ok);
     cancel = buttonText(box, QDialogButtonBox::Cancel);
