@@ -26,6 +26,19 @@ void resizeBarToMinimum() {
   bar.setValue(bar.min());
 }
 
+// The end of a pass: both files dismounted (a failure reported as the
+// library's), then ": Fertig." and the progress bar back to its minimum.
+void resizeFinish(OpenFiles& files, FIXHeader& sourceHeader, int16_t src, FIXHeader& th, int16_t tl,
+                  const std::string& prefix) {
+  files.dismount(sourceHeader, src);
+  if (FIXErrCode != 0) return libraryFailure("");
+  files.dismount(th, tl);
+  if (FIXErrCode != 0) return libraryFailure("");
+  status(prefix + ": Fertig.");
+  FIXErrCode = 0;
+  resizeBarToMinimum();
+}
+
 // Row interpolation of the enlargement: target column i (1..XT) from source
 // columns m = (i-1) div f + 1 and m + 1 with the phase weights, every band.
 void enlRowInterpolate(const FixLine& src, FixLine& out, int32_t XT, int32_t B, int32_t f, const float* wl,
@@ -124,13 +137,7 @@ void SUBTilEnlarge(const std::string& Source, const std::string& Target, int32_t
       if (FIXErrCode != 0) return libraryFailure("");
       if (DIPBasProgress(t, title) != 0) return abortClose(files);
     }
-    files.dismount(GTHeader[21], src);
-    if (FIXErrCode != 0) return libraryFailure("");
-    files.dismount(th, tl);
-    if (FIXErrCode != 0) return libraryFailure("");
-    status(prefix + ": Fertig.");
-    FIXErrCode = 0;
-    resizeBarToMinimum();
+    resizeFinish(files, GTHeader[21], src, th, tl, prefix);
   });
 }
 
@@ -196,13 +203,7 @@ void SUBTilConvert(const std::string& Source, const std::string& Target, double&
         return;
       }
     }
-    files.dismount(GTHeader[1], src);
-    if (FIXErrCode != 0) return libraryFailure("");
-    files.dismount(th, tl);
-    if (FIXErrCode != 0) return libraryFailure("");
-    status(prefix + ": Fertig.");
-    FIXErrCode = 0;
-    resizeBarToMinimum();
+    resizeFinish(files, GTHeader[1], src, th, tl, prefix);
   });
 }
 
@@ -287,13 +288,7 @@ void SUBTilResize(const std::string& Source, const std::string& Target, int32_t 
         return;
       }
     }
-    files.dismount(GTHeader[1], src);
-    if (FIXErrCode != 0) return libraryFailure("");
-    files.dismount(th, tl);
-    if (FIXErrCode != 0) return libraryFailure("");
-    status(prefix + ": Fertig.");
-    FIXErrCode = 0;
-    resizeBarToMinimum();
+    resizeFinish(files, GTHeader[1], src, th, tl, prefix);
   });
 }
 

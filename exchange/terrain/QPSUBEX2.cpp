@@ -81,6 +81,23 @@ void fileWork(const char* title, Body body) {
   if (trapped && FIXErrCode == 86) HFSStatus(std::string(title) + ": Dateifehler (" + FIXErrDescription + "), Funktionsabbruch.");
 }
 
+// Asks for the source and the target list; false (with the operation's
+// status text) when either name is missing.
+bool askListNames(const char* title, const char* sourceTitle, const char* targetTitle, std::string& source,
+                  std::string& target) {
+  source = SUBDatOpenDialog(sourceTitle, kFilter);
+  if (source.empty()) {
+    HFSStatus(std::string(title) + ": Kein Quellistenname eingegeben, Funktionsabbruch.");
+    return false;
+  }
+  target = SUBDatSaveDialog(targetTitle, kFilter);
+  if (target.empty()) {
+    HFSStatus(std::string(title) + ": Kein Ziellistenname eingegeben, Funktionsabbruch.");
+    return false;
+  }
+  return true;
+}
+
 // The plot files' number: four decimals and a decimal point.
 std::string num4(double v) { return QRLFormat(v, "0.0000", '.'); }
 
@@ -178,16 +195,10 @@ void SUBIdxListRtaEngine() {
   // never selects "no separator" or a free number format.
   k.decimals = std::clamp(platform::roundHalfEven(k.decimals), 0.0, 8.0);
   k.separator = std::clamp(platform::roundHalfEven(k.separator), 1.0, 6.0);
-  const std::string source = SUBDatOpenDialog("Quellliste mit 3 Koordintenkomponenten und Indexspalte", kFilter);
-  if (source.empty()) {
-    HFSStatus(std::string(kRtaTitle) + ": Kein Quellistenname eingegeben, Funktionsabbruch.");
+  std::string source, target;
+  if (!askListNames(kRtaTitle, "Quellliste mit 3 Koordintenkomponenten und Indexspalte",
+                    "Zielliste mit X, Y, Z und Indexspalte", source, target))
     return;
-  }
-  const std::string target = SUBDatSaveDialog("Zielliste mit X, Y, Z und Indexspalte", kFilter);
-  if (target.empty()) {
-    HFSStatus(std::string(kRtaTitle) + ": Kein Ziellistenname eingegeben, Funktionsabbruch.");
-    return;
-  }
   const std::string programFile =
       SUBDatOpenDialog("Name des Programmes mit der Transformationsformel", "VA-Rerurezidprogramm|*.rta");
   if (programFile.empty()) {
@@ -254,16 +265,10 @@ void SUBIdxListGeoTo3D() {
   k.separator = std::clamp(platform::roundHalfEven(k.separator), 1.0, 6.0);
   const bool zeroLines = platform::MsgBox("Soll eine Segmentwechselkzeile „0 0 0 0“ bei segmentwechseln eingefügt werden?",
                                           platform::kMbYesNoCancel, "Segmentwechselzeile") == platform::kIdYes;
-  const std::string source = SUBDatOpenDialog("Quellliste mit Lambda, Phi, Nullspalte und Index", kFilter);
-  if (source.empty()) {
-    HFSStatus(std::string(kGeoTitle) + ": Kein Quellistenname eingegeben, Funktionsabbruch.");
+  std::string source, target;
+  if (!askListNames(kGeoTitle, "Quellliste mit Lambda, Phi, Nullspalte und Index", "Zielliste für X, Y, Z und Indexspalte",
+                    source, target))
     return;
-  }
-  const std::string target = SUBDatSaveDialog("Zielliste für X, Y, Z und Indexspalte", kFilter);
-  if (target.empty()) {
-    HFSStatus(std::string(kGeoTitle) + ": Kein Ziellistenname eingegeben, Funktionsabbruch.");
-    return;
-  }
   const int32_t d = static_cast<int32_t>(k.decimals), sepCode = static_cast<int32_t>(k.separator);
   const std::string sep = SUBIdxListFormatLine({0, 0, 0, 0}, true, 0, sepCode);  // "0<s>0<s>0<s>0\r\n"
   fileWork(kGeoTitle, [&] {
