@@ -678,6 +678,56 @@ TEST_F(GloBigTest, WholeProcess) {
   EXPECT_FALSE(std::filesystem::exists(dir / "x_s0001.tif"));
 }
 
+// A sector projected through the generator image shows what the in-memory
+// gore transform shows at the same central meridian: with 3 sectors the
+// middle one is centred on Lambda0.
+TEST_F(GloBigTest, MiddleSectorEqualsTheGoreTransform) {
+  n = 12;
+  m = 3;
+  Radius = 10;
+  dpi = 40;
+  s1r = s1l = s2 = s3 = 0;
+  SUBGloCalcScale(Radius, dpi, Scale, Scale254);
+  SUBGloCalcImageSize(n, m, Radius, dpi, s1r, s1l, s2, s3, ImageX, ImageY);
+  Lambda0 = 30;
+  const std::string gen = (dir / "gen.fix").string();
+  SUBGloBigGenerate(gen);
+  ASSERT_EQ(FIXErrCode, 0);
+  // One column per degree, so the cutter's turn is whole columns.
+  const std::string map = worldMap("map.fix", 361, 181);
+  int32_t overlap = 4;
+  SUBGloBigSectorize(map, 3, overlap);
+  ASSERT_EQ(FIXErrCode, 0);
+  int32_t mode = 1;
+  const std::string page = (dir / "page.fix").string();
+  SUBGloBigTranslate((dir / "map_$0002.fix").string(), gen, page, mode);
+  ASSERT_EQ(FIXErrCode, 0) << status();
+
+  FIXMatRead(RMHeader[4], RMMat[4], map);
+  ASSERT_EQ(FIXErrCode, 0);
+  RMOccupied[4] = -1;
+  SUBGloTransform(RMMat[4], 4, RMMat[0], 0, mode);
+  ASSERT_EQ(FIXErrCode, 0) << status();
+
+  FIXHeader ph, gh;
+  ImageMatrix p, g;
+  FIXMatRead(ph, p, page);
+  FIXMatRead(gh, g, gen);
+  ASSERT_EQ(p.nx(), RMMat[0].nx());
+  int64_t inside = 0, equal = 0;
+  for (int64_t y = 1; y <= ImageY; ++y)
+    for (int64_t x = 1; x <= ImageX; ++x) {
+      if (g.at(x, y, 1) == -9999.0f) {
+        ASSERT_EQ(p.at(x, y, 1), 0.0f);
+        continue;
+      }
+      ++inside;
+      equal += p.at(x, y, 1) == RMMat[0].at(x, y, 1);
+    }
+  EXPECT_GT(inside, int64_t(ImageX) * ImageY / 3);
+  EXPECT_EQ(equal, inside);
+}
+
 TEST_F(GloBigTest, DispatcherKeys) {
   projectionBindCommands();
   const std::string map = worldMap("map.fix", 40, 9);
