@@ -76,9 +76,12 @@ void projectionBindCommands() {
   CMDBind("Globus/Para/spei", [](CMDParams& p) { SUBGloParaWrite(p.StrPar1); });
   CMDBind("Globus/Einstellu", [](CMDParams&) { SUBGloSettings(); });
   CMDBind("Glob/Big/Generat", [](CMDParams& p) { SUBGloBigGenerate(p.StrPar1); });
+  CMDBind("Glob/Big/Sektori", [](CMDParams& p) { SUBGloBigSectorize(p.StrPar1, p.IntPar1, p.IntPar2); });
   CMDBind("Glob/Big/Transla", [](CMDParams& p) { SUBGloBigTranslate(p.StrPar1, p.StrPar2, CMDExtraStr1, p.IntPar1); });
   CMDBind("Glob/Big/Cmp/Tra",
           [](CMDParams& p) { SUBGloBigTranslateAll(p.StrPar1, p.StrPar2, CMDExtraStr1, p.IntPar1); });
   CMDBind("Glob/Big/Cmp/Exp", [](CMDParams& p) { SUBGloBigExportAll(p.StrPar1, p.StrPar2); });
+  CMDBind("Glob/Big/Gesamtp",
+          [](CMDParams& p) { SUBGloBigProcess(p.StrPar1, p.StrPar2, CMDExtraStr1, CMDExtraStr2); });
   CMDBind("Globus/Test-----", [](CMDParams& p) { SUBGloTestTransform(RMMat[4], 4, RMMat[0], 0, p.IntPar1); });
 }

@@ -82,6 +82,15 @@ void SUBGloBigTranslateAll(const std::string& SectorFile, const std::string& Gen
                            int32_t& Mode);
 // Every page stem_s0001.ext .. exported as "bmp" or "tif".
 void SUBGloBigExportAll(const std::string& PageFile, const std::string& Type);
+// The world map cut into Sectors vertical sectors stem_$0001.ext .., each with
+// Overlap columns on both sides (written back clamped), turned by the global
+// central meridian Lambda0.
+void SUBGloBigSectorize(const std::string& File, int32_t Sectors, int32_t& Overlap);
+// The whole chain for the world map (a Fix file): sectorize, project every
+// sector through the generator image into result_s0001.fix .., export every
+// page as Type ("bmp" or "tif", the result's extension).
+void SUBGloBigProcess(const std::string& WorldMap, const std::string& Generator, const std::string& Result,
+                      const std::string& Type);
 
 // The start-up steps: the derived values from the globals.
 void SUBGloStartupScale();

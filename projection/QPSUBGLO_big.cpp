@@ -1,6 +1,7 @@
 // Large globes: the generator image (the gore script's longitude and latitude
 // of every sheet pixel, as a Fix file), the sector translator and the runs
 // over all sectors and pages.
+#include <cmath>
 #include <string>
 
 #include "core/HFSERVICES.h"
@@ -10,6 +11,7 @@
 #include "core/QPDIPBAS_stores.h"
 #include "exchange/raster/QPEXCBMP.h"
 #include "exchange/raster/QPEXCTIF.h"
+#include "giant/QPSUBTIL.h"
 #include "geometry/QPSUBGEO_interp.h"
 #include "platform/dialogs.h"
 #include "platform/fault.h"
@@ -198,6 +200,19 @@ bool gbgCommonStem(std::string& stem, const char* marks, const char* suffix) {
 
 std::string gbgNumber(int32_t i) { return QRLFormat(i, "0000"); }
 
+// The sector cutter's turn for the central meridian, in millionths of a
+// degree: outside -360..360 counts as 0, negative values are taken modulo one
+// turn, and a full turn is none.
+int32_t gbgSectorOffset(double lambda0) {
+  double a = lambda0;
+  if (!std::isfinite(a) || a < -360 || a > 360) a = 0;
+  if (a < 0) a += 360;
+  const double offset = platform::roundHalfEven(a * 1000000);
+  return offset == 360000000 ? 0 : static_cast<int32_t>(offset);
+}
+
+int32_t gbgSectorCount() { return platform::clampToInt32(platform::roundHalfEven(m), 1); }
+
 }  // namespace
 
 void SUBGloBigGenerate(const std::string& File) {
@@ -217,7 +232,7 @@ void SUBGloBigTranslateAll(const std::string& SectorFile, const std::string& Gen
   gbgSplit(SectorFile, S, E);
   if (!gbgCommonStem(S, "$", "_$0001")) return;
   gbgSplit(Result, R, F);
-  const int32_t count = platform::clampToInt32(platform::roundHalfEven(m), 1);
+  const int32_t count = gbgSectorCount();
   for (int32_t i = 1; i <= count; ++i) {
     double offset = 0;
     SUBRttTranslatorLarge(S + "_$" + gbgNumber(i) + "." + E, Generator, R + "_s" + gbgNumber(i) + "." + F, Mode,
@@ -238,7 +253,7 @@ void SUBGloBigExportAll(const std::string& PageFile, const std::string& Type) {
   std::string S, E;
   gbgSplit(PageFile, S, E);
   if (!gbgCommonStem(S, "sS", "_s0001")) return;
-  const int32_t count = platform::clampToInt32(platform::roundHalfEven(m), 1);
+  const int32_t count = gbgSectorCount();
   for (int32_t i = 1; i <= count; ++i) {
     const std::string page = S + "_s" + gbgNumber(i);
     if (type == "bmp") EXCBmpExport(RMMat[31], 31, page + "." + type, 0, page + "." + E);
@@ -256,4 +271,44 @@ void SUBGloBigExportAll(const std::string& PageFile, const std::string& Type) {
   HFSStatus(FIXErrCode != 0 ? "Globussegment-Komplett-Exportfunktion: Fertig."
                             : "Globussegment-Komplett-Exportfunktion: Ohne Fehler beendet.");
   HFS().Text1().refresh();
+}
+
+void SUBGloBigSectorize(const std::string& File, int32_t Sectors, int32_t& Overlap) {
+  int32_t offset = gbgSectorOffset(Lambda0);
+  SUBTilSector(File, Sectors, Overlap, offset);
+  HFSStatus(FIXErrCode != 0 ? "Globussegment-Secorator: Fertig." : "Globussegment-Sectorator: Ohne Fehler beendet.");
+}
+
+void SUBGloBigProcess(const std::string& WorldMap, const std::string& Generator, const std::string& Result,
+                      const std::string& Type) {
+  const char* title = "Große Globen: Gesamtprozess";
+  const std::string type = platform::toLower(platform::leftChars(Type, 3));
+  std::string W, X, R, F;
+  gbgSplit(WorldMap, W, X);
+  gbgSplit(Result, R, F);
+  if (platform::toLower(platform::leftChars(X, 3)) != "fix") {
+    platform::MsgBox("Dateityp der Quelldatei muss im Gesamtprozess .fix sein, was nicht der Fall ist: " + X +
+                         ". Abbruch. ",
+                     platform::kMbOK, title);
+    FIXErrCode = 31;
+    return;
+  }
+  if (platform::toLower(platform::leftChars(F, 3)) != type) {
+    platform::MsgBox("Dateityp der Zieldatei muss im Gesamtprozess ." + type + " sein, was nicht der Fall ist: " + F +
+                         ". Abbruch. ",
+                     platform::kMbOK, title);
+    FIXErrCode = 31;
+    return;
+  }
+  // The steps follow each other unchecked: a failed step leaves its code and
+  // messages, and the next one reports its own failure on the missing files.
+  int32_t overlap = SecOverPix;
+  int32_t offset = gbgSectorOffset(Lambda0);
+  SUBTilSector(WorldMap, gbgSectorCount(), overlap, offset);
+  // The cutter names the sectors with the world map's own extension; on a
+  // case-sensitive file system "map.FIX" gives map_$0001.FIX, not .fix.
+  int32_t mode = OPTGeoIntMod;
+  SUBGloBigTranslateAll(W + "_$0001." + X, Generator, R + ".fix", mode);
+  SUBGloBigExportAll(R + "_s0001.fix", type);
+  HFSStatus(FIXErrCode != 0 ? "Globussegment-Gesamtprozess: Fertig." : "Globussegment-Gesamtprozess: Ohne Fehler beendet.");
 }

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "giant/QPSUBTIL.h"
+#include "core/QMSQUEEZ.h"
+#include "projection/ProjectionCommands.h"
 #include "projection/QPSUBGLO.h"
 #include "projection/QPSUBRTT_large.h"
 #include "projection/QPSUBRTT_vector.h"
@@ -542,6 +545,223 @@ TEST_F(GloBigTest, GxAndExEdges) {
   EXPECT_EQ(FIXErrCode, 13);
   EXPECT_EQ(status(), "Fehler bei Zielbildinitialisierung, Code 13 (Unzulässiger Parameter)");
   EXPECT_EQ(bytes(geoFile), before);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- sectorizing and the whole process -----------------------------------------------------
+
+TEST_F(GloBigTest, SectorizeTurnsByTheCentralMeridian) {
+  const std::string map = worldMap("map.fix", 72, 9, 2);
+  // The central meridian in millionths of a degree, as the sector cutter's turn
+  // (kept in the sector header's AuxPar2).
+  const struct {
+    double lambda0;
+    int32_t offset;
+  } cases[] = {{-90, 270000000},     {12.5, 12500000}, {-30, 330000000}, {0, 0},     {180, 180000000},
+               {-180, 180000000},    {360, 0},         {-360, 0},        {400, 0},   {-360.5, 0},
+               {-0.0000001, 0},      {359.9999994, 359999999}};
+  for (const auto& c : cases) {
+    Lambda0 = c.lambda0;
+    int32_t overlap = 3;
+    SUBGloBigSectorize(map, 4, overlap);
+    ASSERT_EQ(FIXErrCode, 0) << c.lambda0;
+    EXPECT_EQ(status(), "Globussegment-Sectorator: Ohne Fehler beendet.");
+    FIXHeader sh;
+    FIXHdrRead(sh, (dir / "map_$0001.fix").string());
+    EXPECT_EQ(sh.AuxPar2.lo, c.offset) << c.lambda0;
+    EXPECT_EQ(sh.AuxPar1.lo, 3);
+  }
+  // The sectors are the landed cutter's at that turn, byte for byte.
+  Lambda0 = -90;
+  int32_t overlap = 5;
+  SUBGloBigSectorize(map, 3, overlap);
+  ASSERT_EQ(FIXErrCode, 0);
+  std::filesystem::copy_file(map, dir / "ref.fix");
+  int32_t refOverlap = 5, refTurn = 270000000;
+  SUBTilSector((dir / "ref.fix").string(), 3, refOverlap, refTurn);
+  ASSERT_EQ(FIXErrCode, 0);
+  for (int g = 1; g <= 3; ++g) {
+    const std::string suffix = "_$000" + std::to_string(g) + ".fix";
+    const std::string a = bytes((dir / ("map" + suffix)).string()), b = bytes((dir / ("ref" + suffix)).string());
+    EXPECT_GT(a.size(), 512u);
+    EXPECT_EQ(a, b) << g;
+  }
+  // The overlap is written back clamped; a cutter failure gives the other text.
+  overlap = -4;
+  SUBGloBigSectorize(map, 2, overlap);
+  EXPECT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(overlap, 0);
+  h->answerBox("Riesenbilder sektorieren: Parameterfehler", kIdOK);
+  SUBGloBigSectorize(map, 0, overlap);
+  EXPECT_EQ(FIXErrCode, 71);
+  EXPECT_EQ(status(), "Globussegment-Secorator: Fertig.");
+  SUBGloBigSectorize((dir / "fehlt.fix").string(), 2, overlap);
+  EXPECT_NE(FIXErrCode, 0);
+  EXPECT_EQ(status(), "Globussegment-Secorator: Fertig.");
+}
+
+TEST_F(GloBigTest, WholeProcess) {
+  n = 12;
+  m = 3;
+  Radius = 10;
+  dpi = 40;
+  s1r = s1l = s2 = s3 = 0;
+  SUBGloCalcScale(Radius, dpi, Scale, Scale254);
+  SUBGloCalcImageSize(n, m, Radius, dpi, s1r, s1l, s2, s3, ImageX, ImageY);
+  const std::string gen = (dir / "gen.fix").string();
+  SUBGloBigGenerate(gen);
+  ASSERT_EQ(FIXErrCode, 0);
+  const std::string map = worldMap("map.fix", 90, 45);
+
+  // Type checks before anything is cut.
+  const struct {
+    const char* map;
+    const char* result;
+    const char* type;
+    const char* text;
+  } bad[] = {{"map.tif", "globe.tif", "tif",
+              "Dateityp der Quelldatei muss im Gesamtprozess .fix sein, was nicht der Fall ist: tif. Abbruch. "},
+             {"map.fix", "globe.bmp", "tif",
+              "Dateityp der Zieldatei muss im Gesamtprozess .tif sein, was nicht der Fall ist: bmp. Abbruch. "}};
+  for (const auto& c : bad) {
+    h->answerBox("Große Globen: Gesamtprozess", kIdOK);
+    SUBGloBigProcess((dir / c.map).string(), gen, (dir / c.result).string(), c.type);
+    EXPECT_EQ(FIXErrCode, 31);
+    EXPECT_EQ(h->boxes().back().prompt, c.text);
+    EXPECT_FALSE(std::filesystem::exists(dir / "map_$0001.fix"));
+  }
+
+  Lambda0 = 30;
+  SecOverPix = 4;
+  OPTGeoIntMod = 1;
+  hf.text1.log.clear();
+  SUBGloBigProcess(map, gen, (dir / "globe.bmp").string(), "BMP");
+  ASSERT_EQ(FIXErrCode, 0) << status();
+  EXPECT_EQ(status(), "Globussegment-Gesamtprozess: Ohne Fehler beendet.");
+  EXPECT_TRUE(logged("Globussegment-Komplett-Translator: Ohne Fehler beendet."));
+  EXPECT_TRUE(logged("Globussegment-Komplett-Exportfunktion: Ohne Fehler beendet."));
+  for (int i = 1; i <= 3; ++i) {
+    const std::string k = "000" + std::to_string(i);
+    // Each page is the translator's of the cutter's sector.
+    const std::string sector = (dir / ("map_$" + k + ".fix")).string();
+    FIXHeader sh;
+    FIXHdrRead(sh, sector);
+    ASSERT_EQ(FIXErrCode, 0) << sector;
+    EXPECT_EQ(sh.AuxPar1.lo, 4);
+    EXPECT_EQ(sh.AuxPar2.lo, 30000000);
+    int32_t mode = 1;
+    SUBGloBigTranslate(sector, gen, (dir / ("ref_s" + k + ".fix")).string(), mode);
+    ASSERT_EQ(FIXErrCode, 0);
+    const std::string page = bytes((dir / ("globe_s" + k + ".fix")).string());
+    EXPECT_GT(page.size(), size_t(ImageX) * size_t(ImageY));
+    EXPECT_EQ(page, bytes((dir / ("ref_s" + k + ".fix")).string())) << i;
+    EXPECT_EQ(std::count(hf.text1.log.begin(), hf.text1.log.end(), "SECTOR " + std::to_string(i) + "/3 TRANSLATE"), 1);
+    EXPECT_EQ(std::count(hf.text1.log.begin(), hf.text1.log.end(), "EXPORT " + std::to_string(i) + "/3"), 1);
+    const std::string f = (dir / ("globe_s" + k + ".bmp")).string();
+    const std::string out =
+        python("from osgeo import gdal\nd = gdal.Open('" + f + "')\nprint(d.RasterXSize, d.RasterYSize)\n");
+    EXPECT_EQ(out, std::to_string(ImageX) + " " + std::to_string(ImageY) + "\n") << f;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "map_$0004.fix"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "globe_s0001.tif"));
+
+  // A world map the cutter cannot open: every step reports its own failure.
+  hf.text2.log.clear();
+  h->answerBox("Große Globen: Alle Sektoren projizieren", kIdOK);
+  SUBGloBigProcess((dir / "fehlt.fix").string(), gen, (dir / "x.tif").string(), "tiff");
+  EXPECT_NE(FIXErrCode, 0);
+  EXPECT_TRUE(logged("Globus-Komplett-Translator: Fehler während Projektion. Abbruch"));
+  EXPECT_EQ(status(), "Globussegment-Gesamtprozess: Fertig.");
+  EXPECT_FALSE(std::filesystem::exists(dir / "x_s0001.tif"));
+}
+
+// A sector projected through the generator image shows what the in-memory
+// gore transform shows at the same central meridian: with 3 sectors the
+// middle one is centred on Lambda0.
+TEST_F(GloBigTest, MiddleSectorEqualsTheGoreTransform) {
+  n = 12;
+  m = 3;
+  Radius = 10;
+  dpi = 40;
+  s1r = s1l = s2 = s3 = 0;
+  SUBGloCalcScale(Radius, dpi, Scale, Scale254);
+  SUBGloCalcImageSize(n, m, Radius, dpi, s1r, s1l, s2, s3, ImageX, ImageY);
+  Lambda0 = 30;
+  const std::string gen = (dir / "gen.fix").string();
+  SUBGloBigGenerate(gen);
+  ASSERT_EQ(FIXErrCode, 0);
+  // One column per degree, so the cutter's turn is whole columns.
+  const std::string map = worldMap("map.fix", 361, 181);
+  int32_t overlap = 4;
+  SUBGloBigSectorize(map, 3, overlap);
+  ASSERT_EQ(FIXErrCode, 0);
+  int32_t mode = 1;
+  const std::string page = (dir / "page.fix").string();
+  SUBGloBigTranslate((dir / "map_$0002.fix").string(), gen, page, mode);
+  ASSERT_EQ(FIXErrCode, 0) << status();
+
+  FIXMatRead(RMHeader[4], RMMat[4], map);
+  ASSERT_EQ(FIXErrCode, 0);
+  RMOccupied[4] = -1;
+  SUBGloTransform(RMMat[4], 4, RMMat[0], 0, mode);
+  ASSERT_EQ(FIXErrCode, 0) << status();
+
+  FIXHeader ph, gh;
+  ImageMatrix p, g;
+  FIXMatRead(ph, p, page);
+  FIXMatRead(gh, g, gen);
+  ASSERT_EQ(p.nx(), RMMat[0].nx());
+  int64_t inside = 0, equal = 0;
+  for (int64_t y = 1; y <= ImageY; ++y)
+    for (int64_t x = 1; x <= ImageX; ++x) {
+      if (g.at(x, y, 1) == -9999.0f) {
+        ASSERT_EQ(p.at(x, y, 1), 0.0f);
+        continue;
+      }
+      ++inside;
+      equal += p.at(x, y, 1) == RMMat[0].at(x, y, 1);
+    }
+  EXPECT_GT(inside, int64_t(ImageX) * ImageY / 3);
+  EXPECT_EQ(equal, inside);
+}
+
+TEST_F(GloBigTest, DispatcherKeys) {
+  projectionBindCommands();
+  const std::string map = worldMap("map.fix", 40, 9);
+  // The menu passes Lambda0 as real 1; the turn comes from the global.
+  Lambda0 = -90;
+  std::string name = "Glob/Big/Sektorieren", type = "NIL", s1 = map, s2;
+  int32_t sectors = 2, overlap = 1500, i3 = 0, i4 = 0;
+  double r1 = 45, r2 = 0;
+  h->answerBox("Riesenbilder sektorieren: Parameterfehler", kIdOK);
+  Squeeze(name, type, sectors, overlap, i3, i4, r1, r2, s1, s2);
+  EXPECT_EQ(FIXErrCode, 13);
+  EXPECT_TRUE(logged("Globussegment-Secorator: Fertig."));
+  name = "Glob/Big/Sektorieren";
+  type = "NIL";
+  overlap = 2;
+  Squeeze(name, type, sectors, overlap, i3, i4, r1, r2, s1, s2);
+  ASSERT_EQ(FIXErrCode, 0) << status();
+  EXPECT_EQ(status(), "Globussegment-Sectorator: Ohne Fehler beendet.");
+  FIXHeader sh;
+  FIXHdrRead(sh, (dir / "map_$0002.fix").string());
+  EXPECT_EQ(sh.AuxPar2.lo, 270000000);
+  EXPECT_EQ(sh.ImgXXXX.lo, 24);
+
+  name = "Glob/Big/Gesamtprozess";
+  type = "NIL";
+  s1 = (dir / "map.fix").string();
+  s2 = (dir / "gen.fix").string();
+  CMDExtraStr1 = (dir / "globe.bmp").string();
+  CMDExtraStr2 = "tif";
+  h->answerBox("Große Globen: Gesamtprozess", kIdOK);
+  Squeeze(name, type, sectors, overlap, i3, i4, r1, r2, s1, s2);
+  EXPECT_EQ(FIXErrCode, 31);
+  EXPECT_EQ(h->boxes().back().prompt,
+            "Dateityp der Zieldatei muss im Gesamtprozess .tif sein, was nicht der Fall ist: bmp. Abbruch. ");
 }
 
 }  // namespace
