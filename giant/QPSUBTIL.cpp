@@ -128,7 +128,14 @@ int32_t SUBTilLeadingNumber(std::string_view text) {
   return static_cast<int32_t>(v);
 }
 
-int64_t SUBTilGeoOffset(double distance) { return static_cast<int64_t>(std::nearbyint(distance * 10000.0)); }
+int64_t SUBTilGeoShift(int64_t base, double distance) {
+  // A header field holds four decimals in 64 bits; beyond it is the overflow fault.
+  const double scaled = std::nearbyint(distance * 10000.0);
+  int64_t sum = 0;
+  if (!(std::fabs(scaled) < 9.2e18) || __builtin_add_overflow(base, static_cast<int64_t>(scaled), &sum))
+    platform::raiseFault(platform::kFaultOverflow);
+  return sum;
+}
 
 // ---- tiling ----------------------------------------------------------------------------
 
@@ -178,10 +185,10 @@ void SUBTilTile(const std::string& Source, int32_t Q, int32_t R) {
         h.ImgXXXX.lo = W;
         h.ImgYYYY.lo = H;
         const FIXHeader& s = GTHeader[0];
-        h.GeoSWPX = s.GeoSWPX + SUBTilGeoOffset(static_cast<double>(c - 1) * W * PX);
-        h.GeoSWPY = s.GeoSWPY + SUBTilGeoOffset(static_cast<double>(i - 1) * H * PY);
-        h.GeoNEPX = s.GeoSWPX + SUBTilGeoOffset((static_cast<double>(c) * W - 1) * PX);
-        h.GeoNEPY = s.GeoSWPY + SUBTilGeoOffset((static_cast<double>(i) * H - 1) * PY);
+        h.GeoSWPX = SUBTilGeoShift(s.GeoSWPX, static_cast<double>(c - 1) * W * PX);
+        h.GeoSWPY = SUBTilGeoShift(s.GeoSWPY, static_cast<double>(i - 1) * H * PY);
+        h.GeoNEPX = SUBTilGeoShift(s.GeoSWPX, (static_cast<double>(c) * W - 1) * PX);
+        h.GeoNEPY = SUBTilGeoShift(s.GeoSWPY, (static_cast<double>(i) * H - 1) * PY);
         const std::string name = SUBTilDerivedName(base, "_" + zone + digits(c, 3), ext);
         FIXFilInit(h, name, &HFS().Text2(), &bar);
         if (FIXErrCode != 0) return libraryFailure(title + ": Fehler beim Initialisieren von Kacheldatei " + name);
@@ -281,8 +288,8 @@ void SUBTilBuild(const std::string& TileName, int32_t StartColumn, int32_t Start
     // Sizes beyond the library's limit are refused by FIXFilInit below.
     th.ImgXXXX.lo = static_cast<int32_t>(std::min<int64_t>(TX, 2147483647));
     th.ImgYYYY.lo = static_cast<int32_t>(std::min<int64_t>(TY, 2147483647));
-    th.GeoSWPY = f.GeoSWPY - SUBTilGeoOffset(static_cast<double>(M - z) * H * PY);
-    th.GeoNEPX = f.GeoNEPX + SUBTilGeoOffset(static_cast<double>(N - s) * W * PX);
+    th.GeoSWPY = SUBTilGeoShift(f.GeoSWPY, -(static_cast<double>(M - z) * H * PY));
+    th.GeoNEPX = SUBTilGeoShift(f.GeoNEPX, static_cast<double>(N - s) * W * PX);
     platform::ProgressSink& bar = HFS().ProgressBar1();
     FIXFilInit(th, target, &HFS().Text2(), &bar);
     if (FIXErrCode != 0) return libraryFailure(title + ": Fehler beim Erzeugen des Zielbildes");

@@ -36,8 +36,9 @@ std::string SUBTilDerivedName(const std::string& base, const std::string& suffix
 bool SUBTilSplitPartName(const std::string& name, std::string& base, std::string& suffix, std::string& ext);
 // The number read from the leading digits of text (0 when it starts otherwise).
 int32_t SUBTilLeadingNumber(std::string_view text);
-// The fixed-point offset of a geo distance: rounded to four decimals.
-int64_t SUBTilGeoOffset(double distance);
+// A header coordinate moved by a geo distance (rounded to four decimals); a
+// result beyond the 64-bit field is the overflow fault.
+int64_t SUBTilGeoShift(int64_t base, double distance);
 
 // ---- tiling and building -------------------------------------------------------
 // "Riesenbild kacheln": the source into Q x R tiles "_<zone><column>".

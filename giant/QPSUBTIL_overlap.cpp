@@ -104,9 +104,9 @@ void SUBTilTileOverlap(const std::string& Source, int32_t nx, int32_t ny, int32_
       h = sh;
       h.ImgYYYY.lo = kOvlMargin;
       if (s == 28)
-        h.GeoNEPY = sh.GeoSWPY + SUBTilGeoOffset(99 * PY);
+        h.GeoNEPY = SUBTilGeoShift(sh.GeoSWPY, 99 * PY);
       else
-        h.GeoSWPY = sh.GeoNEPY - SUBTilGeoOffset(99 * PY);
+        h.GeoSWPY = SUBTilGeoShift(sh.GeoNEPY, -(99 * PY));
       RMOccupied[s] = -1;
       FIXMatClear(h, RMMat[s], GLBBandEmpty);
       if (FIXErrCode != 0) return libraryFailure("");
@@ -159,10 +159,10 @@ void SUBTilTileOverlap(const std::string& Source, int32_t nx, int32_t ny, int32_
         h = sh;
         h.ImgXXXX.lo = TW;
         h.ImgYYYY.lo = TH;
-        h.GeoSWPX = sh.GeoSWPX + SUBTilGeoOffset((static_cast<double>(c - 1) * H - ov) * PX);
-        h.GeoSWPY = sh.GeoSWPY + SUBTilGeoOffset((static_cast<double>(j - 1) * F - ov) * PY);
-        h.GeoNEPX = sh.GeoSWPX + SUBTilGeoOffset((static_cast<double>(c) * H + ov - 1) * PX);
-        h.GeoNEPY = sh.GeoSWPY + SUBTilGeoOffset((static_cast<double>(j) * F + ov - 1) * PY);
+        h.GeoSWPX = SUBTilGeoShift(sh.GeoSWPX, (static_cast<double>(c - 1) * H - ov) * PX);
+        h.GeoSWPY = SUBTilGeoShift(sh.GeoSWPY, (static_cast<double>(j - 1) * F - ov) * PY);
+        h.GeoNEPX = SUBTilGeoShift(sh.GeoSWPX, (static_cast<double>(c) * H + ov - 1) * PX);
+        h.GeoNEPY = SUBTilGeoShift(sh.GeoSWPY, (static_cast<double>(j) * F + ov - 1) * PY);
         h.AuxPar1.lo = ov;
         FIXErrCode = 0;
         const std::string name = SUBTilDerivedName(base, "_" + zone + digits(c, 3), ext);
@@ -287,10 +287,10 @@ void SUBTilBuildOverlap(const std::string& TileName, int32_t Overlap, int32_t Sp
     double PX = 1, PY = 1;
     FIXCoordGetPixelSize(f, PX, PY);
     FIXHeader core = f;
-    core.GeoSWPX = f.GeoSWPX + SUBTilGeoOffset(ov * PX);
-    core.GeoSWPY = f.GeoSWPY + SUBTilGeoOffset(ov * PY);
-    core.GeoNEPX = f.GeoNEPX - SUBTilGeoOffset(ov * PX);
-    core.GeoNEPY = f.GeoNEPY - SUBTilGeoOffset(ov * PY);
+    core.GeoSWPX = SUBTilGeoShift(f.GeoSWPX, ov * PX);
+    core.GeoSWPY = SUBTilGeoShift(f.GeoSWPY, ov * PY);
+    core.GeoNEPX = SUBTilGeoShift(f.GeoNEPX, -(ov * PX));
+    core.GeoNEPY = SUBTilGeoShift(f.GeoNEPY, -(ov * PY));
     const int64_t cw = static_cast<int64_t>(Wt) - 2 * ov, ch = static_cast<int64_t>(Ht) - 2 * ov;
     const int64_t u = last - sx + 1, m = end - sy + 1;
     const int64_t TX = u * cw + (u - 1) * t, TY = m * ch + (m - 1) * t;
@@ -299,8 +299,8 @@ void SUBTilBuildOverlap(const std::string& TileName, int32_t Overlap, int32_t Sp
     // Sizes outside the library's range are refused by FIXFilInit below.
     th.ImgXXXX.lo = static_cast<int32_t>(std::clamp<int64_t>(TX, -1, 2147483647));
     th.ImgYYYY.lo = static_cast<int32_t>(std::clamp<int64_t>(TY, -1, 2147483647));
-    th.GeoSWPY = core.GeoSWPY - SUBTilGeoOffset(static_cast<double>(ch + t) * static_cast<double>(m - 1) * PY);
-    th.GeoNEPX = core.GeoNEPX + SUBTilGeoOffset(static_cast<double>(cw + t) * static_cast<double>(u - 1) * PX);
+    th.GeoSWPY = SUBTilGeoShift(core.GeoSWPY, -(static_cast<double>(ch + t) * static_cast<double>(m - 1) * PY));
+    th.GeoNEPX = SUBTilGeoShift(core.GeoNEPX, static_cast<double>(cw + t) * static_cast<double>(u - 1) * PX);
     th.AuxPar1.lo = 0;
     platform::ProgressSink& bar = HFS().ProgressBar1();
     FIXFilInit(th, target, &HFS().Text2(), &bar);

@@ -119,8 +119,8 @@ void SUBTilReduce(ImageMatrix& Mat, int32_t Store, const std::string& Source, co
     const double PXT = PX / static_cast<double>(r), PYT = PY / static_cast<double>(r);
     th.ImgXXXX.lo = XT;
     th.ImgYYYY.lo = YT;
-    th.GeoNEPX = th.GeoSWPX + SUBTilGeoOffset(static_cast<double>(XT - 1) * PXT);
-    th.GeoNEPY = th.GeoSWPY + SUBTilGeoOffset(static_cast<double>(YT - 1) * PYT);
+    th.GeoNEPX = SUBTilGeoShift(th.GeoSWPX, static_cast<double>(XT - 1) * PXT);
+    th.GeoNEPY = SUBTilGeoShift(th.GeoSWPY, static_cast<double>(YT - 1) * PYT);
     FixLine& out = GTRowBlock[6];
     out.redim(-1, XT + 2, 1, B, 0.0f);
 

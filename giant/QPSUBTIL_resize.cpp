@@ -93,8 +93,8 @@ void SUBTilEnlarge(const std::string& Source, const std::string& Target, int32_t
     // Beyond the library's limit FIXFilInit refuses the size.
     th.ImgXXXX.lo = static_cast<int32_t>(std::min<int64_t>(XT, 2147483647));
     th.ImgYYYY.lo = static_cast<int32_t>(std::min<int64_t>(YT, 2147483647));
-    th.GeoNEPX = sh.GeoSWPX + SUBTilGeoOffset(static_cast<double>(XT - 1) * (PX / f));
-    th.GeoNEPY = sh.GeoSWPY + SUBTilGeoOffset(static_cast<double>(YT - 1) * (PY / f));
+    th.GeoNEPX = SUBTilGeoShift(sh.GeoSWPX, static_cast<double>(XT - 1) * (PX / f));
+    th.GeoNEPY = SUBTilGeoShift(sh.GeoSWPY, static_cast<double>(YT - 1) * (PY / f));
     platform::ProgressSink& bar = HFS().ProgressBar1();
     FIXFilInit(th, Target, &HFS().Text2(), &bar);
     if (FIXErrCode != 0) return libraryFailure(prefix + ": Fehler beim Initialisieren des Zielbildes " + Target);
@@ -245,10 +245,10 @@ void SUBTilResize(const std::string& Source, const std::string& Target, int32_t 
     th = sh;
     th.ImgXXXX.lo = static_cast<int32_t>(std::min<int64_t>(XT, 2147483647));
     th.ImgYYYY.lo = static_cast<int32_t>(std::min<int64_t>(YT, 2147483647));
-    th.GeoSWPX = sh.GeoSWPX - SUBTilGeoOffset(West * PX);
-    th.GeoSWPY = sh.GeoSWPY - SUBTilGeoOffset(South * PY);
-    th.GeoNEPX = th.GeoSWPX + SUBTilGeoOffset(static_cast<double>(XT - 1) * PX);
-    th.GeoNEPY = th.GeoSWPY + SUBTilGeoOffset(static_cast<double>(YT - 1) * PY);
+    th.GeoSWPX = SUBTilGeoShift(sh.GeoSWPX, -(West * PX));
+    th.GeoSWPY = SUBTilGeoShift(sh.GeoSWPY, -(South * PY));
+    th.GeoNEPX = SUBTilGeoShift(th.GeoSWPX, static_cast<double>(XT - 1) * PX);
+    th.GeoNEPY = SUBTilGeoShift(th.GeoSWPY, static_cast<double>(YT - 1) * PY);
     platform::ProgressSink& bar = HFS().ProgressBar1();
     FIXFilInit(th, Target, &HFS().Text2(), &bar);
     if (FIXErrCode != 0) return libraryFailure(prefix + ": Fehler beim Initialisieren des Zielbildes " + Target);
@@ -328,10 +328,10 @@ void SUBTilAddBorder(const std::string& Source, const std::string& Target, int32
     th = sh;
     th.ImgXXXX.lo = X + 2 * w;
     th.ImgYYYY.lo = Y + 2 * w;
-    th.GeoSWPX = sh.GeoSWPX - SUBTilGeoOffset(w * PX);
-    th.GeoSWPY = sh.GeoSWPY - SUBTilGeoOffset(w * PY);
-    th.GeoNEPX = sh.GeoNEPX + SUBTilGeoOffset(w * PX);
-    th.GeoNEPY = sh.GeoNEPY + SUBTilGeoOffset(w * PY);
+    th.GeoSWPX = SUBTilGeoShift(sh.GeoSWPX, -(w * PX));
+    th.GeoSWPY = SUBTilGeoShift(sh.GeoSWPY, -(w * PY));
+    th.GeoNEPX = SUBTilGeoShift(sh.GeoNEPX, w * PX);
+    th.GeoNEPY = SUBTilGeoShift(sh.GeoNEPY, w * PY);
 
     // The two 20-row strips of the south and north edge.
     for (int32_t s : {30, 31}) {
@@ -339,9 +339,9 @@ void SUBTilAddBorder(const std::string& Source, const std::string& Target, int32
       h = sh;
       h.ImgYYYY.lo = 20;
       if (s == 30)
-        h.GeoNEPY = sh.GeoSWPY + SUBTilGeoOffset(19 * PY);
+        h.GeoNEPY = SUBTilGeoShift(sh.GeoSWPY, 19 * PY);
       else
-        h.GeoSWPY = sh.GeoNEPY - SUBTilGeoOffset(19 * PY);
+        h.GeoSWPY = SUBTilGeoShift(sh.GeoNEPY, -(19 * PY));
       RMOccupied[s] = -1;
       FIXMatClear(h, RMMat[s], GLBBandEmpty);
       if (FIXErrCode != 0) return libraryFailure("");

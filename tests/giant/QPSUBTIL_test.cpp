@@ -1,6 +1,9 @@
 // Giant images: names and zone codes, tiling and building back, through the
 // dispatcher keys, with the files read back whole.
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -45,6 +48,22 @@ TEST(GiantNames, SplittingSourceAndPartNames) {
   EXPECT_EQ(ext, ".fix");
   EXPECT_FALSE(SUBTilSplitPartName("/a_b/dem.fix", base, suffix, ext));
   EXPECT_EQ(SUBTilLeadingNumber("x12"), 0);
+}
+
+// Header coordinates move by geo distances in four decimals; a distance or a
+// sum beyond the 64-bit field (a lying header's pixel size) is the overflow
+// fault, trapped like any other, never a wrapped coordinate.
+TEST(TileNames, GeoShiftRoundsAndRefusesOverflow) {
+  EXPECT_EQ(SUBTilGeoShift(10000, 2.5), 35000);
+  EXPECT_EQ(SUBTilGeoShift(0, -0.00005), 0);  // half to even
+  for (const auto& [base, d] : std::vector<std::pair<int64_t, double>>{
+           {0, 1.0414e15}, {INT64_MAX - 5, 1.0}, {INT64_MIN + 5, -1.0}, {0, std::nan("")}}) {
+    FIXErrCode = 0;
+    HPTrapInRunGeneration([&] { SUBTilGeoShift(base, d); });
+    EXPECT_EQ(FIXErrCode, 86) << base << " " << d;
+    HPClearFault();
+  }
+  FIXErrCode = 0;
 }
 
 class TileTest : public GiantTest {};
