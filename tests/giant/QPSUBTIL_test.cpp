@@ -56,11 +56,11 @@ TEST(GiantNames, SplittingSourceAndPartNames) {
 TEST(TileNames, GeoShiftRoundsAndRefusesOverflow) {
   EXPECT_EQ(SUBTilGeoShift(10000, 2.5), 35000);
   EXPECT_EQ(SUBTilGeoShift(0, -0.00005), 0);  // half to even
-  for (const auto& [base, d] : std::vector<std::pair<int64_t, double>>{
+  for (const std::pair<int64_t, double>& c : std::vector<std::pair<int64_t, double>>{
            {0, 1.0414e15}, {INT64_MAX - 5, 1.0}, {INT64_MIN + 5, -1.0}, {0, std::nan("")}}) {
     FIXErrCode = 0;
-    HPTrapInRunGeneration([&] { SUBTilGeoShift(base, d); });
-    EXPECT_EQ(FIXErrCode, 86) << base << " " << d;
+    HPTrapInRunGeneration([&] { SUBTilGeoShift(c.first, c.second); });
+    EXPECT_EQ(FIXErrCode, 86) << c.first << " " << c.second;
     HPClearFault();
   }
   FIXErrCode = 0;
