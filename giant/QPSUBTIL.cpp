@@ -30,6 +30,22 @@ void libraryFailure(const std::string& text, int32_t faultNumber) {
   platform::raiseFault(faultNumber, description);
 }
 
+bool createTarget(OpenFiles& files, FIXHeader& th, const std::string& target, const std::string& prefix, int16_t& tl) {
+  FIXFilInit(th, target, &HFS().Text2(), &HFS().ProgressBar1());
+  if (FIXErrCode != 0) {
+    libraryFailure(prefix + ": Fehler beim Initialisieren des Zielbildes " + target);
+    return false;
+  }
+  tl = 0;
+  FIXFilMount(th, tl, target);
+  if (FIXErrCode != 0) {
+    libraryFailure(prefix + ": Fehler beim Mounten des Zielbildes " + target);
+    return false;
+  }
+  files.add(tl);
+  return true;
+}
+
 void libraryFailure(const std::string& text) { libraryFailure(text, 8000 + FIXErrCode); }
 
 void OpenFiles::dismount(FIXHeader& hdr, int16_t lun) {

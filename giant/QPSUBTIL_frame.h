@@ -25,6 +25,12 @@ void libraryFailure(const std::string& text);
 // The same with a fixed fault number (building: 8071).
 void libraryFailure(const std::string& text, int32_t faultNumber);
 
+// Creates and mounts a command's target file and records it in files; false
+// after reporting "<prefix>: Fehler beim Initialisieren/Mounten des
+// Zielbildes <target>" as a library failure.
+class OpenFiles;
+bool createTarget(OpenFiles& files, FIXHeader& th, const std::string& target, const std::string& prefix, int16_t& tl);
+
 // Mounted files of one command. Whatever is still open when the command
 // leaves (failure, abort) is closed without writing its header; the error
 // byte survives the closing.

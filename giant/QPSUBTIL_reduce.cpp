@@ -129,11 +129,7 @@ void SUBTilReduce(ImageMatrix& Mat, int32_t Store, const std::string& Source, co
     int16_t tl = 0;
     if (!ToStore) {
       title = "Riesenbild verkleinern";
-      FIXFilInit(th, Target, &HFS().Text2(), &bar);
-      if (FIXErrCode != 0) return libraryFailure(prefix + ": Fehler beim Initialisieren des Zielbildes " + Target);
-      FIXFilMount(th, tl, Target);
-      if (FIXErrCode != 0) return libraryFailure(prefix + ": Fehler beim Mounten des Zielbildes " + Target);
-      files.add(tl);
+      if (!createTarget(files, th, Target, prefix, tl)) return;
     } else {
       title = "Riesenbild verkleinert anzeigen";
       if (Store < 0 || Store >= RMStoreCount) platform::raiseFault(platform::kFaultSubscript);

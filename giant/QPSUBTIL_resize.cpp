@@ -96,12 +96,8 @@ void SUBTilEnlarge(const std::string& Source, const std::string& Target, int32_t
     th.GeoNEPX = SUBTilGeoShift(sh.GeoSWPX, static_cast<double>(XT - 1) * (PX / f));
     th.GeoNEPY = SUBTilGeoShift(sh.GeoSWPY, static_cast<double>(YT - 1) * (PY / f));
     platform::ProgressSink& bar = HFS().ProgressBar1();
-    FIXFilInit(th, Target, &HFS().Text2(), &bar);
-    if (FIXErrCode != 0) return libraryFailure(prefix + ": Fehler beim Initialisieren des Zielbildes " + Target);
     int16_t tl = 0;
-    FIXFilMount(th, tl, Target);
-    if (FIXErrCode != 0) return libraryFailure(prefix + ": Fehler beim Mounten des Zielbildes " + Target);
-    files.add(tl);
+    if (!createTarget(files, th, Target, prefix, tl)) return;
     bar.setMax(static_cast<double>(YT) / 20.0);
 
     const int32_t XTi = th.ImgXXXX.lo, YTi = th.ImgYYYY.lo;
@@ -175,12 +171,8 @@ void SUBTilConvert(const std::string& Source, const std::string& Target, double&
     th = GTHeader[1];
     if (!full.empty()) th.ImgDTyp = full;
     platform::ProgressSink& bar = HFS().ProgressBar1();
-    FIXFilInit(th, Target, &HFS().Text2(), &bar);
-    if (FIXErrCode != 0) return libraryFailure(prefix + ": Fehler beim Initialisieren des Zielbildes " + Target);
     int16_t tl = 0;
-    FIXFilMount(th, tl, Target);
-    if (FIXErrCode != 0) return libraryFailure(prefix + ": Fehler beim Mounten des Zielbildes " + Target);
-    files.add(tl);
+    if (!createTarget(files, th, Target, prefix, tl)) return;
     const int32_t X = GTHeader[1].ImgXXXX.lo, Y = GTHeader[1].ImgYYYY.lo, B = GTHeader[1].ImgNofB.lo;
     const std::string title = "Riesenbild geblockt konvertieren";
     bar.setMax(static_cast<double>(Y) / 20.0);
@@ -250,12 +242,8 @@ void SUBTilResize(const std::string& Source, const std::string& Target, int32_t 
     th.GeoNEPX = SUBTilGeoShift(th.GeoSWPX, static_cast<double>(XT - 1) * PX);
     th.GeoNEPY = SUBTilGeoShift(th.GeoSWPY, static_cast<double>(YT - 1) * PY);
     platform::ProgressSink& bar = HFS().ProgressBar1();
-    FIXFilInit(th, Target, &HFS().Text2(), &bar);
-    if (FIXErrCode != 0) return libraryFailure(prefix + ": Fehler beim Initialisieren des Zielbildes " + Target);
     int16_t tl = 0;
-    FIXFilMount(th, tl, Target);
-    if (FIXErrCode != 0) return libraryFailure(prefix + ": Fehler beim Mounten des Zielbildes " + Target);
-    files.add(tl);
+    if (!createTarget(files, th, Target, prefix, tl)) return;
     const std::string title = "Riesenbildgröße geblockt ändern";
     bar.setMax(static_cast<double>(Y) / 20.0);
     status(title);
@@ -355,12 +343,8 @@ void SUBTilAddBorder(const std::string& Source, const std::string& Target, int32
     } release;
 
     platform::ProgressSink& bar = HFS().ProgressBar1();
-    FIXFilInit(th, Target, &HFS().Text2(), &bar);
-    if (FIXErrCode != 0) return libraryFailure(prefix + ": Fehler beim Initialisieren des Zielbildes " + Target);
     int16_t tl = 0;
-    FIXFilMount(th, tl, Target);
-    if (FIXErrCode != 0) return libraryFailure(prefix + ": Fehler beim Mounten des Zielbildes " + Target);
-    files.add(tl);
+    if (!createTarget(files, th, Target, prefix, tl)) return;
     const std::string title = "Riesenbild-Außenrandergänzung";
     bar.setMax(static_cast<double>(Y) / 20.0);
     status(title);
