@@ -301,18 +301,7 @@ void QFDIACSC::closeEvent(QCloseEvent* e) {
 }
 
 void QFDIACSC::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_Escape:
-      e->accept();
-      Abbrechen_Click();
-      return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      e->accept();
-      return;
-    default:
-      QDialog::keyPressEvent(e);
-  }
+  if (!forms::headerDialogKey(e, [this] { Abbrechen_Click(); })) QDialog::keyPressEvent(e);
 }
 
 void QFDIACSC::reject() { Abbrechen_Click(); }

@@ -330,18 +330,7 @@ void QFDIAISC::closeEvent(QCloseEvent* e) {
 }
 
 void QFDIAISC::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_Escape:
-      e->accept();
-      Abbrechen_Click();
-      return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      e->accept();
-      return;
-    default:
-      QDialog::keyPressEvent(e);
-  }
+  if (!forms::headerDialogKey(e, [this] { Abbrechen_Click(); })) QDialog::keyPressEvent(e);
 }
 
 void QFDIAISC::reject() { Abbrechen_Click(); }

@@ -309,18 +309,7 @@ void QFDIARSC::closeEvent(QCloseEvent* e) {
 }
 
 void QFDIARSC::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_Escape:
-      e->accept();
-      Abbrechen_Click();
-      return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      e->accept();
-      return;
-    default:
-      QDialog::keyPressEvent(e);
-  }
+  if (!forms::headerDialogKey(e, [this] { Abbrechen_Click(); })) QDialog::keyPressEvent(e);
 }
 
 void QFDIARSC::reject() { Abbrechen_Click(); }

@@ -9,6 +9,7 @@
 #pragma once
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -75,6 +76,24 @@ void closeByFrame(QCloseEvent* e, bool alreadyUnloading, Query&& query, Closed&&
   }
   e->accept();
   closed();
+}
+
+// The keys of a header dialog: Esc cancels like its cancel button, Return and
+// Enter do nothing (no default button closes it); true when the key was taken.
+template <class Cancel>
+bool headerDialogKey(QKeyEvent* e, Cancel&& cancel) {
+  switch (e->key()) {
+    case Qt::Key_Escape:
+      e->accept();
+      cancel();
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      e->accept();
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Windows that exist at a time, for the shut-down's "unload every other window".
