@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -412,6 +413,68 @@ TEST_F(Processor, StepModeHaltsEveryLineAndExitGives90) {
   run();
   EXPECT_EQ(rta.halts.size(), 5u);
   RTARunMode = 0;
+}
+
+// Values written from outside the machine: a NaN is never stored, an
+// infinity stays (a bounded instruction then gives +-B with 101).
+TEST_F(Processor, NonFiniteInputs) {
+  const struct {
+    const char* instr;
+    double x;
+    double y;
+    int code;
+  } rows[] = {
+      {"mov y x", NAN, 7, 100},           {"mov y x", INFINITY, INFINITY, 100},
+      {"add y x", NAN, 7, 100},           {"add y x", -INFINITY, -kB, 101},
+      {"div y x", INFINITY, 0, 0},        {"div y x", NAN, 7, 100},
+      {"cmod y 0 x", INFINITY, 7, 100},   {"mul y x", INFINITY, kB, 101},
+  };
+  for (const auto& r : rows) {
+    load({"mov y 7", r.instr, "exit"});
+    RTASymbols[static_cast<size_t>(RTAInputIndex[0])].Value = r.x;
+    EXPECT_EQ(run(), r.code) << r.instr << " " << r.x;
+    EXPECT_EQ(RTACode[2].LastError, r.code) << r.instr << " " << r.x;
+    EXPECT_EQ(value("y"), r.y) << r.instr << " " << r.x;
+  }
+}
+
+// The halt window sees the state of the instruction it halts after; what an
+// event handler changes during a yield acts from the next instruction on.
+TEST_F(Processor, WindowsSeeTheRunsState) {
+  load({"mov a 2", "add a 3", "div a 0", "exit"});
+  RTARunMode = 2;
+  rta.haltAnswers.insert(rta.haltAnswers.end(), 5, {});
+  EXPECT_EQ(run(), 90);
+  ASSERT_EQ(rta.halts.size(), 5u);
+  const std::string pre = "Op Value Pre   :        2.0                   3.0                   0.0000";
+  EXPECT_NE(rta.halts[2].text.find(pre), std::string::npos) << rta.halts[2].text;
+  EXPECT_NE(rta.halts[2].text.find("Error Code     : 0 ("), std::string::npos);
+  EXPECT_NE(rta.halts[3].text.find("Error Code     : 102 ("), std::string::npos);
+  EXPECT_NE(rta.halts[4].text.find("Exit Signal    : Wahr"), std::string::npos);
+  EXPECT_NE(rta.halts[3].text.find("Exit Signal    : Falsch"), std::string::npos);
+  RTARunMode = 0;
+
+  const std::function<void()> requests[] = {[] { RTAHaltSignal = -1; }, [] { RTARunMode = 2; }};
+  for (const auto& request : requests) {
+    rta.halts.clear();
+    load({"l:", "jump l"});
+    h->onDoEvents(1, request);
+    rta.haltAnswers.push_back({RTAHeadless::HaltAnswer::Abort, 0});
+    EXPECT_EQ(run(), 90);
+    ASSERT_EQ(rta.halts.size(), 1u);
+    EXPECT_EQ(rta.halts[0].text.rfind("IC             :1001\r\n", 0), 0u);
+    EXPECT_EQ(executions(), 1001);
+    RTARunMode = 0;
+  }
+
+  // An abort pending before the run: line 0 is counted, nothing executes.
+  load({"mov a 1", "exit"});
+  FIXAbortSignal = -1;
+  EXPECT_EQ(run(), 90);
+  EXPECT_EQ(FIXAbortSignal, 0);
+  EXPECT_EQ(RTACode[0].Executions, 1);
+  EXPECT_EQ(RTACode[1].Executions, 0);
+  EXPECT_EQ(value("a"), 0);
 }
 
 TEST_F(Processor, ReentryGuard) {
