@@ -95,10 +95,9 @@ struct Decoded {
   // an assembly, so the run's closing code needs no scan of the whole program.
   size_t lastErrorLine = 0;
 };
-Decoded& decoded() {
-  static Decoded d;
-  return d;
-}
+// Constant-initialised, so reachable without a guard on every run.
+constinit Decoded gDecoded;
+inline Decoded& decoded() { return gDecoded; }
 
 const LineOp* decodeProgram() {
   Decoded& d = decoded();
@@ -319,9 +318,12 @@ struct ColdValue {
   bool stored = true;
 };
 
-// The rarer value instructions of groups 1 and 2. Kept out of the cycle so
-// that its loop stays small; the frequent ones are computed there.
-[[gnu::noinline]] ColdValue coldValue(Op op, double a, double b, double c) {
+// The rarer value instructions of groups 1 and 2, one function per opcode
+// (the switch folds to its one case), called from the cycle's dispatch. Kept
+// out of the cycle so that its loop stays small; the frequent ones are
+// computed there.
+template <Op op>
+[[gnu::noinline]] ColdValue coldValue(double a, double b, double c) {
   ColdValue r;
   int32_t& code = r.code;
   double& v = r.v;
@@ -537,10 +539,7 @@ struct ColdValue {
         v = r1 + r2 / 1E4 + r3 / 1E8 + r4 / 1E13;
         break;
       }
-      default:  // every other opcode is the cycle's own
-        code = 116;
-        r.stored = false;
-        break;
+      default: break;  // the cycle computes every other opcode itself
     }
   } catch (const StepFault&) {
     code = 100;
@@ -657,6 +656,7 @@ void cycle() {
       const int32_t t = code[ip].Adr1;
       double v = 0;
       bool bounded = true;
+      ColdValue cold;
       next = ip + 1;
       switch (op) {
         // Value instructions: computed here, stored and checked below.
@@ -788,17 +788,57 @@ void cycle() {
           next = RTAGroup6(ip, code[ip]);
           reload();
           goto noValue;
-        case Unknown: err = 116; goto noValue;
+        case Unknown:
+        default: err = 116; goto noValue;
 
-        default: {
-          const ColdValue r = coldValue(op, a, b, c);
-          if (r.code != 0) err = r.code;
-          if (!r.stored) goto noValue;
-          v = r.v;
-          bounded = r.bounded;
-          break;
-        }
+        // The rarer value instructions.
+        case Exp: cold = coldValue<Exp>(a, b, c); goto coldDone;
+        case Exp10: cold = coldValue<Exp10>(a, b, c); goto coldDone;
+        case Exp2: cold = coldValue<Exp2>(a, b, c); goto coldDone;
+        case Expx: cold = coldValue<Expx>(a, b, c); goto coldDone;
+        case Log: cold = coldValue<Log>(a, b, c); goto coldDone;
+        case Log10: cold = coldValue<Log10>(a, b, c); goto coldDone;
+        case Log2: cold = coldValue<Log2>(a, b, c); goto coldDone;
+        case Logx: cold = coldValue<Logx>(a, b, c); goto coldDone;
+        case Sec: cold = coldValue<Sec>(a, b, c); goto coldDone;
+        case Cot: cold = coldValue<Cot>(a, b, c); goto coldDone;
+        case Csc: cold = coldValue<Csc>(a, b, c); goto coldDone;
+        case Asin: cold = coldValue<Asin>(a, b, c); goto coldDone;
+        case Acos: cold = coldValue<Acos>(a, b, c); goto coldDone;
+        case Acot: cold = coldValue<Acot>(a, b, c); goto coldDone;
+        case Asec: cold = coldValue<Asec>(a, b, c); goto coldDone;
+        case Acsc: cold = coldValue<Acsc>(a, b, c); goto coldDone;
+        case Sinh: cold = coldValue<Sinh>(a, b, c); goto coldDone;
+        case Cosh: cold = coldValue<Cosh>(a, b, c); goto coldDone;
+        case Tanh: cold = coldValue<Tanh>(a, b, c); goto coldDone;
+        case Sech: cold = coldValue<Sech>(a, b, c); goto coldDone;
+        case Coth: cold = coldValue<Coth>(a, b, c); goto coldDone;
+        case Csch: cold = coldValue<Csch>(a, b, c); goto coldDone;
+        case Asinh: cold = coldValue<Asinh>(a, b, c); goto coldDone;
+        case Acosh: cold = coldValue<Acosh>(a, b, c); goto coldDone;
+        case Atanh: cold = coldValue<Atanh>(a, b, c); goto coldDone;
+        case Acoth: cold = coldValue<Acoth>(a, b, c); goto coldDone;
+        case Asech: cold = coldValue<Asech>(a, b, c); goto coldDone;
+        case Acsch: cold = coldValue<Acsch>(a, b, c); goto coldDone;
+        case Bin: cold = coldValue<Bin>(a, b, c); goto coldDone;
+        case Not: cold = coldValue<Not>(a, b, c); goto coldDone;
+        case And: cold = coldValue<And>(a, b, c); goto coldDone;
+        case Or: cold = coldValue<Or>(a, b, c); goto coldDone;
+        case Sgn: cold = coldValue<Sgn>(a, b, c); goto coldDone;
+        case Round: cold = coldValue<Round>(a, b, c); goto coldDone;
+        case Ceil: cold = coldValue<Ceil>(a, b, c); goto coldDone;
+        case Frac: cold = coldValue<Frac>(a, b, c); goto coldDone;
+        case Clip: cold = coldValue<Clip>(a, b, c); goto coldDone;
+        case Cmod: cold = coldValue<Cmod>(a, b, c); goto coldDone;
+        case Random: cold = coldValue<Random>(a, b, c); goto coldDone;
       }
+      goto valueTail;
+    coldDone:
+      if (cold.code != 0) err = cold.code;
+      if (!cold.stored) goto noValue;
+      v = cold.v;
+      bounded = cold.bounded;
+    valueTail:
       // A value within the bound in a valid target needs no result check:
       // the check would read back this value (or 0 in "." when the
       // instruction names no result, since the frame cleared it).
