@@ -887,7 +887,9 @@ void cycle() {
       err = 90;
       exitSig = -1;
     }
-    if (exitSig == -1 || next > last) break;
+    // A next line below 0 is left only by an instruction skipped for an abort
+    // that a window then withdrew: nothing is left to run.
+    if (exitSig == -1 || next > last || next < 0) break;
     ip = next;
   }
   flush();

@@ -475,6 +475,22 @@ TEST_F(Processor, WindowsSeeTheRunsState) {
   EXPECT_EQ(RTACode[0].Executions, 1);
   EXPECT_EQ(RTACode[1].Executions, 0);
   EXPECT_EQ(value("a"), 0);
+
+  // ... and withdrawn in the halt window after that line: the run ends there
+  // rather than going on at the line before the first.
+  struct Withdraw : RTAHeadless {
+    void HaltWindowShow(const std::string&, const std::string&) override { FIXAbortSignal = 0; }
+  } withdraw;
+  RTAInstall(&withdraw);
+  load({"mov a 1", "exit"});
+  FIXAbortSignal = -1;
+  RTARunMode = 2;
+  run();
+  RTARunMode = 0;
+  RTAInstall(&rta);
+  EXPECT_EQ(RTACode[0].Executions, 1);
+  EXPECT_EQ(RTACode[1].Executions, 0);
+  EXPECT_EQ(RTAActive, 0);
 }
 
 TEST_F(Processor, ReentryGuard) {
