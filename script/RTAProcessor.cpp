@@ -840,8 +840,8 @@ void cycle() {
       bounded = cold.bounded;
     valueTail:
       // A value within the bound in a valid target needs no result check:
-      // the check would read back this value (or 0 in "." when the
-      // instruction names no result, since the frame cleared it).
+      // the check would read back this value, or "." when the instruction
+      // names no result, which holds 0 from the frame or this value.
       if (std::fabs(v) <= kB && inTable(t, nsym)) [[likely]] {
         sym[t].Value = v;
         if (bounded) resultAdr = t;
