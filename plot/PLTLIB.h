@@ -335,8 +335,8 @@ void status(const std::string& text);
 // Sketch sign `code` at the image position (x, y) in the mark values.
 void markSign(ImageMatrix& pixels, double x, double y, int code);
 // Pi and the full turn to the digits the curves and ovals have always used.
-constexpr double kPi = 3.14159265358979;
-constexpr double kTurn = 6.28318530717958;
+inline constexpr double kPi = 3.14159265358979;
+inline constexpr double kTurn = 6.28318530717958;
 // The plot point (x, y) as a list 1..2.
 inline QRLList<double> pt(double x, double y) {
   QRLList<double> p(1, 2);
