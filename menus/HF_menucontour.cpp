@@ -19,11 +19,11 @@
 
 namespace {
 
-HFContourMenuMemory& m() { return HFContourMenu; }
+HFContourMenuMemory& contourMemory() { return HFContourMenu; }
 
 // Equidistance k (1..4) with its default on first use.
 double& aqu(int k) {
-  HFContourMenuMemory& c = m();
+  HFContourMenuMemory& c = contourMemory();
   double* value[] = {&c.Aqu1, &c.Aqu2, &c.Aqu3, &c.Aqu4};
   int16_t* flag[] = {&c.Aqu1IsInitialized, &c.Aqu2IsInitialized, &c.Aqu3IsInitialized, &c.Aqu4IsInitialized};
   constexpr double standard[] = {100, 20, 5, 1};
@@ -61,7 +61,7 @@ void status(const std::string& text) { HFSStatus(text); }
 
 // ---- contour numbers ---------------------------------------------------------------------------------
 void setContourNumbers() {
-  HFContourMenuMemory& c = m();
+  HFContourMenuMemory& c = contourMemory();
   int32_t h2 = 0, h3 = 0, h4 = 0;
   bool aborted = false;
   QRLDialogLong4("Höhenlinienzahlen setzen",
@@ -73,7 +73,7 @@ void setContourNumbers() {
 }
 
 void knockOutContourNumbers() {
-  HFContourMenuMemory& c = m();
+  HFContourMenuMemory& c = contourMemory();
   if (!c.knockOutInitialized) {
     c.knockOutWidth = 2, c.knockOutForce = 50, c.knockOutHardness = 50;
     c.knockOutInitialized = true;
@@ -94,7 +94,7 @@ constexpr double kBrowns[8][3] = {{0, 160, 255},  {32, 160, 255}, {32, 128, 255}
                                   {64, 160, 255}, {64, 128, 192}, {96, 160, 224}, {128, 192, 255}};
 
 void colourPlate() {
-  HFContourMenuMemory& c = m();
+  HFContourMenuMemory& c = contourMemory();
   if (RMHeader[0].ImgNofB.lo != 1) {
     platform::MsgBox("Quellbild ist bereits farbig. Es können nur monochrome Höhenlinienplatten koloriert werden",
                      platform::kMbOK);
@@ -184,7 +184,7 @@ void HFContourLines4() {
 }
 
 void HFContourLinesTopographic() {
-  HFContourMenuMemory& c = m();
+  HFContourMenuMemory& c = contourMemory();
   double& a1 = usable(aqu(1));
   double& a2 = usable(aqu(2));
   if (!c.topographicInitialized) {
@@ -202,7 +202,7 @@ void HFContourLinesTopographic() {
 }
 
 void HFContourLinesSingle() {
-  HFDialogValues& s = m().single;
+  HFDialogValues& s = contourMemory().single;
   if (!s.initialized) {
     s.v = {0, 12.5, 25, 50};
     s.initialized = true;
@@ -218,7 +218,7 @@ void HFContourLinesSingle() {
 }
 
 void HFContourLinesNormed() {
-  HFContourMenuMemory& c = m();
+  HFContourMenuMemory& c = contourMemory();
   if (!c.normedInitialized) {
     c.normedEquidistance = 20, c.normedOffset = 0;
     c.normedInitialized = true;
@@ -254,7 +254,7 @@ void HFContourNumbersPlace() {
 // ---- handlers --------------------------------------------------------------------------------------
 
 void mnuHöhenlinien_Click(int16_t Index) {
-  HFContourMenuMemory& c = m();
+  HFContourMenuMemory& c = contourMemory();
   if (!c.handlerInitialized) {
     c.kappa = 2, c.colouringType = 1, c.colourModel = 3;
     c.handlerInitialized = true;
@@ -281,7 +281,7 @@ void mnuHöhenlinien_Click(int16_t Index) {
 
 // The equidistance is asked before the Index is looked at.
 void mnuHöhenlinienU_Click(int16_t Index) {
-  HFContourMenuMemory& c = m();
+  HFContourMenuMemory& c = contourMemory();
   if (!c.shadowInitialized) {
     c.shadowEquidistance = 20;
     c.shadowInitialized = true;

@@ -78,7 +78,7 @@ bool issueTabled(std::string_view control, int16_t Index) {
   return true;
 }
 
-void status(const std::string& text) { HFS().Text2().setText(text); }
+void fileStatus(const std::string& text) { HFS().Text2().setText(text); }
 
 // [x]: the nearest whole number, halves to even; beyond 32 bits the limit.
 int32_t whole(double x) { return platform::clampToInt32(x); }
@@ -234,19 +234,19 @@ void setProtectionLabel(const char* text) {
 }
 
 void clearWriteProtection() {
-  if (!accumulatorHasFile()) return status("Schreibschutz löschen fehlgeschlagen: Keine gültige Datei.");
-  if (GLBReadOnly == 0) return status("Schreibschutz löschen fehlgeschlagen: Ist schon gelöscht.");
+  if (!accumulatorHasFile()) return fileStatus("Schreibschutz löschen fehlgeschlagen: Keine gültige Datei.");
+  if (GLBReadOnly == 0) return fileStatus("Schreibschutz löschen fehlgeschlagen: Ist schon gelöscht.");
   GLBReadOnly = 0;
   setProtectionLabel("Lösche Schreibschutz ...");
-  status("Schreibschutz für Bilddatei des Akkumulators gelöscht.");
+  fileStatus("Schreibschutz für Bilddatei des Akkumulators gelöscht.");
   RMShown = 0;
 }
 
 void setWriteProtection() {
-  if (!accumulatorHasFile()) return status("Schreibschutz setzen fehlgeschlagen: Keine gültige Datei.");
-  if (GLBReadOnly == -1) return status("Schreibschutz setzen fehlgeschlagen: Bereits gesetzt.");
+  if (!accumulatorHasFile()) return fileStatus("Schreibschutz setzen fehlgeschlagen: Keine gültige Datei.");
+  if (GLBReadOnly == -1) return fileStatus("Schreibschutz setzen fehlgeschlagen: Bereits gesetzt.");
   GLBReadOnly = -1;
-  status("Schreibschutz für Bilddatei des Akkumulators gesetzt.");
+  fileStatus("Schreibschutz für Bilddatei des Akkumulators gesetzt.");
   setProtectionLabel("Setze Schreibschutz ...");
   RMShown = 0;
 }
@@ -282,7 +282,7 @@ void exportStl() {
 
 // ---- printing -------------------------------------------------------------------------------------
 void printDisplay() {
-  status("Drucken ...");
+  fileStatus("Drucken ...");
   QFPRINTE* f = QFPRINTEForm.get();
   f->hide();
   const int allowanceWidth = f->width() - f->Picture1->width();

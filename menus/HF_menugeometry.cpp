@@ -55,8 +55,6 @@ bool HFMenuAskLong(const std::string& caption, const std::string& text, bool& in
 
 namespace {
 
-constexpr HFDialogRow kNo = HFDialogNoRow;
-
 // The name of the interpolation method in the dialog captions.
 std::string methodName(int32_t mode) {
   switch (mode) {

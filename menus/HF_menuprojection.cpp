@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr HFDialogRow kNo = HFDialogNoRow;
 constexpr const char* kFix = "Fixbilder|*.fix";
 
 // The script program of an item; false when the dialog was cancelled.

@@ -35,6 +35,8 @@ struct HFDialogRow {
   bool shown() const { return min != max; }
 };
 inline constexpr HFDialogRow HFDialogNoRow{"", 0, 0, 0};
+// Its short form in the menu units' row lists.
+inline constexpr HFDialogRow kNo = HFDialogNoRow;
 // Shows the real-number dialog over the remembered values s (their first
 // values on first use). byReference: s itself goes to the dialog, which
 // writes it back also after a cancel; otherwise s changes only after OK.

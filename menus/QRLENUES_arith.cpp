@@ -17,8 +17,6 @@ bool askLong(const std::string& caption, const std::string& text, QRLLongValues&
   return HFMenuAskLong(caption, text, kept.initialized, kept.v, rows, true);
 }
 
-constexpr HFDialogRow kNo = HFDialogNoRow;
-
 void cutOut(QRLLongValues& kept, const char* text, HFDialogRow second, HFDialogRow third, const char* name) {
   if (!askLong("Freistellen", text, kept, {{"Mittlere Breite in Pixeln", 0, 20, 2}, second, third})) return;
   HFMenuSqueeze(name, "BIN", kept.v[0], kept.v[1], kept.v[2]);

@@ -16,7 +16,6 @@ namespace {
 
 constexpr double kAnyMin = std::numeric_limits<int32_t>::min();
 constexpr double kAnyMax = std::numeric_limits<int32_t>::max();
-constexpr HFDialogRow kNo = HFDialogNoRow;
 
 void uni(const char* name, double r1 = 0, double r2 = 0, const char* s1 = "") {
   HFMenuSqueeze(name, "UNI", 0, 0, 0, 0, r1, r2, s1);

@@ -12,6 +12,7 @@
 // its own, faults travel to the caller's trap.
 #pragma once
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -333,6 +334,18 @@ double pixelUnit(const FIXHeader& hdr);
 void status(const std::string& text);
 // Sketch sign `code` at the image position (x, y) in the mark values.
 void markSign(ImageMatrix& pixels, double x, double y, int code);
+// Pi and the full turn to the digits the curves and ovals have always used.
+inline constexpr double kPi = 3.14159265358979;
+inline constexpr double kTurn = 6.28318530717958;
+// The plot point (x, y) as a list 1..2.
+inline QRLList<double> pt(double x, double y) {
+  QRLList<double> p(1, 2);
+  p(1) = x;
+  p(2) = y;
+  return p;
+}
+// Whether both coordinates of a point are finite.
+inline bool finite2(const QRLList<double>& p) { return std::isfinite(p(1)) && std::isfinite(p(2)); }
 // The filled circle and ellipse also set the inner pixels the rings miss
 // (off only to compare with the bare ring sampling).
 inline bool fillRingGaps = true;

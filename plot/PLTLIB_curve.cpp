@@ -8,17 +8,6 @@
 using namespace pltdetail;
 
 namespace {
-constexpr double kPi = 3.14159265358979;
-constexpr double kTurn = 6.28318530717958;
-
-QRLList<double> pt(double x, double y) {
-  QRLList<double> p(1, 2);
-  p(1) = x;
-  p(2) = y;
-  return p;
-}
-bool finite2(const QRLList<double>& p) { return std::isfinite(p(1)) && std::isfinite(p(2)); }
-
 // The curve through the image control points P[0..k-1] (k = 3 or 4), sampled
 // with the adaptive step and stamped with the pen.
 void plotCurve(ImageMatrix& pixels, const FIXHeader& hdr, const std::array<double, 8>& P, int k, const float* z) {

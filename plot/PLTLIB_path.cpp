@@ -64,7 +64,7 @@ bool isNumber(const std::string& s) {
   return digits > 0;
 }
 
-QRLList<double> pt(const PLTPair& p) {
+QRLList<double> pointOf(const PLTPair& p) {
   QRLList<double> v(1, 2);
   v(1) = p[0];
   v(2) = p[1];
@@ -103,7 +103,7 @@ void PLTPath(ImageMatrix& pixels, int32_t store, const std::string& path, const 
   bool started = false;
   PLTPair& cur = PLTCurrentPoint;
   PLTPair& ctl = PLTControlPoint;
-  auto line = [&](const PLTPair& to) { PLTPlotLine(pixels, store, pt(cur), pt(to), zz, false); };
+  auto line = [&](const PLTPair& to) { PLTPlotLine(pixels, store, pointOf(cur), pointOf(to), zz, false); };
   std::vector<double> a;
   for (int32_t i = 1; i <= n; ++i) {
     const std::string& tok = tokens[static_cast<size_t>(i - 1)];
@@ -173,7 +173,7 @@ void PLTPath(ImageMatrix& pixels, int32_t store, const std::string& path, const 
                                        : PLTPair{start[0] + (start[0] - ctl[0]), start[1] + (start[1] - ctl[1])};
           const double* w = up == 'C' ? v + 2 : v;
           const PLTPair c2{ox + w[0], oy + w[1]}, e{ox + w[2], oy + w[3]};
-          PLTPlotBezier(pixels, store, pt(start), pt(c1), pt(c2), pt(e), zz);
+          PLTPlotBezier(pixels, store, pointOf(start), pointOf(c1), pointOf(c2), pointOf(e), zz);
           cur = e;
           ctl = c2;
           break;
@@ -184,14 +184,14 @@ void PLTPath(ImageMatrix& pixels, int32_t store, const std::string& path, const 
                                        : PLTPair{start[0] + (start[0] - ctl[0]), start[1] + (start[1] - ctl[1])};
           const double* w = up == 'Q' ? v + 2 : v;
           const PLTPair e{ox + w[0], oy + w[1]};
-          PLTPlotQBezier(pixels, store, pt(start), pt(cc), pt(e), zz);
+          PLTPlotQBezier(pixels, store, pointOf(start), pointOf(cc), pointOf(e), zz);
           cur = e;
           ctl = cc;
           break;
         }
         default: {  // A
           const PLTPair e{ox + v[5], oy + v[6]};
-          PLTPlotArc(pixels, store, pt(start), v[0], v[1], v[2], v[3], v[4], pt(e), zz);
+          PLTPlotArc(pixels, store, pointOf(start), v[0], v[1], v[2], v[3], v[4], pointOf(e), zz);
           cur = ctl = e;
           break;
         }

@@ -57,14 +57,7 @@ void markSign(ImageMatrix& pixels, double x, double y, int code) {
 }  // namespace pltdetail
 
 namespace {
-bool finite2(const QRLList<double>& p) { return std::isfinite(p(1)) && std::isfinite(p(2)); }
 double elem(const QRLList<double>& p, int32_t i) { return p.has(i) ? p(i) : 0.0; }
-QRLList<double> pt(double x, double y) {
-  QRLList<double> p(1, 2);
-  p(1) = x;
-  p(2) = y;
-  return p;
-}
 }  // namespace
 
 // ---- the pen tip ------------------------------------------------------------------------------

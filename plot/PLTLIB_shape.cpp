@@ -12,8 +12,6 @@
 using namespace pltdetail;
 
 namespace {
-constexpr double kPi = 3.14159265358979;
-constexpr double kTurn = 6.28318530717958;
 // Samples an oval may cost, and the count of rings beyond which the run of
 // rings outside the window is passed over instead of walked.
 constexpr double kOvalWorkBound = 134217728;  // 2^27

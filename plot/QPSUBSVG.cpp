@@ -17,7 +17,7 @@ namespace {
 
 
 // Every occurrence of what replaced by with, left to right, non-overlapping.
-std::string replaceAll(std::string_view s, std::string_view what, std::string_view with) {
+std::string replacedAll(std::string_view s, std::string_view what, std::string_view with) {
   std::string out;
   out.reserve(s.size());
   size_t pos = 0;
@@ -225,7 +225,7 @@ void SUBSvgColorToRgb(const std::string& text, const std::string& /*mode*/, QRLL
   }
 
   if (value.rfind("rgb", 0) == 0) {
-    value = replaceAll(replaceAll(replaceAll(value, "rgb", ""), "(", ""), ")", "");
+    value = replacedAll(replacedAll(replacedAll(value, "rgb", ""), "(", ""), ")", "");
     const std::vector<std::string_view> fields = qrlnum::splitAt(value, ' ');
     if (fields.size() >= 3) {
       for (int k = 1; k <= 3; ++k) {
@@ -240,7 +240,7 @@ void SUBSvgColorToRgb(const std::string& text, const std::string& /*mode*/, QRLL
   }
 
   if (!value.empty() && value[0] == '#') {
-    const std::string digits = platform::rightChars("000000" + replaceAll(value, "#", ""), 6);
+    const std::string digits = platform::rightChars("000000" + replacedAll(value, "#", ""), 6);
     const std::u32string d = platform::toU32(digits);
     for (int k = 1; k <= 3; ++k) {
       std::string pair;

@@ -35,8 +35,8 @@ float unlimited(double v) {
   return static_cast<float>(v);
 }
 
-const RTTEngineTexts kTexts{"Projection engine/Animator", "Projection engine/Animator", "Projection engine/Animator",
-                            "RT-Maschine"};
+const RTTEngineTexts kAnimatorTexts{"Projection engine/Animator", "Projection engine/Animator",
+                                    "Projection engine/Animator", "RT-Maschine"};
 
 // Steps 4 to 11: store 27 set up, assembled and generated. false ends the command.
 bool generate(const std::string& ProgramFile) {
@@ -49,7 +49,7 @@ bool generate(const std::string& ProgramFile) {
     int32_t X = 1000, Y = 500;
     uint8_t B = 3;
     FIXHdrInit(vec, X, Y, B, 0, "BYTE");
-  } else if (!RTTTargetGeometry(vec, kTexts)) {
+  } else if (!RTTTargetGeometry(vec, kAnimatorTexts)) {
     return false;
   }
   RTTVectorFields(vec);

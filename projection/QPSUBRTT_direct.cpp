@@ -12,14 +12,8 @@
 
 namespace {
 
-const RTTEngineTexts kTexts{"Projection engine/Direkttransformator", "Projection engine/Directtransformator",
-                            "Projection engine/Direkttransformator", "RTA-Direkttransformator"};
-
-void phase(const char* word) {
-  platform::StatusSink& s = HFS().Text1();
-  s.setText(word);
-  s.refresh();
-}
+const RTTEngineTexts kDirectTexts{"Projection engine/Direkttransformator", "Projection engine/Directtransformator",
+                                  "Projection engine/Direkttransformator", "RTA-Direkttransformator"};
 
 void direct(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore, double& Steps,
             int32_t& Mode, const std::string& ProgramFile) {
@@ -28,14 +22,14 @@ void direct(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32
   if (Steps > 10) Steps = 10;
   std::string text = RTTReadProgram(ProgramFile);
   FIXErrCode = 0;
-  phase("OPEN");
+  RTTPhase("OPEN");
   FIXHeader geometry;
-  if (!RTTTargetGeometry(geometry, kTexts)) return;
+  if (!RTTTargetGeometry(geometry, kDirectTexts)) return;
   const FIXHeader source = RTTHeaderOf(SourceStore);
   const FIXHeader derived = RTTDeriveHeader(source, geometry);
-  if (RTTProgramEmpty(text, kTexts)) return;
-  if (!RTTAssembleChecked(text, source, derived, kTexts)) return;
-  phase("INIT PASS");
+  if (RTTProgramEmpty(text, kDirectTexts)) return;
+  if (!RTTAssembleChecked(text, source, derived, kDirectTexts)) return;
+  RTTPhase("INIT PASS");
   if (!RTTInitTarget(Target, TargetStore, derived)) return;
 
   const int64_t B = Source.nb();
@@ -44,7 +38,7 @@ void direct(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32
   const double W = static_cast<double>(source.ImgXXXX.lo), H = static_cast<double>(source.ImgYYYY.lo);
   const double TW = static_cast<double>(derived.ImgXXXX.lo), TH = static_cast<double>(derived.ImgYYYY.lo);
   hf.ProgressBar1().setMax(H / 20.0);
-  phase("TRANSFORMATION PASS");
+  RTTPhase("TRANSFORMATION PASS");
   const RTTGrid src(source), tgt(derived);
   const int64_t snx = Source.nx(), sny = Source.ny(), sxl = Source.xlo(), syl = Source.ylo();
   const int64_t tnx = Target.nx(), tny = Target.ny(), txl = Target.xlo(), tyl = Target.ylo();
@@ -92,7 +86,7 @@ void direct(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32
     if (DIPBasProgress(static_cast<int32_t>(sj), title) != 0) return;
   }
   hf.ProgressBar1().setValue(0);
-  RTTFinish(kTexts.FinishName);
+  RTTFinish(kDirectTexts.FinishName);
   GEOPixelVector.redim(1, 1);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/HFSERVICES.h"
 #include "core/QDGLOBAL.h"
 #include "fixlib/FIXLIB.h"
 #include "geometry/QPSUBGEO_interp.h"
@@ -27,6 +28,13 @@ struct RTTGrid {
 inline const FIXHeader& RTTHeaderOf(int32_t store) {
   if (store < 0 || store >= RMStoreCount) platform::raiseFault(platform::kFaultSubscript);
   return RMHeader[static_cast<size_t>(store)];
+}
+
+// Shows the engine's current step on the first status line at once.
+inline void RTTPhase(const char* word) {
+  platform::StatusSink& s = HFS().Text1();
+  s.setText(word);
+  s.refresh();
 }
 
 // A script result as a stored value: NaN the empty value, the rest limited to ±1e36.

@@ -23,12 +23,6 @@ void RTTVectorFields(FIXHeader& Hdr) {
 
 namespace {
 
-void phase(const char* word) {
-  platform::StatusSink& s = HFS().Text1();
-  s.setText(word);
-  s.refresh();
-}
-
 // The processor's symbol slots of x, y, z and x', y'.
 struct Slots {
   size_t x = static_cast<size_t>(RTAInputIndex[0]), y = static_cast<size_t>(RTAInputIndex[1]);
@@ -94,8 +88,8 @@ void directGenerator(int32_t SourceStore, ImageMatrix& Target, int32_t TargetSto
   if (Steps > 10) Steps = 10;
   std::string text = RTTReadProgram(ProgramFile);
   FIXErrCode = 0;
-  phase("OPEN");
-  phase("INIT");
+  RTTPhase("OPEN");
+  RTTPhase("INIT");
   FIXHeader geometry;
   if (!RTTTargetGeometry(geometry, kETexts)) return;
   const FIXHeader source = RTTHeaderOf(SourceStore);
@@ -105,12 +99,12 @@ void directGenerator(int32_t SourceStore, ImageMatrix& Target, int32_t TargetSto
   RTTVectorFields(vec);
   if (RTTProgramEmpty(text, kETexts)) return;
   if (!RTTAssembleChecked(text, source, geometry, kETexts)) return;
-  phase("INIT PASS");
+  RTTPhase("INIT PASS");
   if (!RTTInitTarget(Target, TargetStore, vec)) return;
   HFServices& hf = HFS();
   const int64_t W = vec.ImgXXXX.lo, H = vec.ImgYYYY.lo;
   hf.ProgressBar1().setMax(static_cast<double>(H) / 20.0);
-  phase("GENERATION PASS");
+  RTTPhase("GENERATION PASS");
   const RTTGrid grid(vec);
   const Slots s;
   const int64_t nx = Target.nx(), ny = Target.ny();

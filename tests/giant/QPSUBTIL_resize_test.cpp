@@ -24,7 +24,7 @@ class ResizeTest : public GiantTest {
   }
 };
 
-float ramp(int x, int y, int b) { return static_cast<float>(x * 3 + y * 7 + b * 1000) * 0.37f; }
+float resizeRamp(int x, int y, int b) { return static_cast<float>(x * 3 + y * 7 + b * 1000) * 0.37f; }
 
 TEST_F(ResizeTest, EnlargeThreeByTwoByTwo) {
   const std::string s = makeFix("e.fix", 3, 2, 1, "SINGLE", [](int x, int y, int) { return x * 10 + y * 100; });
@@ -68,7 +68,7 @@ TEST_F(ResizeTest, EnlargeRefusesFactorsAndShowsItsProgressTitle) {
 // numpy with the same weights and the same order of operations: bit for bit.
 TEST_F(ResizeTest, EnlargeMatchesNumpyBitForBit) {
   if (!haveNumpy()) GTEST_SKIP() << "GDAL/numpy missing";
-  makeFix("n.fix", 13, 9, 2, "SINGLE", ramp);
+  makeFix("n.fix", 13, 9, 2, "SINGLE", resizeRamp);
   SUBTilEnlarge(file("n.fix"), file("n3.fix"), 3);
   ASSERT_EQ(FIXErrCode, 0);
   const std::string py =
@@ -131,7 +131,7 @@ TEST_F(ResizeTest, ConvertMapsAndWritesBack) {
 
 TEST_F(ResizeTest, ConvertMatchesNumpyBeforeStorage) {
   if (!haveNumpy()) GTEST_SKIP() << "GDAL/numpy missing";
-  makeFix("v.fix", 21, 8, 1, "SINGLE", ramp);
+  makeFix("v.fix", 21, 8, 1, "SINGLE", resizeRamp);
   double a = -3.5, q = 7, c = 12.25;
   std::string type = "SIN";
   SUBTilConvert(file("v.fix"), file("v2.fix"), a, q, c, type);
@@ -181,7 +181,7 @@ TEST_F(ResizeTest, ResizeRefusesEmptyResultsBeforeTouchingFiles) {
 
 TEST_F(ResizeTest, ResizeMatchesNumpyPadAndCrop) {
   if (!haveNumpy()) GTEST_SKIP() << "GDAL/numpy missing";
-  makeFix("p.fix", 17, 13, 2, "SINGLE", ramp);
+  makeFix("p.fix", 17, 13, 2, "SINGLE", resizeRamp);
   SUBTilResize(file("p.fix"), file("p2.fix"), 4, -2, -3, 5);
   ASSERT_EQ(FIXErrCode, 0);
   const std::string py =

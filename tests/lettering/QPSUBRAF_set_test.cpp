@@ -498,7 +498,7 @@ TEST_F(RafSet, AbortInTheTransformLeavesTargetAndOptions) {
   GLBAbortSeen = 0;
 }
 
-std::string run(const std::string& command) {
+std::string runCommand(const std::string& command) {
   std::string out;
   if (FILE* p = popen(command.c_str(), "r")) {
     char buf[256];
@@ -525,7 +525,7 @@ void writePgm(const std::string& path, int scale) {
 }
 
 TEST_F(RafSet, TesseractReadsTestCommandImages) {
-  if (run("tesseract --version 2>&1 | head -1").rfind("tesseract", 0) != 0)
+  if (runCommand("tesseract --version 2>&1 | head -1").rfind("tesseract", 0) != 0)
     GTEST_SKIP() << "tesseract is not installed (scripts/deps.sh installs it)";
   letteringBindCommands();
   const CMDProcedure* proc = CMDBound(CMDFindKey("RAFTest---------"));
@@ -551,7 +551,7 @@ TEST_F(RafSet, TesseractReadsTestCommandImages) {
     ASSERT_EQ(FIXErrCode, 0);
     const std::string path = "raftest_" + std::to_string(c.size) + "_" + std::string(c.font).substr(11).erase(0, std::string(c.font).size() > 11 ? 1 : 0) + ".pgm";
     writePgm(path, c.scale);
-    EXPECT_EQ(run("tesseract " + path + " - --psm 13 -c tessedit_char_whitelist=0123456789 2>/dev/null"),
+    EXPECT_EQ(runCommand("tesseract " + path + " - --psm 13 -c tessedit_char_whitelist=0123456789 2>/dev/null"),
               "0123456789")
         << c.font << " " << c.size;
   }

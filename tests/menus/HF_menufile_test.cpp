@@ -21,7 +21,7 @@ struct Expected {
   const char* s2;
 };
 
-void expectCall(const SqueezeCall& c, const Expected& e) {
+void expectFileCall(const SqueezeCall& c, const Expected& e) {
   EXPECT_EQ(c.name, e.name);
   EXPECT_EQ(c.type, e.type);
   EXPECT_EQ(std::vector<int32_t>({c.i1, c.i2, c.i3, c.i4}), std::vector<int32_t>({e.i1, e.i2, e.i3, e.i4}));
@@ -85,7 +85,7 @@ TEST_F(FileMenuTest, TabledItemsIssueTheirCommandWithZeros) {
     g_squeezes.clear();
     trigger(t.control, t.index);
     ASSERT_EQ(g_squeezes.size(), 1u);
-    expectCall(g_squeezes[0], {t.name, t.type, 0, 0, 0, 0, 0, 0, "", ""});
+    expectFileCall(g_squeezes[0], {t.name, t.type, 0, 0, 0, 0, 0, 0, "", ""});
     EXPECT_EQ(g_squeezes[0].x1, 77);  // the values beside are not touched
     EXPECT_EQ(g_squeezes[0].xs1, "unberührt");
     EXPECT_STREQ(HFFileCommandOf(t.control, static_cast<int16_t>(t.index)).name, t.name);
@@ -157,7 +157,7 @@ TEST_F(FileMenuTest, NewImagesIssueNeuesBild) {
     for (const auto& a : c.answers) a ? ok(*a) : okAsShown();
     trigger("mnuNeu", c.item);
     ASSERT_EQ(g_squeezes.size(), 1u);
-    expectCall(g_squeezes[0], c.call);
+    expectFileCall(g_squeezes[0], c.call);
     EXPECT_DOUBLE_EQ(g_squeezes[0].x1, c.swX);
     EXPECT_DOUBLE_EQ(g_squeezes[0].x2, c.swY);
     EXPECT_EQ(g_squeezes[0].x3, 77);
@@ -369,9 +369,9 @@ TEST_F(FileMenuTest, XyzListExport) {
   EXPECT_EQ(c.value, (std::array<double, 4>{0, 0, 0, 0}));
   EXPECT_EQ(d[2].first.value, (std::array<double, 4>{2, 3, 1, 0}));  // remembered after OK
   ASSERT_EQ(g_squeezes.size(), 3u);
-  expectCall(g_squeezes[0], {"Listen-Export", "RON", 0, 0, 0, 0, 0, 0, "", ""});
-  expectCall(g_squeezes[1], {"Listen-Export", "RON", 2, 3, 1, 0, 0, 0, "", ""});
-  expectCall(g_squeezes[2], {"Listen-Export", "RON", 2, 3, 1, 0, 0, 0, "", ""});
+  expectFileCall(g_squeezes[0], {"Listen-Export", "RON", 0, 0, 0, 0, 0, 0, "", ""});
+  expectFileCall(g_squeezes[1], {"Listen-Export", "RON", 2, 3, 1, 0, 0, 0, "", ""});
+  expectFileCall(g_squeezes[2], {"Listen-Export", "RON", 2, 3, 1, 0, 0, 0, "", ""});
 }
 
 TEST_F(FileMenuTest, StlExportRowsGoToTheirParameters) {
@@ -398,8 +398,8 @@ TEST_F(FileMenuTest, StlExportRowsGoToTheirParameters) {
   EXPECT_EQ(d[1].first.value, (std::array<double, 4>{1, 250, 7, 1}));
   ASSERT_EQ(g_squeezes.size(), 2u);
   // int1 decimals mode (row 3), int2 model (row 1), int3 base height (row 2), int4 invert (row 4)
-  expectCall(g_squeezes[0], {"STL-Export", "RON", 7, 1, 250, 1, 0, 0, "", ""});
-  expectCall(g_squeezes[1], {"STL-Export", "RON", 7, 1, 250, 1, 0, 0, "", ""});
+  expectFileCall(g_squeezes[0], {"STL-Export", "RON", 7, 1, 250, 1, 0, 0, "", ""});
+  expectFileCall(g_squeezes[1], {"STL-Export", "RON", 7, 1, 250, 1, 0, 0, "", ""});
 }
 
 TEST_F(FileMenuTest, ListImportPrecision) {
@@ -427,8 +427,8 @@ TEST_F(FileMenuTest, ListImportPrecision) {
   EXPECT_EQ(c.value, (std::array<double, 4>{1, 4, 0, 0}));  // from the start factors 10 and 10000
   EXPECT_EQ(d[1].first.value, (std::array<double, 4>{3, 2, 0, 0}));
   ASSERT_EQ(g_squeezes.size(), 2u);
-  expectCall(g_squeezes[0], {"Listen-Import/Präzision", "NIL", 1, 4, 0, 0, 0, 0, "", ""});
-  expectCall(g_squeezes[1], {"Listen-Import/Präzision", "NIL", 2, 5, 0, 0, 0, 0, "", ""});
+  expectFileCall(g_squeezes[0], {"Listen-Import/Präzision", "NIL", 1, 4, 0, 0, 0, 0, "", ""});
+  expectFileCall(g_squeezes[1], {"Listen-Import/Präzision", "NIL", 2, 5, 0, 0, 0, 0, "", ""});
 }
 
 TEST_F(FileMenuTest, ByteOrderGroupSizes) {
@@ -436,7 +436,7 @@ TEST_F(FileMenuTest, ByteOrderGroupSizes) {
   ASSERT_EQ(g_squeezes.size(), 5u);
   int k = 0;
   for (int i : {2, 4, 8, 16, 32})
-    expectCall(g_squeezes[static_cast<size_t>(k++)], {"Service-MSB2LSB", "NIL", i, 0, 0, 0, 0, 0, "", ""});
+    expectFileCall(g_squeezes[static_cast<size_t>(k++)], {"Service-MSB2LSB", "NIL", i, 0, 0, 0, 0, 0, "", ""});
 }
 
 // ---- recent files, exit, options ---------------------------------------------------------------------
@@ -447,11 +447,11 @@ TEST_F(FileMenuTest, RecentFilesExitAndOptions) {
   EXPECT_TRUE(g_squeezes.empty());
   trigger("mnuDateiname", 3);
   ASSERT_EQ(g_squeezes.size(), 1u);
-  expectCall(g_squeezes[0], {"Öffnen (Dateiname)", "NEW", 0, 0, 0, 0, 0, 0, "/tmp/zuletzt.fix", ""});
+  expectFileCall(g_squeezes[0], {"Öffnen (Dateiname)", "NEW", 0, 0, 0, 0, 0, 0, "/tmp/zuletzt.fix", ""});
 
   trigger("mnuDateiExit");
   ASSERT_EQ(g_squeezes.size(), 2u);
-  expectCall(g_squeezes[1], {"Beenden", "CPX", 0, 0, 0, 0, 0, 0, "", ""});
+  expectFileCall(g_squeezes[1], {"Beenden", "CPX", 0, 0, 0, 0, 0, 0, "", ""});
 
   // The options window comes through its body.
   trigger("mnuDatei", 281);

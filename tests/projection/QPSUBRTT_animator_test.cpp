@@ -9,8 +9,6 @@
 
 namespace {
 
-const std::vector<std::string> kIdentity = {"mov x' x", "mov y' y", "exit"};
-
 class AnimatorTest : public RttTest {
  protected:
   void SetUp() override {
@@ -38,7 +36,7 @@ TEST_F(AnimatorTest, FramesRunWhileTheAccumulatedLongitudeStaysWithin360) {
   for (const auto& c : cases) {
     for (const auto& f : frames()) std::filesystem::remove(dir / f);
     int32_t n = c.steps, format = 5;
-    SUBRttAnimator(RMMat[0], 0, n, format, program(kIdentity), (dir / "globe.tif").string(), 1);
+    SUBRttAnimator(RMMat[0], 0, n, format, program(kRttIdentity), (dir / "globe.tif").string(), 1);
     ASSERT_EQ(FIXErrCode, 0) << c.steps;
     EXPECT_EQ(n, c.limited);
     EXPECT_EQ(format, 0);
@@ -76,7 +74,7 @@ TEST_F(AnimatorTest, FramesRunWhileTheAccumulatedLongitudeStaysWithin360) {
 
 TEST_F(AnimatorTest, LongitudeDisplayUsesAPointAndFixFramesCarryTheFrameHeader) {
   int32_t n = 11, format = 2;
-  SUBRttAnimator(RMMat[0], 0, n, format, program(kIdentity), (dir / "globe").string(), 1);
+  SUBRttAnimator(RMMat[0], 0, n, format, program(kRttIdentity), (dir / "globe").string(), 1);
   ASSERT_EQ(FIXErrCode, 0);
   EXPECT_TRUE(std::find(hf.text1.log.begin(), hf.text1.log.end(), "LONGITUDE 032.73") != hf.text1.log.end());
   const auto names = frames();
@@ -93,7 +91,7 @@ TEST_F(AnimatorTest, LongitudeDisplayUsesAPointAndFixFramesCarryTheFrameHeader) 
 
 TEST_F(AnimatorTest, FailuresEndTheLoopAndKeepWrittenFrames) {
   int32_t n = 4, format = 0;
-  SUBRttAnimator(RMMat[0], 0, n, format, program(kIdentity), (dir / "missing" / "globe.tif").string(), 1);
+  SUBRttAnimator(RMMat[0], 0, n, format, program(kRttIdentity), (dir / "missing" / "globe.tif").string(), 1);
   EXPECT_NE(FIXErrCode, 0);
   EXPECT_EQ(status(), "Projection engine/Animator, Rendern: abgebrochen.");
   EXPECT_EQ(RMOccupied[26], 0);
@@ -126,7 +124,7 @@ TEST_F(AnimatorTest, AnAbortKeepsTheFramesWritten) {
   AbortAfterFirstFrame window;
   HFInstall(&window);
   int32_t n = 4, format = 0;
-  SUBRttAnimator(RMMat[0], 0, n, format, program(kIdentity), (dir / "globe.tif").string(), 1);
+  SUBRttAnimator(RMMat[0], 0, n, format, program(kRttIdentity), (dir / "globe.tif").string(), 1);
   EXPECT_EQ(FIXErrCode, 90);
   EXPECT_EQ(window.text2.text(), "Projection engine/Animator, Rendern: abgebrochen.");
   EXPECT_EQ(frames(), std::vector<std::string>{"globe_00000.tif"});
@@ -142,7 +140,7 @@ TEST_F(AnimatorTest, CmykWithBmpShowsTheExportBoxPerFrameAndEndsNormally) {
   load(0, cmyk, [](int64_t, int64_t, int64_t) { return 10.0f; });
   h->answerBox("", platform::kIdOK, 3);
   int32_t n = 2, format = 1;
-  SUBRttAnimator(RMMat[0], 0, n, format, program(kIdentity), (dir / "globe.bmp").string(), 1);
+  SUBRttAnimator(RMMat[0], 0, n, format, program(kRttIdentity), (dir / "globe.bmp").string(), 1);
   EXPECT_EQ(FIXErrCode, 0);
   EXPECT_EQ(h->boxes().size(), 3u);
   EXPECT_TRUE(frames().empty());

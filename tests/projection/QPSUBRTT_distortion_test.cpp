@@ -13,12 +13,11 @@ namespace {
 
 using platform::kIdOK;
 
-constexpr double kR = 6371004.202957195;
 constexpr double kPi = 3.14159265358979;
 
 // Plate carrée at 1 : 1e8 in unit E: a 9 x 9 inverse vector image around (0, 60).
 void plateCarree(int store, int32_t n = 9) {
-  const double k = kR * 10000 / 1e8 / 180 * kPi;
+  const double k = kRttEarthRadius * 10000 / 1e8 / 180 * kPi;
   FIXHeader h;
   int32_t X = n, Y = n;
   uint8_t B = 2;

@@ -11,8 +11,6 @@ namespace {
 
 using platform::kIdOK;
 
-const std::vector<std::string> kIdentity = {"mov x' x", "mov y' y", "exit"};
-
 // ---- D -----------------------------------------------------------------------------
 
 TEST_F(RttTest, DirectStepFactorIsClampedAndSumsRepeatedly) {
@@ -86,7 +84,7 @@ TEST_F(RttTest, DirectTexts) {
   EXPECT_EQ(status(), "Projection engine/Direkttransformator: Prozess abgebrochen.");
   OPTGeoTarMod = 2;
   h->answerBox("RTA-Direkttransformator", platform::kIdNo);
-  SUBRttDirectTransformator(RMMat[4], 4, RMMat[0], 0, s, mode, program(kIdentity));
+  SUBRttDirectTransformator(RMMat[4], 4, RMMat[0], 0, s, mode, program(kRttIdentity));
   EXPECT_EQ(FIXErrCode, 0);
   EXPECT_EQ(RMOccupied[8], 0);
 }

@@ -13,8 +13,6 @@ using platform::kIdNo;
 using platform::kIdOK;
 using platform::kIdYes;
 
-const std::vector<std::string> kIdentity = {"mov x' x", "mov y' y", "exit"};
-
 // ---- frame ----------------------------------------------------------------------
 
 TEST_F(RttTest, ProgramTextIsCp1252LinesEachEndedByCrLf) {
@@ -89,7 +87,7 @@ TEST_F(RttTest, SecondaryOperandMissingAsksOnTheDebuggerLine) {
   load(4, header(20, 10, 1, "E", 1, 1, 20, 10), [](int64_t, int64_t, int64_t) { return 7.0f; });
   load(0, header(3, 3, 1, "E", 1, 1, 3, 3), [](int64_t, int64_t, int64_t) { return 1.0f; });
   const ImageMatrix before = RMMat[0];
-  const std::string p = program(kIdentity);
+  const std::string p = program(kRttIdentity);
   int32_t mode = 1;
   h->answerBox("RTA-Maschine", kIdNo);
   SUBRttTransformator(RMMat[4], 4, RMMat[0], 0, mode, p);
@@ -132,7 +130,7 @@ TEST_F(RttTest, TargetGeometryFromAFixFile) {
   ASSERT_EQ(FIXErrCode, 0);
   int32_t mode = 1;
   h->answerOpen(fix);
-  SUBRttTransformator(RMMat[4], 4, RMMat[0], 0, mode, program(kIdentity));
+  SUBRttTransformator(RMMat[4], 4, RMMat[0], 0, mode, program(kRttIdentity));
   ASSERT_EQ(FIXErrCode, 0);
   EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 8);
   EXPECT_EQ(RMHeader[0].ImgNofB.lo, 1);
@@ -143,7 +141,7 @@ TEST_F(RttTest, TargetGeometryFromAFixFile) {
   const ImageMatrix before = RMMat[0];
   h->cancelDialog();
   h->answerBox("", kIdOK);
-  SUBRttTransformator(RMMat[4], 4, RMMat[0], 0, mode, program(kIdentity));
+  SUBRttTransformator(RMMat[4], 4, RMMat[0], 0, mode, program(kRttIdentity));
   const uint8_t code = FIXErrCode;
   EXPECT_NE(code, 0);
   EXPECT_EQ(h->boxes().back().prompt, "Ziel-Geokoordinten aus Datei  nicht lesbar. Fehlercode: " + std::to_string(code));
@@ -158,7 +156,7 @@ TEST_F(RttTest, IdentityCopiesTheImageMarginsIncluded) {
   load(4, h4, [](int64_t x, int64_t y, int64_t b) { return float(1000 * b + 10 * y + x) + 0.25f; });
   load(8, h4, [](int64_t, int64_t, int64_t) { return 0.0f; });
   int32_t mode = 0;  // clamped to 1
-  SUBRttTransformator(RMMat[4], 4, RMMat[0], 0, mode, program(kIdentity));
+  SUBRttTransformator(RMMat[4], 4, RMMat[0], 0, mode, program(kRttIdentity));
   EXPECT_EQ(mode, 1);
   ASSERT_EQ(FIXErrCode, 0);
   ASSERT_TRUE(RMMat[0].sameShape(RMMat[4]));
@@ -280,7 +278,7 @@ TEST_F(RttTest, OversizedTargetIsRefusedAndTheStoreStaysWhole) {
   RMHeader[8] = huge;
   RMOccupied[8] = -1;
   int32_t mode = 1;
-  SUBRttTransformator(RMMat[4], 4, RMMat[0], 0, mode, program(kIdentity));
+  SUBRttTransformator(RMMat[4], 4, RMMat[0], 0, mode, program(kRttIdentity));
   EXPECT_EQ(FIXErrCode, 59);
   EXPECT_EQ(status(), "Fehler bei Zielbildinitialisierung, Code 59");
   EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 3);

@@ -66,7 +66,6 @@ class TrvTest : public RttTest {
   }
 };
 
-constexpr double kR = 6371004.202957195;
 
 // ---- coordinate functions --------------------------------------------------------------
 
@@ -197,7 +196,7 @@ TEST_F(TrvTest, CylinderAndSinusoid) {
   // At 60° the sinusoid doubles the longitude distance.
   TRVTargetCentreX = TRVTargetCentreY = 0;
   setUp(30, 1);
-  const auto [lon, lat] = convert(30, 1.0 * kR, 60 * 0.017453292519943278 * kR);
+  const auto [lon, lat] = convert(30, 1.0 * kRttEarthRadius, 60 * 0.017453292519943278 * kRttEarthRadius);
   EXPECT_NEAR(lon * 0.017453292519943278, 2.0, 1e-12);
   EXPECT_NEAR(lat, 60, 1e-12);
 
@@ -234,8 +233,8 @@ TEST_F(TrvTest, SetUpLoadsOnlyWhatItsCodeOwnsAndUnknownCodesNothing) {
   TRVSourceUnitFactor = 2;
   TRVTargetUnitFactor = 3;
   SUBTrvInit(30);
-  EXPECT_EQ(TRVSourceRadiusX, 2 * kR);
-  EXPECT_EQ(TRVTargetRadiusY, 3 * kR);
+  EXPECT_EQ(TRVSourceRadiusX, 2 * kRttEarthRadius);
+  EXPECT_EQ(TRVTargetRadiusY, 3 * kRttEarthRadius);
   EXPECT_EQ(TRVEllipsoidA, 0.0);
   SUBTrvInit(70);
   EXPECT_EQ(TRVEllipsoidA, 6378245.0);
@@ -245,7 +244,7 @@ TEST_F(TrvTest, SetUpLoadsOnlyWhatItsCodeOwnsAndUnknownCodesNothing) {
   EXPECT_EQ(TRVScaleFactor, 1.0);
   EXPECT_EQ(TRVZoneWidth, 6.0);
   EXPECT_EQ(TRVFalseEasting, 500000.0);
-  EXPECT_EQ(TRVSourceRadiusX, 2 * kR);
+  EXPECT_EQ(TRVSourceRadiusX, 2 * kRttEarthRadius);
   for (int32_t code : {0, 12, 40, 52, 9999}) {
     SUBTrvInit(code);
     EXPECT_EQ(TRVEllipsoidA, 6378245.0);

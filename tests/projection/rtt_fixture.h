@@ -24,6 +24,11 @@
 #include "script/RTA.h"
 #include "script/RTAServices.h"
 
+// The earth radius the fixture sets.
+inline constexpr double kRttEarthRadius = 6371004.202957195;
+// The program that leaves every position where it is.
+inline const std::vector<std::string> kRttIdentity = {"mov x' x", "mov y' y", "exit"};
+
 // The debugger double that asks for an abort while the processor runs.
 class RttAbortingDebugger : public RTAHeadless {
  public:
@@ -50,7 +55,7 @@ class RttTest : public ::testing::Test {
     FIXClearValue = 0;
     GLBTestGeneration = 0;
     GLBBandEmpty.fill(-9999.0f);
-    GLBEarthRadius = 6371004.202957195;
+    GLBEarthRadius = kRttEarthRadius;
     GLBNauticalMile = 40030200.0 / 21600.0;
     GLBEarthFlattening = 0;
     OPTGeoTarMod = 1;
