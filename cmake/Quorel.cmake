@@ -101,11 +101,10 @@ function(quorel_test name)
   add_executable(${name} ${A_SOURCES})
   quorel_unity_skip(${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LINKS} GTest::gtest GTest::gmock)
-  # Test code itself needs no more than light optimisation; the engine it
-  # links keeps the build's own.
-  if(CMAKE_BUILD_TYPE STREQUAL "Release")
-    target_compile_options(${name} PRIVATE -O1)
-  endif()
+  # Test code is built unoptimised (half the compile time of -O1; the engine
+  # it links keeps the build's own optimisation, and the sanitizers still see
+  # every access) and, in the fuzz tree, without the fuzzers' coverage hooks.
+  target_compile_options(${name} PRIVATE -O0 $<$<BOOL:${QUOREL_FUZZ}>:-fno-sanitize=fuzzer-no-link>)
   set(QUOREL_TEST_TARGETS ${QUOREL_TEST_TARGETS} ${name} CACHE INTERNAL "")
   if(A_QT)
     target_link_libraries(${name} PRIVATE quorel_platform_qt Qt6::Widgets Qt6::Test)

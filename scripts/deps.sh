@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, once: nothing is
 # done when every package is already present. Works as root without a terminal.
 set -euo pipefail
-PKGS=(build-essential cmake ninja-build ccache clang libclang-rt-14-dev qt6-base-dev libgl-dev libgtest-dev
+PKGS=(build-essential cmake ninja-build ccache clang lld libclang-rt-14-dev qt6-base-dev libgl-dev libgtest-dev
       libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-liberation2 qt6-translations-l10n
       gdal-bin python3-gdal python3-numpy python3-scipy python3-geographiclib proj-bin
       libtiff-tools imagemagick poppler-utils xvfb xauth python3-xlib tesseract-ocr tesseract-ocr-eng)

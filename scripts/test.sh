@@ -1,12 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: first the optimised build (the program
-# and its windows with their tests, on Qt's offscreen platform, and the engine
-# tests that only an unsanitized build can make), then the engine with its
-# tests under the address and undefined-behaviour sanitizers (clang, in the
-# tree that also links the fuzz targets), then each fuzz target for 5 seconds
-# (a smoke run; longer runs by hand). Each phase prints its wall and CPU time.
-# The engine tests run once, in the sanitizer tree: compiling them twice would
-# cost a third of the whole run on a small machine.
+# as it ships, its windows and every test, on Qt's offscreen platform), then
+# the engine with its tests under the address and undefined-behaviour
+# sanitizers (clang, in the tree that also links the fuzz targets), then each
+# fuzz target for 5 seconds (a smoke run; longer runs by hand). Each phase
+# prints its wall and CPU time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -23,7 +21,7 @@ phase() {
 
 # The benchmarks are built by scripts/run.sh and by hand, not for the tests.
 # Both trees are unity builds, which halves a cold build (cmake/unity_skip.txt).
-phase optimised-build bash -c "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOREL_BENCH=OFF -DQUOREL_UNITY=ON -DQUOREL_BUILD_ENGINE_TESTS=OFF >/dev/null && cmake --build build -j$JOBS"
+phase optimised-build bash -c "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOREL_BENCH=OFF -DQUOREL_UNITY=ON -DQUOREL_BUILD_ENGINE_TESTS=ON >/dev/null && cmake --build build -j$JOBS"
 phase optimised-tests bash -c "cd build && ctest --output-on-failure -j$JOBS"
 
 # The sanitizers find faults at -O1 as well as at -O2, and debug information
