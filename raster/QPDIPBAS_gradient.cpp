@@ -95,6 +95,32 @@ inline float derivative(float L, float C, float R, bool invert) {
   return invert ? 255.0f - v : v;
 }
 
+// derivative() for the pixels p in 0..n-1 of a row, C at c[p] between L at
+// l[p] and R at r[p]. Four pixels per vector, without branches: each lane does
+// the one subtraction its case asks for (the others subtract 0 from 0), so no
+// lane computes anything the pixel-by-pixel rule would not.
+void derivativeRow(const float* l, const float* c, const float* r, float* out, int64_t n, bool invert) {
+  using raster::simd::load4;
+  using raster::simd::splat4;
+  using raster::simd::store4;
+  using raster::simd::vf4;
+  using raster::simd::vi4;
+  const vf4 empty = splat4(kEmpty), zero = splat4(0.0f), two = splat4(2.0f), white = splat4(255.0f);
+  int64_t p = 0;
+  for (; p + 4 <= n; p += 4) {
+    const vf4 L = load4(l + p), C = load4(c + p), R = load4(r + p);
+    const vi4 lp = L != empty, rp = R != empty, both = lp & rp;
+    // Both neighbours: R - L; only the right one: R - C; only the left one: C - L.
+    const vf4 a = both ? R : (rp ? R : (lp ? C : zero));
+    const vf4 b = both ? L : (rp ? C : (lp ? L : zero));
+    const vf4 diff = a - b;
+    vf4 v = both ? diff / two : diff;
+    if (invert) v = white - v;
+    store4(out + p, (~both & (C == empty)) ? empty : v);
+  }
+  for (; p < n; ++p) out[p] = derivative(l[p], c[p], r[p], invert);
+}
+
 }  // namespace
 
 void DIPBasGradientFilter(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
@@ -129,12 +155,8 @@ void DIPBasGradientFilter(const ImageMatrix& src, int32_t srcStore, ImageMatrix&
           case Method::Pointwise:
             magnitudeRow<Method::Pointwise>(d, c, u, out, n, invert, bx.data(), by.data());
             break;
-          case Method::Dx:
-            for (int64_t p = 0; p < n; ++p) out[p] = derivative(c[p], c[p + 1], c[p + 2], invert);
-            break;
-          case Method::Dy:
-            for (int64_t p = 0; p < n; ++p) out[p] = derivative(d[p + 1], c[p + 1], u[p + 1], invert);
-            break;
+          case Method::Dx: derivativeRow(c, c + 1, c + 2, out, n, invert); break;
+          case Method::Dy: derivativeRow(d + 1, c + 1, u + 1, out, n, invert); break;
         }
         return raster::RowSpan{out, n};
       });

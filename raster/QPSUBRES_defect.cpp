@@ -3,6 +3,7 @@
 // around them. Each empty pixel reads only the source, never a result of the
 // same run, so rows run on all threads where the status texts allow it.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/fault.h"
 #include "raster/QPDIPBAS_filters.h"
 #include "raster/QPSUBRES.h"
+#include "raster/QPSUBRES_vector.h"
 #include "raster/RasterFrame.h"
 
 #if defined(__SSE2__)
@@ -28,6 +30,10 @@
 namespace {
 
 using raster::kEmpty;
+
+std::atomic<int> gVectorLimit{static_cast<int>(RESVectorLevel::Avx512)};
+
+bool allowed(RESVectorLevel level) { return gVectorLimit.load(std::memory_order_relaxed) >= static_cast<int>(level); }
 
 // The store that keeps the source's copy while its margin is emptied, and the
 // two that hold the gradients of the differential restoration.
@@ -316,6 +322,136 @@ bool cpuHasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
 }
+bool useAvx2() { return allowed(RESVectorLevel::Avx2) && cpuHasAvx2(); }
+#endif
+
+#if defined(QPSUBRES_AVX2_PATH)
+// ---- differential restoration with AVX-512 -------------------------------------------------
+
+// The differential restoration reads three images at every neighbour of a
+// gap. Their rows are staged interleaved, {source, dx, dy, 0} per column, so
+// that one 16-byte load brings a neighbour's three values and a shuffle sorts
+// eight gaps' values into lanes. Rows are staged once and kept while the
+// window of the rows that follow still needs them.
+struct StagedRows {
+  int64_t len = 0;              // columns per row
+  std::vector<float> buf;       // n rows of 4 * len
+  std::vector<int64_t> rowOf;   // the row each slot holds, band * rows + row
+};
+
+__attribute__((target("avx2"))) void stageRow(const float* s, const float* gx, const float* gy, float* z,
+                                              int64_t len) {
+  int64_t x = 0;
+  for (; x + 4 <= len; x += 4) {
+    __m128 a = _mm_loadu_ps(s + x), b = _mm_loadu_ps(gx + x), c = _mm_loadu_ps(gy + x), e = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(a, b, c, e);
+    _mm_storeu_ps(z + 4 * x, a);
+    _mm_storeu_ps(z + 4 * x + 4, b);
+    _mm_storeu_ps(z + 4 * x + 8, c);
+    _mm_storeu_ps(z + 4 * x + 12, e);
+  }
+  for (; x < len; ++x) {
+    z[4 * x] = s[x];
+    z[4 * x + 1] = gx[x];
+    z[4 * x + 2] = gy[x];
+    z[4 * x + 3] = 0.0f;
+  }
+}
+
+bool cpuHasAvx512() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                          __builtin_cpu_supports("avx512vl");
+  return has;
+}
+bool useAvx512() { return allowed(RESVectorLevel::Avx512) && cpuHasAvx512(); }
+
+
+// Eight gaps' interleaved values at one neighbour: {source, dx} and {dy, ..}
+// of gaps 0..7 in the lower and upper halves.
+__attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline void load8Staged(
+    const float* z, const int64_t* i, __m512i selSX, __m512i selY, __m512& sx, __m512& yy) {
+  __m512 a = _mm512_zextps128_ps512(_mm_loadu_ps(z + 4 * i[0]));
+  a = _mm512_insertf32x4(a, _mm_loadu_ps(z + 4 * i[1]), 1);
+  a = _mm512_insertf32x4(a, _mm_loadu_ps(z + 4 * i[2]), 2);
+  a = _mm512_insertf32x4(a, _mm_loadu_ps(z + 4 * i[3]), 3);
+  __m512 b = _mm512_zextps128_ps512(_mm_loadu_ps(z + 4 * i[4]));
+  b = _mm512_insertf32x4(b, _mm_loadu_ps(z + 4 * i[5]), 1);
+  b = _mm512_insertf32x4(b, _mm_loadu_ps(z + 4 * i[6]), 2);
+  b = _mm512_insertf32x4(b, _mm_loadu_ps(z + 4 * i[7]), 3);
+  sx = _mm512_permutex2var_ps(a, selSX, b);
+  yy = _mm512_permutex2var_ps(a, selY, b);
+}
+
+// Conversions in whole 512-bit registers (the zero-masking forms with all
+// lanes set are the plain instructions).
+__attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline __m512d widen(__m256 v) {
+  return _mm512_maskz_cvtps_pd(0xFF, v);
+}
+__attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline __m512d toSingle(__m512d v) {
+  return _mm512_maskz_cvtps_pd(0xFF, _mm512_maskz_cvtpd_ps(0xFF, v));
+}
+
+// restoreGroupAvx2<true> for 8V gaps (V registers of eight doubles per sum)
+// from the staged rows z[l + d] (column 0 at the first column computed minus
+// d). A missing neighbour leaves each sum as it was (a masked lane), which
+// equals adding the +0 of the other paths.
+template <int V>
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void restoreGroupAvx512(const RestoreParams& P,
+                                                                          const float* const* z, const int64_t* idx,
+                                                                          float* out) {
+  const int32_t d = P.d, n = 2 * d + 1;
+  const __m512 empty = _mm512_set1_ps(kEmpty);
+  // Lane j < 8: the source (j < 4 from a, else from b), j >= 8: dx; selY: dy.
+  const __m512i selSX = _mm512_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9, 13, 17, 21, 25, 29);
+  const __m512i selY = _mm512_setr_epi32(2, 6, 10, 14, 18, 22, 26, 30, 2, 6, 10, 14, 18, 22, 26, 30);
+  __m512d W[V], S[V], Gx[V], Gy[V];
+  for (int v = 0; v < V; ++v) W[v] = S[v] = Gx[v] = Gy[v] = _mm512_setzero_pd();
+  for (int32_t k = -d; k <= d; ++k) {
+    const size_t t0 = static_cast<size_t>((k + d) * n);
+    for (int32_t l = -d; l <= d; ++l) {
+      const size_t t = t0 + static_cast<size_t>(l + d);
+      const __m512d w = _mm512_set1_pd(P.w[t]), wk = _mm512_set1_pd(P.wk[t]), wl = _mm512_set1_pd(P.wl[t]);
+      const float* zr = z[l + d] + 4 * (k + d);
+#pragma GCC unroll 4
+      for (int v = 0; v < V; ++v) {
+        __m512 sx, yy;
+        load8Staged(zr, idx + 8 * v, selSX, selY, sx, yy);
+        const __mmask8 m = static_cast<__mmask8>(_mm512_cmp_ps_mask(sx, empty, _CMP_NEQ_UQ));
+        const __m512d u = widen(_mm512_extractf32x8_ps(sx, 0));
+        const __m512d gxv = widen(_mm512_extractf32x8_ps(sx, 1));
+        const __m512d gyv = widen(_mm512_extractf32x8_ps(yy, 0));
+        W[v] = _mm512_mask_add_pd(W[v], m, W[v], w);
+        S[v] = _mm512_mask_add_pd(S[v], m, S[v], _mm512_mul_pd(w, u));
+        const __m512d tx = _mm512_mask_sub_pd(Gx[v], m, Gx[v], _mm512_mul_pd(wk, gxv));
+        Gx[v] = toSingle(tx);  // the single-precision sum
+        Gy[v] = _mm512_mask_sub_pd(Gy[v], m, Gy[v], _mm512_mul_pd(wl, gyv));
+      }
+    }
+  }
+  alignas(64) double Wl[8 * V], Sl[8 * V], Gxl[8 * V], Gyl[8 * V];
+  for (int v = 0; v < V; ++v) {
+    _mm512_store_pd(Wl + 8 * v, W[v]);
+    _mm512_store_pd(Sl + 8 * v, S[v]);
+    _mm512_store_pd(Gxl + 8 * v, Gx[v]);
+    _mm512_store_pd(Gyl + 8 * v, Gy[v]);
+  }
+  for (int v = 0; v < V; ++v)
+    finishRestore<true>(P, Wl + 8 * v, Sl + 8 * v, Gxl + 8 * v, Gyl + 8 * v, idx + 8 * v, out);
+}
+
+// Gaps per group: four chains of each sum in flight where a row has that many.
+constexpr int kWideLanes = 32;
+constexpr int kWideStep = 8;
+
+// One row of the differential restoration with staged rows.
+void restoreRowAvx512(const RestoreParams& P, const float* const* z, const float* c, float* out, int64_t cols,
+                      std::vector<int64_t>& gaps) {
+  collectGaps(c, out, cols, gaps, kWideStep);
+  size_t g = 0;
+  for (; g + kWideLanes <= gaps.size(); g += kWideLanes) restoreGroupAvx512<4>(P, z, gaps.data() + g, out);
+  for (; g + 16 <= gaps.size(); g += 16) restoreGroupAvx512<2>(P, z, gaps.data() + g, out);
+  for (; g < gaps.size(); g += 8) restoreGroupAvx512<1>(P, z, gaps.data() + g, out);
+}
 #endif
 
 
@@ -325,7 +461,7 @@ void restoreRow(const RestoreParams& P, const float* const* s, const float* cons
   collectGaps(s[P.d], out, cols, gaps, kRestoreLanes);
   for (size_t g = 0; g < gaps.size(); g += kRestoreLanes) {
 #if defined(QPSUBRES_AVX2_PATH)
-    if (cpuHasAvx2()) {
+    if (useAvx2()) {
       if (P.differential) restoreGroupAvx2<true>(P, s, gx, gy, gaps.data() + g, out);
       else restoreGroupAvx2<false>(P, s, gx, gy, gaps.data() + g, out);
       continue;
@@ -547,7 +683,61 @@ __attribute__((target("avx2"))) void interpolateGroupAvx2(const OctantScan& scan
 }
 #endif
 
+#if defined(QPSUBRES_AVX2_PATH)
+// interpolateGroupAvx2 for 8V gaps, eight per register, where the processor
+// has AVX-512; wn and vals hold 8V lanes per entry. A missing pixel leaves
+// the weight sum as it was (a masked lane) and keeps the value +0.
+template <int V>
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void interpolateGroupAvx512(const OctantScan& scan,
+                                                                              const float* const* rows,
+                                                                              const int64_t* idx, float* out,
+                                                                              double* wn, double* vals) {
+  constexpr int L = 8 * V;
+  const int32_t R = scan.R;
+  const __m256 empty = _mm256_set1_ps(kEmpty);
+  __m512d sumW[V], acc[V];
+  for (int v = 0; v < V; ++v) sumW[v] = acc[v] = _mm512_setzero_pd();
+  double* vp = vals;
+  for (const OctantOffset& o : scan.offsets) {
+    const float* r = rows[o.dy + R] + o.dx;
+    const __m512d w = _mm512_set1_pd(scan.weights[static_cast<size_t>(o.weight)]);
+#pragma GCC unroll 2
+    for (int v = 0; v < V; ++v) {
+      const int64_t* i = idx + 8 * v;
+      const __m256 u = _mm256_setr_ps(r[i[0]], r[i[1]], r[i[2]], r[i[3]], r[i[4]], r[i[5]], r[i[6]], r[i[7]]);
+      const __mmask8 m = _mm256_cmp_ps_mask(u, empty, _CMP_NEQ_UQ);
+      sumW[v] = _mm512_mask_add_pd(sumW[v], m, sumW[v], w);
+      _mm512_storeu_pd(vp + 8 * v, _mm512_maskz_cvtps_pd(m, u));
+    }
+    vp += L;
+  }
+  const __m512d one = _mm512_set1_pd(1.0);
+  __m512d div[V];
+  for (int v = 0; v < V; ++v)
+    div[v] = _mm512_mask_mov_pd(one, _mm512_cmp_pd_mask(sumW[v], _mm512_setzero_pd(), _CMP_GT_OQ), sumW[v]);
+  for (size_t j = 0; j < scan.weights.size(); ++j) {
+    const __m512d w = _mm512_set1_pd(scan.weights[j]);
+    for (int v = 0; v < V; ++v) _mm512_storeu_pd(wn + j * L + 8 * v, _mm512_div_pd(w, div[v]));
+  }
+  vp = vals;
+  for (const OctantOffset& o : scan.offsets) {
+    const double* w = wn + static_cast<size_t>(o.weight) * L;
+#pragma GCC unroll 2
+    for (int v = 0; v < V; ++v)
+      acc[v] = _mm512_add_pd(acc[v], _mm512_mul_pd(_mm512_loadu_pd(w + 8 * v), _mm512_loadu_pd(vp + 8 * v)));
+    vp += L;
+  }
+  alignas(64) double a[L];
+  for (int v = 0; v < V; ++v) _mm512_store_pd(a + 8 * v, acc[v]);
+  for (int v = 0; v < V; ++v) finishInterpolate(scan, rows, idx + 8 * v, a + 8 * v, out);
+}
+#endif
+
 }  // namespace
+
+void SUBResDefectVectorLimit(RESVectorLevel level) {
+  gVectorLimit.store(static_cast<int>(level), std::memory_order_relaxed);
+}
 
 void SUBResDefect5x5(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t& G,
                      int16_t keep) {
@@ -645,6 +835,15 @@ void SUBResDefectRestore(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, i
       if (P.differential && !withGradients) platform::raiseFault(platform::kFaultSubscript);
       raster::PerWorker<std::vector<const float*>> rowTables(std::vector<const float*>(static_cast<size_t>(3 * n)));
       raster::PerWorker<std::vector<int64_t>> gapLists(std::vector<int64_t>{});
+#if defined(QPSUBRES_AVX2_PATH)
+      const bool staged = P.differential && useAvx512() && cols > 0;
+      StagedRows proto;
+      if (staged) {
+        proto.len = cols + 2 * d;
+        proto.rowOf.assign(static_cast<size_t>(n), INT64_MIN);
+      }
+      raster::PerWorker<StagedRows> stages(std::move(proto));
+#endif
       for (int64_t band = src.blo(); band <= src.bhi(); ++band) {
         if (P.differential && (band > RMMat[kDxStore].bhi() || band > RMMat[kDyStore].bhi()))
           platform::raiseFault(platform::kFaultSubscript);
@@ -657,6 +856,29 @@ void SUBResDefectRestore(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, i
             src.ylo() + 16, src.yhi() - 16, raster::bandTitle(title, band),
             [&](int64_t y) {
               if (cols <= 0) return raster::RowSpan{};
+#if defined(QPSUBRES_AVX2_PATH)
+              if (staged) {
+                StagedRows& st = stages.local();
+                if (st.buf.empty()) st.buf.resize(static_cast<size_t>(4 * n * st.len));
+                const float** z = rowTables.local().data();
+                const int64_t x = x0 - d;
+                for (int32_t l = -d; l <= d; ++l) {
+                  const int64_t r = y + l;
+                  const size_t slot = static_cast<size_t>((r - src.ylo()) % n);
+                  float* zr = st.buf.data() + slot * static_cast<size_t>(4 * st.len);
+                  const int64_t tag = (band - src.blo()) * src.ny() + (r - src.ylo());
+                  if (st.rowOf[slot] != tag) {
+                    stageRow(src.row(r, band) + (x - src.xlo()), RMMat[kDxStore].row(r, band) + (x - RMMat[kDxStore].xlo()),
+                             RMMat[kDyStore].row(r, band) + (x - RMMat[kDyStore].xlo()), zr, st.len);
+                    st.rowOf[slot] = tag;
+                  }
+                  z[l + d] = zr;
+                }
+                float* out = dst.row(y, band) + (x0 - dst.xlo());
+                restoreRowAvx512(P, z, src.row(y, band) + (x0 - src.xlo()), out, cols, gapLists.local());
+                return raster::RowSpan{out, cols};
+              }
+#endif
               std::vector<const float*>& t = rowTables.local();
               const float** s = t.data();
               const float** gx = s + n;
@@ -706,12 +928,15 @@ void SUBResDefectInterpolate(ImageMatrix& src, int32_t srcStore, ImageMatrix& ds
     const OctantScan scan = octantScan(r);
 #if defined(__SSE2__)
     constexpr size_t lanes = kInterpLanes;
-    std::vector<double> wn(scan.weights.size() * lanes);
 #else
     constexpr size_t lanes = kLanes;
-    std::vector<double> wn(scan.weights.size() * lanes);
 #endif
-    std::vector<double> vals(scan.offsets.size() * lanes);
+    // Room for the widest groups (two AVX-512 registers of gaps).
+    std::vector<double> wn(scan.weights.size() * 2 * lanes);
+    std::vector<double> vals(scan.offsets.size() * 2 * lanes);
+#if defined(QPSUBRES_AVX2_PATH)
+    const bool wide = useAvx512();
+#endif
     std::vector<int64_t> gaps;
     std::vector<const float*> rows(static_cast<size_t>(2 * r + 1));
     const int64_t x0 = src.xlo() + 16, cols = src.nx() - 32;
@@ -726,9 +951,18 @@ void SUBResDefectInterpolate(ImageMatrix& src, int32_t srcStore, ImageMatrix& ds
             float* out = dst.row(y, band) + (x0 - dst.xlo());
             const float* c = rows[static_cast<size_t>(r)];
             collectGaps(c, out, cols, gaps, lanes);
+#if defined(QPSUBRES_AVX2_PATH)
+            if (wide) {
+              size_t g = 0;
+              for (; g + 2 * lanes <= gaps.size(); g += 2 * lanes)
+                interpolateGroupAvx512<2>(scan, rows.data(), gaps.data() + g, out, wn.data(), vals.data());
+              if (g < gaps.size()) interpolateGroupAvx512<1>(scan, rows.data(), gaps.data() + g, out, wn.data(), vals.data());
+              return raster::RowSpan{out, cols};
+            }
+#endif
             for (size_t g = 0; g < gaps.size(); g += lanes) {
 #if defined(QPSUBRES_AVX2_PATH)
-              if (cpuHasAvx2()) {
+              if (useAvx2()) {
                 interpolateGroupAvx2(scan, rows.data(), gaps.data() + g, out, wn.data(), vals.data());
                 continue;
               }
