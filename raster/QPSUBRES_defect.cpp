@@ -686,18 +686,19 @@ __attribute__((target("avx2"))) void interpolateGroupAvx2(const OctantScan& scan
 #if defined(QPSUBRES_AVX2_PATH)
 // interpolateGroupAvx2 for 8V gaps, eight per register, where the processor
 // has AVX-512; wn and vals hold 8V lanes per entry. A missing pixel leaves
-// the weight sum as it was (a masked lane) and keeps the value +0.
+// the weight sum as it was (a masked lane) and keeps the value +0. The values
+// are kept in single precision (exact; half the memory to pass through).
 template <int V>
 __attribute__((target("avx512f,avx512dq,avx512vl"))) void interpolateGroupAvx512(const OctantScan& scan,
                                                                               const float* const* rows,
                                                                               const int64_t* idx, float* out,
-                                                                              double* wn, double* vals) {
+                                                                              double* wn, float* vals) {
   constexpr int L = 8 * V;
   const int32_t R = scan.R;
   const __m256 empty = _mm256_set1_ps(kEmpty);
   __m512d sumW[V], acc[V];
   for (int v = 0; v < V; ++v) sumW[v] = acc[v] = _mm512_setzero_pd();
-  double* vp = vals;
+  float* vp = vals;
   for (const OctantOffset& o : scan.offsets) {
     const float* r = rows[o.dy + R] + o.dx;
     const __m512d w = _mm512_set1_pd(scan.weights[static_cast<size_t>(o.weight)]);
@@ -707,7 +708,7 @@ __attribute__((target("avx512f,avx512dq,avx512vl"))) void interpolateGroupAvx512
       const __m256 u = _mm256_setr_ps(r[i[0]], r[i[1]], r[i[2]], r[i[3]], r[i[4]], r[i[5]], r[i[6]], r[i[7]]);
       const __mmask8 m = _mm256_cmp_ps_mask(u, empty, _CMP_NEQ_UQ);
       sumW[v] = _mm512_mask_add_pd(sumW[v], m, sumW[v], w);
-      _mm512_storeu_pd(vp + 8 * v, _mm512_maskz_cvtps_pd(m, u));
+      _mm256_storeu_ps(vp + 8 * v, _mm256_maskz_mov_ps(m, u));
     }
     vp += L;
   }
@@ -724,7 +725,7 @@ __attribute__((target("avx512f,avx512dq,avx512vl"))) void interpolateGroupAvx512
     const double* w = wn + static_cast<size_t>(o.weight) * L;
 #pragma GCC unroll 2
     for (int v = 0; v < V; ++v)
-      acc[v] = _mm512_add_pd(acc[v], _mm512_mul_pd(_mm512_loadu_pd(w + 8 * v), _mm512_loadu_pd(vp + 8 * v)));
+      acc[v] = _mm512_add_pd(acc[v], _mm512_mul_pd(_mm512_loadu_pd(w + 8 * v), widen(_mm256_loadu_ps(vp + 8 * v))));
     vp += L;
   }
   alignas(64) double a[L];
@@ -933,9 +934,10 @@ void SUBResDefectInterpolate(ImageMatrix& src, int32_t srcStore, ImageMatrix& ds
 #endif
     // Room for the widest groups (two AVX-512 registers of gaps).
     std::vector<double> wn(scan.weights.size() * 2 * lanes);
-    std::vector<double> vals(scan.offsets.size() * 2 * lanes);
+    std::vector<double> vals(scan.offsets.size() * lanes);
 #if defined(QPSUBRES_AVX2_PATH)
     const bool wide = useAvx512();
+    std::vector<float> wideVals(wide ? scan.offsets.size() * 2 * lanes : 0);
 #endif
     std::vector<int64_t> gaps;
     std::vector<const float*> rows(static_cast<size_t>(2 * r + 1));
@@ -955,8 +957,8 @@ void SUBResDefectInterpolate(ImageMatrix& src, int32_t srcStore, ImageMatrix& ds
             if (wide) {
               size_t g = 0;
               for (; g + 2 * lanes <= gaps.size(); g += 2 * lanes)
-                interpolateGroupAvx512<2>(scan, rows.data(), gaps.data() + g, out, wn.data(), vals.data());
-              if (g < gaps.size()) interpolateGroupAvx512<1>(scan, rows.data(), gaps.data() + g, out, wn.data(), vals.data());
+                interpolateGroupAvx512<2>(scan, rows.data(), gaps.data() + g, out, wn.data(), wideVals.data());
+              if (g < gaps.size()) interpolateGroupAvx512<1>(scan, rows.data(), gaps.data() + g, out, wn.data(), wideVals.data());
               return raster::RowSpan{out, cols};
             }
 #endif
