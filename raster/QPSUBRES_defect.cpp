@@ -3,7 +3,6 @@
 // around them. Each empty pixel reads only the source, never a result of the
 // same run, so rows run on all threads where the status texts allow it.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -16,7 +15,7 @@
 #include "platform/fault.h"
 #include "raster/QPDIPBAS_filters.h"
 #include "raster/QPSUBRES.h"
-#include "raster/QPSUBRES_vector.h"
+#include "raster/RasterSimd.h"
 #include "raster/RasterFrame.h"
 
 #if defined(__SSE2__)
@@ -30,10 +29,6 @@
 namespace {
 
 using raster::kEmpty;
-
-std::atomic<int> gVectorLimit{static_cast<int>(RESVectorLevel::Avx512)};
-
-bool allowed(RESVectorLevel level) { return gVectorLimit.load(std::memory_order_relaxed) >= static_cast<int>(level); }
 
 // The store that keeps the source's copy while its margin is emptied, and the
 // two that hold the gradients of the differential restoration.
@@ -318,11 +313,7 @@ __attribute__((target("avx2"))) void restoreGroupAvx2(const RestoreParams& P, co
   finishRestore<Differential>(P, Wl, Sl, Gxl, Gyl, idx, out);
 }
 
-bool cpuHasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
-bool useAvx2() { return allowed(RESVectorLevel::Avx2) && cpuHasAvx2(); }
+bool useAvx2() { return raster::simd::hasLevel(raster::simd::Level::Avx2); }
 #endif
 
 #if defined(QPSUBRES_AVX2_PATH)
@@ -358,12 +349,7 @@ __attribute__((target("avx2"))) void stageRow(const float* s, const float* gx, c
   }
 }
 
-bool cpuHasAvx512() {
-  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-                          __builtin_cpu_supports("avx512vl");
-  return has;
-}
-bool useAvx512() { return allowed(RESVectorLevel::Avx512) && cpuHasAvx512(); }
+bool useAvx512() { return raster::simd::hasLevel(raster::simd::Level::Avx512); }
 
 
 // Eight gaps' interleaved values at one neighbour: {source, dx} and {dy, ..}
@@ -735,10 +721,6 @@ __attribute__((target("avx512f,avx512dq,avx512vl"))) void interpolateGroupAvx512
 #endif
 
 }  // namespace
-
-void SUBResDefectVectorLimit(RESVectorLevel level) {
-  gVectorLimit.store(static_cast<int>(level), std::memory_order_relaxed);
-}
 
 void SUBResDefect5x5(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t& G,
                      int16_t keep) {

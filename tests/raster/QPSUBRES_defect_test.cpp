@@ -3,8 +3,8 @@
 #include "core/QPDIPBAS_stores.h"
 #include "platform/fault.h"
 #include "raster/QPSUBRES.h"
-#include "raster/QPSUBRES_vector.h"
 #include "raster/RasterPool.h"
+#include "raster/RasterSimd.h"
 #include "raster_test_util.h"
 
 namespace {
@@ -512,7 +512,7 @@ TEST_F(DefectTest, AHeaderLargerThanItsArrayIsRecordedAsFault9) {
 TEST_F(DefectTest, EveryVectorLevelAndThreadCountGivesTheReference) {
   struct Restore {
     ~Restore() {
-      SUBResDefectVectorLimit(RESVectorLevel::Avx512);
+      raster::simd::limitLevel(raster::simd::Level::Avx512);
       raster::setPoolSize(0);
     }
   } restore;
@@ -524,11 +524,11 @@ TEST_F(DefectTest, EveryVectorLevelAndThreadCountGivesTheReference) {
   } cases[] = {{"dif", 9, 4}, {"dif", 5, 1}, {"lev", 7, 3}, {"int", 6, 0}};
   for (const auto& c : cases) {
     std::vector<float> reference;
-    for (RESVectorLevel level : {RESVectorLevel::Avx512, RESVectorLevel::Avx2, RESVectorLevel::Sse2}) {
+    for (raster::simd::Level level : {raster::simd::Level::Avx512, raster::simd::Level::Avx2, raster::simd::Level::Sse2}) {
       for (int threads : {1, 5}) {
         SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.p1) + " level " +
                      std::to_string(static_cast<int>(level)) + " threads " + std::to_string(threads));
-        SUBResDefectVectorLimit(level);
+        raster::simd::limitLevel(level);
         raster::setPoolSize(threads);
         int32_t p = c.p1;
         if (std::string(c.what) == "int") SUBResDefectInterpolate(RMMat[4], 4, RMMat[0], 0, p);
