@@ -320,50 +320,54 @@ bool useAvx2() { return raster::simd::hasLevel(raster::simd::Level::Avx2); }
 // ---- differential restoration with AVX-512 -------------------------------------------------
 
 // The differential restoration reads three images at every neighbour of a
-// gap. Their rows are staged interleaved, {source, dx, dy, 0} per column, so
-// that one 16-byte load brings a neighbour's three values and a shuffle sorts
-// eight gaps' values into lanes. Rows are staged once and kept while the
-// window of the rows that follow still needs them.
+// gap. The n rows of the window are staged interleaved, {source, dx, dy, 0}
+// per pixel, so that one 16-byte load brings a neighbour's three values and a
+// shuffle sorts eight gaps' values into lanes. The stage is column-major: a
+// column's n pixels lie together, so a gap's run over the rows of one column
+// reads consecutive memory. Rows are staged once and kept while the window
+// of the rows that follow still needs them (slot = row modulo n).
 struct StagedRows {
-  int64_t len = 0;              // columns per row
-  std::vector<float> buf;       // n rows of 4 * len
+  int64_t len = 0;              // columns
+  std::vector<float> buf;       // len columns of n slots of 4
   std::vector<int64_t> rowOf;   // the row each slot holds, band * rows + row
 };
 
+// One row into its slot z (buf + 4 * slot); cs: floats from column to column.
 __attribute__((target("avx2"))) void stageRow(const float* s, const float* gx, const float* gy, float* z,
-                                              int64_t len) {
+                                              int64_t len, int64_t cs) {
   int64_t x = 0;
   for (; x + 4 <= len; x += 4) {
     __m128 a = _mm_loadu_ps(s + x), b = _mm_loadu_ps(gx + x), c = _mm_loadu_ps(gy + x), e = _mm_setzero_ps();
     _MM_TRANSPOSE4_PS(a, b, c, e);
-    _mm_storeu_ps(z + 4 * x, a);
-    _mm_storeu_ps(z + 4 * x + 4, b);
-    _mm_storeu_ps(z + 4 * x + 8, c);
-    _mm_storeu_ps(z + 4 * x + 12, e);
+    _mm_storeu_ps(z + x * cs, a);
+    _mm_storeu_ps(z + (x + 1) * cs, b);
+    _mm_storeu_ps(z + (x + 2) * cs, c);
+    _mm_storeu_ps(z + (x + 3) * cs, e);
   }
   for (; x < len; ++x) {
-    z[4 * x] = s[x];
-    z[4 * x + 1] = gx[x];
-    z[4 * x + 2] = gy[x];
-    z[4 * x + 3] = 0.0f;
+    float* p = z + x * cs;
+    p[0] = s[x];
+    p[1] = gx[x];
+    p[2] = gy[x];
+    p[3] = 0.0f;
   }
 }
 
 bool useAvx512() { return raster::simd::hasLevel(raster::simd::Level::Avx512); }
 
 
-// Eight gaps' interleaved values at one neighbour: {source, dx} and {dy, ..}
-// of gaps 0..7 in the lower and upper halves.
+// Eight gaps' interleaved values at one neighbour (gap i at z + i[i]):
+// {source, dx} and {dy, ..} of gaps 0..7 in the lower and upper halves.
 __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline void load8Staged(
     const float* z, const int64_t* i, __m512i selSX, __m512i selY, __m512& sx, __m512& yy) {
-  __m512 a = _mm512_zextps128_ps512(_mm_loadu_ps(z + 4 * i[0]));
-  a = _mm512_insertf32x4(a, _mm_loadu_ps(z + 4 * i[1]), 1);
-  a = _mm512_insertf32x4(a, _mm_loadu_ps(z + 4 * i[2]), 2);
-  a = _mm512_insertf32x4(a, _mm_loadu_ps(z + 4 * i[3]), 3);
-  __m512 b = _mm512_zextps128_ps512(_mm_loadu_ps(z + 4 * i[4]));
-  b = _mm512_insertf32x4(b, _mm_loadu_ps(z + 4 * i[5]), 1);
-  b = _mm512_insertf32x4(b, _mm_loadu_ps(z + 4 * i[6]), 2);
-  b = _mm512_insertf32x4(b, _mm_loadu_ps(z + 4 * i[7]), 3);
+  __m512 a = _mm512_zextps128_ps512(_mm_loadu_ps(z + i[0]));
+  a = _mm512_insertf32x4(a, _mm_loadu_ps(z + i[1]), 1);
+  a = _mm512_insertf32x4(a, _mm_loadu_ps(z + i[2]), 2);
+  a = _mm512_insertf32x4(a, _mm_loadu_ps(z + i[3]), 3);
+  __m512 b = _mm512_zextps128_ps512(_mm_loadu_ps(z + i[4]));
+  b = _mm512_insertf32x4(b, _mm_loadu_ps(z + i[5]), 1);
+  b = _mm512_insertf32x4(b, _mm_loadu_ps(z + i[6]), 2);
+  b = _mm512_insertf32x4(b, _mm_loadu_ps(z + i[7]), 3);
   sx = _mm512_permutex2var_ps(a, selSX, b);
   yy = _mm512_permutex2var_ps(a, selY, b);
 }
@@ -383,9 +387,11 @@ __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline __m51
 // equals adding the +0 of the other paths.
 template <int V>
 __attribute__((target("avx512f,avx512dq,avx512vl"))) void restoreGroupAvx512(const RestoreParams& P,
-                                                                          const float* const* z, const int64_t* idx,
-                                                                          float* out) {
+                                                                          const float* const* z, int64_t cs,
+                                                                          const int64_t* idx, float* out) {
   const int32_t d = P.d, n = 2 * d + 1;
+  int64_t off[8 * V];
+  for (int i = 0; i < 8 * V; ++i) off[i] = idx[i] * cs;
   const __m512 empty = _mm512_set1_ps(kEmpty);
   // Lane j < 8: the source (j < 4 from a, else from b), j >= 8: dx; selY: dy.
   const __m512i selSX = _mm512_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9, 13, 17, 21, 25, 29);
@@ -397,11 +403,11 @@ __attribute__((target("avx512f,avx512dq,avx512vl"))) void restoreGroupAvx512(con
     for (int32_t l = -d; l <= d; ++l) {
       const size_t t = t0 + static_cast<size_t>(l + d);
       const __m512d w = _mm512_set1_pd(P.w[t]), wk = _mm512_set1_pd(P.wk[t]), wl = _mm512_set1_pd(P.wl[t]);
-      const float* zr = z[l + d] + 4 * (k + d);
+      const float* zr = z[l + d] + (k + d) * cs;
 #pragma GCC unroll 4
       for (int v = 0; v < V; ++v) {
         __m512 sx, yy;
-        load8Staged(zr, idx + 8 * v, selSX, selY, sx, yy);
+        load8Staged(zr, off + 8 * v, selSX, selY, sx, yy);
         const __mmask8 m = static_cast<__mmask8>(_mm512_cmp_ps_mask(sx, empty, _CMP_NEQ_UQ));
         const __m512d u = widen(_mm512_extractf32x8_ps(sx, 0));
         const __m512d gxv = widen(_mm512_extractf32x8_ps(sx, 1));
@@ -425,18 +431,19 @@ __attribute__((target("avx512f,avx512dq,avx512vl"))) void restoreGroupAvx512(con
     finishRestore<true>(P, Wl + 8 * v, Sl + 8 * v, Gxl + 8 * v, Gyl + 8 * v, idx + 8 * v, out);
 }
 
-// Gaps per group: four chains of each sum in flight where a row has that many.
-constexpr int kWideLanes = 32;
+// Gaps per group: two chains of each sum in flight where a row has that many
+// (more would overlap more but spread over more memory than the first-level
+// cache keeps at once).
+constexpr int kWideLanes = 16;
 constexpr int kWideStep = 8;
 
 // One row of the differential restoration with staged rows.
-void restoreRowAvx512(const RestoreParams& P, const float* const* z, const float* c, float* out, int64_t cols,
-                      std::vector<int64_t>& gaps) {
+void restoreRowAvx512(const RestoreParams& P, const float* const* z, int64_t cs, const float* c, float* out,
+                      int64_t cols, std::vector<int64_t>& gaps) {
   collectGaps(c, out, cols, gaps, kWideStep);
   size_t g = 0;
-  for (; g + kWideLanes <= gaps.size(); g += kWideLanes) restoreGroupAvx512<4>(P, z, gaps.data() + g, out);
-  for (; g + 16 <= gaps.size(); g += 16) restoreGroupAvx512<2>(P, z, gaps.data() + g, out);
-  for (; g < gaps.size(); g += 8) restoreGroupAvx512<1>(P, z, gaps.data() + g, out);
+  for (; g + kWideLanes <= gaps.size(); g += kWideLanes) restoreGroupAvx512<kWideLanes / 8>(P, z, cs, gaps.data() + g, out);
+  for (; g < gaps.size(); g += 8) restoreGroupAvx512<1>(P, z, cs, gaps.data() + g, out);
 }
 #endif
 
@@ -848,17 +855,17 @@ void SUBResDefectRestore(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, i
                 for (int32_t l = -d; l <= d; ++l) {
                   const int64_t r = y + l;
                   const size_t slot = static_cast<size_t>((r - src.ylo()) % n);
-                  float* zr = st.buf.data() + slot * static_cast<size_t>(4 * st.len);
+                  float* zr = st.buf.data() + 4 * slot;
                   const int64_t tag = (band - src.blo()) * src.ny() + (r - src.ylo());
                   if (st.rowOf[slot] != tag) {
                     stageRow(src.row(r, band) + (x - src.xlo()), RMMat[kDxStore].row(r, band) + (x - RMMat[kDxStore].xlo()),
-                             RMMat[kDyStore].row(r, band) + (x - RMMat[kDyStore].xlo()), zr, st.len);
+                             RMMat[kDyStore].row(r, band) + (x - RMMat[kDyStore].xlo()), zr, st.len, 4 * n);
                     st.rowOf[slot] = tag;
                   }
                   z[l + d] = zr;
                 }
                 float* out = dst.row(y, band) + (x0 - dst.xlo());
-                restoreRowAvx512(P, z, src.row(y, band) + (x0 - src.xlo()), out, cols, gapLists.local());
+                restoreRowAvx512(P, z, 4 * n, src.row(y, band) + (x0 - src.xlo()), out, cols, gapLists.local());
                 return raster::RowSpan{out, cols};
               }
 #endif

@@ -507,7 +507,7 @@ TEST_F(DefectTest, AHeaderLargerThanItsArrayIsRecordedAsFault9) {
 // ---- vector paths ---------------------------------------------------------------------------
 
 // Every vector level the processor has, on one thread and on several, gives
-// the reference: rows wide enough for the largest groups of gaps (32, 16, 8)
+// the reference: rows wide enough for the largest groups of gaps (16, 8)
 // and a remainder, rows handed to the threads out of order.
 TEST_F(DefectTest, EveryVectorLevelAndThreadCountGivesTheReference) {
   struct Restore {
