@@ -356,20 +356,25 @@ __attribute__((target("avx2"))) void stageRow(const float* s, const float* gx, c
 bool useAvx512() { return raster::simd::hasLevel(raster::simd::Level::Avx512); }
 
 
-// Eight gaps' interleaved values at one neighbour (gap i at z + i[i]):
-// {source, dx} and {dy, ..} of gaps 0..7 in the lower and upper halves.
+// Two gaps' interleaved values in one register.
+__attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline __m256 load2Staged(const float* a,
+                                                                                              const float* b) {
+  return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(a)), _mm_loadu_ps(b), 1);
+}
+// Eight gaps' source, dx and dy values at one neighbour (gap j at z + i[j]),
+// one register each: the gaps' 16-byte pixels in pairs, sorted with 256-bit
+// shuffles (cheaper than 512-bit ones).
 __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline void load8Staged(
-    const float* z, const int64_t* i, __m512i selSX, __m512i selY, __m512& sx, __m512& yy) {
-  __m512 a = _mm512_zextps128_ps512(_mm_loadu_ps(z + i[0]));
-  a = _mm512_insertf32x4(a, _mm_loadu_ps(z + i[1]), 1);
-  a = _mm512_insertf32x4(a, _mm_loadu_ps(z + i[2]), 2);
-  a = _mm512_insertf32x4(a, _mm_loadu_ps(z + i[3]), 3);
-  __m512 b = _mm512_zextps128_ps512(_mm_loadu_ps(z + i[4]));
-  b = _mm512_insertf32x4(b, _mm_loadu_ps(z + i[5]), 1);
-  b = _mm512_insertf32x4(b, _mm_loadu_ps(z + i[6]), 2);
-  b = _mm512_insertf32x4(b, _mm_loadu_ps(z + i[7]), 3);
-  sx = _mm512_permutex2var_ps(a, selSX, b);
-  yy = _mm512_permutex2var_ps(a, selY, b);
+    const float* z, const int64_t* i, __m256& s, __m256& gx, __m256& gy) {
+  const __m256i selA = _mm256_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13);    // source | dx
+  const __m256i selB = _mm256_setr_epi32(1, 5, 9, 13, 0, 4, 8, 12);    // dx | source
+  const __m256i selG = _mm256_setr_epi32(2, 6, 10, 14, 2, 6, 10, 14);  // dy | dy
+  const __m256 a01 = load2Staged(z + i[0], z + i[1]), a23 = load2Staged(z + i[2], z + i[3]);
+  const __m256 b45 = load2Staged(z + i[4], z + i[5]), b67 = load2Staged(z + i[6], z + i[7]);
+  const __m256 p1 = _mm256_permutex2var_ps(a01, selA, a23), p2 = _mm256_permutex2var_ps(b45, selB, b67);
+  s = _mm256_blend_ps(p1, p2, 0xF0);
+  gx = _mm256_permute2f128_ps(p1, p2, 0x21);
+  gy = _mm256_blend_ps(_mm256_permutex2var_ps(a01, selG, a23), _mm256_permutex2var_ps(b45, selG, b67), 0xF0);
 }
 
 // Conversions in whole 512-bit registers (the zero-masking forms with all
@@ -392,10 +397,7 @@ __attribute__((target("avx512f,avx512dq,avx512vl"))) void restoreGroupAvx512(con
   const int32_t d = P.d, n = 2 * d + 1;
   int64_t off[8 * V];
   for (int i = 0; i < 8 * V; ++i) off[i] = idx[i] * cs;
-  const __m512 empty = _mm512_set1_ps(kEmpty);
-  // Lane j < 8: the source (j < 4 from a, else from b), j >= 8: dx; selY: dy.
-  const __m512i selSX = _mm512_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9, 13, 17, 21, 25, 29);
-  const __m512i selY = _mm512_setr_epi32(2, 6, 10, 14, 18, 22, 26, 30, 2, 6, 10, 14, 18, 22, 26, 30);
+  const __m256 empty = _mm256_set1_ps(kEmpty);
   __m512d W[V], S[V], Gx[V], Gy[V];
   for (int v = 0; v < V; ++v) W[v] = S[v] = Gx[v] = Gy[v] = _mm512_setzero_pd();
   for (int32_t k = -d; k <= d; ++k) {
@@ -406,12 +408,10 @@ __attribute__((target("avx512f,avx512dq,avx512vl"))) void restoreGroupAvx512(con
       const float* zr = z[l + d] + (k + d) * cs;
 #pragma GCC unroll 4
       for (int v = 0; v < V; ++v) {
-        __m512 sx, yy;
-        load8Staged(zr, off + 8 * v, selSX, selY, sx, yy);
-        const __mmask8 m = static_cast<__mmask8>(_mm512_cmp_ps_mask(sx, empty, _CMP_NEQ_UQ));
-        const __m512d u = widen(_mm512_extractf32x8_ps(sx, 0));
-        const __m512d gxv = widen(_mm512_extractf32x8_ps(sx, 1));
-        const __m512d gyv = widen(_mm512_extractf32x8_ps(yy, 0));
+        __m256 sv, gxs, gys;
+        load8Staged(zr, off + 8 * v, sv, gxs, gys);
+        const __mmask8 m = _mm256_cmp_ps_mask(sv, empty, _CMP_NEQ_UQ);
+        const __m512d u = widen(sv), gxv = widen(gxs), gyv = widen(gys);
         W[v] = _mm512_mask_add_pd(W[v], m, W[v], w);
         S[v] = _mm512_mask_add_pd(S[v], m, S[v], _mm512_mul_pd(w, u));
         const __m512d tx = _mm512_mask_sub_pd(Gx[v], m, Gx[v], _mm512_mul_pd(wk, gxv));
