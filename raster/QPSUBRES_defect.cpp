@@ -355,6 +355,8 @@ __attribute__((target("avx2"))) void stageRow(const float* s, const float* gx, c
 
 bool useAvx512() { return raster::simd::hasLevel(raster::simd::Level::Avx512); }
 
+// Rows wider than this (stage bytes per thread) go the unstaged way instead.
+constexpr int64_t kMaxStageBytes = int64_t{32} << 20;
 
 // Two gaps' interleaved values in one register.
 __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline __m256 load2Staged(const float* a,
@@ -387,9 +389,10 @@ __attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline __m51
 }
 
 // restoreGroupAvx2<true> for 8V gaps (V registers of eight doubles per sum)
-// from the staged rows z[l + d] (column 0 at the first column computed minus
-// d). A missing neighbour leaves each sum as it was (a masked lane), which
-// equals adding the +0 of the other paths.
+// from the stage: row l of the window at z[l + d], its column c at c * cs
+// from there (column 0 is the first column computed minus d). A missing
+// neighbour leaves each sum as it was (a masked lane), which equals adding
+// the +0 of the other paths.
 template <int V>
 __attribute__((target("avx512f,avx512dq,avx512vl"))) void restoreGroupAvx512(const RestoreParams& P,
                                                                           const float* const* z, int64_t cs,
@@ -826,7 +829,8 @@ void SUBResDefectRestore(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, i
       raster::PerWorker<std::vector<const float*>> rowTables(std::vector<const float*>(static_cast<size_t>(3 * n)));
       raster::PerWorker<std::vector<int64_t>> gapLists(std::vector<int64_t>{});
 #if defined(QPSUBRES_AVX2_PATH)
-      const bool staged = P.differential && useAvx512() && cols > 0;
+      const bool staged =
+          P.differential && useAvx512() && cols > 0 && 16 * n * (cols + 2 * d) <= kMaxStageBytes;
       StagedRows proto;
       if (staged) {
         proto.len = cols + 2 * d;
