@@ -11,6 +11,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QPDIPBAS_AVX512_PATH 1
+#endif
 
 namespace {
 
@@ -95,6 +99,65 @@ inline float derivative(float L, float C, float R, bool invert) {
   return invert ? 255.0f - v : v;
 }
 
+// derivative() for the pixels p in 0..n-1 of a row, C at c[p] between L at
+// l[p] and R at r[p]. Four pixels per vector, without branches: each lane does
+// the one subtraction its case asks for (the others subtract 0 from 0), so no
+// lane computes anything the pixel-by-pixel rule would not.
+void derivativeRow(const float* l, const float* c, const float* r, float* out, int64_t n, bool invert) {
+  using raster::simd::load4;
+  using raster::simd::splat4;
+  using raster::simd::store4;
+  using raster::simd::vf4;
+  using raster::simd::vi4;
+  const vf4 empty = splat4(kEmpty), zero = splat4(0.0f), two = splat4(2.0f), white = splat4(255.0f);
+  int64_t p = 0;
+  for (; p + 4 <= n; p += 4) {
+    const vf4 L = load4(l + p), C = load4(c + p), R = load4(r + p);
+    const vi4 lp = L != empty, rp = R != empty, both = lp & rp;
+    // Both neighbours: R - L; only the right one: R - C; only the left one: C - L.
+    const vf4 a = both ? R : (rp ? R : (lp ? C : zero));
+    const vf4 b = both ? L : (rp ? C : (lp ? L : zero));
+    const vf4 diff = a - b;
+    vf4 v = both ? diff / two : diff;
+    if (invert) v = white - v;
+    store4(out + p, (~both & (C == empty)) ? empty : v);
+  }
+  for (; p < n; ++p) out[p] = derivative(l[p], c[p], r[p], invert);
+}
+
+#if defined(QPDIPBAS_AVX512_PATH)
+// derivativeRow with sixteen pixels per register where the processor has
+// AVX-512: the cases become lane masks. Halving is the multiplication by 0.5,
+// exact like the division by 2.
+__attribute__((target("avx512f"))) void derivativeRowAvx512(const float* l, const float* c, const float* r,
+                                                            float* out, int64_t n, bool invert) {
+  const __m512 empty = _mm512_set1_ps(kEmpty), zero = _mm512_setzero_ps(), half = _mm512_set1_ps(0.5f),
+               white = _mm512_set1_ps(255.0f);
+  int64_t p = 0;
+  for (; p + 16 <= n; p += 16) {
+    const __m512 L = _mm512_loadu_ps(l + p), C = _mm512_loadu_ps(c + p), R = _mm512_loadu_ps(r + p);
+    const __mmask16 lp = _mm512_cmp_ps_mask(L, empty, _CMP_NEQ_UQ), rp = _mm512_cmp_ps_mask(R, empty, _CMP_NEQ_UQ);
+    const __mmask16 both = lp & rp, alone = _mm512_cmp_ps_mask(C, empty, _CMP_EQ_OQ) & static_cast<__mmask16>(~both);
+    // a - b: R - L, R - C, C - L or 0 - 0 as in derivative().
+    const __m512 a = _mm512_mask_mov_ps(_mm512_mask_mov_ps(zero, lp, C), rp, R);
+    const __m512 b = _mm512_mask_mov_ps(_mm512_mask_mov_ps(zero, lp, L), rp & static_cast<__mmask16>(~lp), C);
+    const __m512 diff = _mm512_sub_ps(a, b);
+    __m512 v = _mm512_mask_mul_ps(diff, both, diff, half);
+    if (invert) v = _mm512_sub_ps(white, v);
+    _mm512_storeu_ps(out + p, _mm512_mask_mov_ps(v, alone, empty));
+  }
+  derivativeRow(l + p, c + p, r + p, out + p, n - p, invert);
+}
+#endif
+
+// The derivative row in the widest vectors the processor has.
+void derivativeRowBest(const float* l, const float* c, const float* r, float* out, int64_t n, bool invert) {
+#if defined(QPDIPBAS_AVX512_PATH)
+  if (raster::simd::hasLevel(raster::simd::Level::Avx512)) return derivativeRowAvx512(l, c, r, out, n, invert);
+#endif
+  derivativeRow(l, c, r, out, n, invert);
+}
+
 }  // namespace
 
 void DIPBasGradientFilter(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
@@ -129,12 +192,8 @@ void DIPBasGradientFilter(const ImageMatrix& src, int32_t srcStore, ImageMatrix&
           case Method::Pointwise:
             magnitudeRow<Method::Pointwise>(d, c, u, out, n, invert, bx.data(), by.data());
             break;
-          case Method::Dx:
-            for (int64_t p = 0; p < n; ++p) out[p] = derivative(c[p], c[p + 1], c[p + 2], invert);
-            break;
-          case Method::Dy:
-            for (int64_t p = 0; p < n; ++p) out[p] = derivative(d[p + 1], c[p + 1], u[p + 1], invert);
-            break;
+          case Method::Dx: derivativeRowBest(c, c + 1, c + 2, out, n, invert); break;
+          case Method::Dy: derivativeRowBest(d + 1, c + 1, u + 1, out, n, invert); break;
         }
         return raster::RowSpan{out, n};
       });

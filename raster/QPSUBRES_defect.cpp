@@ -15,6 +15,7 @@
 #include "platform/fault.h"
 #include "raster/QPDIPBAS_filters.h"
 #include "raster/QPSUBRES.h"
+#include "raster/RasterSimd.h"
 #include "raster/RasterFrame.h"
 
 #if defined(__SSE2__)
@@ -312,9 +313,140 @@ __attribute__((target("avx2"))) void restoreGroupAvx2(const RestoreParams& P, co
   finishRestore<Differential>(P, Wl, Sl, Gxl, Gyl, idx, out);
 }
 
-bool cpuHasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+bool useAvx2() { return raster::simd::hasLevel(raster::simd::Level::Avx2); }
+#endif
+
+#if defined(QPSUBRES_AVX2_PATH)
+// ---- differential restoration with AVX-512 -------------------------------------------------
+
+// The differential restoration reads three images at every neighbour of a
+// gap. The n rows of the window are staged interleaved, {source, dx, dy, 0}
+// per pixel, so that one 16-byte load brings a neighbour's three values and a
+// shuffle sorts eight gaps' values into lanes. The stage is column-major: a
+// column's n pixels lie together, so a gap's run over the rows of one column
+// reads consecutive memory. Rows are staged once and kept while the window
+// of the rows that follow still needs them (slot = row modulo n).
+struct StagedRows {
+  int64_t len = 0;              // columns
+  std::vector<float> buf;       // len columns of n slots of 4
+  std::vector<int64_t> rowOf;   // the row each slot holds, band * rows + row
+};
+
+// One row into its slot z (buf + 4 * slot); cs: floats from column to column.
+__attribute__((target("avx2"))) void stageRow(const float* s, const float* gx, const float* gy, float* z,
+                                              int64_t len, int64_t cs) {
+  int64_t x = 0;
+  for (; x + 4 <= len; x += 4) {
+    __m128 a = _mm_loadu_ps(s + x), b = _mm_loadu_ps(gx + x), c = _mm_loadu_ps(gy + x), e = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(a, b, c, e);
+    _mm_storeu_ps(z + x * cs, a);
+    _mm_storeu_ps(z + (x + 1) * cs, b);
+    _mm_storeu_ps(z + (x + 2) * cs, c);
+    _mm_storeu_ps(z + (x + 3) * cs, e);
+  }
+  for (; x < len; ++x) {
+    float* p = z + x * cs;
+    p[0] = s[x];
+    p[1] = gx[x];
+    p[2] = gy[x];
+    p[3] = 0.0f;
+  }
+}
+
+bool useAvx512() { return raster::simd::hasLevel(raster::simd::Level::Avx512); }
+
+// Rows wider than this (stage bytes per thread) go the unstaged way instead.
+constexpr int64_t kMaxStageBytes = int64_t{32} << 20;
+
+// Two gaps' interleaved values in one register.
+__attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline __m256 load2Staged(const float* a,
+                                                                                              const float* b) {
+  return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(a)), _mm_loadu_ps(b), 1);
+}
+// Eight gaps' source, dx and dy values at one neighbour (gap j at z + i[j]),
+// one register each: the gaps' 16-byte pixels in pairs, sorted with 256-bit
+// shuffles (cheaper than 512-bit ones).
+__attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline void load8Staged(
+    const float* z, const int64_t* i, __m256& s, __m256& gx, __m256& gy) {
+  const __m256i selA = _mm256_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13);    // source | dx
+  const __m256i selB = _mm256_setr_epi32(1, 5, 9, 13, 0, 4, 8, 12);    // dx | source
+  const __m256i selG = _mm256_setr_epi32(2, 6, 10, 14, 2, 6, 10, 14);  // dy | dy
+  const __m256 a01 = load2Staged(z + i[0], z + i[1]), a23 = load2Staged(z + i[2], z + i[3]);
+  const __m256 b45 = load2Staged(z + i[4], z + i[5]), b67 = load2Staged(z + i[6], z + i[7]);
+  const __m256 p1 = _mm256_permutex2var_ps(a01, selA, a23), p2 = _mm256_permutex2var_ps(b45, selB, b67);
+  s = _mm256_blend_ps(p1, p2, 0xF0);
+  gx = _mm256_permute2f128_ps(p1, p2, 0x21);
+  gy = _mm256_blend_ps(_mm256_permutex2var_ps(a01, selG, a23), _mm256_permutex2var_ps(b45, selG, b67), 0xF0);
+}
+
+// Conversions in whole 512-bit registers (the zero-masking forms with all
+// lanes set are the plain instructions).
+__attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline __m512d widen(__m256 v) {
+  return _mm512_maskz_cvtps_pd(0xFF, v);
+}
+__attribute__((target("avx512f,avx512dq,avx512vl"), always_inline)) inline __m512d toSingle(__m512d v) {
+  return _mm512_maskz_cvtps_pd(0xFF, _mm512_maskz_cvtpd_ps(0xFF, v));
+}
+
+// restoreGroupAvx2<true> for 8V gaps (V registers of eight doubles per sum)
+// from the stage: row l of the window at z[l + d], its column c at c * cs
+// from there (column 0 is the first column computed minus d). A missing
+// neighbour leaves each sum as it was (a masked lane), which equals adding
+// the +0 of the other paths.
+template <int V>
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void restoreGroupAvx512(const RestoreParams& P,
+                                                                          const float* const* z, int64_t cs,
+                                                                          const int64_t* idx, float* out) {
+  const int32_t d = P.d, n = 2 * d + 1;
+  int64_t off[8 * V];
+  for (int i = 0; i < 8 * V; ++i) off[i] = idx[i] * cs;
+  const __m256 empty = _mm256_set1_ps(kEmpty);
+  __m512d W[V], S[V], Gx[V], Gy[V];
+  for (int v = 0; v < V; ++v) W[v] = S[v] = Gx[v] = Gy[v] = _mm512_setzero_pd();
+  for (int32_t k = -d; k <= d; ++k) {
+    const size_t t0 = static_cast<size_t>((k + d) * n);
+    for (int32_t l = -d; l <= d; ++l) {
+      const size_t t = t0 + static_cast<size_t>(l + d);
+      const __m512d w = _mm512_set1_pd(P.w[t]), wk = _mm512_set1_pd(P.wk[t]), wl = _mm512_set1_pd(P.wl[t]);
+      const float* zr = z[l + d] + (k + d) * cs;
+#pragma GCC unroll 4
+      for (int v = 0; v < V; ++v) {
+        __m256 sv, gxs, gys;
+        load8Staged(zr, off + 8 * v, sv, gxs, gys);
+        const __mmask8 m = _mm256_cmp_ps_mask(sv, empty, _CMP_NEQ_UQ);
+        const __m512d u = widen(sv), gxv = widen(gxs), gyv = widen(gys);
+        W[v] = _mm512_mask_add_pd(W[v], m, W[v], w);
+        S[v] = _mm512_mask_add_pd(S[v], m, S[v], _mm512_mul_pd(w, u));
+        const __m512d tx = _mm512_mask_sub_pd(Gx[v], m, Gx[v], _mm512_mul_pd(wk, gxv));
+        Gx[v] = toSingle(tx);  // the single-precision sum
+        Gy[v] = _mm512_mask_sub_pd(Gy[v], m, Gy[v], _mm512_mul_pd(wl, gyv));
+      }
+    }
+  }
+  alignas(64) double Wl[8 * V], Sl[8 * V], Gxl[8 * V], Gyl[8 * V];
+  for (int v = 0; v < V; ++v) {
+    _mm512_store_pd(Wl + 8 * v, W[v]);
+    _mm512_store_pd(Sl + 8 * v, S[v]);
+    _mm512_store_pd(Gxl + 8 * v, Gx[v]);
+    _mm512_store_pd(Gyl + 8 * v, Gy[v]);
+  }
+  for (int v = 0; v < V; ++v)
+    finishRestore<true>(P, Wl + 8 * v, Sl + 8 * v, Gxl + 8 * v, Gyl + 8 * v, idx + 8 * v, out);
+}
+
+// Gaps per group: two chains of each sum in flight where a row has that many
+// (more would overlap more but spread over more memory than the first-level
+// cache keeps at once).
+constexpr int kWideLanes = 16;
+constexpr int kWideStep = 8;
+
+// One row of the differential restoration with staged rows.
+void restoreRowAvx512(const RestoreParams& P, const float* const* z, int64_t cs, const float* c, float* out,
+                      int64_t cols, std::vector<int64_t>& gaps) {
+  collectGaps(c, out, cols, gaps, kWideStep);
+  size_t g = 0;
+  for (; g + kWideLanes <= gaps.size(); g += kWideLanes) restoreGroupAvx512<kWideLanes / 8>(P, z, cs, gaps.data() + g, out);
+  for (; g < gaps.size(); g += 8) restoreGroupAvx512<1>(P, z, cs, gaps.data() + g, out);
 }
 #endif
 
@@ -325,7 +457,7 @@ void restoreRow(const RestoreParams& P, const float* const* s, const float* cons
   collectGaps(s[P.d], out, cols, gaps, kRestoreLanes);
   for (size_t g = 0; g < gaps.size(); g += kRestoreLanes) {
 #if defined(QPSUBRES_AVX2_PATH)
-    if (cpuHasAvx2()) {
+    if (useAvx2()) {
       if (P.differential) restoreGroupAvx2<true>(P, s, gx, gy, gaps.data() + g, out);
       else restoreGroupAvx2<false>(P, s, gx, gy, gaps.data() + g, out);
       continue;
@@ -547,6 +679,57 @@ __attribute__((target("avx2"))) void interpolateGroupAvx2(const OctantScan& scan
 }
 #endif
 
+#if defined(QPSUBRES_AVX2_PATH)
+// interpolateGroupAvx2 for 8V gaps, eight per register, where the processor
+// has AVX-512; wn and vals hold 8V lanes per entry. A missing pixel leaves
+// the weight sum as it was (a masked lane) and keeps the value +0. The values
+// are kept in single precision (exact; half the memory to pass through).
+template <int V>
+__attribute__((target("avx512f,avx512dq,avx512vl"))) void interpolateGroupAvx512(const OctantScan& scan,
+                                                                              const float* const* rows,
+                                                                              const int64_t* idx, float* out,
+                                                                              double* wn, float* vals) {
+  constexpr int L = 8 * V;
+  const int32_t R = scan.R;
+  const __m256 empty = _mm256_set1_ps(kEmpty);
+  __m512d sumW[V], acc[V];
+  for (int v = 0; v < V; ++v) sumW[v] = acc[v] = _mm512_setzero_pd();
+  float* vp = vals;
+  for (const OctantOffset& o : scan.offsets) {
+    const float* r = rows[o.dy + R] + o.dx;
+    const __m512d w = _mm512_set1_pd(scan.weights[static_cast<size_t>(o.weight)]);
+#pragma GCC unroll 2
+    for (int v = 0; v < V; ++v) {
+      const int64_t* i = idx + 8 * v;
+      const __m256 u = _mm256_setr_ps(r[i[0]], r[i[1]], r[i[2]], r[i[3]], r[i[4]], r[i[5]], r[i[6]], r[i[7]]);
+      const __mmask8 m = _mm256_cmp_ps_mask(u, empty, _CMP_NEQ_UQ);
+      sumW[v] = _mm512_mask_add_pd(sumW[v], m, sumW[v], w);
+      _mm256_storeu_ps(vp + 8 * v, _mm256_maskz_mov_ps(m, u));
+    }
+    vp += L;
+  }
+  const __m512d one = _mm512_set1_pd(1.0);
+  __m512d div[V];
+  for (int v = 0; v < V; ++v)
+    div[v] = _mm512_mask_mov_pd(one, _mm512_cmp_pd_mask(sumW[v], _mm512_setzero_pd(), _CMP_GT_OQ), sumW[v]);
+  for (size_t j = 0; j < scan.weights.size(); ++j) {
+    const __m512d w = _mm512_set1_pd(scan.weights[j]);
+    for (int v = 0; v < V; ++v) _mm512_storeu_pd(wn + j * L + 8 * v, _mm512_div_pd(w, div[v]));
+  }
+  vp = vals;
+  for (const OctantOffset& o : scan.offsets) {
+    const double* w = wn + static_cast<size_t>(o.weight) * L;
+#pragma GCC unroll 2
+    for (int v = 0; v < V; ++v)
+      acc[v] = _mm512_add_pd(acc[v], _mm512_mul_pd(_mm512_loadu_pd(w + 8 * v), widen(_mm256_loadu_ps(vp + 8 * v))));
+    vp += L;
+  }
+  alignas(64) double a[L];
+  for (int v = 0; v < V; ++v) _mm512_store_pd(a + 8 * v, acc[v]);
+  for (int v = 0; v < V; ++v) finishInterpolate(scan, rows, idx + 8 * v, a + 8 * v, out);
+}
+#endif
+
 }  // namespace
 
 void SUBResDefect5x5(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t& G,
@@ -645,6 +828,16 @@ void SUBResDefectRestore(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, i
       if (P.differential && !withGradients) platform::raiseFault(platform::kFaultSubscript);
       raster::PerWorker<std::vector<const float*>> rowTables(std::vector<const float*>(static_cast<size_t>(3 * n)));
       raster::PerWorker<std::vector<int64_t>> gapLists(std::vector<int64_t>{});
+#if defined(QPSUBRES_AVX2_PATH)
+      const bool staged =
+          P.differential && useAvx512() && cols > 0 && 16 * n * (cols + 2 * d) <= kMaxStageBytes;
+      StagedRows proto;
+      if (staged) {
+        proto.len = cols + 2 * d;
+        proto.rowOf.assign(static_cast<size_t>(n), INT64_MIN);
+      }
+      raster::PerWorker<StagedRows> stages(std::move(proto));
+#endif
       for (int64_t band = src.blo(); band <= src.bhi(); ++band) {
         if (P.differential && (band > RMMat[kDxStore].bhi() || band > RMMat[kDyStore].bhi()))
           platform::raiseFault(platform::kFaultSubscript);
@@ -657,6 +850,29 @@ void SUBResDefectRestore(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, i
             src.ylo() + 16, src.yhi() - 16, raster::bandTitle(title, band),
             [&](int64_t y) {
               if (cols <= 0) return raster::RowSpan{};
+#if defined(QPSUBRES_AVX2_PATH)
+              if (staged) {
+                StagedRows& st = stages.local();
+                if (st.buf.empty()) st.buf.resize(static_cast<size_t>(4 * n * st.len));
+                const float** z = rowTables.local().data();
+                const int64_t x = x0 - d;
+                for (int32_t l = -d; l <= d; ++l) {
+                  const int64_t r = y + l;
+                  const size_t slot = static_cast<size_t>((r - src.ylo()) % n);
+                  float* zr = st.buf.data() + 4 * slot;
+                  const int64_t tag = (band - src.blo()) * src.ny() + (r - src.ylo());
+                  if (st.rowOf[slot] != tag) {
+                    stageRow(src.row(r, band) + (x - src.xlo()), RMMat[kDxStore].row(r, band) + (x - RMMat[kDxStore].xlo()),
+                             RMMat[kDyStore].row(r, band) + (x - RMMat[kDyStore].xlo()), zr, st.len, 4 * n);
+                    st.rowOf[slot] = tag;
+                  }
+                  z[l + d] = zr;
+                }
+                float* out = dst.row(y, band) + (x0 - dst.xlo());
+                restoreRowAvx512(P, z, 4 * n, src.row(y, band) + (x0 - src.xlo()), out, cols, gapLists.local());
+                return raster::RowSpan{out, cols};
+              }
+#endif
               std::vector<const float*>& t = rowTables.local();
               const float** s = t.data();
               const float** gx = s + n;
@@ -706,12 +922,16 @@ void SUBResDefectInterpolate(ImageMatrix& src, int32_t srcStore, ImageMatrix& ds
     const OctantScan scan = octantScan(r);
 #if defined(__SSE2__)
     constexpr size_t lanes = kInterpLanes;
-    std::vector<double> wn(scan.weights.size() * lanes);
 #else
     constexpr size_t lanes = kLanes;
-    std::vector<double> wn(scan.weights.size() * lanes);
 #endif
+    // Room for the widest groups (two AVX-512 registers of gaps).
+    std::vector<double> wn(scan.weights.size() * 2 * lanes);
     std::vector<double> vals(scan.offsets.size() * lanes);
+#if defined(QPSUBRES_AVX2_PATH)
+    const bool wide = useAvx512();
+    std::vector<float> wideVals(wide ? scan.offsets.size() * 2 * lanes : 0);
+#endif
     std::vector<int64_t> gaps;
     std::vector<const float*> rows(static_cast<size_t>(2 * r + 1));
     const int64_t x0 = src.xlo() + 16, cols = src.nx() - 32;
@@ -726,9 +946,18 @@ void SUBResDefectInterpolate(ImageMatrix& src, int32_t srcStore, ImageMatrix& ds
             float* out = dst.row(y, band) + (x0 - dst.xlo());
             const float* c = rows[static_cast<size_t>(r)];
             collectGaps(c, out, cols, gaps, lanes);
+#if defined(QPSUBRES_AVX2_PATH)
+            if (wide) {
+              size_t g = 0;
+              for (; g + 2 * lanes <= gaps.size(); g += 2 * lanes)
+                interpolateGroupAvx512<2>(scan, rows.data(), gaps.data() + g, out, wn.data(), wideVals.data());
+              if (g < gaps.size()) interpolateGroupAvx512<1>(scan, rows.data(), gaps.data() + g, out, wn.data(), wideVals.data());
+              return raster::RowSpan{out, cols};
+            }
+#endif
             for (size_t g = 0; g < gaps.size(); g += lanes) {
 #if defined(QPSUBRES_AVX2_PATH)
-              if (cpuHasAvx2()) {
+              if (useAvx2()) {
                 interpolateGroupAvx2(scan, rows.data(), gaps.data() + g, out, wn.data(), vals.data());
                 continue;
               }

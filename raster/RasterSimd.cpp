@@ -1,8 +1,28 @@
 #include "raster/RasterSimd.h"
 
+#include <atomic>
+
 namespace raster::simd {
 
 namespace {
+
+std::atomic<int> gWidestLevel{static_cast<int>(Level::Avx512)};
+
+bool processorHas(Level level) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                             __builtin_cpu_supports("avx512vl");
+  switch (level) {
+    case Level::Sse2: return true;
+    case Level::Avx2: return avx2;
+    case Level::Avx512: return avx512;
+  }
+  return false;
+#else
+  return level == Level::Sse2;
+#endif
+}
 
 // AVX2 runs the 8-lane vectors natively where the processor has it; the
 // baseline build splits them into SSE halves. Same operations, same results.
@@ -41,6 +61,12 @@ void correlateBlocks(const float* const* rows, int32_t nr, const float* taps, in
 }
 
 }  // namespace
+
+void limitLevel(Level widest) { gWidestLevel.store(static_cast<int>(widest), std::memory_order_relaxed); }
+
+bool hasLevel(Level level) {
+  return gWidestLevel.load(std::memory_order_relaxed) >= static_cast<int>(level) && processorHas(level);
+}
 
 void correlateRow(const float* const* rows, int32_t nr, const float* taps, int32_t nc, float gain, float offset,
                   float* out, int64_t n) {

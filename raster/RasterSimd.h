@@ -36,6 +36,16 @@ inline vf4 load4(const float* p) {
 inline void store4(float* p, vf4 v) { std::memcpy(p, &v, sizeof v); }
 inline vf4 splat4(float f) { return vf4{f, f, f, f}; }
 
+// Instruction sets of the kernels that choose one at run time. A kernel uses
+// the widest the processor has unless the limit narrows it (tests compare the
+// levels on one machine: every level gives the same results bit for bit).
+enum class Level { Sse2 = 0, Avx2 = 1, Avx512 = 2 };
+// The widest level kernels may use from now on; not while a kernel runs.
+void limitLevel(Level widest);
+// Whether a kernel may use `level`: the processor has it (AVX-512 with the F,
+// DQ and VL parts) and the limit allows it.
+bool hasLevel(Level level);
+
 // One output row of a correlation: out[p] for p in 0..n-1 is
 //   sum over j < nr, i < nc (j outer) of ((taps[j*nc+i] * rows[j][p+i]) * gain),
 // each product, scaling and sum rounded to single precision, plus offset.

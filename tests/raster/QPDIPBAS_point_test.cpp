@@ -1,5 +1,8 @@
 // DIPBasMultiply and the gradient filters.
+#include <limits>
+
 #include "raster/QPDIPBAS_filters.h"
+#include "raster/RasterSimd.h"
 #include "raster_test_util.h"
 
 namespace {
@@ -118,6 +121,31 @@ TEST_F(PointTest, GradientOfConstantsAndRamps) {
           const bool ring = x == t.xlo() || x == t.xhi() || y == t.ylo() || y == t.yhi();
           ASSERT_EQ(t.at(x, y, 1), ring ? 0.0f : (ramp ? c.ramp : c.constant)) << x << "," << y;
         }
+    }
+  }
+}
+
+// Every vector level of the derivative gives the same target: empty pixels
+// in every arrangement of neighbours, infinities, and rows with a remainder.
+TEST_F(PointTest, DerivativeIsTheSameAtEveryVectorLevel) {
+  struct Restore {
+    ~Restore() { raster::simd::limitLevel(raster::simd::Level::Avx512); }
+  } restore;
+  makeStore(4, 53, 9, 1, [](int64_t x, int64_t y, int64_t b) {
+    const float v = noise(x, y, b);
+    if (x == 7 && y == 3) return std::numeric_limits<float>::infinity();
+    return v > 40.0f ? -9999.0f : v;
+  });
+  for (const char* kw : {"DX", "DY"}) {
+    for (const char* option : {"", "INV"}) {
+      SCOPED_TRACE(std::string(kw) + " " + option);
+      std::vector<float> first;
+      for (raster::simd::Level level : {raster::simd::Level::Avx512, raster::simd::Level::Avx2, raster::simd::Level::Sse2}) {
+        raster::simd::limitLevel(level);
+        DIPBasGradientFilter(RMMat[4], 4, RMMat[0], 0, kw, option);
+        if (first.empty()) first.assign(RMMat[0].data(), RMMat[0].data() + RMMat[0].size());
+        else EXPECT_TRUE(bitEqual(RMMat[0], first)) << static_cast<int>(level);
+      }
     }
   }
 }

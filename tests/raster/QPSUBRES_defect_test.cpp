@@ -3,6 +3,8 @@
 #include "core/QPDIPBAS_stores.h"
 #include "platform/fault.h"
 #include "raster/QPSUBRES.h"
+#include "raster/RasterPool.h"
+#include "raster/RasterSimd.h"
 #include "raster_test_util.h"
 
 namespace {
@@ -499,6 +501,49 @@ TEST_F(DefectTest, AHeaderLargerThanItsArrayIsRecordedAsFault9) {
   GLBTestGeneration = -1;
   int32_t g = 8;
   EXPECT_THROW(SUBResDefect5x5(RMMat[4], 4, RMMat[0], 0, g, 0), platform::RuntimeFault);
+}
+
+
+// ---- vector paths ---------------------------------------------------------------------------
+
+// Every vector level the processor has, on one thread and on several, gives
+// the reference: rows wide enough for the largest groups of gaps (16, 8)
+// and a remainder, rows handed to the threads out of order.
+TEST_F(DefectTest, EveryVectorLevelAndThreadCountGivesTheReference) {
+  struct Restore {
+    ~Restore() {
+      raster::simd::limitLevel(raster::simd::Level::Avx512);
+      raster::setPoolSize(0);
+    }
+  } restore;
+  gappySource(170, 40, 2);
+  const ImageMatrix before = RMMat[4];
+  const struct {
+    const char* what;
+    int32_t p1, p2;
+  } cases[] = {{"dif", 9, 4}, {"dif", 5, 1}, {"lev", 7, 3}, {"int", 6, 0}};
+  for (const auto& c : cases) {
+    std::vector<float> reference;
+    for (raster::simd::Level level : {raster::simd::Level::Avx512, raster::simd::Level::Avx2, raster::simd::Level::Sse2}) {
+      for (int threads : {1, 5}) {
+        SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.p1) + " level " +
+                     std::to_string(static_cast<int>(level)) + " threads " + std::to_string(threads));
+        raster::simd::limitLevel(level);
+        raster::setPoolSize(threads);
+        int32_t p = c.p1;
+        if (std::string(c.what) == "int") SUBResDefectInterpolate(RMMat[4], 4, RMMat[0], 0, p);
+        else SUBResDefectRestore(RMMat[4], 4, RMMat[0], 0, p, c.p2, std::string(c.what) == "dif" ? -1 : 0);
+        ASSERT_EQ(FIXErrCode, 0);
+        ASSERT_TRUE(bitEqual(RMMat[4], std::vector<float>(before.data(), before.data() + before.size())));
+        if (reference.empty()) {
+          expectReference(before, c.what, c.p1, c.p2);
+          reference.assign(RMMat[0].data(), RMMat[0].data() + RMMat[0].size());
+        } else {
+          EXPECT_TRUE(bitEqual(RMMat[0], reference));
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
