@@ -260,6 +260,8 @@ void writeAt(int fd, const void* buf, size_t n, int64_t off);
 int64_t fileLength(int fd);
 // The fault of a failed open of path (a missing folder is "Pfad nicht gefunden").
 [[noreturn]] void raisePathFault(const std::string& path, int err);
+// The whole file as bytes (the text files the program reads in one piece).
+std::string readWholeFile(const std::string& path);
 // A file written beside its target under a temporary name and renamed over
 // the target by commit(); destroyed uncommitted, it removes the temporary file.
 class ReplaceFile {

@@ -20,6 +20,27 @@
 // ---- file plumbing -----------------------------------------------------------------
 namespace fixio {
 
+std::string readWholeFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) raisePathFault(path, errno);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  std::string bytes;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      platform::raiseFileFault(errno);
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
+  }
+  return bytes;
+}
+
 // A missing file and a missing folder are different faults for the user.
 void raisePathFault(const std::string& path, int err) {
   if (err == ENOENT) {

@@ -1,11 +1,7 @@
 // The position set's start state, its .pos text in both directions, and the
 // commands that save it to and load it from a .pos file.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -181,28 +177,6 @@ void hlzReadNumber(std::string_view line, int32_t& value, std::string& text, HLZ
   }
 }
 
-// The whole file as bytes; a failure raises the file fault.
-std::string hlzReadFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fixio::raisePathFault(path, errno);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  std::string bytes;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      platform::raiseFileFault(errno);
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
-  }
-  return bytes;
-}
-
 }  // namespace
 
 void HLZInitPosSet() {
@@ -323,6 +297,6 @@ void SUBHlzPosLoad() {
     HFSStatus("Höhenlinienzahlen-Positionen laden abgebrochen");
     return;
   }
-  if (SUBHlzPosFromText(platform::fromCp1252(hlzReadFile(path))))
+  if (SUBHlzPosFromText(platform::fromCp1252(fixio::readWholeFile(path))))
     HFSStatus("Höhenlinienzahlen-Positionen laden: Fertig.");
 }

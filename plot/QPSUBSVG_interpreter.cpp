@@ -2,8 +2,6 @@
 // over the element directory, the drawing skeleton with its legend and the
 // parser protocol.
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,18 +20,6 @@
 namespace {
 
 constexpr const char* kCrLf = "\r\n";
-
-std::string readWholeFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) platform::raiseFileFault(errno);
-  std::string bytes;
-  char buf[65536];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) platform::raiseFault(platform::kFaultPathFileAccess);
-  return bytes;
-}
 
 // The encoding named by an XML declaration at the start of the text, lower case.
 std::string declaredEncoding(const std::string& bytes) {
@@ -213,7 +199,7 @@ void SUBSvgInterpreter(ImageMatrix& /*source*/, int16_t /*sourceNo*/, ImageMatri
     }
     status(hf, "Plot aus SVG-Datei ...");
 
-    const std::vector<std::string> lines = SUBSvgSplitLines(readWholeFile(path));
+    const std::vector<std::string> lines = SUBSvgSplitLines(fixio::readWholeFile(path));
     for (size_t n = 1; n <= lines.size(); ++n)
       status(hf, "SVG-Browser: Datei »" + path + "«, Pass 1, Zeile " + std::to_string(n));
     // A file without any line leaves nothing to interpret.

@@ -19,6 +19,16 @@
 #include "fixlib/FIXLIB.h"
 #include "platform/headless/gtest.h"
 
+// Every store empty, without header, file name or occupation.
+inline void resetStores() {
+  for (int k = 0; k < RMStoreCount; ++k) {
+    RMMat[k] = ImageMatrix{};
+    RMHeader[k] = FIXHeader{};
+    RMFileName[k].clear();
+    RMOccupied[k] = 0;
+  }
+}
+
 class CoreStateTest : public ::testing::Test {
  protected:
   explicit CoreStateTest(std::string folderPrefix) : folderPrefix_(std::move(folderPrefix)) {}
@@ -39,12 +49,7 @@ class CoreStateTest : public ::testing::Test {
     std::filesystem::remove_all(dir, ec);
   }
   static void resetState() {
-    for (int k = 0; k < RMStoreCount; ++k) {
-      RMMat[k] = ImageMatrix{};
-      RMHeader[k] = FIXHeader{};
-      RMFileName[k].clear();
-      RMOccupied[k] = 0;
-    }
+    resetStores();
     for (auto& f : GLBRecentFiles) f.clear();
     GLBPixelsChanged = GLBHeaderChanged = GLBReadOnly = GLBAbortSeen = GLBUndoValid = 0;
     GLBNoUndoCount = 0;

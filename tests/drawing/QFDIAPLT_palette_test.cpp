@@ -18,6 +18,7 @@
 #include "platform/headless/gtest.h"
 #include "platform/locale.h"
 #include "plot/PLTLIB.h"
+#include "tests/core/core_fixture.h"
 
 namespace {
 
@@ -28,11 +29,7 @@ class Palette : public platform::headless::HeadlessTest {
   void SetUp() override {
     platform::setDecimalSeparator(',');
     HFInstall(&hf);
-    for (int k = 0; k < RMStoreCount; ++k) {
-      RMMat[k] = ImageMatrix{};
-      RMHeader[k] = FIXHeader{};
-      RMOccupied[k] = 0;
-    }
+    resetStores();
     makeStore(0, 6, 5, 1, "MONO");
     GLBGreyConst[0] = 255;
     PLTUndoClose();

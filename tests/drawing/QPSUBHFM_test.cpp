@@ -20,6 +20,7 @@
 #include "platform/headless/gtest.h"
 #include "platform/locale.h"
 #include "plot/PLTLIB.h"
+#include "tests/core/core_fixture.h"
 
 namespace {
 
@@ -44,11 +45,7 @@ class Hfm : public platform::headless::HeadlessTest {
   void SetUp() override {
     platform::setDecimalSeparator(',');
     HFInstall(&hf);
-    for (int k = 0; k < RMStoreCount; ++k) {
-      RMMat[k] = ImageMatrix{};
-      RMHeader[k] = FIXHeader{};
-      RMOccupied[k] = 0;
-    }
+    resetStores();
     makeStore(0, 40, 30, 1);
     PICZoom = 1;
     GLBAngleConst = {360, 180, 90, 45, 0};

@@ -17,6 +17,7 @@
 #include "plot/PLTLIB.h"
 #include "plot/PlotCommands.h"
 #include "plot/QDINIPLT.h"
+#include "tests/core/core_fixture.h"
 
 namespace plottest {
 
@@ -33,11 +34,7 @@ class PlotTest : public platform::headless::HeadlessTest {
   void SetUp() override { reset(); }
   void TearDown() override { reset(); }
   static void reset() {
-    for (int k = 0; k < RMStoreCount; ++k) {
-      RMMat[k] = ImageMatrix{};
-      RMHeader[k] = FIXHeader{};
-      RMOccupied[k] = 0;
-    }
+    resetStores();
     PLTUndoClose();
     PLTUndoLength = 1000;
     PLTIsInit = 0;

@@ -23,17 +23,9 @@ class GloBigTest : public RttTest {
  protected:
   void SetUp() override {
     RttTest::SetUp();
-    n = 24;
-    m = 4;
     EvenMode = 0;
-    Radius = 100;
-    dpi = 100;
     Lambda0 = 0;
-    s1r = s1l = 2;
-    s2 = 1;
-    s3 = 5;
-    SUBGloCalcScale(Radius, dpi, Scale, Scale254);
-    SUBGloCalcImageSize(n, m, Radius, dpi, s1r, s1l, s2, s3, ImageX, ImageY);
+    gloSetGlobe(24, 4, 100, 100, 2, 2, 1, 5);
     for (auto& g : GTMounted) g = 0;
   }
   void TearDown() override {
@@ -268,13 +260,7 @@ TEST_F(GloBigTest, GeneratorSizeChecks) {
 
 TEST_F(GloBigTest, TranslateAllAndExportAll) {
   // A small globe: 12 gores in 3 sectors.
-  n = 12;
-  m = 3;
-  Radius = 10;
-  dpi = 40;
-  s1r = s1l = s2 = s3 = 0;
-  SUBGloCalcScale(Radius, dpi, Scale, Scale254);
-  SUBGloCalcImageSize(n, m, Radius, dpi, s1r, s1l, s2, s3, ImageX, ImageY);
+  gloSetGlobe(12, 3, 10, 40);
   const std::string gen = (dir / "gen.fix").string();
   SUBGloBigGenerate(gen);
   ASSERT_EQ(FIXErrCode, 0);
@@ -604,13 +590,7 @@ TEST_F(GloBigTest, SectorizeTurnsByTheCentralMeridian) {
 }
 
 TEST_F(GloBigTest, WholeProcess) {
-  n = 12;
-  m = 3;
-  Radius = 10;
-  dpi = 40;
-  s1r = s1l = s2 = s3 = 0;
-  SUBGloCalcScale(Radius, dpi, Scale, Scale254);
-  SUBGloCalcImageSize(n, m, Radius, dpi, s1r, s1l, s2, s3, ImageX, ImageY);
+  gloSetGlobe(12, 3, 10, 40);
   const std::string gen = (dir / "gen.fix").string();
   SUBGloBigGenerate(gen);
   ASSERT_EQ(FIXErrCode, 0);
@@ -682,13 +662,7 @@ TEST_F(GloBigTest, WholeProcess) {
 // gore transform shows at the same central meridian: with 3 sectors the
 // middle one is centred on Lambda0.
 TEST_F(GloBigTest, MiddleSectorEqualsTheGoreTransform) {
-  n = 12;
-  m = 3;
-  Radius = 10;
-  dpi = 40;
-  s1r = s1l = s2 = s3 = 0;
-  SUBGloCalcScale(Radius, dpi, Scale, Scale254);
-  SUBGloCalcImageSize(n, m, Radius, dpi, s1r, s1l, s2, s3, ImageX, ImageY);
+  gloSetGlobe(12, 3, 10, 40);
   Lambda0 = 30;
   const std::string gen = (dir / "gen.fix").string();
   SUBGloBigGenerate(gen);

@@ -20,18 +20,9 @@ using platform::kIdOK;
 // The globe of the examples: 24 gores, radius 100 mm, 100 dpi, overlaps of
 // 2 mm each side, a gap of 1 mm and a frame of 5 mm: a sheet of 2986 x 1276.
 void globe24() {
-  n = 24;
-  m = 1;
   EvenMode = 0;
-  Radius = 100;
-  dpi = 100;
   Lambda0 = 0;
-  s1r = 2;
-  s1l = 2;
-  s2 = 1;
-  s3 = 5;
-  SUBGloCalcScale(Radius, dpi, Scale, Scale254);
-  SUBGloCalcImageSize(n, m, Radius, dpi, s1r, s1l, s2, s3, ImageX, ImageY);
+  gloSetGlobe(24, 1, 100, 100, 2, 2, 1, 5);
 }
 
 class GloTest : public RttTest {
@@ -519,16 +510,8 @@ TEST_F(GloTest, TestProjectionOfTheExampleGlobe) {
 // End to end on a small globe: every sheet pixel, margins included, holds the
 // nearest map pixel of the script's (lambda, phi), or -9999.
 TEST_F(GloTest, EveryPixelHoldsTheNearestMapPixel) {
-  n = 12;
-  Radius = 10;
-  dpi = 60;
-  s1r = 0.5;
-  s1l = 1;
-  s2 = 0.3;
-  s3 = 1;
   Lambda0 = 33;
-  SUBGloCalcScale(Radius, dpi, Scale, Scale254);
-  SUBGloCalcImageSize(n, m, Radius, dpi, s1r, s1l, s2, s3, ImageX, ImageY);
+  gloSetGlobe(12, m, 10, 60, 0.5, 1, 0.3, 1);
   worldMap(73, 37);
   int32_t mode = -3;
   hf.text2.log.clear();
@@ -563,12 +546,7 @@ TEST_F(GloTest, EveryPixelHoldsTheNearestMapPixel) {
 }
 
 TEST_F(GloTest, TinyMapAndInterpolatingModes) {
-  n = 12;
-  Radius = 5;
-  dpi = 40;
-  s1r = s1l = s2 = s3 = 0;
-  SUBGloCalcScale(Radius, dpi, Scale, Scale254);
-  SUBGloCalcImageSize(n, m, Radius, dpi, s1r, s1l, s2, s3, ImageX, ImageY);
+  gloSetGlobe(12, m, 5, 40);
   // A 1 x 1 map: every position lies beyond its array in modes 2-4.
   worldMap(1, 1);
   for (int32_t mode : {1, 3}) {
@@ -590,12 +568,7 @@ TEST_F(GloTest, TinyMapAndInterpolatingModes) {
 }
 
 TEST_F(GloTest, Aborts) {
-  n = 12;
-  Radius = 5;
-  dpi = 40;
-  s1r = s1l = s2 = s3 = 0;
-  SUBGloCalcScale(Radius, dpi, Scale, Scale254);
-  SUBGloCalcImageSize(n, m, Radius, dpi, s1r, s1l, s2, s3, ImageX, ImageY);
+  gloSetGlobe(12, m, 5, 40);
   worldMap(73, 37);
   // An abort seen by the last row progress.
   int32_t mode = 1;

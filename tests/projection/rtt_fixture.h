@@ -20,11 +20,28 @@
 #include "geometry/QPSUBGEO_interp.h"
 #include "platform/dialogs.h"
 #include "platform/headless/gtest.h"
+#include "projection/QPSUBGLO.h"
 #include "projection/QPSUBRTT.h"
 #include "script/RTA.h"
 #include "script/RTAServices.h"
 
 // The earth radius the fixture sets.
+// A globe of the tests: gores, sectors, radius (mm), dpi, the overlaps right
+// and left, the gap and the frame (mm); its scale and sheet size computed.
+inline void gloSetGlobe(double gores, double sectors, double radius, double resolution, double overlapRight = 0,
+                        double overlapLeft = 0, double gap = 0, double frame = 0) {
+  n = gores;
+  m = sectors;
+  Radius = radius;
+  dpi = resolution;
+  s1r = overlapRight;
+  s1l = overlapLeft;
+  s2 = gap;
+  s3 = frame;
+  SUBGloCalcScale(Radius, dpi, Scale, Scale254);
+  SUBGloCalcImageSize(n, m, Radius, dpi, s1r, s1l, s2, s3, ImageX, ImageY);
+}
+
 inline constexpr double kRttEarthRadius = 6371004.202957195;
 // The program that leaves every position where it is.
 inline const std::vector<std::string> kRttIdentity = {"mov x' x", "mov y' y", "exit"};

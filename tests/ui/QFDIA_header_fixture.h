@@ -28,6 +28,7 @@
 #include "platform/text.h"
 #include "raster/RasterCommands.h"
 #include "ui_test_text.h"
+#include "tests/core/core_fixture.h"
 
 namespace qfdia_test {
 
@@ -50,12 +51,7 @@ class HeaderDialogTest : public ::testing::Test {
   void SetUp() override {
     platform::setDecimalSeparator(',');
     HFInstall(&hf);
-    for (int k = 0; k < RMStoreCount; ++k) {
-      RMMat[k] = ImageMatrix{};
-      RMHeader[k] = FIXHeader{};
-      RMFileName[k].clear();
-      RMOccupied[k] = 0;
-    }
+    resetStores();
     GLBPixelsChanged = GLBHeaderChanged = GLBReadOnly = GLBUndoValid = 0;
     GLBNoUndoCount = 0;
     GLBTestGeneration = 0;

@@ -23,6 +23,7 @@
 #include "platform/headless/gtest.h"
 #include "platform/locale.h"
 #include "plot/PLTLIB.h"
+#include "tests/core/core_fixture.h"
 
 namespace {
 
@@ -31,11 +32,7 @@ class PaletteWindow : public platform::headless::HeadlessTest {
   void SetUp() override {
     platform::setDecimalSeparator(',');
     HFInstall(&hf);
-    for (int k = 0; k < RMStoreCount; ++k) {
-      RMMat[k] = ImageMatrix{};
-      RMHeader[k] = FIXHeader{};
-      RMOccupied[k] = 0;
-    }
+    resetStores();
     int32_t x = 5, y = 4;
     uint8_t nb = 1;
     FIXHdrInit(RMHeader[0], x, y, nb, 1, "SINGLE");
