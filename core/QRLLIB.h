@@ -120,6 +120,11 @@ inline double QRLTicks = 0;
 // shortest: round the shortest decimal text that reads back as the same double
 // (so 2.675 with two decimals gives 2.68) instead of the exact expansion.
 std::string QRLFormat(double value, std::string_view pattern, char decimalSign = 0, bool shortest = false);
+// A value field's text: the pattern's text when it has at most `chars`
+// characters; a value beyond the field's range, whose text would be wider,
+// in exponent form with its sign ("-6,8719E+16"), with as many decimals as
+// fit (none at the least), so that the field never cuts it.
+std::string QRLFormatField(double value, std::string_view pattern, size_t chars, char decimalSign = 0);
 
 // ---- number boxes and the parameter dialogs -----------------------------------
 // One memory serves every numeric text box of the dialogs (only the focused box

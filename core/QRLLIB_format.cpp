@@ -3,6 +3,7 @@
 #include "core/QRLLIB.h"
 
 #include "platform/locale.h"
+#include "platform/text.h"
 
 #include <charconv>
 #include <cmath>
@@ -229,4 +230,14 @@ std::string QRLFormat(double value, std::string_view pattern, char decimalSign, 
   if (isZero && sections.size() >= 3) return formatSection(0.0, parse(sections[2]), sep, isZero, shortest);
   // A value that rounds to zero is written without its minus.
   return negative && !isZero ? "-" + body : body;
+}
+
+std::string QRLFormatField(double value, std::string_view pattern, size_t chars, char decimalSign) {
+  std::string text = QRLFormat(value, pattern, decimalSign);
+  if (platform::charCount(text) <= chars || !std::isfinite(value)) return text;
+  for (int decimals = 4;; --decimals) {
+    const std::string exp = (decimals > 0 ? "0." + std::string(static_cast<size_t>(decimals), '0') : "0") + "E+00";
+    text = QRLFormat(value, exp, decimalSign);
+    if (decimals == 0 || platform::charCount(text) <= chars) return text;
+  }
 }

@@ -30,12 +30,25 @@ constexpr double kTwipsPerPixel = 15.0;
 constexpr double kCanvasUnit = 12.0;  // twips per canvas unit
 constexpr int kColumns = 768;
 constexpr double kBase = 164;          // canvas row of the base line
+// The client area: three columns of labels and value fields wide enough for
+// the sums, the histogram canvas below them at the left.
+constexpr double kClientWidth = 11265;
 
 inline double roundEven(double v) { return std::nearbyint(v); }
 
 QFSHOSTAMembers& P() { return QFSHOSTAPublic; }
 
 std::string fmt(double v, const char* pattern) { return QRLFormat(v, pattern); }
+
+// The fields hold grey values and means of -999999.9999 to 999999.9999,
+// counts up to the pixels of the largest store (262144 x 262144) and sums of
+// -9999 over all of them; a value beyond shows in exponent form.
+constexpr size_t kGreyChars = 12;   // -999999,9999
+constexpr size_t kCountChars = 11;  // 68719476736
+constexpr size_t kSumChars = 19;    // -687126047883264,00
+std::string grey(double v, const char* pattern) { return QRLFormatField(v, pattern, kGreyChars); }
+std::string count(double v, const char* pattern) { return QRLFormatField(v, pattern, kCountChars); }
+std::string sum(double v) { return QRLFormatField(v, "0.00", kSumChars); }
 
 // The last n characters of `pad` blanks followed by the text.
 std::string rightIn(const std::string& text, size_t pad, size_t n) {
@@ -81,7 +94,7 @@ void QFSHOSTA::build() {
   setObjectName("QFSHOSTA");
   setWindowTitle(qs("Quorel - Radiometriestatistik und Histogramm"));
   setModal(false);
-  resize(forms::tw(9465), forms::tw(6840));
+  resize(forms::tw(kClientWidth), forms::tw(6840));
 
   // Value fields: label caption, field, tooltip, in three columns of rows.
   struct FieldDef {
@@ -112,9 +125,12 @@ void QFSHOSTA::build() {
       {"... dessen Häufigkeit", &Text23, "Text23", "Sooft gibt es den Häufigsten Grauwert (±0.5)"},
       {"Häufigkeit Nullpixel", &Text14, "Text14", "Anzahl Bildpunkte mit dem Grauwert (exakt) 0"},
   };
-  constexpr double labelLeft[3] = {120, 3300, 6480};
-  constexpr double fieldLeft[3] = {1920, 5040, 8160};
-  constexpr double fieldWidth = 1212, rowHeight = 285;
+  // Every field as wide as the sums need; the columns follow them.
+  constexpr double fieldWidth = 1812, rowHeight = 285;
+  // The design's 1212 twips cut the sums: the columns move right by the difference.
+  constexpr double wider = fieldWidth - 1212;
+  constexpr double labelLeft[3] = {120, 3300 + wider, 6480 + 2 * wider};
+  constexpr double fieldLeft[3] = {1920, 5040 + wider, 8160 + 2 * wider};
   int labelNo = 0;
   const auto label = [&](const char* caption, double left, double top, double width) {
     auto* l = makeControl<QLabel>(this, ("Label" + std::to_string(++labelNo)).c_str());
@@ -143,8 +159,8 @@ void QFSHOSTA::build() {
         top);
   label("Mittelgrauwert ± Sigma", labelLeft[1], top, 1750);
   field(&Text4, "Text4", "Grauwertsumme/Bildpunkte (alle Pixel)", fieldLeft[1], top);
-  label("±", 6270, top, 200)->setAlignment(Qt::AlignCenter);
-  field(&Text12, "Text12", "Streuung um den Mittelwert", 6480, top);
+  label("±", fieldLeft[1] + fieldWidth + 18, top, 200)->setAlignment(Qt::AlignCenter);
+  field(&Text12, "Text12", "Streuung um den Mittelwert", labelLeft[2], top);
   QLabel* all = label("100,0000 %", fieldLeft[2], top, fieldWidth);
   all->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   all->setToolTip(qs("Prozent -9999 und Nicht -9999 (Klar, daß das 100 % sind)"));
@@ -170,7 +186,7 @@ void QFSHOSTA::build() {
     auto* line = makeControl<QFrame>(this, "Line", k);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(twRect(120, k == 1 ? 1980 : 2460, 9240, 30));
+    line->setGeometry(twRect(120, k == 1 ? 1980 : 2460, kClientWidth - 225, 30));
   }
 
   Histooben = makeControl<QLabel>(this, "Histooben");
@@ -249,41 +265,41 @@ void QFSHOSTA::Recalculate() {
 
 void QFSHOSTA::FillFields(bool late) {
   if (late) {
-    setText(Text11, fmt(STAPoint1, "#0.0000"));
-    setText(Text10, fmt(STAPoint99, "#0.0000"));
-    setText(Text19, fmt(STAPoint5, "#0.0000"));
-    setText(Text16, fmt(STAPoint95, "#0.0000"));
-    setText(Text22, fmt(STAMode, "#0.0000"));
-    setText(Text23, fmt(STAModeCount, "#0"));
+    setText(Text11, grey(STAPoint1, "#0.0000"));
+    setText(Text10, grey(STAPoint99, "#0.0000"));
+    setText(Text19, grey(STAPoint5, "#0.0000"));
+    setText(Text16, grey(STAPoint95, "#0.0000"));
+    setText(Text22, grey(STAMode, "#0.0000"));
+    setText(Text23, count(STAModeCount, "#0"));
     return;
   }
   const double n = STAPixelCount;
-  setText(Text1, fmt(STAMinimum, "0.0000"));
-  setText(Text2, fmt(STAMaximum, "0.0000"));
-  setText(Text5, fmt(fixCur(RMHeader[0].RadBLev), "0.0000"));
-  setText(Text11, fmt(STAPoint1, "#0.0000"));
-  setText(Text10, fmt(STAPoint99, "#0.0000"));
-  setText(Text6, fmt(fixCur(RMHeader[0].RadWLev), "0.0000"));
+  setText(Text1, grey(STAMinimum, "0.0000"));
+  setText(Text2, grey(STAMaximum, "0.0000"));
+  setText(Text5, grey(fixCur(RMHeader[0].RadBLev), "0.0000"));
+  setText(Text11, grey(STAPoint1, "#0.0000"));
+  setText(Text10, grey(STAPoint99, "#0.0000"));
+  setText(Text6, grey(fixCur(RMHeader[0].RadWLev), "0.0000"));
   setText(Text19, "...");
   setText(Text16, "...");
   setText(Text7, fmt(STALevelCounts[0] / n, "0.0000 %"));
-  setText(Text13, fmt(STAMinimumFilled, "0.0000"));
+  setText(Text13, grey(STAMinimumFilled, "0.0000"));
   setText(Text8, fmt(STALevelCounts[1] / n, "0.0000 %"));
-  setText(TextSumWithoutEmpty, fmt(STASumFilled, "0.00"));
-  setText(TextSum, fmt(STASum, "0.00"));
+  setText(TextSumWithoutEmpty, sum(STASumFilled));
+  setText(TextSum, sum(STASum));
   setText(Text9, fmt(STALevelCounts[2] / n, "0.0000 %"));
   setText(Text22, "...");
   setText(Text23, "...");
-  setText(Text14, fmt(STAZeroCount, "0"));
-  setText(Text3, fmt(n, "0"));
-  setText(Text4, fmt(STASum / n, "0.0000"));
-  setText(Text12, fmt(STASigma, "0.0000"));
-  setText(Text17, fmt(STAFilledCount, "0"));
+  setText(Text14, count(STAZeroCount, "0"));
+  setText(Text3, count(n, "0"));
+  setText(Text4, grey(STASum / n, "0.0000"));
+  setText(Text12, grey(STASigma, "0.0000"));
+  setText(Text17, count(STAFilledCount, "0"));
   // No filled pixel: a divisor that shows the mean as 0.
   const double filled = STAFilledCount == 0 ? 1E+24 : STAFilledCount;
-  setText(Text18, fmt(STASumFilled / filled, "0.0000"));
+  setText(Text18, grey(STASumFilled / filled, "0.0000"));
   setText(Text21, fmt(STAFilledCount / n, "0.0000 %"));
-  setText(Text15, fmt(STAEmptyCount, "0"));
+  setText(Text15, count(STAEmptyCount, "0"));
   setText(Text20, fmt(STAEmptyCount / n, "0.0000 %"));
 }
 

@@ -106,6 +106,11 @@ class QFSHOSTA : public QDialog {
   // The help text (16 lines of 64 characters, CR LF).
   static std::string HelpText();
 
+  // Fills the value fields from the statistics variables: the early fields
+  // (the percent points and the most frequent value show "..."), or, late,
+  // those that follow the drawing.
+  void FillFields(bool late);
+
   // Closes the window ("unload me").
   void unloadForm();
 
@@ -116,7 +121,6 @@ class QFSHOSTA : public QDialog {
  private:
   void build();
   void Recalculate();
-  void FillFields(bool late);
   void SnapStart();
   bool unloading_ = false;
 };

@@ -80,3 +80,25 @@ TEST(QRLFormatShortest, RoundsTheShortestText) {
     if (c.exact) EXPECT_EQ(QRLFormat(c.v, c.pattern, '.'), c.exact) << c.v << " " << c.pattern;
   }
 }
+
+TEST(QRLFormatField, ShowsAValueBeyondTheFieldsRangeInExponentFormWithItsSign) {
+  struct Case {
+    double value;
+    const char* pattern;
+    size_t chars;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {-687126047883264.0, "0.00", 19, "-687126047883264,00"},  // the widest value in range: as patterned
+      {-68712604788326400.0, "0.00", 19, "-6,8713E+16"},         // beyond: exponent, sign first
+      {68712604788326400.0, "0.00", 19, "6,8713E+16"},
+      {1.5e-7, "0.0000", 12, "0,0000"},                         // small values stay patterned
+      {-12345678.9, "0.0000", 12, "-1,2346E+07"},
+      {-12345678.9, "0.0000", 8, "-1,2E+07"},                   // fewer decimals where the field is narrow
+      {-12345678.9, "0.0000", 3, "-1E+07"},                     // never fewer than the mantissa's first digit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(QRLFormatField(c.value, c.pattern, c.chars, ','), c.expected);
+  }
+}

@@ -101,7 +101,7 @@ TEST_F(StatisticsWindow, Controls) {
   }
   EXPECT_EQ(w->findChildren<QLineEdit*>().size(), 25);
   EXPECT_EQ(str(w->Text10->toolTip()), "99 % aller Pixel haben kleinere Grauwerte (Test aber nur im Bereich ±220000)");
-  EXPECT_EQ(w->Text1->geometry(), forms::twRect(1920, 120, 1212, 285));
+  EXPECT_EQ(w->Text1->geometry(), forms::twRect(1920, 120, 1812, 285));  // wide enough for the sums
   struct B {
     const char* name;
     const char* caption;
@@ -268,6 +268,17 @@ TEST_F(StatisticsWindow, AllEmptyImage) {
   const QImage& img = w->Picture1->image;
   for (int y = 0; y < img.height(); ++y)
     for (int x = 0; x < img.width(); ++x) ASSERT_NE(px(w, x, y), kViolet) << x << "," << y;
+}
+
+TEST_F(StatisticsWindow, ValuesBeyondTheFieldsRangeShowInExponentFormWithTheirSign) {
+  // Grey values of +-1E+30: far beyond what the fields are made for.
+  image(2, 2, [](int64_t i) { return i < 2 ? -1E+30f : 1E+30f; });
+  QFSHOSTA* w = open();
+  EXPECT_EQ(text(w->Text1), "-1,0000E+30");
+  EXPECT_EQ(text(w->Text2), "1,0000E+30");
+  EXPECT_EQ(text(w->Text13), "-1,0000E+30");
+  EXPECT_EQ(text(w->TextSum), text(w->TextSumWithoutEmpty));
+  EXPECT_EQ(text(w->Text3), "4");  // in range: as patterned
 }
 
 TEST_F(StatisticsWindow, DrawsColumnsMarkersAndTicks) {
