@@ -122,9 +122,12 @@ inline double QRLTicks = 0;
 std::string QRLFormat(double value, std::string_view pattern, char decimalSign = 0, bool shortest = false);
 // A value field's text: the pattern's text when it has at most `chars`
 // characters; a value beyond the field's range, whose text would be wider,
-// in exponent form with its sign ("-6,8719E+16"), with as many decimals as
-// fit (none at the least), so that the field never cuts it.
+// in exponent form with its sign ("-6,871260478833E+16"), with as many
+// significant decimals as fit (up to 14), so that the field never cuts it.
 std::string QRLFormatField(double value, std::string_view pattern, size_t chars, char decimalSign = 0);
+// The exponent form alone, with as many significant decimals as fit in
+// `chars` characters (up to 14, none at the least).
+std::string QRLFormatExponent(double value, size_t chars, char decimalSign = 0);
 
 // ---- number boxes and the parameter dialogs -----------------------------------
 // One memory serves every numeric text box of the dialogs (only the focused box

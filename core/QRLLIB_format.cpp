@@ -232,12 +232,16 @@ std::string QRLFormat(double value, std::string_view pattern, char decimalSign, 
   return negative && !isZero ? "-" + body : body;
 }
 
+std::string QRLFormatExponent(double value, size_t chars, char decimalSign) {
+  for (int decimals = 14;; --decimals) {
+    const std::string exp = (decimals > 0 ? "0." + std::string(static_cast<size_t>(decimals), '#') : "0") + "E+00";
+    std::string text = QRLFormat(value, exp, decimalSign);
+    if (decimals == 0 || platform::charCount(text) <= chars) return text;
+  }
+}
+
 std::string QRLFormatField(double value, std::string_view pattern, size_t chars, char decimalSign) {
   std::string text = QRLFormat(value, pattern, decimalSign);
   if (platform::charCount(text) <= chars || !std::isfinite(value)) return text;
-  for (int decimals = 4;; --decimals) {
-    const std::string exp = (decimals > 0 ? "0." + std::string(static_cast<size_t>(decimals), '0') : "0") + "E+00";
-    text = QRLFormat(value, exp, decimalSign);
-    if (decimals == 0 || platform::charCount(text) <= chars) return text;
-  }
+  return QRLFormatExponent(value, chars, decimalSign);
 }

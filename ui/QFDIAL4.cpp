@@ -112,6 +112,15 @@ std::string decimalText(double x) {
   return platform::withLocaleSeparator(s);
 }
 
+// The echo of a real: "####0.0#####" up to the width of its field (19
+// characters, as many as the widest value in exponent form); a value beyond,
+// whose fixed form would be cut, in exponent form with its sign.
+std::string echoText(double x) {
+  constexpr size_t kEchoChars = 19;
+  std::string t = decimalText(x);
+  return platform::charCount(t) <= kEchoChars ? t : QRLFormatExponent(x, kEchoChars);
+}
+
 // The labels take the callers' texts, and neither the row labels nor the
 // explanation can grow (the input fields and the rows follow them): a text
 // that does not fit is shown whole as the label's tooltip.
@@ -149,7 +158,8 @@ QFDIALNumberForm::QFDIALNumberForm(QFDIALMembers& members, bool real) : m_(membe
 void QFDIALNumberForm::build() {
   // Column positions in twips; the real-number dialog has wider fields and no
   // up-down pairs.
-  const double textW = real_ ? 1600 : 1100;
+  // The real fields hold "-9,999999999999E+99", the script registers' limit.
+  const double textW = real_ ? 1860 : 1100;
   const double textL = 2580;
   const double upDownL = textL + textW + 15;
   const double echoL = real_ ? textL + textW + 60 : upDownL + 300;
@@ -337,7 +347,7 @@ void QFDIALNumberForm::setup() {
 
 void QFDIALNumberForm::Text_Change(int k) {
   const double x = clampValue(k, readNumber(ss(Text[k]->text())));
-  Text[static_cast<size_t>(k + 4)]->setText(qs(real_ ? decimalText(x) : wholeText(x)));
+  Text[static_cast<size_t>(k + 4)]->setText(qs(real_ ? echoText(x) : wholeText(x)));
   scrollLink_ = false;
   if (HScroll[k]->isEnabled()) HScroll[k]->setValue(barPosition(x));
   scrollLink_ = true;

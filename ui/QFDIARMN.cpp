@@ -79,7 +79,7 @@ QFDIARMN::QFDIARMN() {
 QFDIARMN::~QFDIARMN() { QFDIARMNForm.forget(this); }
 
 void QFDIARMN::build() {
-  setFixedSize(forms::tw(6390), forms::tw(8505));
+  setFixedSize(forms::tw(6690), forms::tw(8505));
 
   Beenden = forms::makeControl<QPushButton>(this, "Beenden");
   Beenden->setText(QString::fromUtf8("&Schließen"));
@@ -118,9 +118,11 @@ void QFDIARMN::build() {
   Label4 = label("Label4", "Dateiquelle:", 120, 1510, 1500);
   Dateitext = box("Dateitext", "Datei, aus der das Bild gelesen wurde", 1620, 1500, 4650);
   Label9 = label("Label9", "Dimensionierung:", 120, 1870, 1500);
-  TDimensionen = box("TDimensionen", "Dimensionierung", 1620, 1860, 2400);
-  Label10 = label("Label10", "MByte brutto:", 4080, 1870, 1140);
-  TMByte = box("TMByte", "Belegter Hauptspeicher", 5220, 1860, 1050);
+  // Wide enough for the bounds of the largest store, "(-15, 262160) (-15,
+  // 262160) (1, 32)"; the gross size and the window follow it.
+  TDimensionen = box("TDimensionen", "Dimensionierung", 1620, 1860, 2700);
+  Label10 = label("Label10", "MByte brutto:", 4380, 1870, 1140);
+  TMByte = box("TMByte", "Belegter Hauptspeicher", 5520, 1860, 1050);
 
   Kopftext = forms::makeControl<QPlainTextEdit>(this, "Kopftext");
   Kopftext->setToolTip("Fixbildkopf");
@@ -212,6 +214,11 @@ bool QFDIARMN::eventFilter(QObject* watched, QEvent* e) {
 
 // ---- selection --------------------------------------------------------------------------------
 
+void QFDIARMN::ShowDimensions(const QFDIARMNDimensions& d) {
+  TDimensionen->setText(qs(QFDIARMNDimensionsText(d)));
+  TMByte->setText(qs(QRLFormat(d.mbyte, "0.####")));
+}
+
 void QFDIARMN::RMSelect_Click(int Index) {
   if (Index < 0 || Index >= RMStoreCount) return;
   const size_t n = static_cast<size_t>(Index);
@@ -231,9 +238,7 @@ void QFDIARMN::RMSelect_Click(int Index) {
   }
   Statustext->setText("Belegt");
   for (QWidget* w : std::initializer_list<QWidget*>{Dateitext, TDimensionen, TMByte, Kopftext}) w->show();
-  const QFDIARMNDimensions d = QFDIARMNRegisterDimensions(RMMat[n]);
-  TDimensionen->setText(qs(QFDIARMNDimensionsText(d)));
-  TMByte->setText(qs(QRLFormat(d.mbyte, "0.####")));
+  ShowDimensions(QFDIARMNRegisterDimensions(RMMat[n]));
   Dateitext->setText(qs(RMFileName[n]));
   Kopftext->setPlainText(qs(crlfToLf(QFDIARMNHeaderListing(RMHeader[n]))));
   Kopftext->repaint();

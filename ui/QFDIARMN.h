@@ -77,6 +77,8 @@ class QFDIARMN : public QDialog {
   void Form_Activate();
   void Form_QueryUnload(int& Cancel, int UnloadMode);
   void RMSelect_Click(int Index);
+  // Writes the bounds and gross size of a store's pixel array into their boxes.
+  void ShowDimensions(const QFDIARMNDimensions& d);
   void RMSelect_GotFocus(int Index);
   void Statustext_GotFocus();
   void Text1_GotFocus();

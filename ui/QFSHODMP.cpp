@@ -108,26 +108,34 @@ void QFSHODMP::build() {
   T->setFont(courier);
   T->setToolTip(qs("Hauptspeicherbild der Bildmatrix"));
 
-  const auto label = [this](QLabel** l, const char* name, const char* caption, double x, double y, double w,
-                            double h) {
+  // The two columns of the centre's value, image and geo coordinates are
+  // 150 twips wider than designed, so that a value of -999999.9999 or a
+  // single in exponent form shows whole; the controls right of them in the
+  // rows above the matrix move right by the 300 twips they take.
+  const auto placed = [](double x, double y, double w, double h) {
+    if (y < 1260 && w == 1092 && (x == 120 || x == 1320)) return twRect(x == 120 ? x : x + 150, y, w + 150, h);
+    return twRect(y < 1260 && x >= 2520 ? x + 300 : x, y, w, h);
+  };
+  const auto label = [this, placed](QLabel** l, const char* name, const char* caption, double x, double y, double w,
+                                    double h) {
     *l = makeControl<QLabel>(this, name);
     (*l)->setText(qs(caption));
-    (*l)->setGeometry(twRect(x, y, w, h));
+    (*l)->setGeometry(placed(x, y, w, h));
   };
-  const auto box = [this](QLineEdit** b, const char* name, const char* text, double x, double y, double w, double h,
-                          const char* tip, bool locked) {
+  const auto box = [this, placed](QLineEdit** b, const char* name, const char* text, double x, double y, double w,
+                                  double h, const char* tip, bool locked) {
     *b = makeControl<QLineEdit>(this, name);
     (*b)->setText(qs(text));
-    (*b)->setGeometry(twRect(x, y, w, h));
+    (*b)->setGeometry(placed(x, y, w, h));
     if (tip) (*b)->setToolTip(qs(tip));
     (*b)->setReadOnly(locked);
   };
   using Handler = void (QFSHODMP::*)();
-  const auto button = [this](QPushButton** b, const char* name, const char* caption, double x, double y, double w,
-                             double h, const char* tip, Handler handler) {
+  const auto button = [this, placed](QPushButton** b, const char* name, const char* caption, double x, double y,
+                                     double w, double h, const char* tip, Handler handler) {
     *b = makeControl<QPushButton>(this, name);
     (*b)->setText(qs(caption));
-    (*b)->setGeometry(twRect(x, y, w, h));
+    (*b)->setGeometry(placed(x, y, w, h));
     if (tip) (*b)->setToolTip(qs(tip));
     connect(*b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
   };
@@ -177,7 +185,7 @@ void QFSHODMP::build() {
   box(&Schrittweitentext, "Schrittweitentext", "1000", 6960, 900, 432, 312, "Aktuelle Schrittweite", true);
   SchrittweitenScroll = makeControl<QScrollBar>(this, "SchrittweitenScroll");
   SchrittweitenScroll->setOrientation(Qt::Horizontal);
-  SchrittweitenScroll->setGeometry(twRect(7500, 900, 1275, 312));
+  SchrittweitenScroll->setGeometry(placed(7500, 900, 1275, 312));
   SchrittweitenScroll->setRange(1, 18);
   SchrittweitenScroll->setValue(1);
   button(&PEinfügen, "PEinfügen", "Punkt &Einfügen", 7500, 60, 1275, 312, "Punkt in Zeile einfügen",
@@ -192,7 +200,7 @@ void QFSHODMP::build() {
   box(&Bandtext, "Bandtext", "1000", 9720, 900, 432, 312, nullptr, false);
   BandScroll = makeControl<QScrollBar>(this, "BandScroll");
   BandScroll->setOrientation(Qt::Horizontal);
-  BandScroll->setGeometry(twRect(10260, 900, 1275, 312));
+  BandScroll->setGeometry(placed(10260, 900, 1275, 312));
   button(&Schliessen, "Schliessen", "&Schließen", 10260, 60, 1275, 312, "Schließen. Änderungen sind schon übernommen.",
          &QFSHODMP::Schliessen_Click);
   button(&Abbrechen, "Abbrechen", "Abbrechen", 10260, 480, 1275, 312, "Abbruchende: Alles Undo und schließen",

@@ -199,11 +199,18 @@ void PICShoImageInfo(HF& hf, int32_t store) {
   if (RMOccupied[k] != 0) hf.RMName->setEnabled(true);
 
   auto set = [](QLineEdit* box, const std::string& t) { box->setText(qs(t)); };
-  auto f4 = [](double v) { return PICFormatDecimals(v, 2, 4); };
+  // The fields hold sizes, coordinates and levels of -999999.9999 to
+  // 999999.9999 and more, up to 12 characters each; a value beyond shows in
+  // exponent form.
+  auto fit = [](double v, int minDecimals, int maxDecimals, size_t chars) {
+    std::string t = PICFormatDecimals(v, minDecimals, maxDecimals);
+    return platform::charCount(t) <= chars ? t : QRLFormatExponent(v, chars);
+  };
+  auto f4 = [&](double v) { return fit(v, 2, 4, 12); };
   set(hf.TextBildgröße, std::to_string(hdr.ImgXXXX.lo) + " x " + std::to_string(hdr.ImgYYYY.lo));
   set(hf.TextNaturgröße, f4(W) + " " + u + " x " + f4(H) + " " + u);
   set(hf.TextSWPosition, f4(fixCur(hdr.GeoSWPX)) + " " + u + "  " + f4(fixCur(hdr.GeoSWPY)) + " " + u);
-  set(hf.TextKartenauflösung, PICFormatDecimals(Dx, 1, 2) + "  " + PICFormatDecimals(Dy, 1, 2));
+  set(hf.TextKartenauflösung, fit(Dx, 1, 2, 10) + "  " + fit(Dy, 1, 2, 10));
   set(hf.TextNofB, FIXDescRoman(hdr.ImgNofB.lo));
   set(hf.TextRadType, hdr.RadMode.str());
   set(hf.TextDatei, store == 0 ? RMFileName[k] : "<" + RMFileName[k] + ">");
@@ -225,7 +232,7 @@ void PICShoImageInfo(HF& hf, int32_t store) {
   // comfortable range of intermediate products.
   const double mb = static_cast<double>(hdr.ImgYYYY.lo) * static_cast<double>(hdr.ImgXXXX.lo) *
                     static_cast<double>(hdr.ImgNofB.lo) * 4.0 / 1048576.0;
-  set(hf.TextMBNetto, PICFormatDecimals(mb, 4, 4));
+  set(hf.TextMBNetto, fit(mb, 4, 4, 12));
   set(hf.TextBLev, f4(fixCur(hdr.RadBLev)));
   set(hf.TextWLev, f4(fixCur(hdr.RadWLev)));
 

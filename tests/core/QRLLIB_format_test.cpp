@@ -90,15 +90,22 @@ TEST(QRLFormatField, ShowsAValueBeyondTheFieldsRangeInExponentFormWithItsSign) {
   };
   const Case cases[] = {
       {-687126047883264.0, "0.00", 19, "-687126047883264,00"},  // the widest value in range: as patterned
-      {-68712604788326400.0, "0.00", 19, "-6,8713E+16"},         // beyond: exponent, sign first
-      {68712604788326400.0, "0.00", 19, "6,8713E+16"},
-      {1.5e-7, "0.0000", 12, "0,0000"},                         // small values stay patterned
-      {-12345678.9, "0.0000", 12, "-1,2346E+07"},
-      {-12345678.9, "0.0000", 8, "-1,2E+07"},                   // fewer decimals where the field is narrow
-      {-12345678.9, "0.0000", 3, "-1E+07"},                     // never fewer than the mantissa's first digit
+      {-68712604788326400.0, "0.00", 19, "-6,871260478833E+16"},  // beyond: exponent, sign first
+      {68712604788326400.0, "0.00", 19, "6,8712604788326E+16"},   // as many decimals as fit
+      {1.5e-7, "0.0000", 12, "0,0000"},                          // small values stay patterned
+      {-1e30, "0.0000", 12, "-1E+30"},                           // no trailing zeros
+      {-12345678.9, "0.0000", 12, "-1,23457E+07"},
+      {-12345678.9, "0.0000", 8, "-1,2E+07"},                    // fewer decimals where the field is narrow
+      {-12345678.9, "0.0000", 3, "-1E+07"},                      // never fewer than the mantissa's first digit
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(QRLFormatField(c.value, c.pattern, c.chars, ','), c.expected);
   }
+}
+
+TEST(QRLFormatExponent, FillsTheFieldWithTheMantissasDecimals) {
+  EXPECT_EQ(QRLFormatExponent(-9.999999999999E+99, 19, ','), "-9,999999999999E+99");
+  EXPECT_EQ(QRLFormatExponent(-9.999999999999E+99, 12, ','), "-1E+100");  // rounded up, the exponent follows
+  EXPECT_EQ(QRLFormatExponent(123456789.0, 8, ','), "1,23E+08");
 }

@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <gtest/gtest.h>
@@ -25,8 +26,23 @@
 #include "platform/locale.h"
 #include "ui/WindowRegistry.h"
 
+#include "core/QDGLOBAL.h"
+#include "fixlib/FIXLIB.h"
 #include "raster/QPSUBSTA.h"
 #include "raster/ui/QFSHOSTA.h"
+#include "core/QRLLIB.h"
+#include "projection/ui/QFDIAGLO.h"
+#include "core/commands/QPSUBBIL.h"
+#include "ui/HF.h"
+#include "ui/QFDIAGSC.h"
+#include "ui/QFDIAL4.h"
+#include "ui/QFDIALD4.h"
+#include "ui/QFDIALI4.h"
+#include "ui/QFDIARMN.h"
+#include "ui/QFDIARSC.h"
+#include "ui/QFSHODMP.h"
+#include "ui/QPPICSHO.h"
+#include "ui/QPPICSHO_layout.h"
 
 // A named namespace: the unity build joins this file with the caption test.
 namespace window_values {
@@ -87,10 +103,12 @@ std::vector<Cut> cutValues(QWidget* window) {
   return out;
 }
 
-// How each window is filled with its widest values, after loading.
-using Filler = std::function<void(QWidget*)>;
+// How each window is filled with its widest values after loading: it calls
+// `look` after each filling.
+using Look = std::function<void()>;
+using Filler = std::function<void(QWidget*, const Look&)>;
 
-void fillStatistics(QWidget* window) {
+void fillStatistics(QWidget* window, const Look& look) {
   auto* w = static_cast<QFSHOSTA*>(window);
   STAPixelCount = kPixels;
   STASum = kSum;
@@ -103,11 +121,149 @@ void fillStatistics(QWidget* window) {
   STAModeCount = kPixels;
   w->FillFields(false);
   w->FillFields(true);
+  look();
+}
+
+// The main window's image information: the largest store, coordinates and
+// levels at the ends of their range, then far beyond it.
+void fillMainWindow(QWidget* window, const Look& look) {
+  auto& hf = *static_cast<HF*>(window);
+  const FIXHeader kept = RMHeader[0];
+  const auto render = PICRenderEnabled;
+  PICRenderEnabled = -1;
+  FIXHeader& h = RMHeader[0];
+  h.ImgXXXX = {262144, 0};
+  h.ImgYYYY = {262144, 0};
+  h.ImgNofB = {32, 0};
+  h.ImgDTyp = "TETRABYT";
+  h.GeoNUni = "KM";
+  // South-west corner at the lowest coordinate; a negative pixel size that
+  // makes the natural size the lowest too; a scale that makes the map
+  // resolution the lowest.
+  const double pixel = kGrey / 262144.0;
+  h.GeoSWPX = h.GeoSWPY = fixToCur(kGrey);
+  h.GeoNEPX = h.GeoNEPY = fixToCur(kGrey + pixel * 262143.0);
+  h.GeoScaX = h.GeoScaY = fixToCur(kGrey * pixel * 1e6 / 10.0);
+  h.RadBLev = h.RadWLev = fixToCur(kGrey);
+  PICShoImageInfo(hf, 0);
+  look();
+  h.GeoSWPX = h.GeoSWPY = fixToCur(-9.2e13);
+  h.GeoNEPX = h.GeoNEPY = fixToCur(9.2e13);
+  h.GeoScaX = h.GeoScaY = fixToCur(1e-4);
+  h.RadBLev = h.RadWLev = fixToCur(-9.2e13);
+  PICShoImageInfo(hf, 0);
+  look();
+  hf.ScaleText->setText(QString::fromStdString(PICZoomText(64)));
+  look();
+  RMHeader[0] = kept;
+  PICRenderEnabled = render;
+}
+
+// The register panel: the bounds and gross size of the largest store.
+void fillRegisterPanel(QWidget* window, const Look& look) {
+  auto* w = static_cast<QFDIARMN*>(window);
+  w->ShowDimensions(QFDIARMNRegisterDimensions({-15, -15, 1}, {262160, 262160, 32}));
+  look();
+}
+
+// The header dialogs, loaded again from a header at the ends of the ranges.
+void fillGeometryHeader(QWidget* window, const Look& look) {
+  auto* w = static_cast<QFDIAGSC*>(window);
+  const FIXHeader kept = RMHeader[0];
+  FIXHeader& h = RMHeader[0];
+  h.ImgXXXX = {262144, 0};
+  h.ImgYYYY = {262144, 0};
+  for (const double pixel : {kGrey / 262143.0 * 2, -kGrey / 262143.0 * 2}) {
+    h.GeoSWPX = h.GeoSWPY = fixToCur(pixel < 0 ? kGreyHigh : kGrey);
+    h.GeoNEPX = h.GeoNEPY = fixToCur(pixel < 0 ? kGrey : kGreyHigh);
+    h.GeoScaX = h.GeoScaY = fixToCur(kGreyHigh);
+    w->Form_Load();
+    look();
+  }
+  RMHeader[0] = kept;
+}
+
+void fillRadiometryHeader(QWidget* window, const Look& look) {
+  auto* w = static_cast<QFDIARSC*>(window);
+  QFDIARSCPublic.DIAval1 = kGrey;
+  QFDIARSCPublic.DIAval2 = kSum;
+  w->Form_Activate();
+  look();
+}
+
+// The number dialogs with the widest values of every kind, the debugger's
+// register limits among them.
+void fillNumberDialog(QWidget* window, const Look& look, bool real) {
+  auto* f = static_cast<QFDIALNumberForm*>(window);
+  HFParamDialog c;
+  c.caption = "Titel";
+  c.text = "Text";
+  const double limit = real ? 9.999999999999E+99 : 2147483647.0;
+  const std::vector<double> values = real ? std::vector<double>{kGrey, kSum, -limit, kEmpty}
+                                          : std::vector<double>{-limit - 1, kEmpty, limit, 0};
+  for (size_t i = 0; i < 4; ++i) {
+    c.label[i] = "Wert";
+    c.min[i] = real ? -limit : -limit - 1;
+    c.max[i] = limit;
+    c.value[i] = values[i];
+  }
+  QFDIALFill(f, real ? QFDIALD4Members : QFDIALI4Members, c, true);
+  f->Form_Activate();
+  look();
+}
+
+// The dump window on a pixel at the lowest grey value and coordinate.
+void fillDump(QWidget* window, const Look& look) {
+  auto* w = static_cast<QFSHODMP*>(window);
+  const FIXHeader kept = RMHeader[0];
+  FIXHeader& h = RMHeader[0];
+  DMPCentreX = DMPCentreY = 1;
+  h.GeoSWPX = h.GeoSWPY = fixToCur(kGrey);
+  h.GeoNEPX = fixToCur(kGrey + h.ImgXXXX.lo - 1);
+  h.GeoNEPY = fixToCur(kGrey + h.ImgYYYY.lo - 1);
+  const float keptPixel = RMMat[0].at(1, 1, 1);
+  for (const float v : {static_cast<float>(kGrey), static_cast<float>(kEmpty), -1.234567e-38f}) {
+    RMMat[0].at(1, 1, 1) = v;
+    w->DMPShowMatrix();
+    look();
+  }
+  w->SchrittweitenScroll->setValue(w->SchrittweitenScroll->maximum());
+  look();
+  RMMat[0].at(1, 1, 1) = keptPixel;
+  RMHeader[0] = kept;
+}
+
+// The globe dialog at the smallest and the largest globe, at the finest
+// resolution and with the widest gore set.
+void fillGlobe(QWidget* window, const Look& look) {
+  auto* w = static_cast<QFDIAGLO*>(window);
+  const std::pair<QLineEdit*, const char*> fields[] = {
+      {w->GTn, "360"},       {w->GTm, "360"},       {w->GTdpi, "2540"},  {w->GTLambda0, "-179,99999999"},
+      {w->GTs1r, "99,999"},  {w->GTs1l, "99,999"},  {w->GTs2, "99,999"}, {w->GTs3, "99,999"},
+  };
+  for (const double radius : {0.01, 10000.0}) {
+    w->IsLocked = true;
+    for (const auto& [field, text] : fields) field->setText(QString::fromUtf8(text));
+    w->IsLocked = false;
+    w->IsNewRadius = true;
+    w->NewRadius = radius;
+    w->GLDSecOverPix = 1200;
+    w->GLDRecompute();
+    look();
+  }
 }
 
 const std::map<std::string, Filler>& fillers() {
   static const std::map<std::string, Filler> f = {
+      {"HF", fillMainWindow},
+      {"QFDIALI4", [](QWidget* w, const Look& look) { fillNumberDialog(w, look, false); }},
+      {"QFDIALD4", [](QWidget* w, const Look& look) { fillNumberDialog(w, look, true); }},
       {"QFSHOSTA", fillStatistics},
+      {"QFDIARMN", fillRegisterPanel},
+      {"QFDIAGSC", fillGeometryHeader},
+      {"QFDIARSC", fillRadiometryHeader},
+      {"QFDIAGLO", fillGlobe},
+      {"QFSHODMP", fillDump},
   };
   return f;
 }
@@ -136,17 +292,24 @@ TEST_F(WindowValues, EveryValueFieldShowsItsWidestValueWhole) {
     QWidget* w = entry.load();
     ASSERT_NE(w, nullptr);
     if (w->objectName().isEmpty()) w->setObjectName(QString::fromStdString(entry.name));
+    std::set<std::string> seen;  // one line per control and text
+    auto look = [&] {
+      for (const window_values::Cut& c : window_values::cutValues(w)) {
+        if (!seen.insert(c.control + c.text).second) continue;
+        cuts << "\n  " << c.control << " \"" << c.text << "\": " << c.need << " px in " << c.room << " px";
+      }
+      for (QLineEdit* e : w->findChildren<QLineEdit*>()) {
+        if (!e->isVisibleTo(w) || e->window() != w) continue;
+        int need = 0, room = 0;
+        window_values::measureLineEdit(e, need, room);
+        survey << "\n  " << window_values::controlName(w, e) << " [" << e->geometry().x() * 15 << ","
+               << e->geometry().y() * 15 << " " << e->geometry().width() * 15 << "] \"" << e->text().toStdString()
+               << "\" " << need << "/" << room;
+      }
+    };
     const auto f = window_values::fillers().find(entry.name);
-    if (f != window_values::fillers().end()) f->second(w);
-    for (QLineEdit* e : w->findChildren<QLineEdit*>()) {
-      if (!e->isVisibleTo(w) || e->window() != w) continue;
-      int need = 0, room = 0;
-      window_values::measureLineEdit(e, need, room);
-      survey << "\n  " << window_values::controlName(w, e) << " [" << e->geometry().x() * 15 << "," << e->geometry().y() * 15 << " "
-             << e->geometry().width() * 15 << "] \"" << e->text().toStdString() << "\" " << need << "/" << room;
-    }
-    for (const window_values::Cut& c : window_values::cutValues(w))
-      cuts << "\n  " << c.control << " \"" << c.text << "\": " << c.need << " px in " << c.room << " px";
+    if (f != window_values::fillers().end()) f->second(w, look);
+    else look();
     entry.unload();
     flushDeletes();
     HFInstall(&hf);

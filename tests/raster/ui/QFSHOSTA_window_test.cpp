@@ -274,9 +274,9 @@ TEST_F(StatisticsWindow, ValuesBeyondTheFieldsRangeShowInExponentFormWithTheirSi
   // Grey values of +-1E+30: far beyond what the fields are made for.
   image(2, 2, [](int64_t i) { return i < 2 ? -1E+30f : 1E+30f; });
   QFSHOSTA* w = open();
-  EXPECT_EQ(text(w->Text1), "-1,0000E+30");
-  EXPECT_EQ(text(w->Text2), "1,0000E+30");
-  EXPECT_EQ(text(w->Text13), "-1,0000E+30");
+  EXPECT_EQ(text(w->Text1), "-1E+30");
+  EXPECT_EQ(text(w->Text2), "1E+30");
+  EXPECT_EQ(text(w->Text13), "-1E+30");
   EXPECT_EQ(text(w->TextSum), text(w->TextSumWithoutEmpty));
   EXPECT_EQ(text(w->Text3), "4");  // in range: as patterned
 }
