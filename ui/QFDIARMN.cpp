@@ -128,7 +128,9 @@ void QFDIARMN::build() {
   Kopftext->setToolTip("Fixbildkopf");
   Kopftext->setFont(QFont("Courier New", 9));
   Kopftext->setLineWrapMode(QPlainTextEdit::NoWrap);
-  Kopftext->setGeometry(forms::twRect(120, 2250, 6132, 4872));
+  // As wide as the window allows, so that the listing's widest line (a title
+  // of 32 characters) shows beside the vertical scroll bar.
+  Kopftext->setGeometry(forms::twRect(120, 2250, 6432, 4872));
 
   auto op = [this](const char* name, const char* caption, const char* tip, double top) {
     auto* b = forms::makeControl<QPushButton>(this, name);

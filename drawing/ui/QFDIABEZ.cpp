@@ -171,10 +171,12 @@ void QFDIABEZ::build() {
   WLabel = forms::makeControl<QLabel>(this, "WLabel");
   WLabel->setText("Gewicht:");
   WLabel->setToolTip(QString::fromUtf8("Gewicht 1 = Gewöhnliche (irrationale) Bézierkurve"));
-  WLabel->setGeometry(forms::twRect(5700, 1860, 675, 195));
+  WLabel->setGeometry(forms::twRect(5640, 1860, 645, 195));
   WText = forms::makeControl<QLineEdit>(this, "WText");
   WText->setToolTip("Rationales Bezierkurvengewicht");
-  WText->setGeometry(forms::twRect(6480, 1800, 615, 315));
+  // Wide enough for the largest weight, "16,0000"; it grows to the left,
+  // the label moving to the column's edge.
+  WText->setGeometry(forms::twRect(6300, 1800, 795, 315));
 
   Label1 = forms::makeControl<QLabel>(this, "Label1");
   Label1->setText("Diagramm ");

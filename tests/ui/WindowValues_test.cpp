@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -31,16 +33,20 @@
 #include "raster/QPSUBSTA.h"
 #include "raster/ui/QFSHOSTA.h"
 #include "core/QRLLIB.h"
+#include "geometry/QPGEOPAS.h"
+#include "geometry/ui/QFSHOGEO.h"
 #include "projection/ui/QFDIAGLO.h"
 #include "core/commands/QPSUBBIL.h"
 #include "ui/HF.h"
 #include "ui/QFDIAGSC.h"
+#include "ui/QFDIAISC.h"
 #include "ui/QFDIAL4.h"
 #include "ui/QFDIALD4.h"
 #include "ui/QFDIALI4.h"
 #include "ui/QFDIARMN.h"
 #include "ui/QFDIARSC.h"
 #include "ui/QFSHODMP.h"
+#include "ui/QFSHOOPT.h"
 #include "ui/QPPICSHO.h"
 #include "ui/QPPICSHO_layout.h"
 
@@ -91,14 +97,58 @@ void measureLineEdit(const QLineEdit* e, int& need, int& room) {
   if (!t.isEmpty()) need += std::max(0, -fm.leftBearing(t.front())) + std::max(0, -fm.rightBearing(t.back()));
 }
 
-// Every shown, non-empty single-line value field of the window that cuts its text.
+// A one-line plain label that shows a value: its text's advance against its
+// contents less margin and indent (wrapped and rich labels are captions,
+// measured by the caption test).
+bool measureLabel(const QLabel* l, int& need, int& room) {
+  if (l->wordWrap() || l->textFormat() == Qt::RichText ||
+      (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
+    return false;
+  const QFontMetrics fm(l->font());
+  int indent = l->indent();
+  if (indent < 0) indent = l->frameWidth() > 0 ? fm.horizontalAdvance(QChar('x')) / 2 : 0;
+  room = l->contentsRect().width() - 2 * l->margin() - indent;
+  need = fm.size(l->buddy() ? Qt::TextShowMnemonic : 0, l->text()).width();
+  return true;
+}
+
+// A list of values that does not wrap and is not made to scroll sideways:
+// its widest line against the viewport less the document margins and the
+// vertical scroll bar the list gets when it grows.
+void measureList(const QPlainTextEdit* t, int& need, int& room) {
+  const QFontMetrics fm(t->font());
+  need = 0;
+  for (const QString& line : t->toPlainText().split(QChar('\n')))
+    need = std::max(need, fm.horizontalAdvance(line) + 1);
+  const int margin = static_cast<int>(std::ceil(t->document()->documentMargin()));
+  room = t->contentsRect().width() - 2 * margin;
+  if (t->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+    room -= t->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, t);
+}
+
+// Every shown, non-empty value field, value label and value list of the
+// window that cuts its text.
 std::vector<Cut> cutValues(QWidget* window) {
   std::vector<Cut> out;
-  for (QLineEdit* e : window->findChildren<QLineEdit*>()) {
-    if (!e->isVisibleTo(window) || e->window() != window || e->text().isEmpty()) continue;
+  for (QWidget* c : window->findChildren<QWidget*>()) {
+    if (!c->isVisibleTo(window) || c->window() != window) continue;
     int need = 0, room = 0;
-    measureLineEdit(e, need, room);
-    if (need > room) out.push_back({controlName(window, e), e->text().toStdString(), need, room});
+    QString text;
+    if (auto* e = qobject_cast<QLineEdit*>(c)) {
+      text = e->text();
+      measureLineEdit(e, need, room);
+    } else if (auto* l = qobject_cast<QLabel*>(c)) {
+      text = l->text();
+      if (!measureLabel(l, need, room)) continue;
+    } else if (auto* t = qobject_cast<QPlainTextEdit*>(c)) {
+      if (t->lineWrapMode() != QPlainTextEdit::NoWrap || t->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        continue;
+      text = t->toPlainText();
+      measureList(t, need, room);
+    } else {
+      continue;
+    }
+    if (!text.isEmpty() && need > room) out.push_back({controlName(window, c), text.toStdString(), need, room});
   }
   return out;
 }
@@ -253,6 +303,58 @@ void fillGlobe(QWidget* window, const Look& look) {
   }
 }
 
+// The control-point window listing points at the lowest coordinates.
+void fillControlPoints(QWidget* window, const Look& look) {
+  auto* w = static_cast<QFSHOGEO*>(window);
+  const MATMatrix kept = GEOPointSet;
+  const int32_t points = GEOPointCount, bases = GEOBaseCount;
+  for (int32_t i = 1; i <= 3; ++i)
+    for (int32_t k = 2; k <= 5; ++k) GEOPointSet(i, k) = kGrey;
+  GEOPointCount = GEOBaseCount = 3;
+  w->GeoPasspointRefresh();
+  look();
+  GEOPointSet = kept;
+  GEOPointCount = points;
+  GEOBaseCount = bases;
+  w->GeoPasspointRefresh();
+}
+
+// The main-parameter header dialog on the largest store with the most bands.
+void fillMainHeader(QWidget* window, const Look& look) {
+  auto* w = static_cast<QFDIAISC*>(window);
+  const FIXHeader kept = RMHeader[0];
+  RMHeader[0].ImgXXXX = {262144, 0};
+  RMHeader[0].ImgYYYY = {262144, 0};
+  RMHeader[0].ImgNofB = {32, 0};
+  w->Form_Load();
+  look();
+  RMHeader[0] = kept;
+}
+
+// The options window with every option at its highest value.
+void fillOptions(QWidget* window, const Look& look) {
+  auto* w = static_cast<QFSHOOPT*>(window);
+  std::vector<int32_t> kept;
+  for (int k = 1; k <= OPTCount; ++k) kept.push_back(*OPTValue(k));
+  for (int k = 1; k <= OPTCount; ++k) w->SetUpDownValue(k, QFSHOOPTOptions()[static_cast<size_t>(k - 1)].count);
+  look();
+  for (int k = 1; k <= OPTCount; ++k) w->SetUpDownValue(k, kept[static_cast<size_t>(k - 1)]);
+}
+
+// A parameter window whose fields follow its scroll bars: every bar at its
+// minimum, then at its maximum, each running the window's own handlers.
+void fillByScrollBars(QWidget* window, const Look& look) {
+  const QList<QScrollBar*> bars = window->findChildren<QScrollBar*>();
+  std::vector<int> kept;
+  for (QScrollBar* b : bars) kept.push_back(b->value());
+  for (const bool high : {false, true}) {
+    for (QScrollBar* b : bars)
+      if (b->isVisibleTo(window) && b->isEnabled()) b->setValue(high ? b->maximum() : b->minimum());
+    look();
+  }
+  for (qsizetype i = 0; i < bars.size(); ++i) bars[i]->setValue(kept[static_cast<size_t>(i)]);
+}
+
 const std::map<std::string, Filler>& fillers() {
   static const std::map<std::string, Filler> f = {
       {"HF", fillMainWindow},
@@ -263,10 +365,27 @@ const std::map<std::string, Filler>& fillers() {
       {"QFDIAGSC", fillGeometryHeader},
       {"QFDIARSC", fillRadiometryHeader},
       {"QFDIAGLO", fillGlobe},
+      {"QFSHOGEO", fillControlPoints},
+      {"QFDIAISC", fillMainHeader},
+      {"QFSHOOPT", fillOptions},
+      {"QFDIABEZ", fillByScrollBars},
+      {"QFDIAPLT", fillByScrollBars},
+      {"QFDIACCT", fillByScrollBars},
+      {"QFDIAHLZ", fillByScrollBars},
+      {"QFDIASPL", fillByScrollBars},
       {"QFSHODMP", fillDump},
   };
   return f;
 }
+
+// Windows with value fields whose loaded state already shows the widest
+// values they can receive, and why.
+const std::map<std::string, const char*> kLoadedStateIsWidest = {
+    {"QFSHOTXT", "the font size: 4 to 16 points"},
+    {"QFDIACSC", "the character counts of the comments: at most 128"},
+    {"QFRTAHLT", "the run mode's name"},
+    {"QFRTADEB", "the machine's state and the error code with its line, far narrower than their fields"},
+};
 
 class WindowValues : public platform::headless::HeadlessTest {
  protected:
@@ -286,7 +405,7 @@ class WindowValues : public platform::headless::HeadlessTest {
 using window_values::WindowValues;
 
 TEST_F(WindowValues, EveryValueFieldShowsItsWidestValueWhole) {
-  std::ostringstream cuts, survey;
+  std::ostringstream cuts;
   for (const WindowEntry& entry : WindowRegistry()) {
     SCOPED_TRACE(entry.name);
     QWidget* w = entry.load();
@@ -298,22 +417,60 @@ TEST_F(WindowValues, EveryValueFieldShowsItsWidestValueWhole) {
         if (!seen.insert(c.control + c.text).second) continue;
         cuts << "\n  " << c.control << " \"" << c.text << "\": " << c.need << " px in " << c.room << " px";
       }
-      for (QLineEdit* e : w->findChildren<QLineEdit*>()) {
-        if (!e->isVisibleTo(w) || e->window() != w) continue;
-        int need = 0, room = 0;
-        window_values::measureLineEdit(e, need, room);
-        survey << "\n  " << window_values::controlName(w, e) << " [" << e->geometry().x() * 15 << ","
-               << e->geometry().y() * 15 << " " << e->geometry().width() * 15 << "] \"" << e->text().toStdString()
-               << "\" " << need << "/" << room;
-      }
     };
     const auto f = window_values::fillers().find(entry.name);
     if (f != window_values::fillers().end()) f->second(w, look);
     else look();
+    // A window with value fields needs a filling or a reason why its loaded state suffices.
+    bool fields = false;
+    for (QLineEdit* e : w->findChildren<QLineEdit*>()) fields = fields || e->isVisibleTo(w);
+    if (fields && f == window_values::fillers().end())
+      EXPECT_TRUE(window_values::kLoadedStateIsWidest.count(entry.name)) << "value fields never filled";
     entry.unload();
     flushDeletes();
     HFInstall(&hf);
   }
-  std::cout << survey.str() << "\n";
   EXPECT_EQ(cuts.str(), "") << "values cut off:" << cuts.str();
+}
+
+TEST(ValueMeasure, AgreesWithWhatTheLineEditShows) {
+  // At the width the measure asks for, the line edit shows all the ink it
+  // shows when wide (it does not scroll the text); a few pixels narrower,
+  // past the margins it may scroll into, ink is lost on one side.
+  const auto inkColumns = [](QLineEdit& e) {
+    QImage img(e.size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    e.render(&img);
+    int need = 0, room = 0;
+    window_values::measureLineEdit(&e, need, room);
+    const int frame = (e.width() - room) / 2 - 2;  // inside the frame, the margins included
+    int columns = 0;
+    for (int x = frame; x < img.width() - frame; ++x) {
+      bool ink = false;
+      for (int y = 4; y < img.height() - 4 && !ink; ++y) ink = qGray(img.pixel(x, y)) < 100;
+      columns += ink ? 1 : 0;
+    }
+    return columns;
+  };
+  for (const char* text : {"-687126047883264,00", "68719476736", "-1,234567E-38", "7"}) {
+    for (const Qt::Alignment alignment : {Qt::AlignLeft, Qt::AlignRight}) {
+      SCOPED_TRACE(std::string(text) + (alignment == Qt::AlignLeft ? " left" : " right"));
+      QLineEdit e;
+      e.setAlignment(alignment);
+      e.setText(QString::fromUtf8(text));
+      e.resize(400, 24);
+      const int whole = inkColumns(e);
+      int need = 0, room = 0;
+      window_values::measureLineEdit(&e, need, room);
+      const int frame = e.width() - room;  // what the edit keeps beside its room
+      e.resize(need + frame, 24);
+      e.setText(QString::fromUtf8(text));  // the cursor at the end, as a program write leaves it
+      EXPECT_EQ(inkColumns(e), whole);
+      EXPECT_TRUE(window_values::cutValues(&e).empty());
+      e.resize(need + frame - 6, 24);
+      e.setText(QString());
+      e.setText(QString::fromUtf8(text));
+      EXPECT_LT(inkColumns(e), whole);
+    }
+  }
 }
