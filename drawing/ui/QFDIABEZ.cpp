@@ -93,7 +93,7 @@ void QFDIABEZ::build() {
 
   LabelX = forms::makeControl<QLabel>(this, "LabelX");
   LabelX->setText(QString::fromUtf8("xi = x-Position des Punktes bzw. Ellipsenradius"));
-  LabelX->setGeometry(forms::twRect(120, 120, 3612, 252));
+  LabelX->setGeometry(forms::twRect(120, 120, 3612, 240));  // ends where the first x field begins
   LabelY = forms::makeControl<QLabel>(this, "LabelY");
   LabelY->setText(QString::fromUtf8("yi = y-Position bzw. Winkel"));
   LabelY->setToolTip(

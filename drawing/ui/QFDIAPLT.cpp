@@ -184,7 +184,7 @@ void QFDIAPLT::build() {
   };
   ValPenSize = valueBox("ValPenSize", "Aktuelle Stiftbreite", 3480, 492);
   ValBrushSize = valueBox("ValBrushSize", "Aktuelle Pinselbreite", 3480, 492);
-  ValBrushStrength = valueBox("ValBrushStrength", "Aktuelle Pinselschärfe", 5280, 492);
+  ValBrushStrength = valueBox("ValBrushStrength", "Aktuelle Pinselschärfe", 5280, 480);  // ends at the opacity caption
   ValBrushOpacity = valueBox("ValBrushOpacity", "Aktuelle Pinseldeckung", 7020, 492);
   UndoPointer = valueBox("UndoPointer", "Rückgängig-Zeiger ", 7560, 1212);
 

@@ -145,10 +145,12 @@ void QFSHOSTA::build() {
     (*f)->setGeometry(twRect(left, top, fieldWidth, rowHeight));
   };
   int i = 0;
+  // A label ends before its field.
+  const auto labelWidth = [&](int col) { return std::min(1750.0, fieldLeft[col] - labelLeft[col] - 30); };
   for (const FieldDef& f : fields) {
     const int col = i % 3;
     const double top = 120 + (i / 3) * 300.0;
-    label(f.caption, labelLeft[col], top, 1750);
+    label(f.caption, labelLeft[col], top, labelWidth(col));
     field(f.field, f.name, f.tip, fieldLeft[col], top);
     ++i;
   }
@@ -157,10 +159,11 @@ void QFSHOSTA::build() {
   label("Bildpunkte", labelLeft[0], top, 1750);
   field(&Text3, "Text3", "Gesamtanzahl Bildpunkte, = Spalten * Zeilen (ohne den 16-Pixel-Aussenrand)", fieldLeft[0],
         top);
-  label("Mittelgrauwert ± Sigma", labelLeft[1], top, 1750);
+  label("Mittelgrauwert ± Sigma", labelLeft[1], top, labelWidth(1));
   field(&Text4, "Text4", "Grauwertsumme/Bildpunkte (alle Pixel)", fieldLeft[1], top);
   label("±", fieldLeft[1] + fieldWidth + 18, top, 200)->setAlignment(Qt::AlignCenter);
   field(&Text12, "Text12", "Streuung um den Mittelwert", labelLeft[2], top);
+  Text12->resize(forms::tw(fieldLeft[2] - 60 - labelLeft[2]), Text12->height());  // up to the 100 %
   QLabel* all = label("100,0000 %", fieldLeft[2], top, fieldWidth);
   all->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   all->setToolTip(qs("Prozent -9999 und Nicht -9999 (Klar, daß das 100 % sind)"));
@@ -168,18 +171,18 @@ void QFSHOSTA::build() {
   top = 2580;
   label("Bildpunkte gefüllt", labelLeft[0], top, 1750);
   field(&Text17, "Text17", "Anzahl der Bildpunkte ohne -9999", fieldLeft[0], top);
-  label("Mittelgrauwert gefüllt", labelLeft[1], top, 1750);
+  label("Mittelgrauwert gefüllt", labelLeft[1], top, labelWidth(1));
   field(&Text18, "Text18", "Grauwertsumme/Bildpunkte (ohne -9999.Pixel)", fieldLeft[1], top);
-  label("Prozent gefüllt", labelLeft[2], top, 1750);
+  label("Prozent gefüllt", labelLeft[2], top, labelWidth(2));
   field(&Text21, "Text21", "Prozent nicht -9999", fieldLeft[2], top);
   top = 2940;
   label("Bildpunkte leer (-9999)", labelLeft[0], top, 1750);
   field(&Text15, "Text15", "Grauwert -9999 indiziert Leerpixel", fieldLeft[0], top);
-  label("Mittelgrauwert leer", labelLeft[1], top, 1750);
+  label("Mittelgrauwert leer", labelLeft[1], top, labelWidth(1));
   QLabel* emptyMean = label("-9999,0000", fieldLeft[1], top, fieldWidth);
   emptyMean->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   emptyMean->setToolTip(qs("Summe aller -9999-Pixel/Anzahl -9999-Pixel (Klar, daß das -9999 ist)"));
-  label("Prozent leer", labelLeft[2], top, 1750);
+  label("Prozent leer", labelLeft[2], top, labelWidth(2));
   field(&Text20, "Text20", "Prozent Pixel -9999", fieldLeft[2], top);
 
   for (int k = 1; k <= 2; ++k) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -33,6 +34,7 @@
 #include "raster/QPSUBSTA.h"
 #include "raster/ui/QFSHOSTA.h"
 #include "core/QRLLIB.h"
+#include "drawing/ui/QFDIAPLT.h"
 #include "geometry/QPGEOPAS.h"
 #include "geometry/ui/QFSHOGEO.h"
 #include "projection/ui/QFDIAGLO.h"
@@ -149,6 +151,32 @@ std::vector<Cut> cutValues(QWidget* window) {
       continue;
     }
     if (!text.isEmpty() && need > room) out.push_back({controlName(window, c), text.toStdString(), need, room});
+  }
+  return out;
+}
+
+// Value fields set on another control by design, and why.
+const std::map<std::string, const char*> kOverlapsByDesign = {
+    {"QFDIAGSC/Text1 and QFDIAGSC/Picture1", "the corner pixel's name stands in the matrix picture"},
+    {"QFDIAGSC/Text2 and QFDIAGSC/Picture1", "the corner pixel's name stands in the matrix picture"},
+};
+
+// Every shown value field of the window that overlaps a shown sibling: a
+// widened field must not run into its neighbours. Lines and frames that
+// only draw are not controls.
+std::vector<std::string> overlappingFields(QWidget* window) {
+  std::vector<std::string> out;
+  for (QLineEdit* e : window->findChildren<QLineEdit*>()) {
+    if (!e->isVisibleTo(window) || e->window() != window || !e->parentWidget()) continue;
+    for (QObject* o : e->parentWidget()->children()) {
+      auto* other = qobject_cast<QWidget*>(o);
+      if (!other || other == e || !other->isVisibleTo(window) || other->isWindow()) continue;
+      if (auto* f = qobject_cast<QFrame*>(other); f && !qobject_cast<QLabel*>(f) &&
+                                                   (f->frameShape() == QFrame::HLine || f->frameShape() == QFrame::VLine))
+        continue;
+      const std::string pair = controlName(window, e) + " and " + controlName(window, other);
+      if (e->geometry().intersects(other->geometry()) && !kOverlapsByDesign.count(pair)) out.push_back(pair);
+    }
   }
   return out;
 }
@@ -355,6 +383,15 @@ void fillByScrollBars(QWidget* window, const Look& look) {
   for (qsizetype i = 0; i < bars.size(); ++i) bars[i]->setValue(kept[static_cast<size_t>(i)]);
 }
 
+// The drawing palette shows the fields of the chosen tool: each tool's
+// layout with its bars at their ends.
+void fillPalette(QWidget* window, const Look& look) {
+  for (int tool : {0, 2, 3, 8, 14, 22, 25, 37}) {
+    static_cast<QFDIAPLT*>(window)->PlotTool_Click(tool);
+    fillByScrollBars(window, look);
+  }
+}
+
 const std::map<std::string, Filler>& fillers() {
   static const std::map<std::string, Filler> f = {
       {"HF", fillMainWindow},
@@ -369,7 +406,7 @@ const std::map<std::string, Filler>& fillers() {
       {"QFDIAISC", fillMainHeader},
       {"QFSHOOPT", fillOptions},
       {"QFDIABEZ", fillByScrollBars},
-      {"QFDIAPLT", fillByScrollBars},
+      {"QFDIAPLT", fillPalette},
       {"QFDIACCT", fillByScrollBars},
       {"QFDIAHLZ", fillByScrollBars},
       {"QFDIASPL", fillByScrollBars},
@@ -405,7 +442,7 @@ class WindowValues : public platform::headless::HeadlessTest {
 using window_values::WindowValues;
 
 TEST_F(WindowValues, EveryValueFieldShowsItsWidestValueWhole) {
-  std::ostringstream cuts;
+  std::ostringstream cuts, overlaps;
   for (const WindowEntry& entry : WindowRegistry()) {
     SCOPED_TRACE(entry.name);
     QWidget* w = entry.load();
@@ -413,6 +450,8 @@ TEST_F(WindowValues, EveryValueFieldShowsItsWidestValueWhole) {
     if (w->objectName().isEmpty()) w->setObjectName(QString::fromStdString(entry.name));
     std::set<std::string> seen;  // one line per control and text
     auto look = [&] {
+      for (const std::string& pair : window_values::overlappingFields(w))
+        if (seen.insert(pair).second) overlaps << "\n  " << pair;
       for (const window_values::Cut& c : window_values::cutValues(w)) {
         if (!seen.insert(c.control + c.text).second) continue;
         cuts << "\n  " << c.control << " \"" << c.text << "\": " << c.need << " px in " << c.room << " px";
@@ -431,6 +470,7 @@ TEST_F(WindowValues, EveryValueFieldShowsItsWidestValueWhole) {
     HFInstall(&hf);
   }
   EXPECT_EQ(cuts.str(), "") << "values cut off:" << cuts.str();
+  EXPECT_EQ(overlaps.str(), "") << "value fields overlapping another control:" << overlaps.str();
 }
 
 TEST(ValueMeasure, AgreesWithWhatTheLineEditShows) {
