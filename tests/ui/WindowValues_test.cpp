@@ -1,12 +1,14 @@
 // Every window of the registry with its value fields filled with the widest
 // values they can receive: sums of -9999 over the largest store (262144 x
 // 262144 pixels), counts up to that many pixels, heights and grey values from
-// -999999.9999 to 999999.9999 and the -9999 forms. Each field then shows its
-// whole text at its own font: nothing is cut on either side.
+// -999999.9999 to 999999.9999 and the -9999 forms, and values beyond, which
+// show in exponent form. Each value field, value label and value list then
+// shows its whole text at its own font (nothing is cut on either side), and
+// no value field overlaps another control.
 #include <QApplication>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -24,21 +26,20 @@
 #include <vector>
 
 #include "core/HFSERVICES.h"
-#include "core/QDINIQRL.h"
-#include "platform/headless/gtest.h"
-#include "platform/locale.h"
-#include "ui/WindowRegistry.h"
-
 #include "core/QDGLOBAL.h"
-#include "fixlib/FIXLIB.h"
-#include "raster/QPSUBSTA.h"
-#include "raster/ui/QFSHOSTA.h"
+#include "core/QDINIQRL.h"
 #include "core/QRLLIB.h"
+#include "core/commands/QPSUBBIL.h"
 #include "drawing/ui/QFDIAPLT.h"
+#include "fixlib/FIXLIB.h"
 #include "geometry/QPGEOPAS.h"
 #include "geometry/ui/QFSHOGEO.h"
+#include "platform/headless/gtest.h"
+#include "platform/locale.h"
 #include "projection/ui/QFDIAGLO.h"
-#include "core/commands/QPSUBBIL.h"
+#include "raster/QPSUBSTA.h"
+#include "raster/ui/QFSHOSTA.h"
+#include "script/ui/QFRTADIA.h"
 #include "ui/HF.h"
 #include "ui/QFDIAGSC.h"
 #include "ui/QFDIAISC.h"
@@ -51,6 +52,7 @@
 #include "ui/QFSHOOPT.h"
 #include "ui/QPPICSHO.h"
 #include "ui/QPPICSHO_layout.h"
+#include "ui/WindowRegistry.h"
 
 // A named namespace: the unity build joins this file with the caption test.
 namespace window_values {
@@ -200,6 +202,14 @@ void fillStatistics(QWidget* window, const Look& look) {
   w->FillFields(false);
   w->FillFields(true);
   look();
+  // The histogram's edge labels and scale at the widest section and the
+  // flattest exaggeration.
+  for (int k = 0; k < 3; ++k) {
+    w->BreiteDurch10_Click();
+    w->Histodurch10_Click();
+    look();
+  }
+  w->Reset_Click();
 }
 
 // The main window's image information: the largest store, coordinates and
@@ -392,6 +402,14 @@ void fillPalette(QWidget* window, const Look& look) {
   }
 }
 
+// The script processor's input asking for a register's widest value.
+void fillProcessorDialog(QWidget* window, const Look& look) {
+  for (const double value : {-9.999999999999E+99, kSum, kGrey}) {
+    static_cast<QFRTADIA*>(window)->Prepare(9999, "Anwenderprogramm", "input", "Mitteilung", "Symbolname", value);
+    look();
+  }
+}
+
 const std::map<std::string, Filler>& fillers() {
   static const std::map<std::string, Filler> f = {
       {"HF", fillMainWindow},
@@ -405,6 +423,7 @@ const std::map<std::string, Filler>& fillers() {
       {"QFSHOGEO", fillControlPoints},
       {"QFDIAISC", fillMainHeader},
       {"QFSHOOPT", fillOptions},
+      {"QFRTADIA", fillProcessorDialog},
       {"QFDIABEZ", fillByScrollBars},
       {"QFDIAPLT", fillPalette},
       {"QFDIACCT", fillByScrollBars},
