@@ -36,8 +36,6 @@ std::string gldText(const QLineEdit* box) { return box->text().toStdString(); }
 double gldRead(const QLineEdit* box) { return QRLStrToDbl(gldText(box)); }
 // Whole number, halves to even; outside 32 bits held at the edge.
 int32_t gldWhole(double v) { return platform::clampToInt32(platform::roundHalfEven(v), 0); }
-// A program write: the change handler runs when the text differs.
-void gldWrite(QLineEdit* box, const std::string& text) { box->setText(qs(text)); }
 
 void gldClamp(double& v, double lo, double hi) {
   if (!(v >= lo)) v = lo;
@@ -201,11 +199,12 @@ void QFDIAGLO::build() {
   SektorenBearbeiten = forms::makeControl<QPushButton>(this, "SektorenBearbeiten");
   SektorenBearbeiten->setText(QString::fromUtf8("Wählen"));
   SektorenBearbeiten->setToolTip(QString::fromUtf8("Im Zweifelsfall Sektorenanzahl 1 einstellen "));
-  SektorenBearbeiten->setGeometry(kEchoLeft, y - 1, 66, 25);
+  // Both buttons share the echo column, which ends at the window's margin.
+  SektorenBearbeiten->setGeometry(kEchoLeft, y - 1, 56, 25);
   SektorenZurücksetzen = forms::makeControl<QPushButton>(this, "SektorenZurücksetzen");
   SektorenZurücksetzen->setText(QString::fromUtf8("Zurücksetzen"));
   SektorenZurücksetzen->setToolTip(QString::fromUtf8("Stellt Sektorenanzahl 1 ein"));
-  SektorenZurücksetzen->setGeometry(kEchoLeft + 70, y - 1, 96, 25);
+  SektorenZurücksetzen->setGeometry(kEchoLeft + 60, y - 1, kFieldW - 60, 25);
   y += kRowH;
   rowLabel("LabelSektorOverPix", "Segmentüberlappungspixel");
   echo(GTSectorOverPix, "GTSectorOverPix",
@@ -264,9 +263,27 @@ void QFDIAGLO::build() {
   setFixedSize(528, y);
 
   // Fields: textChanged fires on every change of the text, program writes
-  // included, and not when the same text is written again.
+  // included, and not when the same text is written again. A keystroke
+  // (textEdited, which Qt emits just before its textChanged) runs the handler
+  // with the field marked as being typed in; focus loss and Return write it
+  // back.
   auto onText = [this](QLineEdit* box, void (QFDIAGLO::*handler)()) {
-    connect(box, &QLineEdit::textChanged, this, [this, handler] { (this->*handler)(); });
+    connect(box, &QLineEdit::textEdited, this, [this, box] { edited_ = box; });
+    connect(box, &QLineEdit::textChanged, this, [this, box, handler] {
+      const bool keystroke = edited_ == box;
+      edited_ = nullptr;
+      if (!keystroke) return (this->*handler)();
+      QLineEdit* const outer = typing_;
+      typing_ = box;
+      struct Restore {
+        QLineEdit*& typing;
+        QLineEdit* outer;
+        ~Restore() { typing = outer; }
+      } restore{typing_, outer};
+      (this->*handler)();
+    });
+    connect(box, &QLineEdit::returnPressed, this, [this, box] { Field_Done(box); });
+    box->installEventFilter(this);
   };
   onText(GIRadius, &QFDIAGLO::GIRadius_Change);
   onText(GIDurchmesser, &QFDIAGLO::GIDurchmesser_Change);
@@ -313,6 +330,30 @@ void QFDIAGLO::build() {
   onClick(Hintergrundinfo, &QFDIAGLO::Hintergrundinfo_Click);
 }
 
+// ---- field writes ----------------------------------------------------------------------------
+
+void QFDIAGLO::write(QLineEdit* box, const std::string& text) {
+  // A program write: the change handler runs when the text differs. The field
+  // the user is typing in keeps what is typed; it is written on Field_Done.
+  if (box == typing_) {
+    unwritten_ = box;
+    return;
+  }
+  box->setText(qs(text));
+}
+
+void QFDIAGLO::Field_Done(QLineEdit* box) {
+  if (box != unwritten_ || typing_) return;
+  unwritten_ = nullptr;
+  GLDRecompute();
+}
+
+bool QFDIAGLO::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::FocusOut)
+    if (auto* box = qobject_cast<QLineEdit*>(watched)) Field_Done(box);
+  return QWidget::eventFilter(watched, e);
+}
+
 // ---- load and recomputation -----------------------------------------------------------------
 
 void QFDIAGLO::Form_Load() {
@@ -337,33 +378,33 @@ void QFDIAGLO::Form_Load() {
   GLDImageY = ImageY;
   GLDSecOverPix = SecOverPix;
 
-  gldWrite(GTn, gldGeneral(GLDn));
-  gldWrite(GTm, gldGeneral(GLDm));
+  write(GTn, gldGeneral(GLDn));
+  write(GTm, gldGeneral(GLDm));
   if (!(GLDRadius >= 0.01)) GLDRadius = 0.01;
-  gldWrite(GTEvenMode, QRLFormat(GLDEvenMode, "0"));
+  write(GTEvenMode, QRLFormat(GLDEvenMode, "0"));
   GLDEvenMode = platform::roundHalfEven(gldRead(GTEvenMode));
-  gldWrite(GTRadius, QRLFormat(GLDRadius, "##0.00"));
-  gldWrite(GTDurchmesser, QRLFormat(2 * GLDRadius, "##0.00"));
-  gldWrite(GTUmfang, QRLFormat(2 * GLDRadius * kGldPi, "##0.00"));
-  gldWrite(GTMassstab, QRLFormat(GLBEarthRadius * 1000 / GLDRadius, "######000000"));
-  gldWrite(GTdpi, gldGeneral(GLDdpi));
+  write(GTRadius, QRLFormat(GLDRadius, "##0.00"));
+  write(GTDurchmesser, QRLFormat(2 * GLDRadius, "##0.00"));
+  write(GTUmfang, QRLFormat(2 * GLDRadius * kGldPi, "##0.00"));
+  write(GTMassstab, QRLFormat(GLBEarthRadius * 1000 / GLDRadius, "######000000"));
+  write(GTdpi, gldGeneral(GLDdpi));
   // Each size input that changes runs its handler, which carries the radius
   // through NewRadius; the lock only stops the recomputation.
-  gldWrite(GIRadius, QRLFormat(GLDRadius, "##0.00"));
-  gldWrite(GIDurchmesser, QRLFormat(2 * GLDRadius, "##0.00"));
-  gldWrite(GIUmfang, QRLFormat(2 * GLDRadius * kGldPi, "##0.00"));
-  gldWrite(GIMassstab, QRLFormat(GLBEarthRadius * 1000 / GLDRadius, "##0"));
-  gldWrite(GIdpi, gldGeneral(GLDdpi));
-  gldWrite(GTLambda0, QRLFormat(GLDLambda0, "#0.00####"));
-  gldWrite(GTs1r, QRLFormat(GLDs1r, "#0.0##"));
-  gldWrite(GTs1l, QRLFormat(GLDs1l, "#0.0##"));
-  gldWrite(GTs2, QRLFormat(GLDs2, "#0.0##"));
-  gldWrite(GTs3, QRLFormat(GLDs3, "#0.0##"));
-  gldWrite(GTScale, QRLFormat(GLDScale, "######000000"));
-  gldWrite(GTScale254, QRLFormat(GLDScale254, "######000000"));
-  gldWrite(GTImageXY, std::to_string(GLDImageX) + ", " + std::to_string(GLDImageY));
-  gldWrite(GTImagePixel, QRLFormat(double(GLDImageX) * double(GLDImageY), "######000000"));
-  gldWrite(GTSectorOverPix, std::to_string(GLDSecOverPix));
+  write(GIRadius, QRLFormat(GLDRadius, "##0.00"));
+  write(GIDurchmesser, QRLFormat(2 * GLDRadius, "##0.00"));
+  write(GIUmfang, QRLFormat(2 * GLDRadius * kGldPi, "##0.00"));
+  write(GIMassstab, QRLFormat(GLBEarthRadius * 1000 / GLDRadius, "##0"));
+  write(GIdpi, gldGeneral(GLDdpi));
+  write(GTLambda0, QRLFormat(GLDLambda0, "#0.00####"));
+  write(GTs1r, QRLFormat(GLDs1r, "#0.0##"));
+  write(GTs1l, QRLFormat(GLDs1l, "#0.0##"));
+  write(GTs2, QRLFormat(GLDs2, "#0.0##"));
+  write(GTs3, QRLFormat(GLDs3, "#0.0##"));
+  write(GTScale, QRLFormat(GLDScale, "######000000"));
+  write(GTScale254, QRLFormat(GLDScale254, "######000000"));
+  write(GTImageXY, std::to_string(GLDImageX) + ", " + std::to_string(GLDImageY));
+  write(GTImagePixel, QRLFormat(double(GLDImageX) * double(GLDImageY), "######000000"));
+  write(GTSectorOverPix, std::to_string(GLDSecOverPix));
   IsLocked = false;
   GLDRecompute();
 }
@@ -409,25 +450,25 @@ void QFDIAGLO::GLDRecompute() {
 
   // Every field in its display form; a changed one runs its handler, which
   // recomputes inside this pass until the texts stand still.
-  gldWrite(GTn, gldGeneral(GLDn));
-  gldWrite(GTm, gldGeneral(GLDm));
-  gldWrite(GTEvenMode, gldGeneral(GLDEvenMode));
-  gldWrite(GTRadius, QRLFormat(GLDRadius, "##0.00"));
-  gldWrite(GTDurchmesser, QRLFormat(2 * GLDRadius, "##0.00"));
-  gldWrite(GTUmfang, QRLFormat(2 * GLDRadius * kGldPi, "##0.00"));
-  gldWrite(GTMassstab, QRLFormat(GLBEarthRadius * 1000 / GLDRadius, "######000000"));
-  gldWrite(GTdpi, gldGeneral(GLDdpi));
-  gldWrite(GTLambda0, QRLFormat(GLDLambda0, "#0.00####"));
-  gldWrite(GTs1r, QRLFormat(GLDs1r, "#0.0##"));
-  gldWrite(GTs1l, QRLFormat(GLDs1l, "#0.0##"));
-  gldWrite(GTs2, QRLFormat(GLDs2, "#0.0##"));
-  gldWrite(GTs3, QRLFormat(GLDs3, "#0.0##"));
-  gldWrite(GTExtyp, "");
-  gldWrite(GTScale, gldGeneral(GLDScale));
-  gldWrite(GTScale254, QRLFormat(GLDScale254, "######000000"));
-  gldWrite(GTImageXY, std::to_string(GLDImageX) + " x " + std::to_string(GLDImageY));
-  gldWrite(GTImagePixel, gldGeneral(double(GLDImageX) * double(GLDImageY)));
-  gldWrite(GTSectorOverPix, std::to_string(GLDSecOverPix));
+  write(GTn, gldGeneral(GLDn));
+  write(GTm, gldGeneral(GLDm));
+  write(GTEvenMode, gldGeneral(GLDEvenMode));
+  write(GTRadius, QRLFormat(GLDRadius, "##0.00"));
+  write(GTDurchmesser, QRLFormat(2 * GLDRadius, "##0.00"));
+  write(GTUmfang, QRLFormat(2 * GLDRadius * kGldPi, "##0.00"));
+  write(GTMassstab, QRLFormat(GLBEarthRadius * 1000 / GLDRadius, "######000000"));
+  write(GTdpi, gldGeneral(GLDdpi));
+  write(GTLambda0, QRLFormat(GLDLambda0, "#0.00####"));
+  write(GTs1r, QRLFormat(GLDs1r, "#0.0##"));
+  write(GTs1l, QRLFormat(GLDs1l, "#0.0##"));
+  write(GTs2, QRLFormat(GLDs2, "#0.0##"));
+  write(GTs3, QRLFormat(GLDs3, "#0.0##"));
+  write(GTExtyp, "");
+  write(GTScale, gldGeneral(GLDScale));
+  write(GTScale254, QRLFormat(GLDScale254, "######000000"));
+  write(GTImageXY, std::to_string(GLDImageX) + " x " + std::to_string(GLDImageY));
+  write(GTImagePixel, gldGeneral(double(GLDImageX) * double(GLDImageY)));
+  write(GTSectorOverPix, std::to_string(GLDSecOverPix));
 
   nScroll->setValue(gldWhole(GLDn));
   Lambda0Scroll->setValue(gldWhole(100 * GLDLambda0));
@@ -477,7 +518,7 @@ void QFDIAGLO::GLDRecompute() {
         "gewählt werden. Diese muss nun ein Teiler von " +
         gldGeneral(GLDn) + " sein." + kGldCrLf + kGldCrLf;
     GLDm = 1;
-    gldWrite(GTm, "1");
+    write(GTm, "1");
     platform::MsgBox(s, platform::kMbOK, "Prüfung Sektorenanzahl");
   }
 
@@ -500,10 +541,10 @@ void QFDIAGLO::GLDRecompute() {
 // ---- size fields and dpi ----------------------------------------------------------------------
 
 void QFDIAGLO::writeSizeInputs(double radius, QLineEdit* except) {
-  if (except != GIRadius) gldWrite(GIRadius, QRLFormat(radius, "##0.00"));
-  if (except != GIDurchmesser) gldWrite(GIDurchmesser, QRLFormat(2 * radius, "##0.00"));
-  if (except != GIUmfang) gldWrite(GIUmfang, QRLFormat(2 * radius * kGldPi, "##0.00"));
-  if (except != GIMassstab) gldWrite(GIMassstab, QRLFormat(GLBEarthRadius * 1000 / radius, "##0"));
+  if (except != GIRadius) write(GIRadius, QRLFormat(radius, "##0.00"));
+  if (except != GIDurchmesser) write(GIDurchmesser, QRLFormat(2 * radius, "##0.00"));
+  if (except != GIUmfang) write(GIUmfang, QRLFormat(2 * radius * kGldPi, "##0.00"));
+  if (except != GIMassstab) write(GIMassstab, QRLFormat(GLBEarthRadius * 1000 / radius, "##0"));
 }
 
 void QFDIAGLO::GIRadius_Change() {
@@ -560,7 +601,7 @@ void QFDIAGLO::GIdpi_Change() {
   if (IsdpiProc) return;
   IsdpiProc = true;
   GLDdpi = gldRead(GIdpi);
-  gldWrite(GTdpi, QRLFormat(GLDdpi, "#0.0######"));
+  write(GTdpi, QRLFormat(GLDdpi, "#0.0######"));
   GLDRecompute();
   IsdpiProc = false;
 }
@@ -579,7 +620,7 @@ void QFDIAGLO::GTExtyp_Change() { GLDRecompute(); }
 
 void QFDIAGLO::scrollTo(QScrollBar* bar, double factor, double& value, QLineEdit* field) {
   value = bar->value() / factor;
-  gldWrite(field, gldGeneral(value));
+  write(field, gldGeneral(value));
   GLDRecompute();
 }
 
@@ -591,13 +632,13 @@ void QFDIAGLO::s2Scroll_Scroll() { scrollTo(s2Scroll, 10, GLDs2, GTs2); }
 void QFDIAGLO::s3Scroll_Scroll() { scrollTo(s3Scroll, 10, GLDs3, GTs3); }
 void QFDIAGLO::ExtypScroll_Scroll() {
   GLDExtyp = ExtypScroll->value();
-  gldWrite(GTExtyp, std::to_string(GLDExtyp));
+  write(GTExtyp, std::to_string(GLDExtyp));
   GLDRecompute();
 }
 
 void QFDIAGLO::even(int mode) {
   GLDEvenMode = mode;
-  gldWrite(GTEvenMode, std::to_string(mode));
+  write(GTEvenMode, std::to_string(mode));
   GLDRecompute();
 }
 void QFDIAGLO::Even0_Click() { even(0); }
@@ -644,8 +685,8 @@ void QFDIAGLO::SektorenBearbeiten_Click() {
                          " Sektor(en): Alles in Ordnung" + kGldCrLf + kGldCrLf + QRLFormat(GLDn / k, "##0") +
                          " Segment(e) pro Sektor. " + kGldCrLf + kGldCrLf + note + kGldCrLf,
                      platform::kMbOK, "Prüfung Sektorenanzahl");
-    gldWrite(GTm, gldGeneral(GLDm));
-    gldWrite(GTEvenMode, gldGeneral(GLDEvenMode));
+    write(GTm, gldGeneral(GLDm));
+    write(GTEvenMode, gldGeneral(GLDEvenMode));
     GLDSecOverPix = p;
     GLDRecompute();
     return;
@@ -654,7 +695,7 @@ void QFDIAGLO::SektorenBearbeiten_Click() {
 
 void QFDIAGLO::SektorenZurücksetzen_Click() {
   GLDm = 1;
-  gldWrite(GTm, "1");
+  write(GTm, "1");
   platform::MsgBox(QRLFormat(GLDn, "##0") + " Segmente, " + gldGeneral(GLDm) + " Sektor: Alles in Ordnung" +
                        kGldCrLf + kGldCrLf +
                        "Sektorierung ausgeschaltet. Sektoranzahl 1, alle Segmente bilden einen gemeinsamen Sektor. ",
@@ -669,28 +710,28 @@ void QFDIAGLO::Standard_Click() {
   IsLocked = true;
   SUBGloSetDefaults(GLDn, GLDm, GLDEvenMode, GLDRadius, GLDdpi, GLDLambda0, GLDs1r, GLDs1l, GLDs2, GLDs3, GLDExtyp,
                     GLDSecOverPix);
-  gldWrite(GTn, gldGeneral(GLDn));
-  gldWrite(GTm, gldGeneral(GLDm));
-  gldWrite(GTEvenMode, gldGeneral(GLDEvenMode));
-  gldWrite(GTdpi, gldGeneral(GLDdpi));
-  gldWrite(GTLambda0, gldGeneral(GLDLambda0));
-  gldWrite(GTs1r, gldGeneral(GLDs1r));
-  gldWrite(GTs1l, gldGeneral(GLDs1l));
-  gldWrite(GTs2, gldGeneral(GLDs2));
-  gldWrite(GTs3, gldGeneral(GLDs3));
-  gldWrite(GTExtyp, "");
-  gldWrite(GTRadius, QRLFormat(GLDRadius, "##0.00"));
-  gldWrite(GTDurchmesser, QRLFormat(2 * GLDRadius, "##0.00"));
-  gldWrite(GTUmfang, QRLFormat(2 * GLDRadius * kGldPi, "##0.00"));
-  gldWrite(GTMassstab, QRLFormat(GLBEarthRadius * 1000 / GLDRadius, "##0"));
+  write(GTn, gldGeneral(GLDn));
+  write(GTm, gldGeneral(GLDm));
+  write(GTEvenMode, gldGeneral(GLDEvenMode));
+  write(GTdpi, gldGeneral(GLDdpi));
+  write(GTLambda0, gldGeneral(GLDLambda0));
+  write(GTs1r, gldGeneral(GLDs1r));
+  write(GTs1l, gldGeneral(GLDs1l));
+  write(GTs2, gldGeneral(GLDs2));
+  write(GTs3, gldGeneral(GLDs3));
+  write(GTExtyp, "");
+  write(GTRadius, QRLFormat(GLDRadius, "##0.00"));
+  write(GTDurchmesser, QRLFormat(2 * GLDRadius, "##0.00"));
+  write(GTUmfang, QRLFormat(2 * GLDRadius * kGldPi, "##0.00"));
+  write(GTMassstab, QRLFormat(GLBEarthRadius * 1000 / GLDRadius, "##0"));
   writeSizeInputs(GLDRadius, nullptr);
   SUBGloCalcScale(GLDRadius, GLDdpi, GLDScale, GLDScale254);
   SUBGloCalcImageSize(GLDn, GLDm, GLDRadius, GLDdpi, GLDs1r, GLDs1l, GLDs2, GLDs3, GLDImageX, GLDImageY);
-  gldWrite(GTScale, QRLFormat(GLDScale, "######000000"));
-  gldWrite(GTScale254, QRLFormat(GLDScale254, "######000000"));
-  gldWrite(GTImageXY, std::to_string(GLDImageX) + ", " + std::to_string(GLDImageY));
-  gldWrite(GTImagePixel, QRLFormat(double(GLDImageX) * double(GLDImageY), "######000000"));
-  gldWrite(GTSectorOverPix, std::to_string(GLDSecOverPix));
+  write(GTScale, QRLFormat(GLDScale, "######000000"));
+  write(GTScale254, QRLFormat(GLDScale254, "######000000"));
+  write(GTImageXY, std::to_string(GLDImageX) + ", " + std::to_string(GLDImageY));
+  write(GTImagePixel, QRLFormat(double(GLDImageX) * double(GLDImageY), "######000000"));
+  write(GTSectorOverPix, std::to_string(GLDSecOverPix));
   IsLocked = false;
   GLDRecompute();
   HFSStatus("Globussegmente: Standards eingestellt.");
