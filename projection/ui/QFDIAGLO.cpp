@@ -342,10 +342,21 @@ void QFDIAGLO::write(QLineEdit* box, const std::string& text) {
   box->setText(qs(text));
 }
 
+std::string QFDIAGLO::displayText(const QLineEdit* box) const {
+  if (box == GTn) return gldGeneral(GLDn);
+  if (box == GTLambda0) return QRLFormat(GLDLambda0, "#0.00####");
+  if (box == GTs1r) return QRLFormat(GLDs1r, "#0.0##");
+  if (box == GTs1l) return QRLFormat(GLDs1l, "#0.0##");
+  if (box == GTs2) return QRLFormat(GLDs2, "#0.0##");
+  if (box == GTs3) return QRLFormat(GLDs3, "#0.0##");
+  return std::string();  // GTExtyp
+}
+
 void QFDIAGLO::Field_Done(QLineEdit* box) {
   if (box != unwritten_ || typing_) return;
   unwritten_ = nullptr;
-  GLDRecompute();
+  // A changed text runs the field's handler: one recomputation.
+  write(box, displayText(box));
 }
 
 bool QFDIAGLO::eventFilter(QObject* watched, QEvent* e) {
@@ -450,7 +461,7 @@ void QFDIAGLO::GLDRecompute() {
 
   // Every field in its display form; a changed one runs its handler, which
   // recomputes inside this pass until the texts stand still.
-  write(GTn, gldGeneral(GLDn));
+  write(GTn, displayText(GTn));
   write(GTm, gldGeneral(GLDm));
   write(GTEvenMode, gldGeneral(GLDEvenMode));
   write(GTRadius, QRLFormat(GLDRadius, "##0.00"));
@@ -458,12 +469,7 @@ void QFDIAGLO::GLDRecompute() {
   write(GTUmfang, QRLFormat(2 * GLDRadius * kGldPi, "##0.00"));
   write(GTMassstab, QRLFormat(GLBEarthRadius * 1000 / GLDRadius, "######000000"));
   write(GTdpi, gldGeneral(GLDdpi));
-  write(GTLambda0, QRLFormat(GLDLambda0, "#0.00####"));
-  write(GTs1r, QRLFormat(GLDs1r, "#0.0##"));
-  write(GTs1l, QRLFormat(GLDs1l, "#0.0##"));
-  write(GTs2, QRLFormat(GLDs2, "#0.0##"));
-  write(GTs3, QRLFormat(GLDs3, "#0.0##"));
-  write(GTExtyp, "");
+  for (QLineEdit* box : {GTLambda0, GTs1r, GTs1l, GTs2, GTs3, GTExtyp}) write(box, displayText(box));
   write(GTScale, gldGeneral(GLDScale));
   write(GTScale254, QRLFormat(GLDScale254, "######000000"));
   write(GTImageXY, std::to_string(GLDImageX) + " x " + std::to_string(GLDImageY));
@@ -619,6 +625,8 @@ void QFDIAGLO::GTExtyp_Change() { GLDRecompute(); }
 // ---- scroll bars and symmetry buttons ----------------------------------------------------------
 
 void QFDIAGLO::scrollTo(QScrollBar* bar, double factor, double& value, QLineEdit* field) {
+  // The bar following a keystroke in its own field: what is typed rules.
+  if (field == typing_) return;
   value = bar->value() / factor;
   write(field, gldGeneral(value));
   GLDRecompute();

@@ -130,6 +130,8 @@ class QFDIAGLO : public QWidget {
   void even(int mode);
   void scrollTo(QScrollBar* bar, double factor, double& value, QLineEdit* field);
   void writeSizeInputs(double radius, QLineEdit* except);
+  // A parameter field's text in its display form, from the value held.
+  std::string displayText(const QLineEdit* box) const;
   // Every program write of a field; the field being typed in is left alone.
   void write(QLineEdit* box, const std::string& text);
   bool unloading_ = false;
