@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -255,9 +256,10 @@ TEST_F(WindowCaptions, EveryControlOfEveryWindowLiesInsideItsWindow) {
     QWidget* w = entry.load();
     ASSERT_NE(w, nullptr);
     if (w->objectName().isEmpty()) w->setObjectName(QString::fromStdString(entry.name));
-    // A window the user may size (the main window) is looked at in the
-    // smallest screen its design is laid out for.
-    if (w->minimumSize() != w->maximumSize()) {
+    // The main window, which the program maximises, is looked at in the
+    // smallest screen its design is laid out for; every other window at the
+    // size it opens with.
+    if (qobject_cast<QMainWindow*>(w)) {
       w->resize(kDesignScreen);
       QCoreApplication::processEvents();
     }
