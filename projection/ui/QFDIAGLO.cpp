@@ -332,7 +332,7 @@ void QFDIAGLO::build() {
 
 // ---- field writes ----------------------------------------------------------------------------
 
-void QFDIAGLO::write(QLineEdit* box, const std::string& text) {
+void QFDIAGLO::gldWrite(QLineEdit* box, const std::string& text) {
   // A program write: the change handler runs when the text differs. The field
   // the user is typing in keeps what is typed; it is written on Field_Done.
   if (box == typing_) {
@@ -356,7 +356,7 @@ void QFDIAGLO::Field_Done(QLineEdit* box) {
   if (box != unwritten_ || typing_) return;
   unwritten_ = nullptr;
   // A changed text runs the field's handler: one recomputation.
-  write(box, displayText(box));
+  gldWrite(box, displayText(box));
 }
 
 bool QFDIAGLO::eventFilter(QObject* watched, QEvent* e) {
@@ -389,33 +389,33 @@ void QFDIAGLO::Form_Load() {
   GLDImageY = ImageY;
   GLDSecOverPix = SecOverPix;
 
-  write(GTn, gldGeneral(GLDn));
-  write(GTm, gldGeneral(GLDm));
+  gldWrite(GTn, gldGeneral(GLDn));
+  gldWrite(GTm, gldGeneral(GLDm));
   if (!(GLDRadius >= 0.01)) GLDRadius = 0.01;
-  write(GTEvenMode, QRLFormat(GLDEvenMode, "0"));
+  gldWrite(GTEvenMode, QRLFormat(GLDEvenMode, "0"));
   GLDEvenMode = platform::roundHalfEven(gldRead(GTEvenMode));
-  write(GTRadius, QRLFormat(GLDRadius, "##0.00"));
-  write(GTDurchmesser, QRLFormat(2 * GLDRadius, "##0.00"));
-  write(GTUmfang, QRLFormat(2 * GLDRadius * kGldPi, "##0.00"));
-  write(GTMassstab, QRLFormat(GLBEarthRadius * 1000 / GLDRadius, "######000000"));
-  write(GTdpi, gldGeneral(GLDdpi));
+  gldWrite(GTRadius, QRLFormat(GLDRadius, "##0.00"));
+  gldWrite(GTDurchmesser, QRLFormat(2 * GLDRadius, "##0.00"));
+  gldWrite(GTUmfang, QRLFormat(2 * GLDRadius * kGldPi, "##0.00"));
+  gldWrite(GTMassstab, QRLFormat(GLBEarthRadius * 1000 / GLDRadius, "######000000"));
+  gldWrite(GTdpi, gldGeneral(GLDdpi));
   // Each size input that changes runs its handler, which carries the radius
   // through NewRadius; the lock only stops the recomputation.
-  write(GIRadius, QRLFormat(GLDRadius, "##0.00"));
-  write(GIDurchmesser, QRLFormat(2 * GLDRadius, "##0.00"));
-  write(GIUmfang, QRLFormat(2 * GLDRadius * kGldPi, "##0.00"));
-  write(GIMassstab, QRLFormat(GLBEarthRadius * 1000 / GLDRadius, "##0"));
-  write(GIdpi, gldGeneral(GLDdpi));
-  write(GTLambda0, QRLFormat(GLDLambda0, "#0.00####"));
-  write(GTs1r, QRLFormat(GLDs1r, "#0.0##"));
-  write(GTs1l, QRLFormat(GLDs1l, "#0.0##"));
-  write(GTs2, QRLFormat(GLDs2, "#0.0##"));
-  write(GTs3, QRLFormat(GLDs3, "#0.0##"));
-  write(GTScale, QRLFormat(GLDScale, "######000000"));
-  write(GTScale254, QRLFormat(GLDScale254, "######000000"));
-  write(GTImageXY, std::to_string(GLDImageX) + ", " + std::to_string(GLDImageY));
-  write(GTImagePixel, QRLFormat(double(GLDImageX) * double(GLDImageY), "######000000"));
-  write(GTSectorOverPix, std::to_string(GLDSecOverPix));
+  gldWrite(GIRadius, QRLFormat(GLDRadius, "##0.00"));
+  gldWrite(GIDurchmesser, QRLFormat(2 * GLDRadius, "##0.00"));
+  gldWrite(GIUmfang, QRLFormat(2 * GLDRadius * kGldPi, "##0.00"));
+  gldWrite(GIMassstab, QRLFormat(GLBEarthRadius * 1000 / GLDRadius, "##0"));
+  gldWrite(GIdpi, gldGeneral(GLDdpi));
+  gldWrite(GTLambda0, QRLFormat(GLDLambda0, "#0.00####"));
+  gldWrite(GTs1r, QRLFormat(GLDs1r, "#0.0##"));
+  gldWrite(GTs1l, QRLFormat(GLDs1l, "#0.0##"));
+  gldWrite(GTs2, QRLFormat(GLDs2, "#0.0##"));
+  gldWrite(GTs3, QRLFormat(GLDs3, "#0.0##"));
+  gldWrite(GTScale, QRLFormat(GLDScale, "######000000"));
+  gldWrite(GTScale254, QRLFormat(GLDScale254, "######000000"));
+  gldWrite(GTImageXY, std::to_string(GLDImageX) + ", " + std::to_string(GLDImageY));
+  gldWrite(GTImagePixel, QRLFormat(double(GLDImageX) * double(GLDImageY), "######000000"));
+  gldWrite(GTSectorOverPix, std::to_string(GLDSecOverPix));
   IsLocked = false;
   GLDRecompute();
 }
@@ -461,20 +461,20 @@ void QFDIAGLO::GLDRecompute() {
 
   // Every field in its display form; a changed one runs its handler, which
   // recomputes inside this pass until the texts stand still.
-  write(GTn, displayText(GTn));
-  write(GTm, gldGeneral(GLDm));
-  write(GTEvenMode, gldGeneral(GLDEvenMode));
-  write(GTRadius, QRLFormat(GLDRadius, "##0.00"));
-  write(GTDurchmesser, QRLFormat(2 * GLDRadius, "##0.00"));
-  write(GTUmfang, QRLFormat(2 * GLDRadius * kGldPi, "##0.00"));
-  write(GTMassstab, QRLFormat(GLBEarthRadius * 1000 / GLDRadius, "######000000"));
-  write(GTdpi, gldGeneral(GLDdpi));
-  for (QLineEdit* box : {GTLambda0, GTs1r, GTs1l, GTs2, GTs3, GTExtyp}) write(box, displayText(box));
-  write(GTScale, gldGeneral(GLDScale));
-  write(GTScale254, QRLFormat(GLDScale254, "######000000"));
-  write(GTImageXY, std::to_string(GLDImageX) + " x " + std::to_string(GLDImageY));
-  write(GTImagePixel, gldGeneral(double(GLDImageX) * double(GLDImageY)));
-  write(GTSectorOverPix, std::to_string(GLDSecOverPix));
+  gldWrite(GTn, displayText(GTn));
+  gldWrite(GTm, gldGeneral(GLDm));
+  gldWrite(GTEvenMode, gldGeneral(GLDEvenMode));
+  gldWrite(GTRadius, QRLFormat(GLDRadius, "##0.00"));
+  gldWrite(GTDurchmesser, QRLFormat(2 * GLDRadius, "##0.00"));
+  gldWrite(GTUmfang, QRLFormat(2 * GLDRadius * kGldPi, "##0.00"));
+  gldWrite(GTMassstab, QRLFormat(GLBEarthRadius * 1000 / GLDRadius, "######000000"));
+  gldWrite(GTdpi, gldGeneral(GLDdpi));
+  for (QLineEdit* box : {GTLambda0, GTs1r, GTs1l, GTs2, GTs3, GTExtyp}) gldWrite(box, displayText(box));
+  gldWrite(GTScale, gldGeneral(GLDScale));
+  gldWrite(GTScale254, QRLFormat(GLDScale254, "######000000"));
+  gldWrite(GTImageXY, std::to_string(GLDImageX) + " x " + std::to_string(GLDImageY));
+  gldWrite(GTImagePixel, gldGeneral(double(GLDImageX) * double(GLDImageY)));
+  gldWrite(GTSectorOverPix, std::to_string(GLDSecOverPix));
 
   nScroll->setValue(gldWhole(GLDn));
   Lambda0Scroll->setValue(gldWhole(100 * GLDLambda0));
@@ -524,7 +524,7 @@ void QFDIAGLO::GLDRecompute() {
         "gewählt werden. Diese muss nun ein Teiler von " +
         gldGeneral(GLDn) + " sein." + kGldCrLf + kGldCrLf;
     GLDm = 1;
-    write(GTm, "1");
+    gldWrite(GTm, "1");
     platform::MsgBox(s, platform::kMbOK, "Prüfung Sektorenanzahl");
   }
 
@@ -547,10 +547,10 @@ void QFDIAGLO::GLDRecompute() {
 // ---- size fields and dpi ----------------------------------------------------------------------
 
 void QFDIAGLO::writeSizeInputs(double radius, QLineEdit* except) {
-  if (except != GIRadius) write(GIRadius, QRLFormat(radius, "##0.00"));
-  if (except != GIDurchmesser) write(GIDurchmesser, QRLFormat(2 * radius, "##0.00"));
-  if (except != GIUmfang) write(GIUmfang, QRLFormat(2 * radius * kGldPi, "##0.00"));
-  if (except != GIMassstab) write(GIMassstab, QRLFormat(GLBEarthRadius * 1000 / radius, "##0"));
+  if (except != GIRadius) gldWrite(GIRadius, QRLFormat(radius, "##0.00"));
+  if (except != GIDurchmesser) gldWrite(GIDurchmesser, QRLFormat(2 * radius, "##0.00"));
+  if (except != GIUmfang) gldWrite(GIUmfang, QRLFormat(2 * radius * kGldPi, "##0.00"));
+  if (except != GIMassstab) gldWrite(GIMassstab, QRLFormat(GLBEarthRadius * 1000 / radius, "##0"));
 }
 
 void QFDIAGLO::GIRadius_Change() {
@@ -607,7 +607,7 @@ void QFDIAGLO::GIdpi_Change() {
   if (IsdpiProc) return;
   IsdpiProc = true;
   GLDdpi = gldRead(GIdpi);
-  write(GTdpi, QRLFormat(GLDdpi, "#0.0######"));
+  gldWrite(GTdpi, QRLFormat(GLDdpi, "#0.0######"));
   GLDRecompute();
   IsdpiProc = false;
 }
@@ -628,7 +628,7 @@ void QFDIAGLO::scrollTo(QScrollBar* bar, double factor, double& value, QLineEdit
   // The bar following a keystroke in its own field: what is typed rules.
   if (field == typing_) return;
   value = bar->value() / factor;
-  write(field, gldGeneral(value));
+  gldWrite(field, gldGeneral(value));
   GLDRecompute();
 }
 
@@ -640,13 +640,13 @@ void QFDIAGLO::s2Scroll_Scroll() { scrollTo(s2Scroll, 10, GLDs2, GTs2); }
 void QFDIAGLO::s3Scroll_Scroll() { scrollTo(s3Scroll, 10, GLDs3, GTs3); }
 void QFDIAGLO::ExtypScroll_Scroll() {
   GLDExtyp = ExtypScroll->value();
-  write(GTExtyp, std::to_string(GLDExtyp));
+  gldWrite(GTExtyp, std::to_string(GLDExtyp));
   GLDRecompute();
 }
 
 void QFDIAGLO::even(int mode) {
   GLDEvenMode = mode;
-  write(GTEvenMode, std::to_string(mode));
+  gldWrite(GTEvenMode, std::to_string(mode));
   GLDRecompute();
 }
 void QFDIAGLO::Even0_Click() { even(0); }
@@ -693,8 +693,8 @@ void QFDIAGLO::SektorenBearbeiten_Click() {
                          " Sektor(en): Alles in Ordnung" + kGldCrLf + kGldCrLf + QRLFormat(GLDn / k, "##0") +
                          " Segment(e) pro Sektor. " + kGldCrLf + kGldCrLf + note + kGldCrLf,
                      platform::kMbOK, "Prüfung Sektorenanzahl");
-    write(GTm, gldGeneral(GLDm));
-    write(GTEvenMode, gldGeneral(GLDEvenMode));
+    gldWrite(GTm, gldGeneral(GLDm));
+    gldWrite(GTEvenMode, gldGeneral(GLDEvenMode));
     GLDSecOverPix = p;
     GLDRecompute();
     return;
@@ -703,7 +703,7 @@ void QFDIAGLO::SektorenBearbeiten_Click() {
 
 void QFDIAGLO::SektorenZurücksetzen_Click() {
   GLDm = 1;
-  write(GTm, "1");
+  gldWrite(GTm, "1");
   platform::MsgBox(QRLFormat(GLDn, "##0") + " Segmente, " + gldGeneral(GLDm) + " Sektor: Alles in Ordnung" +
                        kGldCrLf + kGldCrLf +
                        "Sektorierung ausgeschaltet. Sektoranzahl 1, alle Segmente bilden einen gemeinsamen Sektor. ",
@@ -718,28 +718,28 @@ void QFDIAGLO::Standard_Click() {
   IsLocked = true;
   SUBGloSetDefaults(GLDn, GLDm, GLDEvenMode, GLDRadius, GLDdpi, GLDLambda0, GLDs1r, GLDs1l, GLDs2, GLDs3, GLDExtyp,
                     GLDSecOverPix);
-  write(GTn, gldGeneral(GLDn));
-  write(GTm, gldGeneral(GLDm));
-  write(GTEvenMode, gldGeneral(GLDEvenMode));
-  write(GTdpi, gldGeneral(GLDdpi));
-  write(GTLambda0, gldGeneral(GLDLambda0));
-  write(GTs1r, gldGeneral(GLDs1r));
-  write(GTs1l, gldGeneral(GLDs1l));
-  write(GTs2, gldGeneral(GLDs2));
-  write(GTs3, gldGeneral(GLDs3));
-  write(GTExtyp, "");
-  write(GTRadius, QRLFormat(GLDRadius, "##0.00"));
-  write(GTDurchmesser, QRLFormat(2 * GLDRadius, "##0.00"));
-  write(GTUmfang, QRLFormat(2 * GLDRadius * kGldPi, "##0.00"));
-  write(GTMassstab, QRLFormat(GLBEarthRadius * 1000 / GLDRadius, "##0"));
+  gldWrite(GTn, gldGeneral(GLDn));
+  gldWrite(GTm, gldGeneral(GLDm));
+  gldWrite(GTEvenMode, gldGeneral(GLDEvenMode));
+  gldWrite(GTdpi, gldGeneral(GLDdpi));
+  gldWrite(GTLambda0, gldGeneral(GLDLambda0));
+  gldWrite(GTs1r, gldGeneral(GLDs1r));
+  gldWrite(GTs1l, gldGeneral(GLDs1l));
+  gldWrite(GTs2, gldGeneral(GLDs2));
+  gldWrite(GTs3, gldGeneral(GLDs3));
+  gldWrite(GTExtyp, "");
+  gldWrite(GTRadius, QRLFormat(GLDRadius, "##0.00"));
+  gldWrite(GTDurchmesser, QRLFormat(2 * GLDRadius, "##0.00"));
+  gldWrite(GTUmfang, QRLFormat(2 * GLDRadius * kGldPi, "##0.00"));
+  gldWrite(GTMassstab, QRLFormat(GLBEarthRadius * 1000 / GLDRadius, "##0"));
   writeSizeInputs(GLDRadius, nullptr);
   SUBGloCalcScale(GLDRadius, GLDdpi, GLDScale, GLDScale254);
   SUBGloCalcImageSize(GLDn, GLDm, GLDRadius, GLDdpi, GLDs1r, GLDs1l, GLDs2, GLDs3, GLDImageX, GLDImageY);
-  write(GTScale, QRLFormat(GLDScale, "######000000"));
-  write(GTScale254, QRLFormat(GLDScale254, "######000000"));
-  write(GTImageXY, std::to_string(GLDImageX) + ", " + std::to_string(GLDImageY));
-  write(GTImagePixel, QRLFormat(double(GLDImageX) * double(GLDImageY), "######000000"));
-  write(GTSectorOverPix, std::to_string(GLDSecOverPix));
+  gldWrite(GTScale, QRLFormat(GLDScale, "######000000"));
+  gldWrite(GTScale254, QRLFormat(GLDScale254, "######000000"));
+  gldWrite(GTImageXY, std::to_string(GLDImageX) + ", " + std::to_string(GLDImageY));
+  gldWrite(GTImagePixel, QRLFormat(double(GLDImageX) * double(GLDImageY), "######000000"));
+  gldWrite(GTSectorOverPix, std::to_string(GLDSecOverPix));
   IsLocked = false;
   GLDRecompute();
   HFSStatus("Globussegmente: Standards eingestellt.");

@@ -133,7 +133,7 @@ class QFDIAGLO : public QWidget {
   // A parameter field's text in its display form, from the value held.
   std::string displayText(const QLineEdit* box) const;
   // Every program write of a field; the field being typed in is left alone.
-  void write(QLineEdit* box, const std::string& text);
+  void gldWrite(QLineEdit* box, const std::string& text);
   bool unloading_ = false;
   QLineEdit* edited_ = nullptr;     // the field whose keystroke is being reported
   QLineEdit* typing_ = nullptr;     // the field whose keystroke is being handled
