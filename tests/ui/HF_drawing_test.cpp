@@ -85,16 +85,17 @@ std::vector<PressedPixel> g_pressed;
 TEST_F(HFDrawing, APressConvertsToTheImagePixelDrawnUnderIt) {
   start();
   normalSize(640, 520);
-  // A 1400 x 1000 image in grey 200 (levels 0 and 255: grey = value) with one
-  // marked pixel of grey 50; larger than the area at every zoom below, so that
-  // both bars scroll.
-  uint8_t nob = 1;
-  int32_t X = 1400, Y = 1000;
-  FIXHdrInit(RMHeader[0], X, Y, nob, 1, "BYTE");
-  RMHeader[0].RadBLev = 0;
-  RMHeader[0].RadWLev = 255 * 10000;
-  RMMat[0].redimImage(X, Y, 1);
-  RMOccupied[0] = -1;
+  // An image in grey 200 (levels 0 and 255: grey = value) with one marked
+  // pixel of grey 50: 1400 x 1000 is larger than the area at every zoom below,
+  // so that both bars scroll; 120 x 90 fits without bars.
+  auto newImage = [](int32_t X, int32_t Y) {
+    uint8_t nob = 1;
+    FIXHdrInit(RMHeader[0], X, Y, nob, 1, "BYTE");
+    RMHeader[0].RadBLev = 0;
+    RMHeader[0].RadWLev = 255 * 10000;
+    RMMat[0].redimImage(X, Y, 1);
+    RMOccupied[0] = -1;
+  };
   SUBHfm = {};
   SUBHfm.MouseDown = [](int16_t, int16_t, float mx, float my) {
     double px = 0, py = 0, gx = 0, gy = 0, kx = 0, ky = 0;
@@ -102,21 +103,26 @@ TEST_F(HFDrawing, APressConvertsToTheImagePixelDrawnUnderIt) {
     g_pressed.push_back({px, py});
   };
   const struct {
-    int zoomBar;        // -2: 1/2, 0: 1, 2: 2
+    int32_t X, Y;
+    int zoomBar;          // -2: 1/2, 0: 1, 2: 2
     double hFrac, vFrac;  // bar positions as a part of their ranges
-  } cases[] = {{0, 0, 0}, {0, 0.37, 0.61}, {2, 0, 0}, {2, 0.52, 0.29}, {-2, 0, 0}, {-2, 0.8, 1}};
+  } cases[] = {{1400, 1000, 0, 0, 0},   {1400, 1000, 0, 0.37, 0.61}, {1400, 1000, 2, 0, 0},
+               {1400, 1000, 2, 0.52, 0.29}, {1400, 1000, -2, 0, 0}, {1400, 1000, -2, 0.8, 1},
+               {120, 90, 0, 0, 0},      {120, 90, 2, 0, 0},          {120, 90, -2, 0, 0}};
   for (const auto& k : cases) {
-    SCOPED_TRACE("zoom bar " + std::to_string(k.zoomBar) + ", bars at " + std::to_string(k.hFrac) + " / " +
-                 std::to_string(k.vFrac));
-    for (int32_t y = 1; y <= Y; ++y)
-      for (int32_t x = 1; x <= X; ++x) RMMat[0].at(x, y, 1) = 200;
+    SCOPED_TRACE(std::to_string(k.X) + " x " + std::to_string(k.Y) + ", zoom bar " + std::to_string(k.zoomBar) +
+                 ", bars at " + std::to_string(k.hFrac) + " / " + std::to_string(k.vFrac));
+    newImage(k.X, k.Y);
+    for (int32_t y = 1; y <= k.Y; ++y)
+      for (int32_t x = 1; x <= k.X; ++x) RMMat[0].at(x, y, 1) = 200;
     int32_t store = 0;
     PICRenderEnabled = 0;
     w->ScaleScroll1->setValue(k.zoomBar);
     PICRenderEnabled = -1;
     w->PICShoStore(store);
-    ASSERT_GT(PICScrollRangeX, 0);
-    ASSERT_GT(PICScrollRangeY, 0);
+    const bool large = k.X > 1000;
+    ASSERT_EQ(PICScrollRangeX > 0, large);
+    ASSERT_EQ(PICScrollRangeY > 0, large);
     PICRenderEnabled = 0;
     w->HScroll1->setValue(static_cast<int>(k.hFrac * w->HScroll1->maximum()));
     w->VScroll1->setValue(static_cast<int>(k.vFrac * w->VScroll1->maximum()));
