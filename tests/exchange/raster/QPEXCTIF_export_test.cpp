@@ -439,7 +439,8 @@ TEST_F(TifJudgeTest, ImportedTextsExportWithoutNuls) {
 import numpy as np
 from osgeo import gdal
 a = (np.arange(6 * 4) * 9).reshape(4, 6).astype(np.uint8)
-for name, texts in (('plain', {}), ('texts', {'TIFFTAG_DOCUMENTNAME': 'Titel', 'TIFFTAG_IMAGEDESCRIPTION': 'Eine Beschreibung', 'TIFFTAG_ARTIST': 'Autor'})):
+full = {'TIFFTAG_DOCUMENTNAME': 'Titel', 'TIFFTAG_IMAGEDESCRIPTION': 'Eine Beschreibung', 'TIFFTAG_ARTIST': 'Autor'}
+for name, texts in (('plain', {}), ('texts', full)):
     ds = gdal.GetDriverByName('GTiff').Create(name + '.tif', 6, 4, 1, gdal.GDT_Byte, [])
     for k, v in texts.items():
         ds.SetMetadataItem(k, v)
@@ -467,7 +468,8 @@ print('ok')
     // Each text's count is its length and one NUL.
     const std::string b = readBytes(path);
     const Ifd d = ifd(b);
-    for (const auto& [tag, text] : {std::pair{269u, c.title}, std::pair{270u, c.description}, std::pair{315u, c.artist}}) {
+    for (const auto& [tag, text] :
+         {std::pair{269u, c.title}, std::pair{270u, c.description}, std::pair{315u, c.artist}}) {
       ASSERT_NE(d.find(tag), nullptr) << tag;
       EXPECT_EQ(d.find(tag)->count, std::strlen(text) + 1) << c.name << " " << tag;
     }

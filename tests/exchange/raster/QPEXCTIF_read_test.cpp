@@ -126,8 +126,9 @@ TEST_F(TifReadTest, ByteOrdersAndVersion) {
   v44.version = 44;
   read(v44);
   EXPECT_EQ(FIXErrCode, 85);
-  EXPECT_TRUE(hasLine(TIFProtocol, "W**3: Tiff-Version (Bytes 3 und 4 der Datei) sind 2C(hex), sollten aber 002A(hex) sein."));
-  EXPECT_TRUE(hasLine(protocol, "Warning: Tiff-Version (Bytes 3 und 4 der Datei) sind 2C(hex), sollten aber 002A(hex) sein."));
+  const std::string warning = "Tiff-Version (Bytes 3 und 4 der Datei) sind 2C(hex), sollten aber 002A(hex) sein.";
+  EXPECT_TRUE(hasLine(TIFProtocol, "W**3: " + warning));
+  EXPECT_TRUE(hasLine(protocol, "Warning: " + warning));
   EXPECT_EQ(TIFImageWidth, 3);
 
   // Version 43, a BigTIFF: its 8-byte pointers are never walked.
