@@ -256,6 +256,8 @@ const char* errorTextOf(int code) {
     case 142: return "Keine Höhenlinienzahlenpositionen gefunden";
     case 143: return "Höhenlinienzahlensatz unmöglich, da keine Positionen vorhanden";
     case 144: return "Unzulässige Werte in Topojobmatrix";
+    case 145: return "Tiff-Datei ist gekachelt. Import nicht möglich.";
+    case 146: return "BigTIFF-Datei. Import nicht möglich.";
     case 151: return "Fehlendes Headerwort »ncols« oder »nrows« in Arc-Ascii-Grid-Datei";
     default: return nullptr;
   }
