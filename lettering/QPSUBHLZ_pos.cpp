@@ -49,17 +49,16 @@ std::string hlzKey(std::string_view name) {
   return k;
 }
 
-// A font name or a number text as one field of a .pos line, such that the
-// loader's QRLUnescape gives it back exactly: whatever a load produced saves
-// to a file that loads to the same set. The field holds no blank, TAB or
-// CR LF (they end fields and lines). Blanks become "~", CR LF "\", and "~",
-// "\" and TAB their numbered forms; every other character stays as it is, so
-// that a field is never longer than the one it was loaded from (number texts
-// are cut to 20 characters before they are unescaped). A ">" is numbered
-// only where it would close one of the unescape's own forms, "<" + digits or
-// commas it knows + ">", which the unescape would otherwise replace; its
-// "<62>" becomes ">" after every form but "<92>", "<126>", "<128>" and
-// "<160>" is done, and these four never appear in a loaded text.
+// A font name or a number text as one field of a .pos line, written so that
+// the loader's QRLUnescape gives it back exactly: whatever a load produced
+// saves to a file that loads to the same set. The field holds no blank, TAB
+// or CR LF, which end fields and lines: blanks become "~", CR LF "\", and
+// "~", "\" and TAB their numbered forms. Every other character stays as it
+// is, so a field is never longer than the one it was loaded from (number
+// texts are cut to 20 characters before they are unescaped). A ">" becomes
+// "<62>" only where it would close one of the numbered forms the unescape
+// replaces before it turns "<62>" into ">" ("<" and digits or commas it
+// knows); a loaded text never holds the forms it replaces after that.
 std::string hlzEscape(std::string_view text) {
   static constexpr std::string_view kForms[] = {"",   "0",  "9",  "10", "13", "13,10", "10,13", "32",
                                                 "34", "39", "60", "62", "92", "126",   "128",   "160"};
