@@ -256,6 +256,8 @@ const char* errorTextOf(int code) {
     case 142: return "Keine Höhenlinienzahlenpositionen gefunden";
     case 143: return "Höhenlinienzahlensatz unmöglich, da keine Positionen vorhanden";
     case 144: return "Unzulässige Werte in Topojobmatrix";
+    case 145: return "Tiff-Datei ist gekachelt. Import nicht möglich.";
+    case 146: return "BigTIFF-Datei. Import nicht möglich.";
     case 151: return "Fehlendes Headerwort »ncols« oder »nrows« in Arc-Ascii-Grid-Datei";
     default: return nullptr;
   }
@@ -425,6 +427,10 @@ void FIXHdrCheck(FIXHeader& Hdr, double& Bits, int32_t& X, int32_t& Y, int32_t& 
   try {
     if (Hdr.ImgNofB.lo == 0) Hdr.ImgNofB.lo = 1;
     NoB = Hdr.ImgNofB.lo < 1 ? 1 : (Hdr.ImgNofB.lo > 255 ? 255 : Hdr.ImgNofB.lo);
+    // Rows are buffered for at most 255 bands, and every command loops to the
+    // header's count: a header that claims more is refused, not read short.
+    // Any later failure of the check takes precedence.
+    if (Hdr.ImgNofB.lo > 255) FIXErrCode = 66;
     if (Hdr.ImgNofL.lo == 0) Hdr.ImgNofL.lo = 1;
     completeNE(Hdr.GeoSWPX, Hdr.GeoNEPX, Hdr.ImgXXXX.lo);
     completeNE(Hdr.GeoSWPY, Hdr.GeoNEPY, Hdr.ImgYYYY.lo);

@@ -168,6 +168,8 @@ inline constexpr int FIXHDRLEN = 512;
 void FIXHdrInit(FIXHeader& Hdr, int32_t& X, int32_t& Y, uint8_t& NoB, uint8_t DeB, std::string_view Typ);
 void FIXHdrRead(FIXHeader& Hdr, const std::string& Fil);
 void FIXHdrWrite(FIXHeader& Hdr, const std::string& Fil);
+// The check refuses more than 255 bands with 66 (no reader, mount or writer
+// then touches pixels); NoB is the band count clamped to 1..255.
 void FIXHdrCheck(FIXHeader& Hdr, double& Bits, int32_t& X, int32_t& Y, int32_t& NoB);
 void FIXHdrConvertOld(FIXHeader& Hdr);
 // The 512-byte disk form. FromBytes takes n <= 512 bytes; the missing rest

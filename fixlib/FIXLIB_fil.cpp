@@ -174,7 +174,7 @@ void FIXFilInit(FIXHeader& Hdr, const std::string& Fil, platform::StatusSink* St
     FIXHdrCheck(Hdr, bits, X, Y, NoB);
     if (FIXErrCode != 0) return;
     const int64_t R = FIXSlotLen(FIXTypeOf(Hdr.ImgDTyp.str()), X);
-    const int64_t B = Hdr.ImgNofB.lo;  // the field as checked: not limited to 255
+    const int64_t B = Hdr.ImgNofB.lo;  // the field as checked: at most 255, a negative count kept
     // The field may hold any 32-bit count: the product is formed wide enough
     // that a lying count cannot overflow it.
     const __int128 wide = static_cast<__int128>(B) * Y * R + 512;

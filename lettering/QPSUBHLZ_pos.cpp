@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,10 +49,53 @@ std::string hlzKey(std::string_view name) {
   return k;
 }
 
-std::string hlzTildes(std::string_view text) {
-  std::string s(text);
-  std::replace(s.begin(), s.end(), ' ', '~');
-  return s;
+// A font name or a number text as one field of a .pos line, written so that
+// the loader's QRLUnescape gives it back exactly: whatever a load produced
+// saves to a file that loads to the same set. The field holds no blank, TAB
+// or CR LF, which end fields and lines: blanks become "~", CR LF "\", and
+// "~", "\" and TAB their numbered forms. Every other character stays as it
+// is, so a field is never longer than the one it was loaded from (number
+// texts are cut to 20 characters before they are unescaped). A ">" becomes
+// "<62>" only where it would close one of the numbered forms the unescape
+// replaces before it turns "<62>" into ">" ("<" and digits or commas it
+// knows); a loaded text never holds the forms it replaces after that.
+std::string hlzEscape(std::string_view text) {
+  static constexpr std::string_view kForms[] = {"",   "0",  "9",  "10", "13", "13,10", "10,13", "32",
+                                                "34", "39", "60", "62", "92", "126",   "128",   "160"};
+  std::string out;
+  out.reserve(text.size());
+  size_t open = std::string_view::npos;  // the "<" after which no bracket came yet
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    switch (c) {
+      case ' ': out += '~'; break;
+      case '\t': out += "<9>"; break;
+      case '~': out += "<126>"; break;
+      case '\\': out += "<92>"; break;
+      case '\r':
+        if (i + 1 < text.size() && text[i + 1] == '\n') {
+          out += '\\';
+          ++i;
+        } else {
+          out += '\r';
+        }
+        break;
+      case '<':
+        out += '<';
+        open = i;
+        break;
+      case '>': {
+        const bool closesForm =
+            open != std::string_view::npos &&
+            std::find(std::begin(kForms), std::end(kForms), text.substr(open + 1, i - open - 1)) != std::end(kForms);
+        out += closesForm ? "<62>" : ">";
+        open = std::string_view::npos;
+        break;
+      }
+      default: out += c;
+    }
+  }
+  return out;
 }
 
 // The fields of one line as the collapsed line split at its blanks: a TAB
@@ -199,7 +243,7 @@ void SUBHlzPosToText(std::string& text) {
     text += value;
     text += kHlzCRLF;
   };
-  line("RAF_Font_Name", hlzTildes(h.RAF_Font_Name));
+  line("RAF_Font_Name", hlzEscape(h.RAF_Font_Name));
   line("RAF_Font_Size", QRLFormat(h.RAF_Font_Size, "0000"));
   line("RAF_Font_Spacing", QRLFormat(h.RAF_Font_Spacing, "0000"));
   text += hlzKey("RAF_Font_Value");
@@ -220,7 +264,7 @@ void SUBHlzPosToText(std::string& text) {
     const HLZDigits& d = HLZDigitSet(k);
     text += QRLFormat(value, "00000000");
     text += '\t';
-    text += hlzTildes(t);
+    text += hlzEscape(t);
     text += '\t';
     const auto L = static_cast<int32_t>(platform::charCount(t));
     for (int32_t c = 1; c <= L; ++c) {

@@ -210,7 +210,11 @@ void PLTPlotArc(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, co
 // ---- SVG path data ---------------------------------------------------------------------------
 // Error lines of the last PATH run.
 inline std::string PLTPathErrors;
-void PLTPath(ImageMatrix& pixels, int32_t store, const std::string& path, const QRLList<float>& z);
+// closeToStart (the SVG interpreter's calls): Z/z also moves the current
+// point (and the control point) back to the subpath's start, as in SVG; the
+// plot language keeps them at the last point of the subpath.
+void PLTPath(ImageMatrix& pixels, int32_t store, const std::string& path, const QRLList<float>& z,
+             bool closeToStart = false);
 // The numbers after the command at token i (token k is tokens[k - 1]); args
 // element 0 is 0, or -1 when token i is the last one.
 void PLTPathArgs(const std::vector<std::string>& tokens, int32_t& i, std::vector<double>& args);

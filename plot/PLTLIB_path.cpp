@@ -85,7 +85,8 @@ void PLTPathArgs(const std::vector<std::string>& tokens, int32_t& i, std::vector
   }
 }
 
-void PLTPath(ImageMatrix& pixels, int32_t store, const std::string& path, const QRLList<float>& z) {
+void PLTPath(ImageMatrix& pixels, int32_t store, const std::string& path, const QRLList<float>& z,
+             bool closeToStart) {
   PLTInitIfNeeded();
   if (PENSIZE == 0) return;
   PLTPathErrors.clear();
@@ -130,8 +131,12 @@ void PLTPath(ImageMatrix& pixels, int32_t store, const std::string& path, const 
       default: status("Vektorplot: Pfadkommando CloZepath"); break;
     }
     if (up == 'Z') {
-      if (started) line(PLTSubpathStart);
-      else error(i, "INZ", "Z-Kommando ohne Vorkommando nicht ausführbar");
+      if (started) {
+        line(PLTSubpathStart);
+        if (closeToStart) cur = ctl = PLTSubpathStart;
+      } else {
+        error(i, "INZ", "Z-Kommando ohne Vorkommando nicht ausführbar");
+      }
       continue;
     }
     PLTPathArgs(tokens, i, a);

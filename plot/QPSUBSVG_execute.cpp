@@ -162,6 +162,14 @@ struct Pass {
 
   void warn(int32_t i, const char* code, const std::string& text) { SUBSvgProtocolEntry(-i, code, text); }
 
+  // The d attribute drawn as SVG reads it: every path starts from (0, 0), so a
+  // leading "m" is absolute whatever was drawn before (the fill outline of
+  // the same path, or another symbol), and "z" returns to the subpath's start.
+  void svgPath(const QRLList<float>& value) {
+    PLTCurrentPoint = PLTControlPoint = PLTSubpathStart = {0, 0};
+    PLTPath(pixels, store, pathData, value, true);
+  }
+
   // Fill of polygon and path: the outline at pen 1 in the border value, then
   // the flood fill from the seed.
   void fillShape(int32_t i, bool polygon) {
@@ -171,7 +179,7 @@ struct Pass {
       keepingErrorByte([&] { PLTPolygon(pixels, store, points, fillBorder); });
       addLine("P006/PGON/Contour:  " + pointCount(points) + " Points ");
     } else {
-      keepingErrorByte([&] { PLTPath(pixels, store, pathData, fillBorder); });
+      keepingErrorByte([&] { svgPath(fillBorder); });
       addLine("P009/PATH/Contour:" + pathData);
     }
     PLTSet("PENSIZE", kept);
@@ -260,7 +268,7 @@ struct Pass {
       if (fpts) {
         if (hasFill() && fzx && fzy) fillShape(i, false);
         FIXErrCode = 0;
-        PLTPath(pixels, store, pathData, SVGStroke);
+        svgPath(SVGStroke);
         addLine("P011/PATH/Data   :" + pathData);
         if (FIXErrCode != 0)
           warn(i, "W444", "Fehler beim Zeichnen eines <path>-Elementes. Fehlercode " + std::to_string(FIXErrCode));

@@ -20,6 +20,7 @@
 #include "platform/fault.h"
 #include "raster/QPSUBARI.h"
 #include "raster/QPSUBFIL_rank.h"
+#include "raster/QPSUBRES.h"
 #include "raster/RasterFrame.h"
 #include "terrain/QPSUBREL.h"
 
@@ -57,6 +58,17 @@ void equidistanceText(double E) {
   platform::StatusSink& s = HFS().Text1();
   s.setText("ÄQ " + QRLFormat(E, "###0.00"));
   s.refresh();
+}
+
+// The margin of the source continues the terrain (linear extrapolation, the
+// default outer completion) before the classes are taken, so that a level
+// crosses the margin only where the terrain crosses it. A margin left at 0 by
+// an import would otherwise act as land at height 0 and draw a false coastline
+// along the frame wherever the sea touches it.
+void completeSourceMargin(ImageMatrix& src, int32_t srcStore) {
+  int32_t mode = 4;
+  double c = 0;
+  SUBResOuterBorder(src, srcStore, mode, c, 16);
 }
 
 // Store `s` (or the target) set up for a contour pass: the source's bounds and
@@ -193,7 +205,7 @@ struct Combination {
   int32_t a, b, into;  // into < 0: the target
 };
 
-void contoursSeveral(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
+void contoursSeveral(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
                      const double* E, int count, const Combination* plan, int steps, const char* message) {
   static constexpr float kTones[4] = {255.0f, 127.5f, 63.75f, 31.875f};
   for (int k = 0; k < count; ++k) {
@@ -217,12 +229,13 @@ void contoursSeveral(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst,
 
 // ---- contours of one equidistance ----------------------------------------------------
 
-void SUBRelContours(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, float lineValue,
+void SUBRelContours(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, float lineValue,
                     int32_t style, double E) {
   relContoursRecording([&] {
     if (E < 0.0001) E = 0.0001;
     HPSetErrorSubtext("Höhenliniengenerierung: Fehler bei Speicherbereitstellung");
     GLBAbortSeen = 0;
+    completeSourceMargin(src, srcStore);
     const double eR = roundedScaled(E, 100000.0);
     ImageMatrix& cls = relContoursStore(kClassStore);
     prepareContourStore(src, srcStore, dst, dstStore);
@@ -240,12 +253,13 @@ void SUBRelContours(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, 
   });
 }
 
-void SUBRelNormContours(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double E,
+void SUBRelNormContours(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double E,
                         double Z0) {
   relContoursRecording([&] {
     if (E < 0.0001) E = 0.0001;
     HPSetErrorSubtext("Normhöhenliniengenerierung: Fehler bei Speicherbereitstellung");
     GLBAbortSeen = 0;
+    completeSourceMargin(src, srcStore);
     const double eR = roundedScaled(E, 100000.0);
     const double z = Z0 * 100000.0;
     ImageMatrix& cls = relContoursStore(kClassStore);
@@ -286,7 +300,7 @@ void SUBRelNormContours(const ImageMatrix& src, int32_t srcStore, ImageMatrix& d
   });
 }
 
-void SUBRelSingleContour(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, float lineValue,
+void SUBRelSingleContour(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, float lineValue,
                          int32_t style, double H1, double H2, double H3, double H4) {
   relContoursRecording([&] {
     std::array<float, 4> H{static_cast<float>(H1), static_cast<float>(H2), static_cast<float>(H3),
@@ -296,6 +310,7 @@ void SUBRelSingleContour(const ImageMatrix& src, int32_t srcStore, ImageMatrix& 
         if (H[k] > H[k + 1]) std::swap(H[k], H[k + 1]);
     HPSetErrorSubtext("Einzelhöhenliniengenerierung: Fehler bei Speicherbereitstellung");
     GLBAbortSeen = 0;
+    completeSourceMargin(src, srcStore);
     ImageMatrix& cls = relContoursStore(kSingleClassStore);
     prepareContourStore(src, srcStore, dst, dstStore);
     prepareContourStore(src, srcStore, cls, kSingleClassStore);
@@ -316,35 +331,35 @@ void SUBRelSingleContour(const ImageMatrix& src, int32_t srcStore, ImageMatrix& 
 
 // ---- the contour commands ---------------------------------------------------------------
 
-void SUBRelContours1(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
+void SUBRelContours1(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
                      double E) {
   SUBRelContours(src, srcStore, dst, dstStore, 255.0f, style, E);
   if (relContoursStopped()) return;
   finish(dstStore, "Höhenlinien mit einer Äquidistanz: Fertig.");
 }
 
-void SUBRelContours2(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
+void SUBRelContours2(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
                      double E1, double E2) {
   const double E[2] = {E1, E2};
   static constexpr Combination kPlan[] = {{24, 25, -1}};
   contoursSeveral(src, srcStore, dst, dstStore, style, E, 2, kPlan, 1, "Höhenlinien mit zwei Äquidistanzen: Fertig.");
 }
 
-void SUBRelContours3(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
+void SUBRelContours3(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
                      double E1, double E2) {
   const double E[3] = {E1, E2, CMDExtraPar1};
   static constexpr Combination kPlan[] = {{24, 25, 28}, {28, 26, -1}};
   contoursSeveral(src, srcStore, dst, dstStore, style, E, 3, kPlan, 2, "Höhenlinien mit 3 Äquidistanzen: Fertig.");
 }
 
-void SUBRelContours4(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
+void SUBRelContours4(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
                      double E1, double E2) {
   const double E[4] = {E1, E2, CMDExtraPar1, CMDExtraPar2};
   static constexpr Combination kPlan[] = {{24, 25, 28}, {26, 27, 29}, {28, 29, -1}};
   contoursSeveral(src, srcStore, dst, dstStore, style, E, 4, kPlan, 3, "Höhenlinien mit 4 Äquidistanzen: Fertig.");
 }
 
-void SUBRelContoursTopo(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
+void SUBRelContoursTopo(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
                         double indexE, double normalE, double indexWidth, double normalWidth) {
   auto width = [](double w) {
     w = std::nearbyint(w);
@@ -405,7 +420,7 @@ void SUBRelLightNeighbours(int32_t& direction, float& wA, int32_t& ax, int32_t& 
   by = r.by;
 }
 
-void SUBRelShadowContoursThickThin(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
+void SUBRelShadowContoursThickThin(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
                                    double& E) {
   relContoursRecording([&] {
     raster::setProgressMax(src);
@@ -449,7 +464,7 @@ namespace {
 // Black-grey and black-white: the contours drawn into the target, then band 1
 // shaded in place pixel by pixel by the light-side difference of the heights.
 template <class Shade>
-void shadowInPlace(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double E,
+void shadowInPlace(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double E,
                    const char* task, const char* message, Shade&& shade) {
   relContoursRecording([&] {
     raster::setProgressMax(src);
@@ -468,7 +483,7 @@ void shadowInPlace(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, i
 
 }  // namespace
 
-void SUBRelShadowContoursBlackGrey(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
+void SUBRelShadowContoursBlackGrey(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
                                    double& E) {
   shadowInPlace(src, srcStore, dst, dstStore, E, "Schattenhöhenlinien Typ schwarz-grau (ohne Ebenenton)",
                 "Schattenhöhenlinien Typ schwarz-grau (ohne Ebenenton): Fertig.",
@@ -478,7 +493,7 @@ void SUBRelShadowContoursBlackGrey(const ImageMatrix& src, int32_t srcStore, Ima
                 });
 }
 
-void SUBRelShadowContoursBlackWhite(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
+void SUBRelShadowContoursBlackWhite(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
                                     double& E) {
   shadowInPlace(src, srcStore, dst, dstStore, E, "Schattenhöhenlinien Typ schwarz-weiß (auf grauem Ebenenton)",
                 "Schattenhöhenlinien Typ schwarz-weiß (auf grauem Ebenenton): Fertig.",

@@ -137,12 +137,22 @@ PICShoBox::PICShoBox(QWidget* parent) : QWidget(parent), bitmap(PICBitmapWidth, 
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+// Inside the 1-pixel border, the box's drawing scale runs from x = 0 at the
+// left edge, pixel by pixel, and from y = -(view height) at the top to 0 at the
+// bottom; a pixel's coordinates are those of its top-left corner. Display
+// column c (counted from 1, bitmap column c - 1) therefore belongs in the
+// pixel at x = c, and display row r (counted from 1 at the bottom, bitmap row
+// view height - r) in the pixel at y = -r: the columns stand one pixel right
+// of the bitmap's own origin, the rows do not. Where a click converts with the
+// render's own formula, the press lands on the image pixel drawn under it.
+// The bitmap's first column is always black, its last sampled column is
+// view width - 2, so the whole view stays inside the border.
 void PICShoBox::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), Qt::black);  // the 1-pixel border
-  const int w = std::min(width() - 2, PICBitmapWidth);
+  const int w = std::min(width() - 3, PICBitmapWidth);
   const int h = std::min(height() - 2, PICBitmapHeight);
-  if (w > 0 && h > 0) p.drawImage(QPoint(1, 1), bitmap, QRect(0, 0, w, h));
+  if (w > 0 && h > 0) p.drawImage(QPoint(2, 1), bitmap, QRect(0, 0, w, h));
 }
 
 // ---- sinks ---------------------------------------------------------------------------------

@@ -12,11 +12,12 @@
 #include "exchange/raster/QPEXCWRD.h"
 #include "fixlib/FIXLIB.h"
 #include "platform/fault.h"
+#include "platform/fileopen.h"
 
 namespace excraster {
 
 ByteFile::ByteFile(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = platform::openForReading(path);
   if (fd_ < 0) fixio::raisePathFault(path, errno);
   len_ = fixio::fileLength(fd_);
 }
@@ -41,6 +42,17 @@ int32_t ByteFile::i32(int64_t off) const {
   read(off, b, 4);
   return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
                               static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+}
+
+bool isFileFault(int32_t number) {
+  switch (number) {
+    case platform::kFaultFileNotFound:
+    case platform::kFaultBadFileName:
+    case platform::kFaultPermission:
+    case platform::kFaultPathFileAccess:
+    case platform::kFaultPathNotFound: return true;
+    default: return false;
+  }
 }
 
 void libraryFailure(const char* testText) {

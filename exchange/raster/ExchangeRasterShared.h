@@ -30,6 +30,10 @@ class ByteFile {
   int64_t len_ = 0;
 };
 
+// True for the fault numbers of a file that could not be found, opened or
+// read (53, 64, 70, 75, 76): the user's file is at fault, not its format.
+bool isFileFault(int32_t number);
+
 // The fault 8000 + code of a failed Fix-library step (with its library text);
 // in the test generation the status text and the code instead.
 void libraryFailure(const char* testText);

@@ -39,6 +39,8 @@ inline std::string TIFGenerationDate;          // 306
 inline std::string TIFSource;                  // 315
 inline std::vector<int32_t> TIFColorMap;       // 320, indexed from 1; not reset
 inline int32_t TIFSampleFormat = 0;            // 339
+// -1 when the file lays its image out in tiles (tags 322 to 325) instead of strips.
+inline int16_t TIFTiled = 0;
 
 // ---- reader state and derived results ----------------------------------------------
 inline int16_t TIFIdent = 0;
@@ -105,8 +107,9 @@ void EXCTifExport(ImageMatrix& Store, int32_t StoreNumber, const std::string& Ta
 // Reads the header of the TIFF file Path into the tag state and TIFHeader and
 // builds the parser protocol in Protocol (TIFProtocol, TIFFailures alongside).
 // Facsimile -1 keeps uninterpreted tags in the (emptied) facsimile store.
-// FIXErrCode: 60/61 for a refused byte order, 86 for a trapped fault, else
-// 85 without a usable world file, 0 with one.
+// FIXErrCode: 60/61 for a refused byte order, 146 for a BigTIFF (its 8-byte
+// pointers are not walked), 86 for a trapped fault (a file that cannot be
+// opened or read among them), else 85 without a usable world file, 0 with one.
 void EXCTifReadHeader(const std::string& Path, std::string& Protocol, int16_t Facsimile);
 // The parser commands: file dialog "Tiff-Parser", the protocol in a fresh,
 // locked, fixed-pitch text window. A missing world file is no failure here.
@@ -118,10 +121,12 @@ void EXCTifParse(int16_t Facsimile);
 // level to 0 and 255 ("BYTE", black level 255). Cancel: status title +
 // " abgebrochen", code 91. Then EXCTifImport.
 void EXCTifImportDialog(ImageMatrix& Store, int32_t StoreNumber, int16_t StoreMode, int16_t Normalising);
-// The import itself. Refusals: 60 to 65 (and the reader's 86) write
-// "Tifproto.txt" and show the box "Tiff-Importfehler", then end in 86 with
-// fault 8000 + code (test generation: the code); 52 when the image's sides
-// or the pixels it needs do not lie in the file, before anything is touched.
+// The import itself. Refusals: 60 to 65, 145 (tiles) and 146 (BigTIFF), and
+// the reader's other 86, write "Tifproto.txt" and show the box
+// "Tiff-Importfehler", then end in 86 with fault 8000 + code (test generation:
+// the code); 52 when the image's sides or the pixels it needs do not lie in
+// the file. A file that cannot be opened or read ends in 86 with the file
+// fault (70, 75 ...), without a box. All of these before anything is touched.
 void EXCTifImport(ImageMatrix& Store, int32_t StoreNumber, const std::string& SourceFile, int16_t StoreMode,
                   const std::string& TargetFile, int16_t Normalising);
 // Maps every element linearly so that Lower1 becomes Lower2 and Upper1 Upper2

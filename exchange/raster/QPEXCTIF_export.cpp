@@ -53,6 +53,13 @@ Entry longEntry(uint16_t tag, uint32_t v) {
   put32(e.data, v);
   return e;
 }
+// A header text as written: a TIFF import leaves a NUL at the end of each
+// text it keeps (blank-filled after it), which the entry's own NUL must not
+// follow, or the text would carry a NUL inside and an empty one count 2.
+std::string headerText(std::string t) {
+  while (!t.empty() && (t.back() == '\0' || t.back() == ' ')) t.pop_back();
+  return t;
+}
 // A text: trimmed, Windows-1252, NUL-ended; two more zero bytes in the extra area.
 Entry textEntry(uint16_t tag, const std::string& text) {
   Entry e{tag, 2, 0, platform::toCp1252(text) + '\0'};
@@ -226,9 +233,9 @@ void EXCTifExport(ImageMatrix& Store, int32_t StoreNumber, const std::string& Ta
     TIFImageLength = Y;
 
     // Texts.
-    TIFTitle = h.ComTitl.trimmed();
-    TIFDescription = h.ComDesc.trimmed();
-    TIFSource = h.ComNote.trimmed();
+    TIFTitle = headerText(h.ComTitl.trimmed());
+    TIFDescription = headerText(h.ComDesc.trimmed());
+    TIFSource = headerText(h.ComNote.trimmed());
     TIFGenerationProgram = std::string(HFAppTitle) + " " + std::to_string(HFVersionMajor) + "." +
                            std::to_string(HFVersionMinor) + "." + std::to_string(HFVersionRevision);
     TIFGenerationDate = today();

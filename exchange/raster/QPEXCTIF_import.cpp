@@ -19,6 +19,7 @@
 #include "core/QPDIPBAS_stores.h"
 #include "core/QPSUBDAT.h"
 #include "core/QRLLIB.h"
+#include "exchange/raster/ExchangeRasterShared.h"
 #include "exchange/raster/QPEXCTIF.h"
 #include "platform/dialogs.h"
 #include "platform/fault.h"
@@ -148,12 +149,15 @@ void EXCTifImport(ImageMatrix& Store, int32_t StoreNumber, const std::string& So
     std::string protocol;
     EXCTifReadHeader(SourceFile, protocol, 0);
     uint8_t code = FIXErrCode;
+    // A file that could not be opened or read says nothing about TIFF: its
+    // file fault stands, as in the other imports, and no box names a format.
+    if (code == 86 && excraster::isFileFault(FIXErrNumber)) return;
     if (code == 85) {
       tifImportStatus("Tiff-Import: Warnung - kein auswertbares Worldfile vorgefunden.");
       code = 0;
     }
     FIXErrCode = 0;
-    const bool readerFailed = code == 60 || code == 61 || code == 86;
+    const bool readerFailed = code == 60 || code == 61 || code == 86 || code == 146;
     if (!readerFailed) code = 0;
     if (static_cast<uint16_t>(TIFIdent) == 0x4D4D) code = 61;
     else if (static_cast<uint16_t>(TIFIdent) != 0x4949) code = 60;
@@ -161,6 +165,7 @@ void EXCTifImport(ImageMatrix& Store, int32_t StoreNumber, const std::string& So
     const int bits = TIFBitsPerSample;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 32) code = 63;
     if ((bits == 1 || bits == 4) && TIFSamplesPerPixel != 1) code = 64;
+    if (TIFTiled != 0) code = 145;
 
     // Layout.
     const int S = TIFSamplesPerPixel, C = TIFChannels, P = TIFPhotometric;

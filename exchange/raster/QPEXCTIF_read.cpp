@@ -354,6 +354,9 @@ struct Reader {
       }
       default: break;
     }
+    // Tiles are not interpreted, only noticed: pass 2 names them as the reason
+    // the image cannot be read in strips.
+    if (it.tag >= 322 && it.tag <= 325) TIFTiled = -1;
     uninterpreted(it);
   }
 
@@ -563,6 +566,12 @@ struct Reader {
       failure("E!62: Bildkompression geprüft:       " + tifReadNum(TIFCompression) +
               ". Bild ist unzulässigerweise komprimiert. FIXLIB-Folgefehler 62 bei Import.");
       HPSetErrorSubtext("Bildkompression geprüft: " + tifReadNum(TIFCompression) + ". Bild ist unzulässigerweise komprimiert");
+    }
+    // Tiles: the pixels lie in tiles, not in rows of strips.
+    if (TIFTiled != 0) {
+      failure("E!145: Kacheln ermittelt (Tags 0142 bis 0145). Bild ist gekachelt statt in Streifen abgelegt. "
+              "FIXLIB-Folgefehler 145 bei Import.");
+      HPSetErrorSubtext("Kacheln ermittelt. Bild ist gekachelt statt in Streifen abgelegt");
     }
 
     // Colour model and levels.
@@ -842,6 +851,19 @@ void EXCTifReadHeader(const std::string& Path, std::string& Protocol, int16_t Fa
       return;
     }
     TIFVersion = f.i16(2);
+    // A BigTIFF's pointers are 8 bytes long: walking it with 4-byte pointers
+    // would read nonsense, so it ends here like a refused byte order.
+    if (TIFVersion == 43) {
+      r.failure("E!146: Tiff-Version 2B(hex) = BigTIFF mit 8-Byte-Zeigern. Parser kann nur 002A(hex) = "
+                "4-Byte-Zeiger. Parserabbruch. FIXLIB-Folgefehler 146.");
+      r.line("Abort: Tiff-Version 2B(hex) = BigTIFF mit 8-Byte-Zeigern. Parser kann nur 002A(hex) = 4-Byte-Zeiger "
+             "und bricht ab.");
+      r.line();
+      HPSetErrorSubtext("Tiff-Version 2B(hex) = BigTIFF mit 8-Byte-Zeigern. Parser kann nur 002A(hex) = 4-Byte-Zeiger");
+      tifReadStatus("TIF-Parser: Schwerer Fehler. Abbruch.");
+      FIXErrCode = 146;
+      return;
+    }
     if (TIFVersion != 42) {
       const std::string w = "Tiff-Version (Bytes 3 und 4 der Datei) sind " + hex(static_cast<uint16_t>(TIFVersion)) +
                             "(hex), sollten aber 002A(hex) sein.";
@@ -877,6 +899,8 @@ void EXCTifParse(int16_t Facsimile) {
   std::string protocol;
   EXCTifReadHeader(path, protocol, Facsimile);
   const uint8_t code = FIXErrCode;
+  // An unreadable file has no protocol to show; its file fault is the answer.
+  if (code == 86 && excraster::isFileFault(FIXErrNumber)) return;
   HFServices& hf = HFS();
   hf.TextWindowUnload();
   hf.TextWindowSetHelpPage("Das Tiff-Dateiformat");

@@ -68,6 +68,7 @@ void EXCTifResetState() {
   TIFSource.clear();
   TIFFailures.clear();
   TIFSampleFormat = 0;
+  TIFTiled = 0;
   TIFChannels = 1;
   TIFMonochrome = -1;
   for (int i = 0; i < 256; ++i)

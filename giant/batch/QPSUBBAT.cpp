@@ -170,6 +170,9 @@ void batRun(const std::string& JobFile, const std::string& TerrainModel) {
     SUBTilTileOverlap(TerrainModel, job.nx, job.ny, ov, job.marginMode);
     if (FIXErrCode != 0) return batFail("Topojob: Fehler");
   }
+  // The tiles that lost their contour numbers, for the closing text.
+  std::string lost;
+  int lostCount = 0;
   for (int32_t i = 1; i <= job.ny; ++i)
     for (int32_t j = 1; j <= job.nx; ++j) {
       batch::Tile t;
@@ -184,6 +187,10 @@ void batRun(const std::string& JobFile, const std::string& TerrainModel) {
       t.reli = base + "_reli" + t.code + ".fix";
       batch::passLine(job, t, " INITIALIZING ...");
       if (job.phase1() && !batch::phaseOne(job, t)) return;
+      if (t.lostNumbers != 0) {
+        lost += (lost.empty() ? "" : ", ") + t.code + " (Fehlercode " + std::to_string(t.lostNumbers) + ")";
+        ++lostCount;
+      }
       if (job.phase2() && !batch::phaseTwo(job, t, job.phase1())) return;
     }
   if (!job.phase2()) return;
@@ -192,12 +199,18 @@ void batRun(const std::string& JobFile, const std::string& TerrainModel) {
   // A failed building or export keeps its code for the dispatcher and writes
   // no success text.
   if (FIXErrCode != 0) return;
+  // A map whose tiles lost their numbers is finished, but not whole: the
+  // closing text says so.
+  const std::string without =
+      lost.empty() ? "" : std::string(" Ohne Höhenlinienzahlen: ") + (lostCount > 1 ? "Kacheln " : "Kachel ") + lost + ".";
   if (job.colourModel != "xy") {
     EXCTifExport(RMMat[4], 4, tiff, 0, whole);
     if (FIXErrCode != 0) return;
-    HFS().Text2().setText("Topojob: Bild " + whole + "fertiggestellt, sowie in Tiff-Datei " + tiff + " exportiert.");
+    HFS().Text2().setText("Topojob: Bild " + whole + "fertiggestellt, sowie in Tiff-Datei " + tiff + " exportiert." +
+                          without);
   } else {
-    HFS().Text2().setText("Topojob: Bild " + whole + "fertiggestellt, aber kein Tiff-Export, da Farbmodell XY.");
+    HFS().Text2().setText("Topojob: Bild " + whole + "fertiggestellt, aber kein Tiff-Export, da Farbmodell XY." +
+                          without);
   }
   HFS().Text2().refresh();
 }

@@ -43,6 +43,9 @@ struct Tile {
   std::string code;  // "_%a001"
   std::string dem, abas, agen, clin, cnum, reli;
   bool empty = false, noNumbers = false, skipped = false;
+  // The code of a positioning or setting that failed: the tile then has an
+  // all-0 number layer (noNumbers), and the run names it at the end.
+  uint8_t lostNumbers = 0;
 };
 
 // Every row the run uses, once and ascending (rows 1 and 119 are checked

@@ -134,6 +134,19 @@ void batSetNumbers(const Job& job) {
   DIPBasSwapStores(0, 25);
 }
 
+// A tile whose numbers could not be positioned or set: it is finished
+// without numbers, as when none were found, and the status line says which
+// tile lost them and why.
+void batLoseNumbers(Tile& tile, uint8_t code) {
+  tile.noNumbers = true;
+  tile.lostNumbers = code;
+  std::string text;
+  FIXDescErrorText(code, text);
+  HFS().Text2().setText("Höhenlinienzahlen der Kachel " + tile.code + " nicht gesetzt, Fehlercode " +
+                        std::to_string(code) + " (" + text + "). Kachel wird ohne Zahlen fertiggestellt ...");
+  HFS().Text2().refresh();
+}
+
 // Colours the MONO store `from` into store 0 by the job's colour model.
 void batColour(const Job& job, int32_t from, bool blank) {
   const std::string& m = job.colourModel;
@@ -300,11 +313,26 @@ bool phaseOne(const Job& job, Tile& tile) {
   }
   FIXErrCode = 0;
   batPosition(job);
-  if (FIXErrCode == 142) tile.noNumbers = true;
+  const uint8_t positioned = FIXErrCode;
+  // An operator abort ends the run, as the next checkpoint would.
+  if (positioned == 90 || positioned == 91) return false;
+  // 142: no position found, no failure. Any other code leaves no positions
+  // that could be set.
+  if (positioned == 142) tile.noNumbers = true;
+  else if (positioned != 0) batLoseNumbers(tile, positioned);
   if (!tile.noNumbers) {
     passLine(job, tile, " CNUM PASS (T)");
     DIPBasCopyArray(24, 25);
     batSetNumbers(job);
+    // Store 25 holds the terrain model until the setting replaces it: after
+    // a setting that failed or found no position it must not become the
+    // number layer, whose knock-out would take away every line.
+    const uint8_t set = FIXErrCode;
+    if (set != 0 && set != 90 && set != 91) {
+      batLoseNumbers(tile, set);
+      DIPBasNewAndClear(24, 25, 0.0f);
+      FIXErrCode = set;
+    }
     if (!step(25, "Gesetzte Höhenlinienzahlen", "Kappaindex: ", job.kappa)) return false;
   } else {
     DIPBasNewAndClear(24, 25, 0.0f);

@@ -136,10 +136,31 @@ void QFDIAHLZ::build() {
   connect(HScrollTimeOut, &QScrollBar::valueChanged, this, [this] { HScrollTimeOut_Change(); });
   connect(HScrollTimeOut, &QScrollBar::sliderMoved, this, [this] { HScrollTimeOut_Scroll(); });
   // Edits by the user; the program's own writes go through forms::writeText.
-  connect(MaxAngle, &QLineEdit::textChanged, this, [this] { MaxAngle_Change(); });
-  connect(MaxNumbCounter, &QLineEdit::textChanged, this, [this] { MaxNumbCounter_Change(); });
-  connect(MinDigitDistance, &QLineEdit::textChanged, this, [this] { MinDigitDistance_Change(); });
-  connect(Timeout, &QLineEdit::textChanged, this, [this] { Timeout_Change(); });
+  // A keystroke (textEdited, which Qt emits just before its textChanged) runs
+  // the handler with the field marked as being typed in, so that the refresh
+  // leaves it as typed; focus loss and Return write it back.
+  auto onText = [this](QLineEdit* field, void (QFDIAHLZ::*handler)()) {
+    connect(field, &QLineEdit::textEdited, this, [this, field] { edited_ = field; });
+    connect(field, &QLineEdit::textChanged, this, [this, field, handler] {
+      const bool keystroke = edited_ == field;
+      edited_ = nullptr;
+      if (!keystroke) return (this->*handler)();
+      QLineEdit* const outer = typing_;
+      typing_ = field;
+      struct Restore {
+        QLineEdit*& typing;
+        QLineEdit* outer;
+        ~Restore() { typing = outer; }
+      } restore{typing_, outer};
+      (this->*handler)();
+    });
+    connect(field, &QLineEdit::returnPressed, this, [this, field] { Field_Done(field); });
+    field->installEventFilter(this);
+  };
+  onText(MaxAngle, &QFDIAHLZ::MaxAngle_Change);
+  onText(MaxNumbCounter, &QFDIAHLZ::MaxNumbCounter_Change);
+  onText(MinDigitDistance, &QFDIAHLZ::MinDigitDistance_Change);
+  onText(Timeout, &QFDIAHLZ::Timeout_Change);
   connect(Schlängeltest, &QCheckBox::toggled, this, [this] { Schlängeltest_Click(); });
   connect(ProtokollAus, &QRadioButton::toggled, this, [this](bool on) {
     if (on) ProtokollAus_Click();
@@ -188,16 +209,22 @@ void QFDIAHLZ::Form_Load() {
 
 void QFDIAHLZ::HLZDialogRefresh() {
   RefreshFlag = true;
+  // The field the user is typing in keeps what is typed until Field_Done.
+  auto show = [this](QLineEdit* field, const QScrollBar* bar, void (QFDIAHLZ::*handler)()) {
+    if (field == typing_) {
+      unwritten_ = field;
+      return;
+    }
+    forms::writeText(field, QString::number(bar->value()), [this, handler] { (this->*handler)(); });
+  };
   HScrollMaxAngle->setValue(hlzBarValue(HScrollMaxAngle, ::MaxAngle));
-  forms::writeText(MaxAngle, QString::number(HScrollMaxAngle->value()), [this] { MaxAngle_Change(); });
+  show(MaxAngle, HScrollMaxAngle, &QFDIAHLZ::MaxAngle_Change);
   HScrollMaxNumbCounter->setValue(hlzBarValue(HScrollMaxNumbCounter, ::MaxNumbCounter));
-  forms::writeText(MaxNumbCounter, QString::number(HScrollMaxNumbCounter->value()),
-                   [this] { MaxNumbCounter_Change(); });
+  show(MaxNumbCounter, HScrollMaxNumbCounter, &QFDIAHLZ::MaxNumbCounter_Change);
   HScrollMinDigitDistance->setValue(hlzBarValue(HScrollMinDigitDistance, ::MinDigitDistance));
-  forms::writeText(MinDigitDistance, QString::number(HScrollMinDigitDistance->value()),
-                   [this] { MinDigitDistance_Change(); });
+  show(MinDigitDistance, HScrollMinDigitDistance, &QFDIAHLZ::MinDigitDistance_Change);
   HScrollTimeOut->setValue(hlzBarValue(HScrollTimeOut, ::Timeout));
-  forms::writeText(Timeout, QString::number(HScrollTimeOut->value()), [this] { Timeout_Change(); });
+  show(Timeout, HScrollTimeOut, &QFDIAHLZ::Timeout_Change);
 
   if (::ThreadMode == 1) Schlängeltest->setChecked(true);
   else if (::ThreadMode == 0) Schlängeltest->setChecked(false);
@@ -239,6 +266,18 @@ void QFDIAHLZ::fieldChange(QLineEdit* field, QScrollBar* bar, void (QFDIAHLZ::*s
   }
   bar->setValue(hlzBarValue(bar, QRLStrToDbl(text)));
   (this->*scroll)();
+}
+
+void QFDIAHLZ::Field_Done(QLineEdit* field) {
+  if (field != unwritten_ || typing_) return;
+  unwritten_ = nullptr;
+  HLZDialogRefresh();
+}
+
+bool QFDIAHLZ::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::FocusOut)
+    if (auto* field = qobject_cast<QLineEdit*>(watched)) Field_Done(field);
+  return QWidget::eventFilter(watched, e);
 }
 
 void QFDIAHLZ::MaxAngle_Change() { fieldChange(MaxAngle, HScrollMaxAngle, &QFDIAHLZ::HScrollMaxAngle_Scroll); }

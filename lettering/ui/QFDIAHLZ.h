@@ -78,10 +78,15 @@ class QFDIAHLZ : public QWidget {
   void Abbrechen_Click();
   void Übernehmen_Click();
 
+  // The end of typing in a field (focus loss or Return): a field the refresh
+  // left as typed is written with its setting.
+  void Field_Done(QLineEdit* field);
+
   void unloadForm();
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void build();
@@ -91,6 +96,9 @@ class QFDIAHLZ : public QWidget {
   void fieldChange(QLineEdit* field, QScrollBar* bar, void (QFDIAHLZ::*scroll)());
   void protocol(int32_t mode);
   bool unloading_ = false;
+  QLineEdit* edited_ = nullptr;     // the field whose keystroke is being reported
+  QLineEdit* typing_ = nullptr;     // the field whose keystroke is being handled
+  QLineEdit* unwritten_ = nullptr;  // the field whose write-back waits for Field_Done
 };
 
 inline forms::FormHolder<QFDIAHLZ> QFDIAHLZForm;

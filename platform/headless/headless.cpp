@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/dialogs.h"
+#include "platform/fileopen.h"
 
 namespace platform::headless {
 namespace {
@@ -33,6 +34,13 @@ Headless::Headless() {
 }
 Headless::~Headless() {
   if (installedBackend() == this) setBackend(nullptr);
+  if (refusedOpens_) refuseOpening("", 0);
+}
+
+Headless& Headless::refuseOpen(const std::string& path, int err) {
+  refusedOpens_ = true;
+  refuseOpening(path, err);
+  return *this;
 }
 
 Headless& Headless::answerBox(std::string titleContains, int answer, int times) {

@@ -146,6 +146,9 @@ class Headless : public Backend {
 
   // Printing succeeds by default; false makes every job fail.
   void setPrinterAvailable(bool on) { printerAvailable_ = on; }
+  // Opening `path` for reading fails with `err` (EACCES, say) until this
+  // double is destroyed (see platform/fileopen.h).
+  Headless& refuseOpen(const std::string& path, int err);
 
   // ---- Backend ----
   int messageBox(const MsgBoxRequest& request) override;
@@ -195,6 +198,7 @@ class Headless : public Backend {
   RgbImage clipImage_;
   bool clipHasImage_ = false;
   bool printerAvailable_ = true;
+  bool refusedOpens_ = false;
 };
 
 // A status sink that keeps every text written, and a progress sink that keeps

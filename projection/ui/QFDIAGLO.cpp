@@ -36,8 +36,6 @@ std::string gldText(const QLineEdit* box) { return box->text().toStdString(); }
 double gldRead(const QLineEdit* box) { return QRLStrToDbl(gldText(box)); }
 // Whole number, halves to even; outside 32 bits held at the edge.
 int32_t gldWhole(double v) { return platform::clampToInt32(platform::roundHalfEven(v), 0); }
-// A program write: the change handler runs when the text differs.
-void gldWrite(QLineEdit* box, const std::string& text) { box->setText(qs(text)); }
 
 void gldClamp(double& v, double lo, double hi) {
   if (!(v >= lo)) v = lo;
@@ -201,11 +199,12 @@ void QFDIAGLO::build() {
   SektorenBearbeiten = forms::makeControl<QPushButton>(this, "SektorenBearbeiten");
   SektorenBearbeiten->setText(QString::fromUtf8("Wählen"));
   SektorenBearbeiten->setToolTip(QString::fromUtf8("Im Zweifelsfall Sektorenanzahl 1 einstellen "));
-  SektorenBearbeiten->setGeometry(kEchoLeft, y - 1, 66, 25);
+  // Both buttons share the echo column, which ends at the window's margin.
+  SektorenBearbeiten->setGeometry(kEchoLeft, y - 1, 56, 25);
   SektorenZurücksetzen = forms::makeControl<QPushButton>(this, "SektorenZurücksetzen");
   SektorenZurücksetzen->setText(QString::fromUtf8("Zurücksetzen"));
   SektorenZurücksetzen->setToolTip(QString::fromUtf8("Stellt Sektorenanzahl 1 ein"));
-  SektorenZurücksetzen->setGeometry(kEchoLeft + 70, y - 1, 96, 25);
+  SektorenZurücksetzen->setGeometry(kEchoLeft + 60, y - 1, kFieldW - 60, 25);
   y += kRowH;
   rowLabel("LabelSektorOverPix", "Segmentüberlappungspixel");
   echo(GTSectorOverPix, "GTSectorOverPix",
@@ -264,9 +263,27 @@ void QFDIAGLO::build() {
   setFixedSize(528, y);
 
   // Fields: textChanged fires on every change of the text, program writes
-  // included, and not when the same text is written again.
+  // included, and not when the same text is written again. A keystroke
+  // (textEdited, which Qt emits just before its textChanged) runs the handler
+  // with the field marked as being typed in; focus loss and Return write it
+  // back.
   auto onText = [this](QLineEdit* box, void (QFDIAGLO::*handler)()) {
-    connect(box, &QLineEdit::textChanged, this, [this, handler] { (this->*handler)(); });
+    connect(box, &QLineEdit::textEdited, this, [this, box] { edited_ = box; });
+    connect(box, &QLineEdit::textChanged, this, [this, box, handler] {
+      const bool keystroke = edited_ == box;
+      edited_ = nullptr;
+      if (!keystroke) return (this->*handler)();
+      QLineEdit* const outer = typing_;
+      typing_ = box;
+      struct Restore {
+        QLineEdit*& typing;
+        QLineEdit* outer;
+        ~Restore() { typing = outer; }
+      } restore{typing_, outer};
+      (this->*handler)();
+    });
+    connect(box, &QLineEdit::returnPressed, this, [this, box] { Field_Done(box); });
+    box->installEventFilter(this);
   };
   onText(GIRadius, &QFDIAGLO::GIRadius_Change);
   onText(GIDurchmesser, &QFDIAGLO::GIDurchmesser_Change);
@@ -311,6 +328,41 @@ void QFDIAGLO::build() {
   onClick(Parameterhilfe, &QFDIAGLO::Parameterhilfe_Click);
   onClick(Erdkugel, &QFDIAGLO::Erdkugel_Click);
   onClick(Hintergrundinfo, &QFDIAGLO::Hintergrundinfo_Click);
+}
+
+// ---- field writes ----------------------------------------------------------------------------
+
+void QFDIAGLO::gldWrite(QLineEdit* box, const std::string& text) {
+  // A program write: the change handler runs when the text differs. The field
+  // the user is typing in keeps what is typed; it is written on Field_Done.
+  if (box == typing_) {
+    unwritten_ = box;
+    return;
+  }
+  box->setText(qs(text));
+}
+
+std::string QFDIAGLO::displayText(const QLineEdit* box) const {
+  if (box == GTn) return gldGeneral(GLDn);
+  if (box == GTLambda0) return QRLFormat(GLDLambda0, "#0.00####");
+  if (box == GTs1r) return QRLFormat(GLDs1r, "#0.0##");
+  if (box == GTs1l) return QRLFormat(GLDs1l, "#0.0##");
+  if (box == GTs2) return QRLFormat(GLDs2, "#0.0##");
+  if (box == GTs3) return QRLFormat(GLDs3, "#0.0##");
+  return std::string();  // GTExtyp
+}
+
+void QFDIAGLO::Field_Done(QLineEdit* box) {
+  if (box != unwritten_ || typing_) return;
+  unwritten_ = nullptr;
+  // A changed text runs the field's handler: one recomputation.
+  gldWrite(box, displayText(box));
+}
+
+bool QFDIAGLO::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::FocusOut)
+    if (auto* box = qobject_cast<QLineEdit*>(watched)) Field_Done(box);
+  return QWidget::eventFilter(watched, e);
 }
 
 // ---- load and recomputation -----------------------------------------------------------------
@@ -409,7 +461,7 @@ void QFDIAGLO::GLDRecompute() {
 
   // Every field in its display form; a changed one runs its handler, which
   // recomputes inside this pass until the texts stand still.
-  gldWrite(GTn, gldGeneral(GLDn));
+  gldWrite(GTn, displayText(GTn));
   gldWrite(GTm, gldGeneral(GLDm));
   gldWrite(GTEvenMode, gldGeneral(GLDEvenMode));
   gldWrite(GTRadius, QRLFormat(GLDRadius, "##0.00"));
@@ -417,12 +469,7 @@ void QFDIAGLO::GLDRecompute() {
   gldWrite(GTUmfang, QRLFormat(2 * GLDRadius * kGldPi, "##0.00"));
   gldWrite(GTMassstab, QRLFormat(GLBEarthRadius * 1000 / GLDRadius, "######000000"));
   gldWrite(GTdpi, gldGeneral(GLDdpi));
-  gldWrite(GTLambda0, QRLFormat(GLDLambda0, "#0.00####"));
-  gldWrite(GTs1r, QRLFormat(GLDs1r, "#0.0##"));
-  gldWrite(GTs1l, QRLFormat(GLDs1l, "#0.0##"));
-  gldWrite(GTs2, QRLFormat(GLDs2, "#0.0##"));
-  gldWrite(GTs3, QRLFormat(GLDs3, "#0.0##"));
-  gldWrite(GTExtyp, "");
+  for (QLineEdit* box : {GTLambda0, GTs1r, GTs1l, GTs2, GTs3, GTExtyp}) gldWrite(box, displayText(box));
   gldWrite(GTScale, gldGeneral(GLDScale));
   gldWrite(GTScale254, QRLFormat(GLDScale254, "######000000"));
   gldWrite(GTImageXY, std::to_string(GLDImageX) + " x " + std::to_string(GLDImageY));
@@ -578,6 +625,8 @@ void QFDIAGLO::GTExtyp_Change() { GLDRecompute(); }
 // ---- scroll bars and symmetry buttons ----------------------------------------------------------
 
 void QFDIAGLO::scrollTo(QScrollBar* bar, double factor, double& value, QLineEdit* field) {
+  // The bar following a keystroke in its own field: what is typed rules.
+  if (field == typing_) return;
   value = bar->value() / factor;
   gldWrite(field, gldGeneral(value));
   GLDRecompute();

@@ -9,7 +9,10 @@
 // Fields run their change handlers whenever their text changes, program
 // writes included, and never when the same text is written again
 // (textChanged / valueChanged connected directly); the guard flags stop the
-// echoes this produces.
+// echoes this produces. A keystroke recomputes from what is typed so far but
+// never rewrites the field typed in: that field is written back in its display
+// form when it loses the focus or on Return. Scroll bars and buttons write at
+// once.
 #pragma once
 #include <QWidget>
 #include <cstdint>
@@ -111,17 +114,30 @@ class QFDIAGLO : public QWidget {
   // The report's text, as Anzeigen_Click shows it (after its recomputation).
   std::string ReportText() const;
 
+  // The end of typing in a field (focus loss or Return): a field whose
+  // write-back was held while it was typed in is written in its display form
+  // by one recomputation.
+  void Field_Done(QLineEdit* box);
+
   void unloadForm();
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void build();
   void even(int mode);
   void scrollTo(QScrollBar* bar, double factor, double& value, QLineEdit* field);
   void writeSizeInputs(double radius, QLineEdit* except);
+  // A parameter field's text in its display form, from the value held.
+  std::string displayText(const QLineEdit* box) const;
+  // Every program write of a field; the field being typed in is left alone.
+  void gldWrite(QLineEdit* box, const std::string& text);
   bool unloading_ = false;
+  QLineEdit* edited_ = nullptr;     // the field whose keystroke is being reported
+  QLineEdit* typing_ = nullptr;     // the field whose keystroke is being handled
+  QLineEdit* unwritten_ = nullptr;  // the field whose write-back waits for Field_Done
 };
 
 inline forms::FormHolder<QFDIAGLO> QFDIAGLOForm;

@@ -42,6 +42,8 @@
 #include "script/RTAManual.h"
 #include "script/RTAProcessor.h"
 #include "script/ui/QFRTAACK.h"
+#include "script/ui/QFRTADIA.h"
+#include "script/ui/QFRTAHLT.h"
 
 using forms::makeControl;
 using forms::qs;
@@ -261,10 +263,19 @@ QFRTADEB::QFRTADEB() {
     t->installEventFilter(this);
 
   // Getting the activation back from a box or file dialog of this window's
-  // own commands is no activation.
+  // own commands is no activation, nor is getting it back from the machine's
+  // modal windows (halt window, processor dialog, abort query) that a run
+  // opened while this window was active: the user never left the debugger.
+  // The window system may hand the activation back only with the next click
+  // into the window, after that click's button has switched the view.
   QObject::connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
     QWindow* own = windowHandle();
-    if (focus && own && focus != own) skipActivate_ = focus->transientParent() == own;
+    if (!focus || !own) return;
+    if (focus != own) {
+      const bool fromHere = lastFocus_ == own || skipActivate_;
+      skipActivate_ = focus->transientParent() == own || (RTAMachineWindow(focus) && fromHere);
+    }
+    lastFocus_ = focus;
   });
 
   Timer1 = new QTimer(this);
@@ -276,6 +287,11 @@ QFRTADEB::QFRTADEB() {
 }
 
 QFRTADEB::~QFRTADEB() { QFRTADEBForm.forget(this); }
+
+bool RTAMachineWindow(const QWindow* w) {
+  auto is = [w](auto& holder) { return holder.isLoaded() && holder.get()->windowHandle() == w; };
+  return w && (is(QFRTAHLTForm) || is(QFRTADIAForm) || is(QFRTAACKForm));
+}
 
 // ---- state -------------------------------------------------------------------
 

@@ -4,7 +4,9 @@
 // listings of the last run. One instance for the whole program; any outside
 // use creates it hidden.
 #pragma once
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdint>
 #include <string>
@@ -126,6 +128,7 @@ class QFRTADEB : public QWidget {
   QPlainTextEdit* visibleBox() const;
   QWidget* client_ = nullptr;
   bool skipActivate_ = false;
+  QPointer<QWindow> lastFocus_;  // the window that had the focus last
   bool saveFailed_ = false;  // the last Save or Save As failed
 };
 
@@ -138,5 +141,8 @@ inline forms::FormHolder<QFRTADEB> QFRTADEBForm;
 bool QFRTADEBQueryClose();
 // Shows the debugger modeless (the Extras menu's item).
 void QFRTADEBShow();
+// Whether w is one of the machine's modal windows: the halt window, the
+// processor dialog or the abort query.
+bool RTAMachineWindow(const QWindow* w);
 // The program unloads the window: it closes without asking.
 void QFRTADEBUnload();

@@ -1,12 +1,17 @@
 #include "script/ui/QFRTAHLT.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QTextDocument>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "core/HFSERVICES.h"
@@ -96,6 +101,22 @@ QFRTAHLT::QFRTAHLT() {
   pal.setColor(QPalette::Base, QColor(240, 240, 224));
   Text1->setPalette(pal);
   forms::noAutoDefault(this);
+
+  // Room for the texts the window is opened with, at the box's font: the
+  // assembler's error lines (line number, 32 characters of the line, the error
+  // code and its text: up to 110 characters) and the 15 lines of the
+  // single-step text with its three operand columns (89 characters), and the
+  // empty line after its last line break. The sizing rule of Form_Resize then
+  // gives the box the rest of the window.
+  constexpr int kTextColumns = 110, kTextLines = 16;
+  const QFontMetricsF fm(Text1->font());
+  const double margin = Text1->document()->documentMargin();
+  const int frame = Text1->frameWidth();
+  const int bar = Text1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Text1);
+  const int textWidth = static_cast<int>(std::ceil(fm.horizontalAdvance(QString(kTextColumns, QLatin1Char('0'))) +
+                                                   2 * margin + 1)) + 2 * frame + bar;
+  const int textHeight = static_cast<int>(std::ceil(kTextLines * fm.lineSpacing() + 2 * margin)) + 2 * frame + bar;
+  resize(std::max(width(), textWidth + tw(216 + 180)), std::max(height(), textHeight + tw(1260 + 180)));
 }
 
 void QFRTAHLT::Form_Load() {

@@ -169,7 +169,6 @@ void QFDIACCT::build() {
   }
   label(Label11, "Label11", "", cx, cy + 4 * 26 + 8);
   Label11->setToolTip(QStringLiteral("CCT-Mitteilung"));
-  Label11->setFixedWidth(420);
 
   button(Berechnen, "Berechnen", "&Berechnen", "", 0);
   button(Rücksetzen, "Rücksetzen", "&Rücksetzen", "", 1);
@@ -181,6 +180,8 @@ void QFDIACCT::build() {
   button(Schliessen, "Schliessen", "&Schliessen", "Test beenden, Fenster zumachen", 7);
   forms::noAutoDefault(this);
   setFixedSize(std::max(picRight + 16 + 4 * 48, 8 + 8 * 132) + 8, 540);
+  // The message runs to the window's right margin, not past it.
+  Label11->setFixedWidth(width() - 8 - cx);
 
   // Change on release, arrow and page clicks and program sets; Scroll while
   // the thumb is dragged.

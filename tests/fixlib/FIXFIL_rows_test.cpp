@@ -94,11 +94,12 @@ TEST_F(FixFilTest, InitReservesTheWholeFileOrRefusesAboveTwoGigabytes) {
   FIXFilInit(big, path("big.fix"));
   EXPECT_EQ(FIXErrCode, 51);
   EXPECT_FALSE(fs::exists(path("big.fix")));
-  // The band count field counts in full, also above 255.
+  // More bands than a row buffer holds are refused before any size is formed.
   FIXHeader many = header(1024, 4096, 1, "DOUBLE");
   many.ImgNofB.lo = 300;
   FIXFilInit(many, path("many.fix"));
-  EXPECT_EQ(FIXErrCode, 51);
+  EXPECT_EQ(FIXErrCode, 66);
+  EXPECT_FALSE(fs::exists(path("many.fix")));
 }
 
 TEST_F(FixFilTest, InitReportsTheReservedMegabytesInTheLocaleFormat) {

@@ -35,6 +35,8 @@ TEST(FixErrors, TextsOfTheTable) {
       {90, "Abbruch durch Bediener bei laufender Operation"},
       {92, "Funktion nicht implememtiert"},
       {116, "Unbekannter VA-Rerurezidbefehl"},
+      {145, "Tiff-Datei ist gekachelt. Import nicht möglich."},
+      {146, "BigTIFF-Datei. Import nicht möglich."},
       {151, "Fehlendes Headerwort »ncols« oder »nrows« in Arc-Ascii-Grid-Datei"},
       {200, "Unbekannter Fehler"},
       {2, "Unbekannter Fehler"},
@@ -45,8 +47,8 @@ TEST(FixErrors, TextsOfTheTable) {
   std::set<int> withEntry;
   for (int c = 0; c <= 255; ++c)
     if (textOf(static_cast<uint8_t>(c)) != "Unbekannter Fehler") withEntry.insert(c);
-  std::set<int> expect = {0, 1, 34, 35, 36, 37, 101, 102, 103, 104, 105, 106, 107, 108, 109,
-                          110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 139, 140, 142, 143, 144, 151};
+  std::set<int> expect = {0,   1,   34,  35,  36,  37,  101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111,
+                          112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 139, 140, 142, 143, 144, 145, 146, 151};
   for (int c = 10; c <= 32; ++c) expect.insert(c);
   for (int c = 38; c <= 99; ++c) expect.insert(c);
   EXPECT_EQ(withEntry, expect);

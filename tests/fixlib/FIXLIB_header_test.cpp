@@ -194,16 +194,24 @@ TEST(FixHeader, CheckCompletesCornersAndFields) {
   EXPECT_EQ(g.HdrLeng.lo, 512);
   EXPECT_EQ(g.ImgTyp2.trimmed(), "old");  // only the writers stamp it
 
-  // Bands handed out are 1..255; the field is not clamped.
+  // Bands handed out are 1..255; the field is not clamped. More than 255 are
+  // refused with 66, which every later failure of the check overwrites.
   const struct {
     int32_t field, out;
-  } bands[] = {{300, 255}, {-4, 1}, {7, 7}, {255, 255}};
+    int code;
+  } bands[] = {{300, 255, 66}, {256, 255, 66}, {1000000000, 255, 66}, {-4, 1, 0}, {7, 7, 0}, {255, 255, 0}};
   for (const auto& c : bands) {
+    SCOPED_TRACE(c.field);
     FIXHeader k = fresh(10, 10, 1, "BYTE");
     k.ImgNofB.lo = c.field;
     FIXHdrCheck(k, bits, x, y, b);
+    EXPECT_EQ(FIXErrCode, c.code);
     EXPECT_EQ(b, c.out);
     EXPECT_EQ(k.ImgNofB.lo, c.field);
+    k.ImgXXXX.lo = 0;
+    EXPECT_EQ(checkCode(k), 41);
+    k.ImgType = "NOTFIX";
+    EXPECT_EQ(checkCode(k), 40);
   }
 
   // A corner sum beyond the Currency range is a caught fault, not a wrap.
@@ -409,13 +417,14 @@ TEST(FixHeader, RandomHeadersEndInCheckCodes) {
       checkCode(h);
     }
     const int c = FIXErrCode;
-    ASSERT_TRUE(c == 0 || (c >= 40 && c <= 46)) << "case " << i << " code " << c;
+    ASSERT_TRUE(c == 0 || (c >= 40 && c <= 46) || c == 66) << "case " << i << " code " << c;
     ++seen[c];
     // A header that passed has sizes a reader can allocate for.
     if (c == 0) {
       EXPECT_GE(h.ImgXXXX.lo, 1);
       EXPECT_LE(h.ImgXXXX.lo, FIXMAXCOREX);
       EXPECT_LE(h.ImgYYYY.lo, FIXMAXCOREY);
+      EXPECT_LE(h.ImgNofB.lo, 255);
     }
   }
   std::remove("hdr_fuzz.fix");

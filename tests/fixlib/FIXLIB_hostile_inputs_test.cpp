@@ -101,8 +101,9 @@ TEST(FixHostileInputs, ByteMatricesBeyondFreeMemoryAreRefusedBeforehand) {
   std::remove("fix_hostile_void.fix");
 }
 
-// The band count field of a header is not limited by the check; a lying count
-// must neither overflow the size computation nor leave a file of a wrong size.
+// A lying band count must neither overflow the size computation nor leave a
+// file of a wrong size: more than 255 bands are refused by the check, fewer
+// than one reserve no pixel rows.
 TEST(FixHostileInputs, FileInitWithLyingBandCounts) {
   const char* f = "fix_hostile_init.fix";
   const struct {
@@ -110,8 +111,9 @@ TEST(FixHostileInputs, FileInitWithLyingBandCounts) {
     int code;
     int64_t length;  // -1: no file
   } cases[] = {
-      {2147483647, 51, -1},  // 2^31 bands of 262144 rows of 2 MB
-      {65536, 51, -1},
+      {2147483647, 66, -1},  // 2^31 bands of 262144 rows of 2 MB
+      {65536, 66, -1},
+      {255, 51, -1},
       {-1, 0, 512},  // no pixel rows at all
       {-2147483647 - 1, 0, 512},
       {3, 0, 512 + 3 * 262144LL * 32},
@@ -120,7 +122,7 @@ TEST(FixHostileInputs, FileInitWithLyingBandCounts) {
     SCOPED_TRACE(c.bands);
     std::remove(f);
     FIXHeader h = fixtest::header(4, 262144, 1, "DOUBLE");
-    if (c.code == 51) h = fixtest::header(262144, 262144, 1, "DOUBLE");
+    if (c.code != 0) h = fixtest::header(262144, 262144, 1, "DOUBLE");
     h.ImgNofB.lo = c.bands;
     FIXFilInit(h, f);
     EXPECT_EQ(FIXErrCode, c.code);

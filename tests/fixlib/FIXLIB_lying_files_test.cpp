@@ -122,7 +122,7 @@ TEST(FixLyingFiles, MountRefusesFilesShorterThanTheirHeaderPromises) {
     int code;
   } cases[] = {
       {"giant header alone", headerFile(giant), 52},
-      {"10^9 bands", headerFile(billion), 52},
+      {"10^9 bands", headerFile(billion), 66},
       {"one byte short", headerFile(byte3) + std::string(full - 512 - 1, '\0'), 52},
       {"exact", headerFile(byte3) + std::string(full - 512, '\0'), 0},
       {"longer", headerFile(byte3) + std::string(full - 512 + 100, '\0'), 0},
@@ -138,28 +138,36 @@ TEST(FixLyingFiles, MountRefusesFilesShorterThanTheirHeaderPromises) {
     EXPECT_EQ(lun != 0, c.code == 0);
     if (lun != 0) FIXFilClose(h, lun);
   }
-  // The header reader and the whole-image reader see the 10^9 bands as the
-  // header says; only the readers of pixels refuse the file.
+  // The header reader and the whole-image reader refuse the 10^9 bands as
+  // the mount does; the field keeps what the file says.
   fixtest::writeBytes(f, headerFile(billion));
   FIXHeader h;
   FIXHdrRead(h, f);
-  EXPECT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(FIXErrCode, 66);
   EXPECT_EQ(h.ImgNofB.lo, 1000000000);
   ImageMatrix m;
   FIXMatRead(h, m, f);
-  EXPECT_EQ(FIXErrCode, 52);
+  EXPECT_EQ(FIXErrCode, 66);
   std::remove(f);
 }
 
-// Files the library makes have their full length at once and mount, also with
-// band counts beyond 255 (the mount reads 255 of them).
+// Files the library makes have their full length at once and mount, up to
+// 255 bands; a header of more bands is refused by the file initialisation
+// with 66, and no file is made.
 TEST(FixLyingFiles, FilesMadeByFileInitMount) {
   const char* f = "fix_lying_init.fix";
-  for (int32_t bands : {1, 3, 255, 300}) {
+  for (int32_t bands : {1, 3, 255, 256, 300}) {
     SCOPED_TRACE(bands);
+    std::remove(f);
     FIXHeader h = fixtest::header(33, 9, 1, "SINGLE");
     h.ImgNofB.lo = bands;
     FIXFilInit(h, f);
+    if (bands > 255) {
+      EXPECT_EQ(FIXErrCode, 66);
+      struct stat st {};
+      EXPECT_NE(stat(f, &st), 0);
+      continue;
+    }
     ASSERT_EQ(FIXErrCode, 0);
     FIXHeader got;
     int16_t lun = 0;
@@ -170,7 +178,7 @@ TEST(FixLyingFiles, FilesMadeByFileInitMount) {
     FixLine line;
     FIXLinGet(got, line, lun, 9);
     EXPECT_EQ(FIXErrCode, 0);
-    EXPECT_EQ(line.bhi(), bands > 255 ? 255 : bands);
+    EXPECT_EQ(line.bhi(), bands);
     FIXFilClose(got, lun);
   }
   std::remove(f);

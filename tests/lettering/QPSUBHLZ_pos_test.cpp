@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "platform/dialogs.h"
 #include "platform/fault.h"
 #include "platform/headless/gtest.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -404,6 +406,97 @@ TEST_F(HlzPos, SaveWritesWindows1252AndLoadReadsItBack) {
   SUBHlzPosLoad();
   EXPECT_EQ(hf.text2.text(), "Konvertierungsfehler beim Einlesen von HLZ-Positionen. Abbruch.");
   EXPECT_EQ(HLZPosHeader.RAF_Font_Name, "Härte Fett");
+}
+
+// Every field of the set, to compare a set with its saved and loaded copy.
+struct PosSnapshot {
+  HLZPosHeaderRecord h;
+  std::vector<int32_t> values;
+  std::vector<std::string> texts;
+  std::vector<std::vector<double>> digits;  // per number: x, y, rotation, bend of each character
+  bool operator==(const PosSnapshot& o) const {
+    return h.RAF_Font_Name == o.h.RAF_Font_Name && h.RAF_Font_Size == o.h.RAF_Font_Size &&
+           h.RAF_Font_Spacing == o.h.RAF_Font_Spacing && h.RAF_Font_Value == o.h.RAF_Font_Value &&
+           h.Equidistance == o.h.Equidistance && h.Image_XXXX == o.h.Image_XXXX && h.Image_YYYY == o.h.Image_YYYY &&
+           h.Image_Header == o.h.Image_Header && h.Reserved == o.h.Reserved && values == o.values &&
+           texts == o.texts && digits == o.digits;
+  }
+};
+
+PosSnapshot posSnapshot() {
+  PosSnapshot s;
+  s.h = HLZPosHeader;
+  for (int32_t k = 0; k <= HLZDigitSet.ubound(); ++k) {
+    s.values.push_back(HLZValues(k));
+    s.texts.push_back(HLZTexts(k));
+    std::vector<double> d;
+    const HLZDigits& g = HLZDigitSet(k);
+    for (int32_t c = 0; c <= g.DigitX.ubound(); ++c)
+      d.insert(d.end(), {double(g.DigitX(c)), double(g.DigitY(c)), g.DigitRotation(c), g.DigitBend(c)});
+    s.digits.push_back(std::move(d));
+  }
+  return s;
+}
+
+// Header lines 2 to 9 of a loadable file and the fields of one number line.
+std::string posHeaderAfterName() { return kNineLinesOfStart.substr(kNineLinesOfStart.find("\r\n") + 2); }
+const std::string kPosNumberFields = "\t1\t2\t300\t-400\t5\t6\t700\t800\t9\t10\t11\t12\t13\t14\t15\t16";
+
+TEST_F(HlzPos, EscapedNamesAndTextsSaveToFilesThatLoadToTheSameSet) {
+  // A name whose "\" the loader turns into CR LF and whose "~" into a blank,
+  // and a number text of every escaped form, through the two commands.
+  const std::string file = path("esc.pos");
+  posWriteBytes(file, platform::toCp1252("[RAF_Font_Name~~~~~~~~~~~]\t&ärt\\~Fett\r\n" + posHeaderAfterName() +
+                                         "01000000\t<60>9>\\<126><92><9>" + kPosNumberFields + "\r\n"));
+  h->answerOpen(file);
+  SUBHlzPosLoad();
+  ASSERT_EQ(hf.text2.text(), "Höhenlinienzahlen-Positionen laden: Fertig.");
+  EXPECT_EQ(HLZPosHeader.RAF_Font_Name, "&ärt\r\n Fett");
+  ASSERT_EQ(HLZDigitSet.ubound(), 1);
+  EXPECT_EQ(HLZTexts(1), "<9>\r\n~\\\t");
+  const PosSnapshot loaded = posSnapshot();
+  const std::string saved = path("esc2.pos");
+  h->answerSave(saved);
+  SUBHlzPosSave();
+  ASSERT_EQ(hf.text2.text(), "Höhenlinienzahlen-Positionen speichern: Fertig.");
+  HLZInitPosSet();
+  h->answerOpen(saved);
+  SUBHlzPosLoad();
+  ASSERT_EQ(hf.text2.text(), "Höhenlinienzahlen-Positionen laden: Fertig.");
+  EXPECT_TRUE(posSnapshot() == loaded);
+  EXPECT_EQ(posLines(posReadBytes(saved))[0], "[RAF_Font_Name~~~~~~~~~~~]\t&\xE4rt\\~Fett");
+
+  // Names and texts drawn from the pieces of every escaped form, loaded, saved
+  // and loaded again: the same set, and a saved text is never longer than
+  // the one it came from, so the 20-character cut of a text never bites.
+  const char* const pieces[] = {"<", ">", "~", "\\", "0", "1", "2", "3", "6", "9", ",", "<60>", "<62>", "<92>",
+                                "<126>", "<9>", "<13>", "<10>", "<13,10>", "<0>", "<32>", "<>", "\r", "\n",
+                                "a", "ä", "€", "\u00A0", "\"", "'"};
+  std::mt19937 rng(20261213);
+  std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1), len(0, 9);
+  auto token = [&] {
+    std::string t;
+    for (size_t n = len(rng); n > 0; --n) t += pieces[pick(rng)];
+    std::string safe;  // no CR LF inside a field: it would end the line
+    for (char c : t)
+      if (!(c == '\n' && !safe.empty() && safe.back() == '\r')) safe += c;
+    return safe;
+  };
+  for (int i = 0; i < 3000; ++i) {
+    const std::string name = token(), text = "a" + token();  // an empty text would be no field
+    SCOPED_TRACE(::testing::PrintToString(name) + " / " + ::testing::PrintToString(text));
+    const std::string first = "[RAF_Font_Name~~~~~~~~~~~]\t" + name + "\r\n" + posHeaderAfterName() + "01000000\t" +
+                              text + kPosNumberFields + "\r\n";
+    ASSERT_TRUE(SUBHlzPosFromText(first));
+    const PosSnapshot a = posSnapshot();
+    std::string written;
+    SUBHlzPosToText(written);
+    const std::string line = posLines(written)[9];
+    const std::string field = line.substr(9, line.find('\t', 9) - 9);
+    EXPECT_LE(platform::charCount(field), std::min<size_t>(20, platform::charCount(text)));
+    ASSERT_TRUE(SUBHlzPosFromText(platform::fromCp1252(platform::toCp1252(written))));
+    EXPECT_TRUE(posSnapshot() == a);
+  }
 }
 
 TEST_F(HlzPos, CancelledDialogsTouchNothing) {

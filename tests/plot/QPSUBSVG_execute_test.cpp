@@ -2,8 +2,13 @@
 // names, the seven drawing elements with their protocol lines and warnings,
 // closed forms on an 800 x 800 symbol, and bad input.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -274,6 +279,101 @@ TEST_F(SvgExecTest, FillDrawsBeforeTheStroke) {
   EXPECT_EQ(px(351, 401, 3), 0.0f);
   EXPECT_EQ(px(300, 401, 1), 0.0f);  // outside untouched
   EXPECT_EQ(px(300, 401, 2), 0.0f);
+}
+
+// Symbols drawn one after another: paths of every symbol begin at (0, 0),
+// so each equals itself drawn in a fresh program; "z" returns to the start
+// of its subpath. Where rsvg-convert is installed it judges the drawings.
+TEST_F(SvgExecTest, PathsDrawAlikeWhateverWasDrawnBefore) {
+  const std::vector<std::string> bodies = {
+      // A filled path beginning with "m": its outline and its stroke both from (0, 0).
+      "<path d=\"m -150 -100 l 300 0 l 0 200 l -300 0 z\" fill=\"red\" stroke=\"blue\" stroke-width=\"3\" "
+      "zx=\"0\" zy=\"0\"/>",
+      // "z m": the second square counts from the first one's start.
+      "<path d=\"m -300 -300 l 200 0 l 0 200 l -200 0 z m 400 0 l 200 0 l 0 200 l -200 0 z\" fill=\"none\" "
+      "stroke=\"black\" stroke-width=\"3\"/>",
+      // Relative curves after a relative start, and "z" followed by a relative line.
+      "<path d=\"m -200 100 c 0 150 200 150 200 0 s 200 -150 200 0 z l 0 -250\" fill=\"none\" stroke=\"green\" "
+      "stroke-width=\"3\"/>",
+  };
+  // Each in a fresh program.
+  std::vector<ImageMatrix> fresh;
+  for (const std::string& body : bodies) {
+    reset();
+    clear();
+    run(symbol(body));
+    ASSERT_EQ(FIXErrCode, 0) << body;
+    fresh.push_back(RMMat[0]);
+  }
+  // One after another, twice round.
+  reset();
+  clear();
+  for (int round = 0; round < 2; ++round)
+    for (size_t k = 0; k < bodies.size(); ++k) {
+      run(symbol(bodies[k]));
+      ASSERT_EQ(FIXErrCode, 0) << bodies[k];
+      EXPECT_TRUE(same(RMMat[0], fresh[k])) << "round " << round << ": " << bodies[k];
+    }
+  // Where the drawings lie: the filled rectangle's stroke on its border, its
+  // inside filled; the second square's corner at (100, -300); the relative
+  // line after "z" runs down from the subpath's start (-200, 100).
+  auto ink = [](const ImageMatrix& m, int64_t x, int64_t y) {
+    return m.at(x + 401, y + 401, 1) != 0 || m.at(x + 401, y + 401, 2) != 0 || m.at(x + 401, y + 401, 3) != 0;
+  };
+  EXPECT_TRUE(ink(fresh[0], -150, 0) && ink(fresh[0], 150, 0) && ink(fresh[0], 0, -100) && ink(fresh[0], 0, 100));
+  EXPECT_EQ(fresh[0].at(401, 401, 1), 0.0f);  // red inside
+  EXPECT_EQ(fresh[0].at(401, 401, 2), 255.0f);
+  EXPECT_FALSE(ink(fresh[0], -160, 0));
+  EXPECT_TRUE(ink(fresh[1], 100, -300) && ink(fresh[1], 300, -100) && ink(fresh[1], -300, -300));
+  EXPECT_FALSE(ink(fresh[1], 500, -300));
+  EXPECT_TRUE(ink(fresh[2], -200, -100));
+  EXPECT_FALSE(ink(fresh[2], 200, -100));
+
+  if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0 ||
+      std::system("/usr/bin/python3 -c 'from osgeo import gdal' >/dev/null 2>&1") != 0)
+    return;
+  std::string tmpl = (std::filesystem::temp_directory_path() / "quorel_svg_XXXXXX").string();
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  const std::filesystem::path dir = tmpl;
+  struct Remove {
+    std::filesystem::path p;
+    ~Remove() { std::filesystem::remove_all(p); }
+  } remove{dir};
+  for (size_t k = 0; k < bodies.size(); ++k) {
+    // The symbol's pixel centres are -400 .. 400; rsvg's row r is our row r + 1.
+    const std::filesystem::path svg = dir / "s.svg", png = dir / "s.png", raw = dir / "s.raw";
+    std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"801\" height=\"801\" "
+                          "viewBox=\"-400.5 -400.5 801 801\">\n"
+                       << bodies[k] << "\n</svg>\n";
+    const std::string cmd = "rsvg-convert -o " + png.string() + " " + svg.string() +
+                            " && /usr/bin/python3 -c \"from osgeo import gdal; ds = gdal.Open('" + png.string() +
+                            "'); open('" + raw.string() + "', 'wb').write(ds.GetRasterBand(4).ReadRaster())\"";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream in(raw, std::ios::binary);
+    const std::string alpha{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(alpha.size(), 801u * 801u);
+    auto theirs = [&](int64_t x, int64_t y) {  // our pixel (x, y), 1-based
+      return static_cast<uint8_t>(alpha[static_cast<size_t>((y - 1) * 801 + (x - 1))]) >= 128;
+    };
+    auto ours = [&](int64_t x, int64_t y) { return ink(fresh[k], x - 401, y - 401); };
+    // Ink of one side with ink of the other within 2 pixels, both ways.
+    auto near = [](auto&& has, int64_t x, int64_t y) {
+      for (int64_t dy = -2; dy <= 2; ++dy)
+        for (int64_t dx = -2; dx <= 2; ++dx)
+          if (x + dx >= 1 && x + dx <= 801 && y + dy >= 1 && y + dy <= 801 && has(x + dx, y + dy)) return true;
+      return false;
+    };
+    int64_t oursTotal = 0, oursMet = 0, theirsTotal = 0, theirsMet = 0;
+    for (int64_t y = 1; y <= 801; ++y)
+      for (int64_t x = 1; x <= 801; ++x) {
+        if (ours(x, y)) ++oursTotal, oursMet += near(theirs, x, y);
+        if (theirs(x, y)) ++theirsTotal, theirsMet += near(ours, x, y);
+      }
+    ASSERT_GT(oursTotal, 0);
+    ASSERT_GT(theirsTotal, 0);
+    EXPECT_GE(static_cast<double>(oursMet) / static_cast<double>(oursTotal), 0.98) << bodies[k];
+    EXPECT_GE(static_cast<double>(theirsMet) / static_cast<double>(theirsTotal), 0.98) << bodies[k];
+  }
 }
 
 TEST_F(SvgExecTest, FillAndPathFaults) {

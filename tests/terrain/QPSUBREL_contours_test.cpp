@@ -1,9 +1,13 @@
 // Contour lines, normed and single contours, the contour commands and the
 // shadow contour lines.
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,6 +15,7 @@
 #include "core/QMSQUEEZ.h"
 #include "platform/fault.h"
 #include "platform/locale.h"
+#include "raster/QPSUBRES.h"
 #include "terrain/QPSUBREL.h"
 #include "terrain/TerrainCommands.h"
 #include "tests/terrain/terrain_test_util.h"
@@ -73,8 +78,10 @@ TEST_F(ContourTest, LinesLieOnTheLowerSideOfEachLevel) {
 }
 
 TEST_F(ContourTest, StylesMarkTheirNeighbourhoods) {
-  // A diagonal step: class 1 where x + y > 6.
-  makeTerrain(4, 6, 6, [](int64_t x, int64_t y) { return x + y > 6 ? 15.0f : 5.0f; });
+  // A diagonal step: class 1 where x + y > 6. The step across the level is
+  // small, so the margin that the procedure extrapolates keeps the classes of
+  // the edge pixels.
+  makeTerrain(4, 6, 6, [](int64_t x, int64_t y) { return x + y > 6 ? 11.0f : 9.0f; });
   auto count = [](int style) {
     SUBRelContours(RMMat[4], 4, RMMat[0], 0, 255.0f, style, 10);
     int n = 0;
@@ -210,6 +217,128 @@ TEST_F(ContourTest, ClassesAgreeWithGdalContourAndRasterize) {
   }
 }
 
+// A sea along the whole border, its margin left at 0 as an import leaves it:
+// the margin continues the sea, so no line runs along the frame where GDAL
+// draws none. Every line pixel of the outer image ring lies within 1.5 pixels
+// of a line of gdal_contour; at level 0, far inside, the ring stays empty.
+TEST_F(ContourTest, ASeaAlongTheBorderDrawsNoFalseCoastline) {
+  if (std::system("command -v gdal_contour >/dev/null 2>&1 && /usr/bin/python3 -c 'from osgeo import ogr' "
+                  ">/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "GDAL not installed";
+  constexpr int X = 40, Y = 30;
+  auto sea = [](int64_t x, int64_t y) -> float {
+    if (x < 1 || x > X || y < 1 || y > Y) return 0.0f;
+    const double dx = static_cast<double>(x) - 21.3, dy = static_cast<double>(y) - 14.2;
+    return static_cast<float>(900.0 * std::exp(-(dx * dx / 98.0 + dy * dy / 72.0)) - 260.0 + 0.37);
+  };
+  std::string tmpl = (std::filesystem::temp_directory_path() / "quorel_contour_XXXXXX").string();
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  const std::string dir = tmpl;
+  struct Remove {
+    std::string p;
+    ~Remove() { std::filesystem::remove_all(p); }
+  } remove{dir};
+  {
+    std::ofstream f(dir + "/sea.f32", std::ios::binary);
+    for (int r = 0; r < Y; ++r)  // GDAL's first row is the northernmost, our row Y
+      for (int c = 0; c < X; ++c) {
+        const float v = sea(c + 1, Y - r);
+        f.write(reinterpret_cast<const char*>(&v), 4);
+      }
+  }
+  // GDAL's lines as segments "x1 y1 x2 y2" in pixel units, our pixel (x, y)
+  // centred at (x - 0.5, y - 0.5).
+  auto gdalSegments = [&](const std::string& levels) {
+    std::ofstream(dir + "/c.py")
+        << "import sys, subprocess, numpy as np\nfrom osgeo import gdal, ogr\n"
+           "d = sys.argv[1]\n"
+           "a = np.fromfile(d + '/sea.f32', dtype=np.float32).reshape(" << Y << ", " << X << ")\n"
+           "ds = gdal.GetDriverByName('GTiff').Create(d + '/sea.tif', " << X << ", " << Y << ", 1, gdal.GDT_Float32)\n"
+           "ds.SetGeoTransform((0, 1, 0, " << Y << ", 0, -1)); ds.GetRasterBand(1).WriteArray(a); ds = None\n"
+           "subprocess.run(['gdal_contour', '-q'] + sys.argv[2].split() + [d + '/sea.tif', d + '/c.geojson'],\n"
+           "               check=True)\n"
+           "src = ogr.Open(d + '/c.geojson')\n"
+           "for f in src.GetLayer(0):\n"
+           "    g = f.GetGeometryRef()\n"
+           "    p = g.GetPoints() or []\n"
+           "    for i in range(len(p) - 1):\n"
+           "        print(p[i][0], p[i][1], p[i + 1][0], p[i + 1][1])\n";
+    std::remove((dir + "/c.geojson").c_str());
+    std::vector<std::array<double, 4>> out;
+    FILE* pipe = ::popen(("/usr/bin/python3 " + dir + "/c.py " + dir + " '" + levels + "'").c_str(), "r");
+    if (!pipe) return out;
+    std::array<double, 4> s{};
+    while (std::fscanf(pipe, "%lf %lf %lf %lf", &s[0], &s[1], &s[2], &s[3]) == 4) out.push_back(s);
+    ::pclose(pipe);
+    return out;
+  };
+  auto distance = [](const std::vector<std::array<double, 4>>& segs, double px, double py) {
+    double best = 1e300;
+    for (const auto& s : segs) {
+      const double vx = s[2] - s[0], vy = s[3] - s[1], l2 = vx * vx + vy * vy;
+      double t = l2 > 0 ? ((px - s[0]) * vx + (py - s[1]) * vy) / l2 : 0;
+      t = std::clamp(t, 0.0, 1.0);
+      best = std::min(best, std::hypot(px - (s[0] + t * vx), py - (s[1] + t * vy)));
+    }
+    return best;
+  };
+  const struct {
+    const char* name;
+    const char* levels;  // gdal_contour's options
+    bool ringEmpty;
+  } cases[] = {{"level 0", "-fl 0", true}, {"E = 100", "-i 100", false}};
+  for (const auto& c : cases) {
+    const auto segs = gdalSegments(c.levels);
+    ASSERT_FALSE(segs.empty()) << c.name;
+    makeTerrain(4, X, Y, sea);
+    if (c.ringEmpty) SUBRelSingleContour(RMMat[4], 4, RMMat[0], 0, 255.0f, 1, 0, 0, 0, 0);
+    else SUBRelContours(RMMat[4], 4, RMMat[0], 0, 255.0f, 1, 100);
+    ASSERT_EQ(FIXErrCode, 0) << c.name;
+    int ring = 0, inside = 0;
+    for (int64_t y = 1; y <= Y; ++y)
+      for (int64_t x = 1; x <= X; ++x) {
+        if (RMMat[0].at(x, y, 1) != 255.0f) continue;
+        if (x > 1 && x < X && y > 1 && y < Y) {
+          ++inside;
+          continue;
+        }
+        ++ring;
+        EXPECT_LE(distance(segs, static_cast<double>(x) - 0.5, static_cast<double>(y) - 0.5), 1.5)
+            << c.name << " at " << x << "," << y;
+      }
+    EXPECT_GT(inside, 20) << c.name;
+    if (c.ringEmpty) {
+      EXPECT_EQ(ring, 0) << c.name;
+    } else {
+      EXPECT_GT(ring, 0) << c.name;  // the -200 m line reaches the frame
+    }
+  }
+}
+
+TEST_F(ContourTest, AMarginCompletedBeforeKeepsTheSourceAndThePlate) {
+  // The margin already extrapolated: the procedure leaves the source as it
+  // is, and the plate follows from the source's own classes everywhere.
+  makeTerrain(4, 23, 17, [](int64_t x, int64_t y) {
+    return static_cast<float>(37.0 * std::sin(0.31 * static_cast<double>(x)) + 2.9 * static_cast<double>(y) + 0.123);
+  });
+  int32_t mode = 4;
+  double c = 0;
+  SUBResOuterBorder(RMMat[4], 4, mode, c, 16);
+  const ImageMatrix before = RMMat[4];
+  SUBRelContours(RMMat[4], 4, RMMat[0], 0, 255.0f, 1, 10);
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_TRUE(RMMat[4].sameShape(before) && std::equal(before.data(), before.data() + before.size(), RMMat[4].data()));
+  const ImageMatrix& m = RMMat[4];
+  auto cls = [&m](int64_t x, int64_t y) { return std::floor(m.at(x, y, 1) / 10.0); };
+  for (int64_t y = m.ylo() + 1; y < m.yhi(); ++y)
+    for (int64_t x = m.xlo() + 1; x < m.xhi(); ++x) {
+      bool line = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) line |= cls(x + dx, y + dy) > cls(x, y);
+      ASSERT_EQ(RMMat[0].at(x, y, 1), line ? 255.0f : 0.0f) << x << "," << y;
+    }
+}
+
 // ---- normed and single contours ------------------------------------------------------------
 
 TEST_F(ContourTest, NormedContoursCarryTheHeightOfTheContourAbove) {
@@ -286,17 +415,19 @@ TEST_F(ContourTest, CommandsCombineTheirEquidistancesInGradedTones) {
 
 TEST_F(ContourTest, TopographicContoursWidenTheIndexLines) {
   std::vector<float> ramp;
-  for (int i = 1; i <= 30; ++i) ramp.push_back(static_cast<float>(i) - 0.5f);
+  for (int i = 1; i <= 30; ++i) ramp.push_back(static_cast<float>(i) + 1.5f);
   rowModel(0, ramp, 5);
   CMDExtraPar1 = 3.4;  // index width: 3, the rounded 3 x 3 window (a cross)
   CMDExtraPar2 = 0;    // normal width: held to 1
   squeeze("HöhenlinienTop", 1, 10, 5);
   ASSERT_EQ(FIXErrCode, 0) << hf.text2.text();
-  // Heights x - 0.5: the level L lies between x = L and x = L + 1, its line on x = L.
+  // Heights x + 1.5: the level L lies between x = L - 2 and x = L - 1, its line
+  // on x = L - 2; the ramp continued into the margin crosses no level next to
+  // the image.
   std::vector<float> expect(30, 0.0f);
-  for (int level = 5; level <= 25; level += 5) expect[static_cast<size_t>(level - 1)] = 255;
-  for (int level : {10, 20})
-    for (int x = level - 1; x <= level + 1; ++x) expect[static_cast<size_t>(x - 1)] = 255;
+  for (int level = 5; level <= 30; level += 5) expect[static_cast<size_t>(level - 3)] = 255;
+  for (int level : {10, 20, 30})
+    for (int x = level - 3; x <= level - 1; ++x) expect[static_cast<size_t>(x - 1)] = 255;
   EXPECT_EQ(row(0, 3), expect);
   EXPECT_TRUE(statusLogContains("Topographische Höhenlinien ..."));
   EXPECT_TRUE(statusLogContains("Topographische Höhenlinien mit 2 Äquidistanzen: Fertig."));

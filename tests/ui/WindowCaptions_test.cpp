@@ -4,12 +4,15 @@
 // grow within its window stands in the table of exceptions with its reason,
 // and its tooltip shows the whole caption.
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextDocument>
@@ -157,6 +160,33 @@ std::vector<Clip> clippedCaptions(QWidget* window) {
   return out;
 }
 
+// Every shown control of the window (a widget of the program's, named, not
+// Qt's own parts and not content scrolled inside a view) that reaches past the
+// window's client area, with its rectangle in window coordinates.
+struct Overhang {
+  std::string control;
+  QRect rect;
+};
+// The smallest screen the windows' designs are laid out for.
+const QSize kDesignScreen(1280, 1024);
+
+std::vector<Overhang> controlsPastTheEdge(QWidget* window) {
+  std::vector<Overhang> out;
+  const QRect client = window->rect();
+  for (QWidget* c : window->findChildren<QWidget*>()) {
+    if (!c->isVisibleTo(window) || c->window() != window) continue;
+    if (c->objectName().isEmpty() || c->objectName().startsWith(QStringLiteral("qt_"))) continue;
+    bool scrolled = false;
+    for (QWidget* p = c->parentWidget(); p && p != window; p = p->parentWidget())
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(p->parentWidget()); area && area->viewport() == p)
+        scrolled = true;
+    if (scrolled) continue;
+    const QRect r(c->mapTo(window, QPoint(0, 0)), c->size());
+    if (!client.contains(r)) out.push_back({controlName(window, c), r});
+  }
+  return out;
+}
+
 const Exception* exceptionFor(const std::string& control) {
   for (const Exception& e : kExceptions)
     if (control == e.control) return &e;
@@ -217,6 +247,80 @@ TEST_F(WindowCaptions, EveryCaptionOfEveryWindowFitsItsControl) {
   EXPECT_EQ(stale.str(), "") << "exceptions that no longer clip:" << stale.str();
   for (const char* name : {"HF", "QFINIT", "QFSHOOPT", "QFSHOTXT", "QFDIALI4", "QFDIALD4", "QFPRINTE"})
     EXPECT_TRUE(names.count(name)) << name << " missing from the registry";
+}
+
+TEST_F(WindowCaptions, EveryControlOfEveryWindowLiesInsideItsWindow) {
+  std::ostringstream past;
+  for (const WindowEntry& entry : WindowRegistry()) {
+    SCOPED_TRACE(entry.name);
+    QWidget* w = entry.load();
+    ASSERT_NE(w, nullptr);
+    if (w->objectName().isEmpty()) w->setObjectName(QString::fromStdString(entry.name));
+    // The main window, which the program maximises, is looked at in the
+    // smallest screen its design is laid out for; every other window at the
+    // size it opens with.
+    if (qobject_cast<QMainWindow*>(w)) {
+      w->resize(kDesignScreen);
+      QCoreApplication::processEvents();
+    }
+    std::set<std::string> seen;
+    auto look = [&] {
+      for (const Overhang& o : controlsPastTheEdge(w)) {
+        if (!seen.insert(o.control).second) continue;
+        past << "\n  " << o.control << " at " << o.rect.x() << ", " << o.rect.y() << " size " << o.rect.width()
+             << " x " << o.rect.height() << " in " << w->width() << " x " << w->height();
+      }
+    };
+    look();
+    if (entry.states) entry.states(w, look);
+    entry.unload();
+    flushDeletes();
+    HFInstall(&hf);
+  }
+  EXPECT_EQ(past.str(), "") << "controls past their window's edge:" << past.str();
+}
+
+TEST(ControlEdge, FindsControlsPastEachEdgeAndSkipsScrolledContent) {
+  const struct {
+    QRect rect;
+    bool past;
+  } cases[] = {{{10, 10, 80, 20}, false}, {{0, 0, 200, 100}, false}, {{130, 10, 80, 20}, true},
+               {{10, 90, 80, 20}, true},  {{-1, 10, 80, 20}, true},  {{10, -5, 80, 20}, true}};
+  for (const auto& c : cases) {
+    QWidget window;
+    window.setObjectName("W");
+    window.resize(200, 100);
+    auto* b = new QPushButton(QStringLiteral("OK"), &window);
+    b->setObjectName("B");
+    b->setGeometry(c.rect);
+    auto* unnamed = new QWidget(&window);  // a part of Qt's: not looked at
+    unnamed->setGeometry(150, 80, 100, 100);
+    const std::vector<Overhang> found = controlsPastTheEdge(&window);
+    ASSERT_EQ(found.size(), c.past ? 1u : 0u) << c.rect.x() << ", " << c.rect.y();
+    if (c.past) EXPECT_EQ(found[0].control, "W/B");
+  }
+  // A control nested in a frame counts in window coordinates; content of a
+  // scroll area's view may be larger than the view.
+  QWidget window;
+  window.setObjectName("W");
+  window.resize(200, 100);
+  auto* frame = new QWidget(&window);
+  frame->setObjectName("F");
+  frame->setGeometry(100, 0, 100, 100);
+  auto* inner = new QLabel(QStringLiteral("x"), frame);
+  inner->setObjectName("L");
+  inner->setGeometry(50, 10, 60, 20);
+  auto* area = new QScrollArea(&window);
+  area->setObjectName("S");
+  area->setGeometry(0, 0, 90, 90);
+  auto* content = new QWidget;
+  content->setObjectName("C");
+  content->resize(500, 500);
+  area->setWidget(content);
+  const std::vector<Overhang> found = controlsPastTheEdge(&window);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].control, "W/L");
+  EXPECT_EQ(found[0].rect, QRect(150, 10, 60, 20));
 }
 
 TEST(CaptionMeasure, FindsCutCaptionsOfEveryKindOfControl) {

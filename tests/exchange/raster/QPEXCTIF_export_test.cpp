@@ -431,6 +431,57 @@ TEST_F(TifJudgeTest, TiffinfoAndGdalReadEveryVariant) {
   }
 }
 
+TEST_F(TifJudgeTest, ImportedTextsExportWithoutNuls) {
+  // GDAL writes one file without texts and one with them; each is imported
+  // and exported again. Neither libtiff nor GDAL may warn about the texts,
+  // an empty text has the count 1, and the texts come back as they were.
+  const std::string script = R"PY(
+import numpy as np
+from osgeo import gdal
+a = (np.arange(6 * 4) * 9).reshape(4, 6).astype(np.uint8)
+full = {'TIFFTAG_DOCUMENTNAME': 'Titel', 'TIFFTAG_IMAGEDESCRIPTION': 'Eine Beschreibung', 'TIFFTAG_ARTIST': 'Autor'}
+for name, texts in (('plain', {}), ('texts', full)):
+    ds = gdal.GetDriverByName('GTiff').Create(name + '.tif', 6, 4, 1, gdal.GDT_Byte, [])
+    for k, v in texts.items():
+        ds.SetMetadataItem(k, v)
+    ds.GetRasterBand(1).WriteArray(a)
+    ds = None
+print('ok')
+)PY";
+  tiftest::writeBytes(file("make.py"), script);
+  ASSERT_EQ(tiftest::run("cd " + dir.string() + " && /usr/bin/python3 make.py"), "ok\n");
+  const struct {
+    const char* name;
+    const char* title;
+    const char* description;
+    const char* artist;
+  } cases[] = {{"plain", "", "", ""}, {"texts", "Titel", "Eine Beschreibung", "Autor"}};
+  for (const auto& c : cases) {
+    EXCTifImport(RMMat[0], 0, file(std::string(c.name) + ".tif"), -1, "", 0);
+    ASSERT_EQ(FIXErrCode, 0) << c.name;
+    const std::string path = exportStore(std::string(c.name) + "_out.tif");
+    ASSERT_EQ(FIXErrCode, 0) << c.name;
+    const std::string info = tiftest::run("tiffinfo " + path);
+    EXPECT_TRUE(clean(info)) << c.name << "\n" << info;
+    const std::string gdal = tiftest::run("gdalinfo " + path);
+    EXPECT_TRUE(clean(gdal)) << c.name << "\n" << gdal;
+    // Each text's count is its length and one NUL.
+    const std::string b = readBytes(path);
+    const Ifd d = ifd(b);
+    for (const auto& [tag, text] :
+         {std::pair{269u, c.title}, std::pair{270u, c.description}, std::pair{315u, c.artist}}) {
+      ASSERT_NE(d.find(tag), nullptr) << tag;
+      EXPECT_EQ(d.find(tag)->count, std::strlen(text) + 1) << c.name << " " << tag;
+    }
+    const std::string got = tiftest::python("from osgeo import gdal\n"
+                                            "ds = gdal.Open('" + path + "')\n"
+                                            "for k in ('DOCUMENTNAME', 'IMAGEDESCRIPTION', 'ARTIST'):\n"
+                                            "    print(repr(ds.GetMetadataItem('TIFFTAG_' + k)))");
+    auto shown = [](const char* t) { return "'" + std::string(t) + "'\n"; };
+    EXPECT_EQ(got, shown(c.title) + shown(c.description) + shown(c.artist)) << c.name;
+  }
+}
+
 TEST_F(TifJudgeTest, TiffdumpListsOurEntries) {
   putImage(0, 6, 3, 1, "MONO", 0, 255, [](int x, int, int) { return x; });
   RMHeader[0].ComTitl = "Abc";

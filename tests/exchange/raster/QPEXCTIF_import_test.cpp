@@ -2,10 +2,12 @@
 // native and normalising, store and blocked, refusals with their protocol
 // file and box, the commands, and hostile files that must leave the target
 // untouched.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <functional>
 #include <cmath>
 #include <cstring>
@@ -277,6 +279,45 @@ TEST_F(TifImportTest, CommandsAndWorldFileWarning) {
   EXPECT_TRUE(tiftest::exists(file("c.fix")));
 }
 
+TEST_F(TifImportTest, UnreadableFilesKeepTheirFileFault) {
+  // A folder, and a file the system refuses to open (injected: tests may run
+  // as root), chosen in "Tiff-Import": 86 with the file fault, no box, no
+  // protocol file, the store as it was.
+  putImage(0, 2, 2, 1, "MONO", 0, 255, [](int, int, int) { return 42; });
+  RMFileName[0] = "alt";
+  tiftest::writeBytes(file("locked.tif"), TiffBuilder::grey8(2, 2).bytes());
+  ASSERT_EQ(::mkdir(file("folder.tif").c_str(), 0755), 0);
+  h->refuseOpen(file("locked.tif"), EACCES);
+  std::string name = "Tiff-Import", type = "NEW", s1, s2;
+  int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
+  double r1 = 0, r2 = 0;
+  const struct {
+    const char* file;
+    int fault;
+    const char* text;
+  } cases[] = {{"folder.tif", 75, "Fehler beim Zugriff auf Pfad/Datei"}, {"locked.tif", 70, "Zugriff verweigert"}};
+  for (const auto& c : cases) {
+    ::unlink("Tifproto.txt");
+    h->answerOpen(file(c.file));
+    Squeeze(name, type, i1, i2, i3, i4, r1, r2, s1, s2);
+    EXPECT_EQ(FIXErrCode, 86) << c.file;
+    EXPECT_EQ(FIXErrNumber, c.fault) << c.file;
+    EXPECT_EQ(FIXErrDescription, c.text) << c.file;
+    EXPECT_EQ(status(), std::string("Tiff-Import: Fehler mit Code 86 (Systemfehler bei Datenbearbeitung: ") + c.text +
+                            ") während Befehlsausführung")
+        << c.file;
+    EXPECT_TRUE(h->boxes().empty()) << c.file;
+    EXPECT_FALSE(tiftest::exists("Tifproto.txt")) << c.file;
+    EXPECT_EQ(RMFileName[0], "alt") << c.file;
+    EXPECT_EQ(RMMat[0].at(1, 1, 1), 42) << c.file;
+  }
+  // The blocked import creates no target either.
+  EXCTifImport(RMMat[0], 0, file("locked.tif"), 0, file("locked.fix"), 0);
+  EXPECT_EQ(FIXErrCode, 86);
+  EXPECT_EQ(FIXErrNumber, 70);
+  EXPECT_FALSE(tiftest::exists(file("locked.fix")));
+}
+
 // ---- GDAL's files ------------------------------------------------------------------
 
 class TifImportGdalTest : public TifImportTest {
@@ -392,6 +433,75 @@ print('ok')
   EXPECT_EQ(RMHeader[0].GeoNUni.trimmed(), "M");
 }
 
+TEST_F(TifImportGdalTest, TiledAndBigTiffAreRefusedByName) {
+  if (!tiftest::haveTool("tiffcp")) GTEST_SKIP() << "libtiff-tools missing";
+  const std::string script = R"PY(
+import numpy as np
+from osgeo import gdal
+W, H = 40, 30
+a8 = (np.arange(W * H) % 251).reshape(H, W).astype(np.uint8)
+f32 = (np.arange(W * H) / 8.0 - 50).reshape(H, W).astype(np.float32)
+def make(name, a, dtype, options):
+    ds = gdal.GetDriverByName('GTiff').Create(name, W, H, 1, dtype, options)
+    ds.GetRasterBand(1).WriteArray(a)
+    ds = None
+make('tiled.tif', a8, gdal.GDT_Byte, ['TILED=YES', 'BLOCKXSIZE=16', 'BLOCKYSIZE=16'])
+make('strips.tif', f32, gdal.GDT_Float32, [])
+make('big.tif', a8, gdal.GDT_Byte, ['BIGTIFF=YES'])
+print('ok')
+)PY";
+  tiftest::writeBytes(file("make.py"), script);
+  ASSERT_EQ(tiftest::run("cd " + dir.string() + " && /usr/bin/python3 make.py"), "ok\n");
+  tiftest::run("cd " + dir.string() + " && tiffcp -t -w 16 -l 16 strips.tif tiledf.tif");
+  // The judge agrees on what the files are.
+  EXPECT_NE(tiftest::run("tiffinfo " + file("tiledf.tif")).find("Tile Width: 16"), std::string::npos);
+  ASSERT_EQ(tiftest::python("from osgeo import gdal; "
+                            "print([gdal.Open(f).GetRasterBand(1).GetBlockSize() for f in ['" +
+                            file("tiled.tif") + "', '" + file("tiledf.tif") + "']])"),
+            "[[16, 16], [16, 16]]\n");
+
+  const struct {
+    const char* file;
+    int code;
+    const char* text;
+    const char* line;
+  } cases[] = {
+      {"tiled.tif", 145, "Tiff-Datei ist gekachelt. Import nicht möglich.", "E!145: Kacheln ermittelt"},
+      {"tiledf.tif", 145, "Tiff-Datei ist gekachelt. Import nicht möglich.", "E!145: Kacheln ermittelt"},
+      {"big.tif", 146, "BigTIFF-Datei. Import nicht möglich.", "Abort: Tiff-Version 2B(hex) = BigTIFF"},
+  };
+  int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
+  double r1 = 0, r2 = 0;
+  std::string s1, s2;
+  for (const auto& c : cases)
+    for (const bool blocked : {false, true}) {
+      const std::string what = std::string(c.file) + (blocked ? " blocked" : "");
+      putImage(0, 2, 2, 1, "MONO", 0, 255, [](int, int, int) { return 42; });
+      RMFileName[0] = "alt";
+      ::unlink("Tifproto.txt");
+      const std::string target = file(std::string(c.file) + ".fix");
+      std::string name = blocked ? "Tiff zu Riesenbi" : "Tiff-Import", type = blocked ? "NIL" : "NEW";
+      h->answerOpen(file(c.file));
+      if (blocked) h->answerSave(target);
+      h->answerBox("Tiff-Importfehler", platform::kIdOK);
+      const size_t boxes = h->boxes().size();
+      Squeeze(name, type, i1, i2, i3, i4, r1, r2, s1, s2);
+      EXPECT_EQ(FIXErrCode, 86) << what;
+      EXPECT_EQ(FIXErrNumber, 8000 + c.code) << what;
+      ASSERT_EQ(h->boxes().size(), boxes + 1) << what;
+      EXPECT_EQ(h->boxes().back().title, "Tiff-Importfehler");
+      EXPECT_EQ(h->boxes().back().prompt, "Fehlercode: " + std::to_string(c.code) + " - " + c.text +
+                                              ". \r\n\r\nAusführliche Analyse steht in der Datei Tifproto.txt")
+          << what;
+      EXPECT_NE(tiftest::readBytes(file("Tifproto.txt")).find(std::string("\r\n") + c.line), std::string::npos)
+          << what;
+      EXPECT_EQ(RMFileName[0], "alt") << what;
+      EXPECT_EQ(RMMat[0].at(1, 1, 1), 42) << what;
+      EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 2) << what;
+      EXPECT_FALSE(tiftest::exists(target)) << what;
+    }
+}
+
 TEST_F(TifImportGdalTest, FilesOfOtherTools) {
   if (!tiftest::haveTool("convert") || !tiftest::haveTool("tiffcp") || !tiftest::haveTool("tiffset"))
     GTEST_SKIP() << "ImageMagick or libtiff-tools missing";
@@ -413,10 +523,10 @@ TEST_F(TifImportGdalTest, FilesOfOtherTools) {
     import(file(c.name));
     EXPECT_EQ(FIXErrCode, c.code) << c.name;
   }
-  // A BigTIFF is no classic TIFF: refused with a code, never imported.
+  // A BigTIFF is no classic TIFF: refused with its own code, never imported.
   ASSERT_TRUE(tiftest::exists(file("big.tif")));
   import(file("big.tif"));
-  EXPECT_NE(FIXErrCode, 0);
+  EXPECT_EQ(FIXErrCode, 146);
   GLBTestGeneration = 0;
   // Photometric 6 on RGB samples: one band of the mean (rule 3).
   import(file("ycc.tif"));

@@ -2,6 +2,7 @@
 // lines, pass-1 ends, byte orders, facsimiles, the protocol layout, the
 // parser commands, section B against tiffdump, and hostile files.
 #include <algorithm>
+#include <cerrno>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -120,13 +121,52 @@ TEST_F(TifReadTest, ByteOrdersAndVersion) {
                                    "Parserabbruch. FIXLIB-Folgefehler 60."));
   EXPECT_EQ(HPErrSubtext, "Datei beginnt mit 3550(hex), muss aber mit 4949(hex) losgehen");
 
+  // A version other than 42 and 43 only warns; the walk goes on.
+  TiffBuilder v44 = TiffBuilder::grey8(3, 2);
+  v44.version = 44;
+  read(v44);
+  EXPECT_EQ(FIXErrCode, 85);
+  const std::string warning = "Tiff-Version (Bytes 3 und 4 der Datei) sind 2C(hex), sollten aber 002A(hex) sein.";
+  EXPECT_TRUE(hasLine(TIFProtocol, "W**3: " + warning));
+  EXPECT_TRUE(hasLine(protocol, "Warning: " + warning));
+  EXPECT_EQ(TIFImageWidth, 3);
+
+  // Version 43, a BigTIFF: its 8-byte pointers are never walked.
   TiffBuilder v43 = TiffBuilder::grey8(3, 2);
   v43.version = 43;
   read(v43);
-  EXPECT_EQ(FIXErrCode, 85);
-  EXPECT_TRUE(hasLine(TIFProtocol, "W**3: Tiff-Version (Bytes 3 und 4 der Datei) sind 2B(hex), sollten aber 002A(hex) sein."));
-  EXPECT_TRUE(hasLine(protocol, "Warning: Tiff-Version (Bytes 3 und 4 der Datei) sind 2B(hex), sollten aber 002A(hex) sein."));
-  EXPECT_EQ(TIFImageWidth, 3);
+  EXPECT_EQ(FIXErrCode, 146);
+  EXPECT_EQ(status(), "TIF-Parser: Schwerer Fehler. Abbruch.");
+  EXPECT_TRUE(hasLine(TIFFailures, "E!146: Tiff-Version 2B(hex) = BigTIFF mit 8-Byte-Zeigern. Parser kann nur "
+                                   "002A(hex) = 4-Byte-Zeiger. Parserabbruch. FIXLIB-Folgefehler 146."));
+  EXPECT_TRUE(hasLine(protocol, "Abort: Tiff-Version 2B(hex) = BigTIFF mit 8-Byte-Zeigern. Parser kann nur "
+                                "002A(hex) = 4-Byte-Zeiger und bricht ab."));
+  EXPECT_EQ(protocol.find("SECTION"), std::string::npos);
+  EXPECT_EQ(TIFImageWidth, 1);  // nothing of the IFD was read
+  EXPECT_EQ(TIFIfdCount, 0);
+}
+
+TEST_F(TifReadTest, TilesAreNamedAfterTheWalk) {
+  // Each of the four tile tags alone marks the file as tiled: E!145 in both
+  // protocols after the walk, which itself reads on; the error byte is the
+  // world file's, as for compression.
+  for (uint16_t tag : {322, 323, 324, 325}) {
+    TiffBuilder b = TiffBuilder::grey8(4, 4);
+    b.longTag(tag, 16);
+    read(b);
+    EXPECT_EQ(FIXErrCode, 85) << tag;
+    EXPECT_EQ(TIFTiled, -1) << tag;
+    EXPECT_EQ(TIFImageWidth, 4) << tag;
+    const std::string e = "E!145: Kacheln ermittelt (Tags 0142 bis 0145). Bild ist gekachelt statt in Streifen "
+                          "abgelegt. FIXLIB-Folgefehler 145 bei Import.";
+    EXPECT_TRUE(hasLine(TIFFailures, e)) << tag;
+    EXPECT_TRUE(hasLine(TIFProtocol, e)) << tag;
+    EXPECT_TRUE(hasPrefix(TIFProtocol, "W293: Unbekanntes Tag:  " + std::to_string(tag) + "(dec)")) << tag;
+  }
+  // The next read starts untiled.
+  read(TiffBuilder::grey8(4, 4));
+  EXPECT_EQ(TIFTiled, 0);
+  EXPECT_TRUE(TIFFailures.empty());
 }
 
 TEST_F(TifReadTest, ValuesCountsAndColourMap) {
@@ -322,6 +362,17 @@ TEST_F(TifReadTest, ParserCommands) {
   EXPECT_EQ(FIXErrCode, 61);
   ASSERT_EQ(hf.textWindowShows.size(), 2u);
   EXPECT_NE(hf.textWindowShows[1].first.text.find("Abort: "), std::string::npos);
+
+  // A folder and a file the system refuses to open: the file fault stands,
+  // and there is no protocol to show.
+  h->refuseOpen(file("p.tif"), EACCES);
+  for (const auto& [path, fault] : {std::pair{dir.string(), 75}, std::pair{file("p.tif"), 70}}) {
+    h->answerOpen(path);
+    Squeeze(name, type, i1, i2, i3, i4, r1, r2, s1, s2);
+    EXPECT_EQ(FIXErrCode, 86) << path;
+    EXPECT_EQ(FIXErrNumber, fault) << path;
+    EXPECT_EQ(hf.textWindowShows.size(), 2u) << path;
+  }
 
   h->cancelDialog();
   Squeeze(name, type, i1, i2, i3, i4, r1, r2, s1, s2);

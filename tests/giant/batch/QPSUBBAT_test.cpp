@@ -387,3 +387,115 @@ TEST_F(BatchTest, ProtoEnlargementDoublesOverlapAndSplitsByOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The contour-number steps of the production run, driven through the hooks the
+// program wires to the lettering library: a positioning that ends with a
+// code (a trapped fault, none found, or success) and a setting that, like the
+// real one, ends with 143 and leaves its store alone when the set holds no
+// positions, or fails on its own.
+uint8_t gPositionCode = 0, gSetCode = 0;
+bool gPositions = false;
+
+void fakePosition(ImageMatrix&, int32_t, int32_t, int32_t, int32_t, int32_t, double, double, double, double, bool,
+                  bool) {
+  FIXErrCode = gPositionCode;
+  if (gPositionCode == 86) FIXErrNumber = 6;
+  gPositions = gPositionCode == 0;
+}
+
+// A number: a 10 x 10 block of 255 on 0.
+void fakeSet(ImageMatrix& m, int32_t, int32_t, bool) {
+  FIXErrCode = 0;
+  if (!gPositions) {
+    FIXErrCode = 143;
+    return;
+  }
+  if (gSetCode != 0) {
+    FIXErrCode = gSetCode;
+    return;
+  }
+  for (int64_t y = m.ylo(); y <= m.yhi(); ++y)
+    for (int64_t x = m.xlo(); x <= m.xhi(); ++x) m.at(x, y, 1) = (x >= 40 && x < 50 && y >= 40 && y < 50) ? 255.0f : 0.0f;
+}
+
+// A positioning or a setting that fails gives the map without numbers (not the
+// terrain model as its number layer, whose knock-out leaves one colour), and
+// the run names the tile and the code at its end; one that works keeps its
+// numbers; none found stays no failure.
+TEST_F(BatchTest, ANumberPassThatFailsGivesTheMapWithoutNumbers) {
+  BATHlzPositionHook = fakePosition;
+  BATHlzSetHook = fakeSet;
+  const std::string dem = makeFix("q.fix", 120, 110, 1, "SINGLE", height);
+  // The same map without numbers asked for.
+  topojob(job("plain.tjm", {{12, 1}, {13, 1}}), dem, 2);
+  ASSERT_EQ(FIXErrCode, 0);
+  const Image plain = readFix(file("q_reli_renew.fix"));
+  int lines = 0;
+  for (int y = 1; y <= plain.Y(); ++y)
+    for (int x = 1; x <= plain.X(); ++x) lines += plain.at(x, y) != 0;
+  ASSERT_GT(lines, 1000);
+  const std::string whole = "Topojob: Bild " + file("q_reli_renew.fix") + "fertiggestellt, sowie in Tiff-Datei " +
+                            file("q_relief.tif") + " exportiert.";
+  const struct {
+    const char* what;
+    uint8_t position, set;
+    bool numbers;      // the number block is set and knocked out of the lines
+    uint8_t lostCode;  // 0: the run names no tile
+  } cases[] = {
+      {"positioning works", 0, 0, true, 0},
+      {"a trapped fault in the positioning", 86, 0, false, 86},
+      {"no position found", 142, 0, false, 0},
+      {"the setting fails", 0, 86, false, 86},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gPositionCode = c.position;
+    gSetCode = c.set;
+    hf.text2.log.clear();
+    topojob(job("n.tjm", {{12, 1}, {13, 1}, {82, 20}, {83, 1000000}}), dem, 2);
+    EXPECT_EQ(FIXErrCode, 0);
+    const Image cnum = readFix(file("q_cnum_%a001.fix"));
+    const Image reli = readFix(file("q_reli_renew.fix"));
+    ASSERT_EQ(reli.X(), plain.X());
+    ASSERT_EQ(reli.Y(), plain.Y());
+    int set = 0, differ = 0, outsideBlock = 0;
+    for (int y = 1; y <= cnum.Y(); ++y)
+      for (int x = 1; x <= cnum.X(); ++x) set += cnum.at(x, y) != 0;
+    for (int y = 1; y <= reli.Y(); ++y)
+      for (int x = 1; x <= reli.X(); ++x)
+        if (reli.at(x, y) != plain.at(x, y)) {
+          ++differ;
+          outsideBlock += x < 20 || x >= 70 || y < 20 || y >= 70;
+        }
+    if (c.numbers) {
+      EXPECT_EQ(set, 100);
+      EXPECT_GT(differ, 0);  // the knock-out around the number
+      EXPECT_EQ(outsideBlock, 0);
+    } else {
+      EXPECT_EQ(set, 0);
+      EXPECT_EQ(differ, 0);
+    }
+    if (c.lostCode == 0) {
+      EXPECT_EQ(status(), whole);
+    } else {
+      std::string text;
+      FIXDescErrorText(c.lostCode, text);
+      const std::string code = std::to_string(c.lostCode);
+      EXPECT_TRUE(said("Höhenlinienzahlen der Kachel _%a001 nicht gesetzt, Fehlercode " + code + " (" + text +
+                       "). Kachel wird ohne Zahlen fertiggestellt ..."));
+      EXPECT_EQ(status(), whole + " Ohne Höhenlinienzahlen: Kachel _%a001 (Fehlercode " + code + ").");
+    }
+  }
+  // Two tiles that lose their numbers are named in order.
+  gPositionCode = 86;
+  const std::string wide = makeFix("q2.fix", 230, 110, 1, "SINGLE", height);
+  topojob(job("two.tjm", {{12, 2}, {13, 1}, {82, 20}, {83, 1000000}}), wide, 2);
+  EXPECT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(status(), "Topojob: Bild " + file("q2_reli_renew.fix") + "fertiggestellt, sowie in Tiff-Datei " +
+                          file("q2_relief.tif") +
+                          " exportiert. Ohne Höhenlinienzahlen: Kacheln _%a001 (Fehlercode 86), _%a002 (Fehlercode 86).");
+}
+
+}  // namespace

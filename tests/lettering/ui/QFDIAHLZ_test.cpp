@@ -15,6 +15,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,6 +86,11 @@ class HlzDialog : public platform::headless::HeadlessTest {
         found = i;
       }
     return found;
+  }
+  // The field loses the focus.
+  static void leave(QLineEdit* field) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(field, &out);
   }
   // A paste over the whole field, as the user does it.
   static void paste(QLineEdit* field, const QString& text) {
@@ -263,25 +270,58 @@ TEST_F(HlzDialog, PastedTextIsRoundedClampedAndWrittenBack) {
     open();
     QLineEdit* const f[4] = {w->MaxAngle, w->MaxNumbCounter, w->MinDigitDistance, w->Timeout};
     paste(f[c.row], QString::fromStdString(c.text));
-    EXPECT_EQ(fields()[size_t(c.row)], c.shown);
+    // The field keeps the paste while it is worked in; leaving it shows the setting.
+    EXPECT_EQ(fields()[size_t(c.row)], c.text);
     const double settings[4] = {MaxAngle, double(MaxNumbCounter), double(MinDigitDistance), double(Timeout)};
     EXPECT_EQ(settings[c.row], c.setting);
     EXPECT_EQ(bars()[size_t(c.row)], int(c.setting));
+    leave(f[c.row]);
+    EXPECT_EQ(fields()[size_t(c.row)], c.shown);
   }
 }
 
 TEST_F(HlzDialog, TypingAndEmptyingAField) {
   open();
-  // Typing digit by digit: every change is read at once.
+  // Typing digit by digit: every change is read at once, and the field keeps
+  // what is typed until it is left.
   w->Timeout->setFocus();
   w->Timeout->end(false);
   QTest::keyClick(w->Timeout, Qt::Key_Backspace);
-  // The emptied field took the minimum.
+  // The emptied field: the setting at the minimum, the field still empty.
   EXPECT_EQ(Timeout, 1);
-  EXPECT_EQ(hlzStr(w->Timeout->text()), "1");
+  EXPECT_EQ(w->HScrollTimeOut->value(), 1);
+  EXPECT_EQ(hlzStr(w->Timeout->text()), "");
   QTest::keyClicks(w->Timeout, "2");
-  EXPECT_EQ(Timeout, 12);
-  EXPECT_EQ(hlzStr(w->Timeout->text()), "12");
+  EXPECT_EQ(Timeout, 2);
+  EXPECT_EQ(hlzStr(w->Timeout->text()), "2");
+  // Beyond the range: the limit at once, the field as typed until Return.
+  QTest::keyClicks(w->Timeout, "00");
+  EXPECT_EQ(Timeout, 100);
+  EXPECT_EQ(hlzStr(w->Timeout->text()), "200");
+  QTest::keyClick(w->Timeout, Qt::Key_Return);
+  EXPECT_EQ(hlzStr(w->Timeout->text()), "100");
+  // Each row: 16, 45, 30, -120 and 2.5 typed over the field.
+  const struct {
+    const char* keys;
+    double value;
+  } entries[] = {{"16", 16}, {"45", 45}, {"30", 30}, {"-120", -120}, {"2.5", 2.5}};
+  QLineEdit* const f[4] = {w->MaxAngle, w->MaxNumbCounter, w->MinDigitDistance, w->Timeout};
+  const int hi[4] = {45, 1000, 100, 100};
+  for (int row = 0; row < 4; ++row)
+    for (const auto& e : entries) {
+      SCOPED_TRACE(std::to_string(row) + " <- " + e.keys);
+      f[row]->setFocus();
+      f[row]->selectAll();
+      QTest::keyClick(f[row], Qt::Key_Delete);
+      QTest::keyClicks(f[row], QString::fromUtf8(e.keys));
+      EXPECT_EQ(fields()[size_t(row)], e.keys);
+      const int expected = std::clamp(int(std::nearbyint(e.value)), 1, hi[row]);
+      const double settings[4] = {MaxAngle, double(MaxNumbCounter), double(MinDigitDistance), double(Timeout)};
+      EXPECT_EQ(settings[row], expected);
+      EXPECT_EQ(bars()[size_t(row)], expected);
+      leave(f[row]);
+      EXPECT_EQ(fields()[size_t(row)], std::to_string(expected));
+    }
 
   // Emptied while the bar stands above its minimum: minimum, shown.
   w->MinDigitDistance->clear();

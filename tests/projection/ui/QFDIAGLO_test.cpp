@@ -12,12 +12,14 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/HFSERVICES.h"
 #include "core/QDGLOBAL.h"
 #include "core/QDINIQRL.h"
+#include "core/QRLLIB.h"
 #include "fixlib/FIXLIB.h"
 #include "platform/dialogs.h"
 #include "platform/headless/gtest.h"
@@ -372,6 +374,90 @@ TEST_F(GloWindow, DefaultsResetApplyCancel) {
   SUBGloCalcImageSize(nn, mm, r, d, a, b, c, e, x, y);
   EXPECT_EQ(ImageX, x);
   EXPECT_EQ(ImageY, y);
+}
+
+TEST_F(GloWindow, TypedNumbersStayAsTypedUntilTheFieldIsLeft) {
+  // Each numeric field, each entry typed key by key over what the field held:
+  // the field keeps the keys, the dialog holds the value they give (clamped)
+  // and its results are recomputed from it. Leaving the field writes it back
+  // in its display form; the size inputs are never rewritten.
+  struct Field {
+    QLineEdit* QFDIAGLO::*box;
+    double QFDIAGLO::*value;
+    double (*expected)(double typed);
+    const char* shown;  // display pattern on leaving ("" general form, nullptr: kept as typed)
+  };
+  const Field fields[] = {
+      {&QFDIAGLO::GTn, &QFDIAGLO::GLDn, [](double v) { return std::clamp(v, 2.0, 360.0); }, ""},
+      {&QFDIAGLO::GTLambda0, &QFDIAGLO::GLDLambda0, [](double v) { return std::clamp(v, -180.0, 180.0); },
+       "#0.00####"},
+      {&QFDIAGLO::GTs1r, &QFDIAGLO::GLDs1r, [](double v) { return std::clamp(v, 0.0, 100.0); }, "#0.0##"},
+      {&QFDIAGLO::GTs1l, &QFDIAGLO::GLDs1l, [](double v) { return std::clamp(v, 0.0, 100.0); }, "#0.0##"},
+      {&QFDIAGLO::GTs2, &QFDIAGLO::GLDs2, [](double v) { return std::clamp(v, 0.0, 100.0); }, "#0.0##"},
+      {&QFDIAGLO::GTs3, &QFDIAGLO::GLDs3, [](double v) { return std::clamp(v, 0.0, 100.0); }, "#0.0##"},
+      {&QFDIAGLO::GIdpi, &QFDIAGLO::GLDdpi, [](double v) { return std::clamp(v, 1.0, 2540.0); }, nullptr},
+      {&QFDIAGLO::GIRadius, &QFDIAGLO::GLDRadius, [](double v) { return std::max(v, 0.1); }, nullptr},
+      {&QFDIAGLO::GIDurchmesser, &QFDIAGLO::GLDRadius, [](double v) { return std::max(v / 2, 0.1); }, nullptr},
+      {&QFDIAGLO::GIUmfang, &QFDIAGLO::GLDRadius, [](double v) { return std::max(v / 6.28318530717958, 0.1); },
+       nullptr},
+      {&QFDIAGLO::GIMassstab, &QFDIAGLO::GLDRadius,
+       [](double v) { return std::min(GLBEarthRadius * 1000 / std::max(v, 1.0), 10000.0); }, nullptr},
+  };
+  const struct {
+    const char* keys;
+    double value;
+  } entries[] = {{"16", 16}, {"45", 45}, {"30", 30}, {"-120", -120}, {"2.5", 2.5}};
+  QFDIAGLO* w = open();
+  QApplication::processEvents();
+  for (const Field& f : fields) {
+    QLineEdit* box = w->*f.box;
+    for (const auto& e : entries) {
+      SCOPED_TRACE(str(box->objectName()) + " <- " + e.keys);
+      w->Rücksetzen_Click();
+      h->clearRecords();
+      // A gore count of 2.5 is kept as typed; one sector does not divide it,
+      // which the sector check reports once when typed and once when the
+      // field is left.
+      const bool fractionalGores = f.box == &QFDIAGLO::GTn && e.value == 2.5;
+      if (fractionalGores) h->answerBox("Prüfung Sektorenanzahl", kIdOK, 2);
+      type(box, QString::fromUtf8(e.keys));
+      EXPECT_EQ(text(box), e.keys);
+      EXPECT_DOUBLE_EQ(w->*f.value, f.expected(e.value));
+      // The results come from the values the dialog now holds.
+      double n = w->GLDn, m = w->GLDm, r = w->GLDRadius, d = w->GLDdpi, a = w->GLDs1r, b = w->GLDs1l,
+             c = w->GLDs2, g = w->GLDs3;
+      int32_t x = 0, y = 0;
+      SUBGloCalcImageSize(n, m, r, d, a, b, c, g, x, y);
+      EXPECT_EQ(text(w->GTImageXY), std::to_string(x) + " x " + std::to_string(y));
+      EXPECT_EQ(text(w->GTRadius), QRLFormat(w->GLDRadius, "##0.00"));
+      // Leaving the field.
+      const double held = w->*f.value;
+      w->GTScale->setFocus();
+      QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+      if (box->hasFocus()) QApplication::sendEvent(box, &out);  // no window activation on this platform
+      if (!f.shown)
+        EXPECT_EQ(text(box), e.keys);
+      else
+        EXPECT_EQ(text(box), *f.shown ? QRLFormat(held, f.shown) : platform::formatNumber(held));
+      EXPECT_DOUBLE_EQ(w->*f.value, held);
+      EXPECT_EQ(h->boxes().size(), fractionalGores ? 2u : 0u);
+    }
+  }
+  // Return writes back as well; a scroll bar writes its field at once, also
+  // while the field has the focus.
+  w->Rücksetzen_Click();
+  type(w->GTLambda0, "-7.25");
+  EXPECT_EQ(text(w->GTLambda0), "-7.25");
+  QTest::keyClick(w->GTLambda0, Qt::Key_Return);
+  EXPECT_EQ(text(w->GTLambda0), "-7,25");
+  EXPECT_EQ(w->Lambda0Scroll->value(), -725);
+  type(w->GTn, "1");
+  EXPECT_EQ(text(w->GTn), "1");
+  EXPECT_EQ(w->GLDn, 2);
+  w->nScroll->setValue(20);
+  EXPECT_EQ(text(w->GTn), "20");
+  EXPECT_EQ(w->GLDn, 20);
+  EXPECT_TRUE(h->boxes().empty());
 }
 
 TEST_F(GloWindow, ShowTwiceBringsTheSameWindowToTheFront) {

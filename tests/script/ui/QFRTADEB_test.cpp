@@ -31,8 +31,10 @@
 #include "platform/headless/gtest.h"
 #include "script/RTA.h"
 #include "script/ui/QFRTADEB.h"
+#include "script/ui/QFRTAACK.h"
 #include "script/ui/QFRTAHLT.h"
 #include "script/ui/RTAWindows.h"
+#include "tests/script/ui/QFRTA_driver.h"
 
 namespace fs = std::filesystem;
 
@@ -176,6 +178,64 @@ TEST_F(QFRTADEBTest, ViewsWriteLabelsAndActivationReturnsToProgram) {
   w()->Code->click();
   EXPECT_EQ(hf.text2.text(), "RTA-Debugger: Codetabelle");
   w()->Form_Activate();
+  EXPECT_TRUE(w()->ProgramViewVisible());
+}
+
+TEST_F(QFRTADEBTest, AfterARunThroughTheHaltWindowOneClickSwitchesTheView) {
+  // Single steps to the end, and an abort from a run-time error halt: each
+  // passes through the halt window; afterwards one click shows the view.
+  struct Case {
+    int16_t mode;
+    const char* program;
+    bool abort;
+  } cases[] = {{2, "mov x 7\r\nprintn x 1 0\r\nexit\r\n", false},
+               {1, "mov x 7\r\nmov y 0\r\ndiv x y\r\nexit\r\n", true}};
+  QFRTADEBShow();
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    for (QPushButton* QFRTADEB::*view : {&QFRTADEB::Ausgabetext, &QFRTADEB::Laufzeitprotokoll}) {
+      QFRTADriver drive;
+      for (int k = 0; k < 8; ++k)
+        drive.then<QDialog>([&](QDialog* d) {
+          if (auto* halt = dynamic_cast<QFRTAHLT*>(d)) {
+            if (c.abort) {
+              halt->Abbruch->click();
+            } else {
+              halt->Fortsetzen->click();
+            }
+          } else if (auto* query = dynamic_cast<QFRTAACK*>(d)) {
+            query->Ja->click();
+          } else {
+            d->close();
+          }
+        });
+      w()->SetProgramText(c.program);
+      RTADebugSavedText = c.program;
+      w()->mnuAusführen_Click(c.mode);
+      ASSERT_FALSE(drive.shown.empty());
+      EXPECT_EQ(drive.shown.front(), "QFRTAHLT");
+      EXPECT_TRUE(w()->ProgramViewVisible());
+      // The window system hands the activation back to the debugger only
+      // with the click into it, after the click itself.
+      EXPECT_NE(QGuiApplication::focusWindow(), w()->windowHandle());
+      QTest::mouseClick(w()->*view, Qt::LeftButton);
+      w()->activateWindow();
+      for (int i = 0; i < 5; ++i) QApplication::processEvents();
+      EXPECT_EQ(QGuiApplication::focusWindow(), w()->windowHandle());
+      EXPECT_FALSE(w()->ProgramViewVisible()) << (w()->*view)->text().toStdString();
+      w()->mnuAnzeige_Click(2);
+    }
+  }
+  // Coming back from another window still shows the program.
+  w()->mnuAnzeige_Click(3);
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  EXPECT_FALSE(w()->ProgramViewVisible());
+  w()->activateWindow();
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
   EXPECT_TRUE(w()->ProgramViewVisible());
 }
 

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -241,6 +242,45 @@ TEST_F(RTAWindowTest, HelpBox) {
                 p + "Bei Assemblerfehlern erscheint im Befehlsprotokoll eine Assemblerfehlerliste. " + p +
                 "Laufzeitfehler werden im Laufzeitprotokoll gezählt.");
   EXPECT_EQ(h->boxes()[0].buttons, platform::kMbOK);
+}
+
+// The whole text of the shown box is in view: no scrolling across or down.
+void wholeTextInView(QPlainTextEdit* box) {
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0) << box->width() << " x " << box->height();
+  EXPECT_EQ(box->verticalScrollBar()->maximum(), 0) << box->width() << " x " << box->height();
+  EXPECT_EQ(box->horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(box->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(RTAWindowTest, HaltWindowShowsItsTextsWhole) {
+  // The assembler's error list: an unknown instruction in line 5.
+  drive.then<QFRTAHLT>([&](QFRTAHLT* w) {
+    EXPECT_NE(RTAProtocol.find("Zeile 0005: foo a"), std::string::npos) << RTAProtocol;
+    EXPECT_NE(RTAProtocol.find("Fehlercode 116 (Unbekannter VA-Rerurezidbefehl foo)"), std::string::npos)
+        << RTAProtocol;
+    wholeTextInView(w->Text1);
+    w->Fortsetzen->click();
+  });
+  EXPECT_EQ(assemble({"mov x 1", "mov y 2", "add x y", "mov z x", "foo a", "exit"}), 0);
+
+  // A run-time error halt: the single-step text with its three operand
+  // columns and the error line at its end.
+  ASSERT_EQ(assemble({"mov zaehler_mit_langem_namen 1", "mov nenner_mit_langem_namen 0",
+                      "div zaehler_mit_langem_namen nenner_mit_langem_namen", "exit"}),
+            0)
+      << RTAProtocol;
+  RTARunMode = 1;
+  drive.then<QFRTAHLT>([&](QFRTAHLT* w) {
+    const std::string shown = boxText(w->Text1);
+    EXPECT_NE(shown.find("Error Code     : 102 (Division durch 0)"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("nenner_mit_langem_na"), std::string::npos) << shown;
+    wholeTextInView(w->Text1);
+    w->OhneHalt->click();
+    w->Fortsetzen->click();
+  });
+  run();
+  EXPECT_EQ(drive.shown.size(), 2u);
 }
 
 // Outer sizes asked and kept, and the box's size, checked on a shown window.
