@@ -47,7 +47,11 @@ std::string QFSHODMPCell(float v, bool centre, bool outside) {
   return rightIn(s, 11) + " ";
 }
 
-std::string QFSHODMPGeoText(double g) { return QRLFormat(g, g > 99999 ? "00000000.0" : "00000.0000"); }
+std::string QFSHODMPGeoText(double g) {
+  // The matrix keeps the last 12 characters of a coordinate: a longer one
+  // would lose its sign and first digits, so it shows in exponent form.
+  return QRLFormatField(g, g > 99999 ? "00000000.0" : "00000.0000", 12);
+}
 
 std::string QFSHODMPMatrixText(const FIXHeader& hdr, const ImageMatrix& m, int32_t X, int32_t Y, int32_t band) {
   const int64_t W = hdr.ImgXXXX.lo, H = hdr.ImgYYYY.lo;

@@ -23,7 +23,8 @@ bool QFSHODMPWrite(ImageMatrix& m, int64_t x, int64_t y, int64_t band, float v);
 std::string QFSHODMPCellValue(float v);
 // One cell of 12 characters: starred for the centre, bracketed outside the image.
 std::string QFSHODMPCell(float v, bool centre, bool outside);
-// A geo coordinate of the frame: "00000.0000", above 99999 "00000000.0".
+// A geo coordinate of the frame: "00000.0000", above 99999 "00000000.0";
+// one wider than 12 characters in exponent form with its sign.
 std::string QFSHODMPGeoText(double g);
 // The whole matrix (21 lines joined by CR LF, none after the last) around
 // column X, row Y of band `band`, framed by image and geo coordinates of `hdr`.

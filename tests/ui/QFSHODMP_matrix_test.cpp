@@ -105,6 +105,11 @@ TEST_F(DumpMatrix, GeoTexts) {
   EXPECT_EQ(QFSHODMPGeoText(99999), "99999,0000");
   EXPECT_EQ(QFSHODMPGeoText(123456.78), "00123456,8");
   EXPECT_EQ(QFSHODMPGeoText(-5), "-00005,0000");
+  // Beyond 12 characters the frame would cut the sign and first digits.
+  EXPECT_EQ(QFSHODMPGeoText(-123456.7), "-123456,7000");
+  EXPECT_EQ(QFSHODMPGeoText(-999999.9999), "-999999,9999");
+  EXPECT_EQ(QFSHODMPGeoText(-1234567.5), "-1,23457E+06");
+  EXPECT_EQ(QFSHODMPGeoText(123456789012.5), "1,234568E+11");
 }
 
 TEST_F(DumpMatrix, MatrixLayoutAroundAnInnerCentre) {
