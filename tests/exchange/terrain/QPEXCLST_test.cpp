@@ -205,16 +205,19 @@ TEST_F(ListTest, DirectImportBuildsTheGridOfTheExample) {
 }
 
 TEST_F(ListTest, BorderRoundingWidensBeforeSnapping) {
+  // Points of different offsets snap to multiples of the grid width, points
+  // 34 (or 66) off them to the nodes that offset off.
   struct Case {
-    double x;
+    double x1, x2;
     double swx, nex;
-  } cases[] = {{1234, 500, 1500}, {-1234, -1500, -500}};
+  } cases[] = {{1234, 1250, 500, 1500}, {-1234, -1250, -1500, -500}, {1234, 1334, 534, 1534}, {-1234, -1334, -1534, -534}};
   for (const auto& c : cases) {
-    const std::string p = std::to_string(c.x) + " 0 1\r\n";
-    importText(p + p, 100, 500, 0);
+    SCOPED_TRACE(c.x1);
+    importText(std::to_string(c.x1) + " 0 1\r\n" + std::to_string(c.x2) + " 0 1\r\n", 100, 500, 0);
     ASSERT_EQ(FIXErrCode, 0);
-    EXPECT_EQ(cur(RMHeader[0].GeoSWPX), c.swx) << c.x;
-    EXPECT_EQ(cur(RMHeader[0].GeoNEPX), c.nex) << c.x;
+    EXPECT_EQ(cur(RMHeader[0].GeoSWPX), c.swx);
+    EXPECT_EQ(cur(RMHeader[0].GeoNEPX), c.nex);
+    EXPECT_EQ(cols(), std::lround((c.nex - c.swx) / 100) + 1);
   }
 }
 
