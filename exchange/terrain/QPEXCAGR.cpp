@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -170,8 +171,9 @@ class TextFile {
   void skipLfAfterCr() {
     if (more() && buf_[pos_] == '\n') ++pos_;
   }
-  // The next line without its end; false when the file has ended before it.
-  bool readLine(std::string& line) {
+  // The next line without its end, of which at most `keep` bytes are kept;
+  // false when the file has ended before it.
+  bool readLine(std::string& line, size_t keep = std::string::npos) {
     line.clear();
     if (!more()) return false;
     for (;;) {
@@ -179,7 +181,7 @@ class TextFile {
       const char* e = buf_.data() + len_;
       const char* q = b;
       while (q < e && *q != '\r' && *q != '\n') ++q;
-      line.append(b, q);
+      if (line.size() < keep) line.append(b, std::min(static_cast<size_t>(q - b), keep - line.size()));
       pos_ += static_cast<size_t>(q - b);
       if (q < e) {
         const char c = *q;
@@ -237,6 +239,18 @@ struct AgrHeader {
   std::string warnings;
 };
 
+// Of a header line only a keyword and a number are used.
+constexpr size_t kHeaderLineKept = 4096;
+
+// Cells no value reaches stay 0, but a header may not promise a large grid
+// that the file could never fill (every value takes at least two bytes), nor
+// one beyond memory.
+void requireRoom(int32_t C, int32_t R, int64_t fileLength) {
+  const int64_t cells = static_cast<int64_t>(C) * R;
+  if (cells > kFreeCells && cells > fileLength / 2 + 1) platform::raiseFault(platform::kFaultInputPastEnd);
+  if (!RMMat[0].fitsMemory(-15, C + 16, -15, R + 16, 1, 1)) platform::raiseFault(platform::kFaultOutOfMemory);
+}
+
 // Whether a character may begin a number: sign, digit, point or comma.
 bool beginsNumber(char c) { return c == '+' || c == '-' || c == '.' || c == ',' || isDigit(c); }
 
@@ -268,7 +282,7 @@ bool peekLineStart(TextFile& f, char& next, bool& indented) {
 bool readHeader(TextFile& f, AgrHeader& h) {
   std::string line;
   for (int k = 0; k < 2; ++k) {
-    if (!f.readLine(line)) platform::raiseFault(platform::kFaultInputPastEnd);
+    if (!f.readLine(line, kHeaderLineKept)) platform::raiseFault(platform::kFaultInputPastEnd);
     const auto w = headerWords(line);
     if (!hasValue(w) || keyOf(w, 5) != (k == 0 ? "NCOLS" : "NROWS")) {
       FIXErrCode = 151;
@@ -276,6 +290,9 @@ bool readHeader(TextFile& f, AgrHeader& h) {
     }
     (k == 0 ? h.C : h.R) = countValue(w[1]);
   }
+  // The grid must fit before the rest of the header is looked for: the
+  // search may read far into a file that is no grid.
+  requireRoom(h.C, h.R, f.length());
   bool cellSeen = false, noDataSeen = false;
   for (int lines = 2;; ++lines) {
     char next = 0;
@@ -285,7 +302,7 @@ bool readHeader(TextFile& f, AgrHeader& h) {
       break;
     }
     if (beginsNumber(next)) break;
-    f.readLine(line);
+    f.readLine(line, kHeaderLineKept);
     // An indented keyword stays unrecognised, as an empty first word.
     if (indented) line.insert(line.begin(), ' ');
     const auto w = headerWords(line);
@@ -365,12 +382,8 @@ void importFile(const std::string& path) {
   h.GeoScaX = h.GeoScaY = fixToCur(10000);
   h.RadBLev = 0;
   h.RadWLev = fixToCur(255);
-  // Cells no value reaches stay 0, but a header may not promise a large grid
-  // that the file could never fill: every value takes at least two bytes.
-  const int64_t cells = static_cast<int64_t>(C) * R;
-  if (cells > kFreeCells && cells > f.length() / 2 + 1) platform::raiseFault(platform::kFaultInputPastEnd);
   ImageMatrix& m = RMMat[0];
-  if (!m.fitsMemory(-15, C + 16, -15, R + 16, 1, 1)) platform::raiseFault(platform::kFaultOutOfMemory);
+  requireRoom(C, R, f.length());
   m.redimImage(C, R, 1, 0.0f);
   RMHeader[0] = h;
   RMFileName[0] = "<Aus " + path + " Arc Ascii Grid-importiert>";
