@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -170,8 +171,9 @@ class TextFile {
   void skipLfAfterCr() {
     if (more() && buf_[pos_] == '\n') ++pos_;
   }
-  // The next line without its end; false when the file has ended before it.
-  bool readLine(std::string& line) {
+  // The next line without its end, of which at most `keep` bytes are kept;
+  // false when the file has ended before it.
+  bool readLine(std::string& line, size_t keep = std::string::npos) {
     line.clear();
     if (!more()) return false;
     for (;;) {
@@ -179,7 +181,7 @@ class TextFile {
       const char* e = buf_.data() + len_;
       const char* q = b;
       while (q < e && *q != '\r' && *q != '\n') ++q;
-      line.append(b, q);
+      if (line.size() < keep) line.append(b, std::min(static_cast<size_t>(q - b), keep - line.size()));
       pos_ += static_cast<size_t>(q - b);
       if (q < e) {
         const char c = *q;
@@ -203,18 +205,21 @@ class TextFile {
   size_t pos_ = 0, len_ = 0;
 };
 
-// Header line: blanks collapsed, split at blanks (a leading blank gives an
-// empty first word).
-std::vector<std::string> headerWords(std::string line) {
-  QRLCollapseBlanks(line);
-  std::vector<std::string> words;
-  size_t start = 0;
-  for (;;) {
-    const size_t b = line.find(' ', start);
-    words.push_back(line.substr(start, b == std::string::npos ? std::string::npos : b - start));
-    if (b == std::string::npos) break;
-    start = b + 1;
-  }
+// The first two words of a header line, blanks and tabs separating (a
+// leading blank gives an empty first word); later words are never used, so a
+// long line costs no more than one pass.
+std::vector<std::string> headerWords(const std::string& line) {
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  const size_t n = line.size();
+  size_t e = 0;
+  while (e < n && !blank(line[e])) ++e;
+  std::vector<std::string> words{line.substr(0, e)};
+  if (e == n) return words;
+  size_t b = e;
+  while (b < n && blank(line[b])) ++b;
+  e = b;
+  while (e < n && !blank(line[e])) ++e;
+  words.push_back(line.substr(b, e - b));
   return words;
 }
 
@@ -234,54 +239,104 @@ struct AgrHeader {
   std::string warnings;
 };
 
-// Reads the six header lines; false (code 151 set) when line 1 or 2 lacks its
-// keyword or value.
+// Of a header line only a keyword and a number are used.
+constexpr size_t kHeaderLineKept = 4096;
+
+// Cells no value reaches stay 0, but a header may not promise a large grid
+// that the file could never fill (every value takes at least two bytes), nor
+// one beyond memory.
+void requireRoom(int32_t C, int32_t R, int64_t fileLength) {
+  const int64_t cells = static_cast<int64_t>(C) * R;
+  if (cells > kFreeCells && cells > fileLength / 2 + 1) platform::raiseFault(platform::kFaultInputPastEnd);
+  if (!RMMat[0].fitsMemory(-15, C + 16, -15, R + 16, 1, 1)) platform::raiseFault(platform::kFaultOutOfMemory);
+}
+
+// Whether a character may begin a number: sign, digit, point or comma.
+bool beginsNumber(char c) { return c == '+' || c == '-' || c == '.' || c == ',' || isDigit(c); }
+
+// Takes the blanks and tabs at the start of the coming line; false at the end
+// of the file. `next` is then the line's first other character (a line end
+// for an empty line) and `indented` tells whether blanks were taken.
+bool peekLineStart(TextFile& f, char& next, bool& indented) {
+  indented = false;
+  while (f.more()) {
+    const char c = f.data()[f.pos()];
+    if (c != ' ' && c != '\t') {
+      next = c;
+      return true;
+    }
+    ++f.pos();
+    indented = true;
+  }
+  return false;
+}
+
+// Reads the header: "ncols" and "nrows" on lines 1 and 2, then every line up
+// to the first whose first word begins like a number, which is left unread as
+// the first data line. Programs that have no empty-cell value write no
+// NODATA line, and some write further keywords, so the lines after the
+// second are recognised by their keyword wherever they stand (the first of a
+// kind counts) and other words are passed over. False (code 151 set) when
+// line 1 or 2 lacks its keyword or value. A file that ends within its first
+// six lines is the end-of-input fault; one that ends later holds no values.
 bool readHeader(TextFile& f, AgrHeader& h) {
   std::string line;
-  std::vector<std::vector<std::string>> lines;
-  for (int k = 0; k < 6; ++k) {
-    if (!f.readLine(line)) platform::raiseFault(platform::kFaultInputPastEnd);
-    lines.push_back(headerWords(line));
-    if (k < 2) {
-      const auto& w = lines.back();
-      if (!hasValue(w) || keyOf(w, 5) != (k == 0 ? "NCOLS" : "NROWS")) {
-        FIXErrCode = 151;
-        return false;
+  for (int k = 0; k < 2; ++k) {
+    if (!f.readLine(line, kHeaderLineKept)) platform::raiseFault(platform::kFaultInputPastEnd);
+    const auto w = headerWords(line);
+    if (!hasValue(w) || keyOf(w, 5) != (k == 0 ? "NCOLS" : "NROWS")) {
+      FIXErrCode = 151;
+      return false;
+    }
+    (k == 0 ? h.C : h.R) = countValue(w[1]);
+  }
+  // The grid must fit before the rest of the header is looked for: the
+  // search may read far into a file that is no grid.
+  requireRoom(h.C, h.R, f.length());
+  bool cellSeen = false, noDataSeen = false;
+  for (int lines = 2;; ++lines) {
+    char next = 0;
+    bool indented = false;
+    if (!peekLineStart(f, next, indented)) {
+      if (lines < 6) platform::raiseFault(platform::kFaultInputPastEnd);
+      break;
+    }
+    if (beginsNumber(next)) break;
+    f.readLine(line, kHeaderLineKept);
+    // An indented keyword stays unrecognised, as an empty first word.
+    if (indented) line.insert(line.begin(), ' ');
+    const auto w = headerWords(line);
+    const std::string key6 = keyOf(w, 6), key5 = keyOf(w, 5);
+    if (key6 == "XLLCOR" || key6 == "XLLCEN" || key6 == "YLLCOR" || key6 == "YLLCEN") {
+      if (!hasValue(w)) continue;
+      const bool x = key6[0] == 'X', corner = key6[3] == 'C' && key6[4] == 'O';
+      bool& seen = x ? (corner ? h.xCornerSeen : h.xCentreSeen) : (corner ? h.yCornerSeen : h.yCentreSeen);
+      if (seen) continue;
+      (x ? (corner ? h.xCorner : h.xCentre) : (corner ? h.yCorner : h.yCentre)) = QRLStrToDbl(w[1]);
+      seen = true;
+    } else if (key5 == "CELLS") {
+      if (cellSeen) continue;
+      cellSeen = true;
+      if (!hasValue(w)) {
+        h.cellSize = 1;
+        h.warnings += " cellsize";
+      } else {
+        h.cellSize = QRLStrToDbl(w[1]);
       }
-      (k == 0 ? h.C : h.R) = countValue(w[1]);
+    } else if (key5 == "NODAT") {
+      if (noDataSeen || !hasValue(w)) continue;
+      noDataSeen = true;
+      const double v = QRLStrToDbl(w[1]);
+      // Rounding to single precision: beyond its range the run-time overflow.
+      if (std::fabs(v) > 3.4028234663852886e38) platform::raiseFault(platform::kFaultOverflow);
+      h.noData = static_cast<float>(v);
     }
   }
-  for (int axis = 0; axis < 2; ++axis) {
-    const auto& w = lines[2 + axis];
-    if (!hasValue(w)) continue;
-    const std::string key = keyOf(w, 6);
-    const std::string cor = axis == 0 ? "XLLCOR" : "YLLCOR", cen = axis == 0 ? "XLLCEN" : "YLLCEN";
-    if (key == cor) {
-      (axis == 0 ? h.xCorner : h.yCorner) = QRLStrToDbl(w[1]);
-      (axis == 0 ? h.xCornerSeen : h.yCornerSeen) = true;
-    } else if (key == cen) {
-      (axis == 0 ? h.xCentre : h.yCentre) = QRLStrToDbl(w[1]);
-      (axis == 0 ? h.xCentreSeen : h.yCentreSeen) = true;
-    }
-  }
-  const auto& cs = lines[4];
-  if (!hasValue(cs)) {
-    h.cellSize = 1;
-    h.warnings += " cellsize";
-  } else if (keyOf(cs, 5) != "CELLS") {
+  if (!cellSeen) {
     h.cellSize = 1;
     h.warnings += " W2: No »cellsize« tag!";
-  } else {
-    h.cellSize = QRLStrToDbl(cs[1]);
   }
   if (h.cellSize == 0) h.cellSize = 0.000001;
-  const auto& nd = lines[5];
-  if (hasValue(nd) && keyOf(nd, 5) == "NODAT") {
-    const double v = QRLStrToDbl(nd[1]);
-    // Rounding to single precision: beyond its range the run-time overflow.
-    if (std::fabs(v) > 3.4028234663852886e38) platform::raiseFault(platform::kFaultOverflow);
-    h.noData = static_cast<float>(v);
-  }
   return true;
 }
 
@@ -327,12 +382,8 @@ void importFile(const std::string& path) {
   h.GeoScaX = h.GeoScaY = fixToCur(10000);
   h.RadBLev = 0;
   h.RadWLev = fixToCur(255);
-  // Cells no value reaches stay 0, but a header may not promise a large grid
-  // that the file could never fill: every value takes at least two bytes.
-  const int64_t cells = static_cast<int64_t>(C) * R;
-  if (cells > kFreeCells && cells > f.length() / 2 + 1) platform::raiseFault(platform::kFaultInputPastEnd);
   ImageMatrix& m = RMMat[0];
-  if (!m.fitsMemory(-15, C + 16, -15, R + 16, 1, 1)) platform::raiseFault(platform::kFaultOutOfMemory);
+  requireRoom(C, R, f.length());
   m.redimImage(C, R, 1, 0.0f);
   RMHeader[0] = h;
   RMFileName[0] = "<Aus " + path + " Arc Ascii Grid-importiert>";

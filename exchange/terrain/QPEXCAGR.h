@@ -1,9 +1,11 @@
 // QPEXCAGR: Arc ASCII grids (.agr) into and out of the accumulator.
 //
-// The file: six header lines ("ncols", "nrows", "xllcorner"/"xllcenter",
-// "yllcorner"/"yllcenter", "cellsize", "NODATA_value"), then the values row by
-// row from the north, each row from the west, separated by blanks or tabs;
-// line breaks carry no meaning for the grid.
+// The file: the header lines "ncols" and "nrows", then "xllcorner" or
+// "xllcenter", "yllcorner" or "yllcenter", "cellsize" and "NODATA_value" in
+// any order, any of them missing (the export writes all six); the first line
+// that begins like a number begins the values, row by row from the north,
+// each row from the west, separated by blanks or tabs; line breaks carry no
+// meaning for the grid.
 //
 // Both commands ask for their file themselves, report in the main window's
 // status line and progress bar and leave their outcome in FIXErrCode. In the
@@ -16,9 +18,9 @@
 // (cell centres, scale 10000) and grey levels fitted to the heights found.
 // FIXErrCode: 0; 91 cancelled; 151 line 1 or 2 without its keyword or value
 // (store untouched); 86 a fault (store untouched when it came before the
-// values: unreadable file, a count that is no number, too few header lines,
-// an image beyond memory, or a grid of more than 4194304 cells that the file
-// is too short to fill); 90 operator abort.
+// values: unreadable file, a count that is no number, a file that ends
+// within six lines, an image beyond memory, or a grid of more than 4194304
+// cells that the file is too short to fill); 90 operator abort.
 void EXCAgrImport();
 
 // "ArcAsciiGrid-Export": save dialog "Zielbild für Arc Ascii Grid-Export".

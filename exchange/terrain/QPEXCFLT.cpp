@@ -98,6 +98,7 @@ void importPair(ImageMatrix& image, int32_t store, const std::string& path) {
   std::vector<std::string> lines;
   int32_t C = -9999, R = -9999;
   double cellSize = 1;
+  bool msbFirst = false;
   Keyword xCorner, yCorner, xCentre, yCentre;
   if (!readHeaderLines(hdrPath, lines)) {
     warnings += " W1: No hdr file!";
@@ -114,7 +115,7 @@ void importPair(ImageMatrix& image, int32_t store, const std::string& path) {
     } else {
       warnings += " W2: No »cellsize« tag!";
     }
-    if (platform::toUpper(lookUp(lines, "byteorder").text) == "MSBFIRST") warnings += " W3: Invalid byteorder?";
+    msbFirst = platform::toUpper(lookUp(lines, "byteorder").text) == "MSBFIRST";
   }
   FIXErrCode = 0;
 
@@ -164,6 +165,15 @@ void importPair(ImageMatrix& image, int32_t store, const std::string& path) {
     FIXErrCode = readCode != 0 ? readCode : 59;
     return;
   }
+  // The reader takes the least significant byte first.
+  if (msbFirst)
+    for (int32_t y = 1; y <= R; ++y) {
+      auto* r = reinterpret_cast<unsigned char*>(read.row(y, 1) + (1 - read.xlo()));
+      for (int64_t k = 0; k < int64_t{C} * 4; k += 4) {
+        std::swap(r[k], r[k + 3]);
+        std::swap(r[k + 1], r[k + 2]);
+      }
+    }
   // From here on the store holds the image as read with the header of its size.
   const FIXHeader initial = h;
   h.GeoSWPX = fixToCur(round4(swx));

@@ -1,8 +1,9 @@
 // QPEXCFLT: GridFloat pairs (.flt data beside a .hdr keyword file) into and
 // out of the accumulator.
 //
-// The data file holds C x R IEEE singles, least significant byte first, rows
-// from the north, each from the west. The header file is named like the data
+// The data file holds C x R IEEE singles, least significant byte first
+// unless the header says "byteorder MSBFIRST", rows from the north, each from
+// the west. The header file is named like the data
 // file with ".flt" replaced by ".hdr" in the file name (never in a folder name).
 #pragma once
 #include <cstdint>

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "core/HFSERVICES.h"
@@ -115,14 +117,118 @@ bool showAnalysis(const std::string& first, const std::string& last, const std::
   return true;
 }
 
+// ---- grid offsets ----------------------------------------------------------------
+
+// The distinct values of one coordinate of a list, kept up to as many as an
+// image may have columns. A list whose points sit on a grid has one value per
+// column (or row), so once the dialog has fixed the grid width they tell
+// whether every point lies the same distance off the multiples of it: cell
+// centres, as other programs write them, lie half a cell off.
+class AxisValues {
+ public:
+  void add(double v) {
+    if (many_ || (v == last_ && count_ > 0)) return;
+    if (!std::isfinite(v)) return giveUp();
+    if (v == 0) v = 0;  // one zero, whatever its sign
+    last_ = v;
+    if (slots_.empty()) slots_.assign(1024, kFree);
+    const size_t mask = slots_.size() - 1;
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    for (size_t i = hash(bits) & mask;; i = (i + 1) & mask) {
+      uint64_t have;
+      std::memcpy(&have, &slots_[i], 8);
+      if (have == bits) return;
+      if (have == kFreeBits) {
+        slots_[i] = v;
+        break;
+      }
+    }
+    if (++count_ > static_cast<size_t>(FIXMAXCOREX)) return giveUp();
+    if (2 * count_ > slots_.size()) grow();
+  }
+
+  // The offset in (0, g) from the multiples of g that every value shares,
+  // when the offsets lie within `spread` of each other on the circle of
+  // length g; their middle is taken. None when they do not, when the offset
+  // is 0 (to within a millionth of g), or when there are more values than
+  // an image has columns.
+  std::optional<double> gridOffset(double g, double spread) const {
+    if (many_ || count_ == 0) return std::nullopt;
+    std::vector<double> o;
+    o.reserve(count_);
+    for (double v : slots_) {
+      if (std::isnan(v)) continue;
+      double r = v - std::floor(v / g) * g;
+      if (r < 0) r += g;
+      if (r >= g) r -= g;
+      o.push_back(r);
+    }
+    std::sort(o.begin(), o.end());
+    // The offsets cover the circle but for its largest gap.
+    double gap = o.front() + g - o.back(), start = o.front();
+    for (size_t i = 1; i < o.size(); ++i)
+      if (o[i] - o[i - 1] > gap) {
+        gap = o[i] - o[i - 1];
+        start = o[i];
+      }
+    const double width = g - gap;
+    if (width > spread || width >= g / 2) return std::nullopt;
+    double mid = start + width / 2;
+    if (mid >= g) mid -= g;
+    if (mid < 1e-6 * g || g - mid < 1e-6 * g) return std::nullopt;
+    return mid;
+  }
+
+ private:
+  static constexpr double kFree = std::numeric_limits<double>::quiet_NaN();
+  static constexpr uint64_t kFreeBits = 0x7ff8000000000000ull;
+  // Coordinates with few significant bits differ only in their high bits:
+  // every bit is mixed into the low ones.
+  static size_t hash(uint64_t b) {
+    b ^= b >> 30;
+    b *= 0xbf58476d1ce4e5b9ull;
+    b ^= b >> 27;
+    b *= 0x94d049bb133111ebull;
+    return static_cast<size_t>(b ^ (b >> 31));
+  }
+  void giveUp() {
+    many_ = true;
+    std::vector<double>().swap(slots_);
+  }
+  void grow() {
+    std::vector<double> old(slots_.size() * 2, kFree);
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (double v : old) {
+      if (std::isnan(v)) continue;
+      uint64_t bits;
+      std::memcpy(&bits, &v, 8);
+      size_t i = hash(bits) & mask;
+      while (!std::isnan(slots_[i])) i = (i + 1) & mask;
+      slots_[i] = v;
+    }
+  }
+
+  std::vector<double> slots_;
+  size_t count_ = 0;
+  double last_ = 0;
+  bool many_ = false;
+};
+
 // ---- geometry -------------------------------------------------------------------
 
 // Builds store 0 from the statistics and the settings: header, name and a
-// pixel array of -9999. snapDown selects the buffered imports' rule.
-void buildModel(const ImportSettings& s, bool snapDown, const std::string& name) {
+// pixel array of -9999. snapDown selects the buffered imports' rule. When all
+// points of an axis lie the same offset off the multiples of the grid width
+// (to within `spread`), the nodes of that axis are that offset plus multiples
+// of it; otherwise they are the multiples themselves.
+void buildModel(const ImportSettings& s, bool snapDown, const std::string& name, const AxisValues& xs,
+                const AxisValues& ys, double spread) {
   const LSTStatisticsRec& st = LSTStatistics;
   double minX = st.MinX, maxX = st.MaxX, minY = st.MinY, maxY = st.MaxY;
   const double g = s.gridX;
+  const std::optional<double> offX = xs.gridOffset(g, spread + 1e-6 * g), offY = ys.gridOffset(g, spread + 1e-6 * g);
   // The border rounding is a 16-bit whole number.
   const double rr = platform::roundHalfEven(s.rounding);
   if (!(rr <= 32767)) platform::raiseFault(platform::kFaultOverflow);
@@ -133,24 +239,25 @@ void buildModel(const ImportSettings& s, bool snapDown, const std::string& name)
     maxX = static_cast<double>(round32(maxX + r) / r) * r;
     maxY = static_cast<double>(round32(maxY + r) / r) * r;
   }
-  auto snap = [&](double v) {
+  auto snap = [&](double v, const std::optional<double>& off) {
+    if (off) return static_cast<double>(round32((v - *off) / g)) * g + *off;
     if (!snapDown) return static_cast<double>(round32(v / g)) * g;
     const double f = std::floor(v / g);
     if (!(std::fabs(f) < 2147483648.0)) platform::raiseFault(platform::kFaultOverflow);
     return f * g;
   };
-  minX = snap(minX);
-  minY = snap(minY);
-  maxX = snap(maxX);
-  maxY = snap(maxY);
-  auto count = [&](double span) -> int64_t {
+  minX = snap(minX, offX);
+  minY = snap(minY, offY);
+  maxX = snap(maxX, offX);
+  maxY = snap(maxY, offY);
+  auto count = [&](double span, bool onNodes) -> int64_t {
     const double q = span / g;
-    if (!snapDown) return static_cast<int64_t>(round32(q)) + 1;
+    if (!snapDown || onNodes) return static_cast<int64_t>(round32(q)) + 1;
     const double f = std::floor(q);
     if (!(std::fabs(f) < 2147483648.0)) platform::raiseFault(platform::kFaultOverflow);
     return static_cast<int64_t>(f) + 1;
   };
-  int64_t C = count(maxX - minX), R = count(maxY - minY);
+  int64_t C = count(maxX - minX, offX.has_value()), R = count(maxY - minY, offY.has_value());
   // Larger than an image may be: refused before anything changes.
   if (C < 1 || R < 1 || C > FIXMAXCOREX || R > FIXMAXCOREX) platform::raiseFault(platform::kFaultOverflow);
   double swx = minX, swy = minY;
@@ -214,6 +321,7 @@ void importDirect(const std::string& path) {
   std::string line;
   double x, y, z;
   LSTStatistics = LSTStatisticsRec{};
+  AxisValues xs, ys;
   {
     ListFile f(path);
     int64_t lines = 0;
@@ -222,6 +330,8 @@ void importDirect(const std::string& path) {
       if (EXCLstParseLine(line, x, y, z) == 0) {
         LSTStatistics.Count += 1;
         addStats(x, y, z);
+        xs.add(x);
+        ys.add(y);
       }
       if (lines % 10000 == 0)
         lstStatus("Listenimport/Analysieren (Pass 1): Zugriff " + std::to_string(lines) + ", Pixel " +
@@ -234,7 +344,7 @@ void importDirect(const std::string& path) {
     return;
   ImportSettings& s = g_settings[0];
   if (!askSettings(s)) return;
-  buildModel(s, false, "<Aus Lst importiert>");
+  buildModel(s, false, "<Aus Lst importiert>", xs, ys, 0);
   const bool yxh = s.order == 1;
   Gridder grid(yxh);
   ListFile f(path);
@@ -383,8 +493,11 @@ void buildBuffered(const BufferedTexts& t, const std::string& path, int64_t coun
   const double fxy = LSTFactorXY, fz = LSTFactorZ;
   LSTStatistics.Count = static_cast<double>(count);
   int64_t seen = 0;
+  AxisValues xs, ys;
   forEach([&](int32_t x, int32_t y, int32_t z) {
     addStats(x / fxy, y / fxy, z / fz);
+    xs.add(x / fxy);
+    ys.add(y / fxy);
     if (++seen % 10000 == 0)
       lstStatus(std::string(t.name) + "/Analysieren (Pass 3): Pixel " + QRLFormat(static_cast<double>(seen), "#####0") +
              " gelesen ...");
@@ -404,7 +517,9 @@ void buildBuffered(const BufferedTexts& t, const std::string& path, int64_t coun
                     std::string(t.dashName) + "/Analysieren (Pass 3)"))
     return;
   if (!askSettings(s)) return;
-  buildModel(s, true, "<Aus Liste XYZ " + path + " importiert>");
+  // Points are kept to a step of 1 / LSTFactorXY: offsets within one step
+  // of each other count as one.
+  buildModel(s, true, "<Aus Liste XYZ " + path + " importiert>", xs, ys, 1.0 / fxy);
   Gridder grid(s.order == 1);
   HFS().ProgressBar1().setMax(static_cast<double>(count) / 20.0);
   const std::string title = std::string(t.name) + "/Modellaufbau (Pass 4)";

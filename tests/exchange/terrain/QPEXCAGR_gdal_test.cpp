@@ -10,14 +10,16 @@ namespace {
 
 using exchangetest::ExchangeTest;
 
-// Random Float32 grids with nodata cells and a frame off the integers,
-// written by GDAL's AAIGrid driver (LF line ends, leading blanks), and what
-// GDAL reads back from them: the array (north row first) and the geotransform.
+// Random Float32 grids with cells of -9999 and a frame off the integers,
+// written by GDAL's AAIGrid driver (LF line ends, leading blanks) with the
+// nodata value -9999 or with none (no NODATA_value line then), the file
+// turned to CR LF if asked, and what GDAL reads back from it: the array
+// (north row first) and the geotransform.
 const char* kWriteScript = R"(
 import sys
 import numpy as np
 from osgeo import gdal
-cols, rows, seed = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+cols, rows, seed, nodata, crlf = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4] == '1', sys.argv[5] == '1'
 rng = np.random.default_rng(seed)
 a = (rng.standard_normal((rows, cols)) * 10.0 ** rng.integers(-3, 6, (rows, cols))).astype(np.float32)
 a[rng.random((rows, cols)) < 0.1] = -9999
@@ -26,7 +28,11 @@ ds = gdal.GetDriverByName('GTiff').Create('src.tif', cols, rows, 1, gdal.GDT_Flo
 ds.SetGeoTransform((4567.125, 2.5, 0, 9876.25, 0, -2.5))
 ds.GetRasterBand(1).WriteArray(a)
 ds = None
-gdal.Translate('gd.agr', 'src.tif', format='AAIGrid', noData=-9999)
+gdal.Translate('gd.agr', 'src.tif', format='AAIGrid', **({'noData': -9999} if nodata else {}))
+text = open('gd.agr', 'rb').read()
+assert (b'NODATA_value' in text) == nodata
+if crlf:
+    open('gd.agr', 'wb').write(text.replace(b'\n', b'\r\n'))
 g = gdal.Open('gd.agr')
 g.ReadAsArray().astype(np.float32).tofile('gd_values.raw')
 open('gd_frame.txt', 'w').write(' '.join(repr(v) for v in g.GetGeoTransform()))
@@ -35,23 +41,29 @@ open('gd_frame.txt', 'w').write(' '.join(repr(v) for v in g.GetGeoTransform()))
 TEST_F(ExchangeTest, GdalGridsImportBitForBit) {
   struct Case {
     int cols, rows, seed;
-  } cases[] = {{37, 23, 1}, {3, 70, 2}, {250, 41, 3}};
+    bool nodata, crlf;
+  } cases[] = {{37, 23, 1, true, false}, {3, 70, 2, true, true},   {250, 41, 3, true, false},
+               {37, 23, 4, false, false}, {29, 31, 5, false, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.cols);
+    SCOPED_TRACE(c.seed);
     ASSERT_TRUE(runPython(kWriteScript, std::to_string(c.cols) + " " + std::to_string(c.rows) + " " +
-                                            std::to_string(c.seed)));
+                                            std::to_string(c.seed) + " " + (c.nodata ? "1" : "0") + " " +
+                                            (c.crlf ? "1" : "0")));
     const std::vector<float> arr = readFloats("gd_values.raw");
     const std::vector<double> gt = readNumbers("gd_frame.txt");
     ASSERT_EQ(arr.size(), static_cast<size_t>(c.cols) * c.rows);
     ASSERT_EQ(gt.size(), 6u);
-    ASSERT_NE(readFile("gd.agr").find('\n'), std::string::npos);
+    ASSERT_EQ(readFile("gd.agr").find("\r\n") != std::string::npos, c.crlf);
     importAgr("gd.agr");
     ASSERT_EQ(FIXErrCode, 0) << status();
+    EXPECT_EQ(status(), "Arc Ascii Grid-Import, Bildgrösse " + std::to_string(c.cols) + "*" +
+                            std::to_string(c.rows) + ": Fertig.");
     ASSERT_EQ(RMHeader[0].ImgXXXX.lo, c.cols);
     ASSERT_EQ(RMHeader[0].ImgYYYY.lo, c.rows);
     const double cs = gt[1];
     EXPECT_NEAR(cur(RMHeader[0].GeoSWPX), gt[0] + cs / 2, 0.00005);
     EXPECT_NEAR(cur(RMHeader[0].GeoSWPY), gt[3] + c.rows * gt[5] + cs / 2, 0.00005);
+    EXPECT_NEAR(cur(RMHeader[0].GeoNEPY), gt[3] - cs / 2, 0.00005);
     int mismatches = 0;
     for (int y = 1; y <= c.rows; ++y)
       for (int x = 1; x <= c.cols; ++x) {

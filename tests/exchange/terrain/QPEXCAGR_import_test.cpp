@@ -127,13 +127,50 @@ TEST_F(AgrImportTest, LevelsRoundOutwardWithTiesToEven) {
   }
 }
 
-TEST_F(AgrImportTest, HeaderWithoutNoDataLineTakesTheFirstDataLineAsLineSix) {
-  importAgrText("ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n3 4\n");
+// After "ncols" and "nrows" the header runs to the first line that begins
+// like a number, whatever keywords it holds and in whatever order.
+TEST_F(AgrImportTest, HeaderEndsAtTheFirstLineThatBeginsLikeANumber) {
+  struct Case {
+    const char* text;
+    float values[4];  // north-west, north-east, south-west, south-east
+    double swx, swy, nex;
+    const char* suffix;
+  } cases[] = {
+      // No NODATA line: the first data line is data.
+      {"ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n1 2\n3 4\n", {1, 2, 3, 4}, 0.5, 0.5, 1.5, ""},
+      // Indented data lines, CR LF.
+      {"ncols 2\r\nnrows 2\r\nxllcorner 0\r\nyllcorner 0\r\ncellsize 1\r\n 1 2\r\n\t3 4\r\n", {1, 2, 3, 4}, 0.5,
+       0.5, 1.5, ""},
+      // Any order, a keyword of another program passed over, an empty line,
+      // the first of a kind counting; values beginning with a sign, point or
+      // comma.
+      {"ncols 2\nnrows 2\nNODATA_value 5\nyllcenter 10\n\nxllcenter 20\ndx 3\ncellsize 2\ncellsize 3\n"
+       "nodata_value 7\n-1 5\n.5 ,25\n",
+       {-1, -9999, 0.5f, 0.25f}, 20, 10, 22, ""},
+      {"ncols 2\nnrows 2\n+1 2 3 4\n", {1, 2, 3, 4}, 1, 1, 2,
+       " (Warnung W2: No »cellsize« tag! W4: Neither »xllcorner«/»yllcorner« nor »xllcenter«/»yllcenter« tags!)."},
+      // An indented keyword is no keyword; a line of letters is no data.
+      {"ncols 2\nnrows 2\n xllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\nabc\n-9999 2 3 4\n",
+       {-9999, 2, 3, 4}, 1, 1, 2,
+       " (Warnung W4: Neither »xllcorner«/»yllcorner« nor »xllcenter«/»yllcenter« tags!)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    importAgrText(c.text);
+    ASSERT_EQ(FIXErrCode, 0) << status();
+    EXPECT_EQ(px(1, 2), c.values[0]);
+    EXPECT_EQ(px(2, 2), c.values[1]);
+    EXPECT_EQ(px(1, 1), c.values[2]);
+    EXPECT_EQ(px(2, 1), c.values[3]);
+    EXPECT_DOUBLE_EQ(cur(RMHeader[0].GeoSWPX), c.swx);
+    EXPECT_DOUBLE_EQ(cur(RMHeader[0].GeoSWPY), c.swy);
+    EXPECT_DOUBLE_EQ(cur(RMHeader[0].GeoNEPX), c.nex);
+    EXPECT_EQ(status(), std::string("Arc Ascii Grid-Import, Bildgrösse 2*2: Fertig.") + c.suffix);
+  }
+  // Six header lines and no value: a grid of zeros.
+  importAgrText("ncols 2\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n");
   ASSERT_EQ(FIXErrCode, 0);
-  EXPECT_EQ(px(1, 2), 3);
-  EXPECT_EQ(px(2, 2), 4);
   EXPECT_EQ(px(1, 1), 0);
-  EXPECT_EQ(px(2, 1), 0);
 }
 
 TEST_F(AgrImportTest, MissingKeywordOrValueOnLineOneOrTwoLeavesTheStore) {
@@ -160,6 +197,7 @@ TEST_F(AgrImportTest, BadHeadersFaultBeforeTheStoreChanges) {
       {std::string("ncols abc\nnrows 2\n") + tail, platform::kFaultTypeMismatch},
       {std::string("ncols 3\nnrows 5000000000\n") + tail, platform::kFaultOverflow},
       {"ncols 3\nnrows 2\nxllcorner 0\n", platform::kFaultInputPastEnd},
+      {"ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\n", platform::kFaultInputPastEnd},
       {"ncols 3\nnrows 2\nxllcorner 1e300\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n", platform::kFaultOverflow},
       {"ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value 1e39\n", platform::kFaultOverflow},
       // A large grid that the file cannot fill.
@@ -190,9 +228,12 @@ TEST_F(AgrImportTest, BadHeadersFaultBeforeTheStoreChanges) {
 }
 
 TEST_F(AgrImportTest, HostileDataStaysBoundedAndLinear) {
-  // A data line of 60 MB: one huge piece of digits, then very many values
-  // beyond the grid; "nan" and bytes above 0x7F read as 0.
-  std::string text = "ncols 4\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\nnan \xff\xfe 1e-999 ";
+  // A header line of 30 MB words passed over; a data line of 60 MB: one huge
+  // piece of digits, then very many values beyond the grid; "nan" and bytes
+  // above 0x7F read as 0.
+  std::string text = "ncols 4\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n";
+  for (int i = 0; i < 3'000'000; ++i) text += "word \t ";
+  text += "\n1e-999 nan \xff\xfe ";
   text += std::string(30'000'000, '9');
   text += ' ';
   for (int i = 0; i < 3'000'000; ++i) text += "1.25 -7 ";

@@ -1,6 +1,7 @@
 // The GridFloat commands: header lookup, warnings, the dimension dialog,
 // failures that leave the store alone, the exported header, and GDAL reading
 // our pairs and writing the pairs we read.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -88,26 +89,36 @@ TEST_F(FltTest, CentreHeaderWithoutCellsizeAnyLineEnd) {
 TEST_F(FltTest, HeaderVariantsAndWarnings) {
   struct Case {
     const char* header;
+    bool msbFirst;  // the data written most significant byte first
     double swx, swy;
     const char* status;
   } cases[] = {
-      {"byteorder msbfirst\nxllcorner 100\nyllcorner 200,5\ncellsize 2\nncols 2\nnrows 3\n", 101, 201.5,
-       "GridFloat-Import: Fertig. (Warnung W3: Invalid byteorder?)."},
-      {"ncols 2\nnrows 3\ncellsize 0.5\nbyteorder LSBFIRST\nxllcorner 1\n", 1, 1,
+      {"byteorder msbfirst\nxllcorner 100\nyllcorner 200,5\ncellsize 2\nncols 2\nnrows 3\n", true, 101, 201.5,
+       "GridFloat-Import: Fertig."},
+      {"ncols 2\nnrows 3\ncellsize 0.5\nbyteorder LSBFIRST\nxllcorner 1\n", false, 1, 1,
        "GridFloat-Import: Fertig. (Warnung W4: Neither »xllcorner«/»yllcorner« nor »xllcenter«/»yllcenter« tags!)."},
-      {"ncols 2\nnrows 3\ncellsize 4\nxllcorner 0\nyllcorner 0\nxllcenter 9\nyllcenter 9\n", 2, 2,
+      {"ncols 2\nnrows 3\ncellsize 4\nxllcorner 0\nyllcorner 0\nxllcenter 9\nyllcenter 9\n", false, 2, 2,
+       "GridFloat-Import: Fertig."},
+      {"ncols 2\nnrows 3\ncellsize 1\nxllcenter 0\nyllcenter 0\nBYTEORDER MSBFIRST\n", true, 0, 0,
+       "GridFloat-Import: Fertig."},
+      {"ncols 2\nnrows 3\ncellsize 1\nxllcenter 0\nyllcenter 0\nbyteorder VAX\n", false, 0, 0,
        "GridFloat-Import: Fertig."},
   };
+  const std::vector<float> values{1, -2.5f, 3e-7f, 4e30f, -9999, 6};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);
     writeFile("g.hdr", c.header);
-    writeFile("g.flt", floats({1, 2, 3, 4, 5, 6}));
+    std::string data = floats(values);
+    if (c.msbFirst)
+      for (size_t k = 0; k < data.size(); k += 4) std::reverse(data.begin() + k, data.begin() + k + 4);
+    writeFile("g.flt", data);
     importFlt("g.flt");
     ASSERT_EQ(FIXErrCode, 0);
     EXPECT_EQ(cur(RMHeader[0].GeoSWPX), c.swx);
     EXPECT_EQ(cur(RMHeader[0].GeoSWPY), c.swy);
     EXPECT_EQ(status(), c.status);
-    EXPECT_EQ(RMMat[0].at(1, 3, 1), 1.0f);  // read least significant byte first whatever the header says
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(RMMat[0].at(1 + k % 2, 3 - k / 2, 1), values[k]) << k;
+    EXPECT_EQ(cur(RMHeader[0].RadBLev), 999999995904.0);  // 4E30 limited
   }
 }
 
@@ -286,34 +297,54 @@ open('gd_frame.txt', 'w').write(' '.join(repr(v) for v in g.GetGeoTransform()) +
     }
 }
 
-// A numpy .flt with a GridFloat header imports bit for bit as GDAL opens the pair.
-TEST_F(FltTest, ImportsAsGdalOpensThePair) {
-  ASSERT_TRUE(runPython(R"(
+// The same grid as a .flt of either byte order with a GridFloat header
+// imports bit for bit as GDAL opens the pair, into identical stores.
+TEST_F(FltTest, ImportsAsGdalOpensThePairInBothByteOrders) {
+  ImageMatrix first;
+  FIXHeader firstHeader;
+  for (const char* order : {"LSBFIRST", "MSBFIRST"}) {
+    SCOPED_TRACE(order);
+    ASSERT_TRUE(runPython(R"(
+import sys
 import numpy as np
 from osgeo import gdal
+order = sys.argv[1]
 rng = np.random.default_rng(5)
-a = (rng.standard_normal((19, 31)) * 1000).astype('<f4')
+a = (rng.standard_normal((19, 31)) * 1000).astype(np.float32)
 a[rng.random((19, 31)) < 0.1] = -9999
-a.tofile('np.flt')
-open('np.hdr', 'w').write('ncols 31\nnrows 19\nxllcorner 350000.5\nyllcorner 5600000.25\ncellsize 12.5\nNODATA_value -9999\nbyteorder LSBFIRST\n')
+a.astype('<f4' if order == 'LSBFIRST' else '>f4').tofile('np.flt')
+open('np.hdr', 'w').write('ncols 31\nnrows 19\nxllcorner 350000.5\nyllcorner 5600000.25\ncellsize 12.5\nNODATA_value -9999\nbyteorder ' + order + '\n')
 g = gdal.Open('np.flt')
+assert g.GetDriver().ShortName == 'EHdr', g.GetDriver().ShortName
 g.GetRasterBand(1).ReadAsArray().astype(np.float32).tofile('gd_values.raw')
 open('gd_frame.txt', 'w').write(' '.join(repr(v) for v in g.GetGeoTransform()))
-)"));
-  importFlt("np.flt");
-  ASSERT_EQ(FIXErrCode, 0) << status();
-  const std::vector<double> gt = readNumbers("gd_frame.txt");
-  ASSERT_EQ(gt.size(), 6u);
-  EXPECT_NEAR(cur(RMHeader[0].GeoSWPX), gt[0] + 12.5 / 2, 0.00005);
-  EXPECT_NEAR(cur(RMHeader[0].GeoSWPY), gt[3] + 19 * gt[5] + 12.5 / 2, 0.00005);
-  const std::vector<float> arr = readFloats("gd_values.raw");
-  ASSERT_EQ(arr.size(), 31u * 19u);
-  for (int y = 1; y <= 19; ++y)
-    for (int x = 1; x <= 31; ++x) {
-      const float ours = RMMat[0].at(x, y, 1);
-      const float theirs = arr[static_cast<size_t>((19 - y) * 31 + x - 1)];
-      ASSERT_EQ(std::memcmp(&ours, &theirs, 4), 0) << x << "," << y;
+)", order));
+    importFlt("np.flt");
+    ASSERT_EQ(FIXErrCode, 0) << status();
+    EXPECT_EQ(status(), "GridFloat-Import: Fertig.");
+    const std::vector<double> gt = readNumbers("gd_frame.txt");
+    ASSERT_EQ(gt.size(), 6u);
+    EXPECT_NEAR(cur(RMHeader[0].GeoSWPX), gt[0] + 12.5 / 2, 0.00005);
+    EXPECT_NEAR(cur(RMHeader[0].GeoSWPY), gt[3] + 19 * gt[5] + 12.5 / 2, 0.00005);
+    const std::vector<float> arr = readFloats("gd_values.raw");
+    ASSERT_EQ(arr.size(), 31u * 19u);
+    for (int y = 1; y <= 19; ++y)
+      for (int x = 1; x <= 31; ++x) {
+        const float ours = RMMat[0].at(x, y, 1);
+        const float theirs = arr[static_cast<size_t>((19 - y) * 31 + x - 1)];
+        ASSERT_EQ(std::memcmp(&ours, &theirs, 4), 0) << x << "," << y;
+      }
+    if (first.empty()) {
+      first = RMMat[0];
+      firstHeader = RMHeader[0];
+      continue;
     }
+    EXPECT_EQ(RMHeader[0], firstHeader);
+    ASSERT_EQ(first.nx(), RMMat[0].nx());
+    ASSERT_EQ(first.ny(), RMMat[0].ny());
+    for (int64_t y = first.ylo(); y <= first.yhi(); ++y)
+      ASSERT_EQ(std::memcmp(first.row(y, 1), RMMat[0].row(y, 1), static_cast<size_t>(first.nx()) * 4), 0) << y;
+  }
 }
 
 }  // namespace

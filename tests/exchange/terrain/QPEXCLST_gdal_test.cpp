@@ -3,6 +3,7 @@
 // direct and the memory-buffered import); lists we write open in GDAL with our
 // frame and values.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "exchange/terrain/QPEXCLST.h"
@@ -43,11 +44,25 @@ class ListGdalTest : public ExchangeTest {
     EXCLstResetFactors();
   }
   void import(const std::string& name, double g, double order, bool mem) {
+    importBy(name, g, order, mem ? kMem : kDirect);
+  }
+  enum Variant { kDirect, kMem, kFile };
+  void importBy(const std::string& name, double g, double order, Variant v) {
     h->answerOpen(file(name));
     h->answerBox("Analysieren", platform::kIdOK);
     hf.paramDialogAnswers.push_back({false, std::array<double, 4>{g, 0, order, 10000}});
-    if (mem) EXCLstImportMem();
+    if (v == kMem) EXCLstImportMem();
+    else if (v == kFile) EXCLstImportFileBlocks(1000, 20);
     else EXCLstImport();
+  }
+  // The south-west and north-east centres of store 0, as the header holds
+  // them (four decimals).
+  void expectFrame(double swx, double swy, double g, int cols, int rows) {
+    auto four = [](double v) { return std::nearbyint(v * 10000) / 10000; };
+    EXPECT_NEAR(cur(RMHeader[0].GeoSWPX), four(swx), 1e-9);
+    EXPECT_NEAR(cur(RMHeader[0].GeoSWPY), four(swy), 1e-9);
+    EXPECT_NEAR(cur(RMHeader[0].GeoNEPX), four(swx + (cols - 1) * g), 1e-9);
+    EXPECT_NEAR(cur(RMHeader[0].GeoNEPY), four(swy + (rows - 1) * g), 1e-9);
   }
   void expectGrid(const std::vector<float>& arr, int cols, int rows) {
     ASSERT_EQ(FIXErrCode, 0) << status();
@@ -87,6 +102,96 @@ TEST_F(ListGdalTest, GdalListsGridBitForBitInBothAxisOrders) {
     import("gd_yx.xyz", c.size, 1, c.mem);
     expectGrid(arr, c.cols, c.rows);
     EXPECT_DOUBLE_EQ(cur(RMHeader[0].GeoSWPX), 1000 * c.size);
+  }
+}
+
+// A Float32 grid of sixteenths (kept exactly by the buffered imports too)
+// whose south-west cell centre is (x0, y0), off the multiples of the cell
+// size; GDAL's XYZ driver writes the cell centres with the separator asked
+// for, the file is turned to CR LF if asked, and GDAL reads it back: the
+// values (north row first), the frame, and the same list with X and Y
+// swapped.
+const char* kLstCentreScript = R"(
+import sys
+import numpy as np
+from osgeo import gdal
+cols, rows, seed = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+size, x0, y0 = float(sys.argv[4]), float(sys.argv[5]), float(sys.argv[6])
+sep = {'blank': ' ', 'comma': ',', 'tab': '\t'}[sys.argv[7]]
+crlf = sys.argv[8] == '1'
+rng = np.random.default_rng(seed)
+a = (np.round(rng.standard_normal((rows, cols)) * 16000) / 16 - 2000).astype(np.float32)
+ds = gdal.GetDriverByName('GTiff').Create('src.tif', cols, rows, 1, gdal.GDT_Float32)
+ds.SetGeoTransform((x0 - size / 2, size, 0, y0 + (rows - 0.5) * size, 0, -size))
+ds.GetRasterBand(1).WriteArray(a)
+ds = None
+gdal.Translate('gd.xyz', 'src.tif', format='XYZ', creationOptions=['COLUMN_SEPARATOR=' + sep])
+lines = open('gd.xyz', 'rb').read().decode().splitlines()
+end = '\r\n' if crlf else '\n'
+open('gd.xyz', 'wb').write(''.join(l + end for l in lines).encode())
+open('gd_yx.xyz', 'wb').write(''.join(sep.join([f[1], f[0], f[2]]) + end for f in (l.split(sep) for l in lines)).encode())
+g = gdal.Open('gd.xyz')
+assert (g.RasterXSize, g.RasterYSize) == (cols, rows)
+g.ReadAsArray().astype(np.float32).tofile('gd_values.raw')
+open('gd_frame.txt', 'w').write(' '.join(repr(v) for v in g.GetGeoTransform()))
+)";
+
+// Lists of cell centres, as GDAL writes them, come back with GDAL's size,
+// frame and values through all three imports, in any separator and line end.
+TEST_F(ListGdalTest, CellCentreListsKeepGdalsFrameAndValues) {
+  struct Case {
+    int cols, rows, seed;
+    double size, x0, y0;
+    const char* sep;
+    bool crlf;
+  } cases[] = {{20, 23, 1, 2.5, 500001.25, 5299943.75, "blank", false},
+               {20, 23, 2, 2.5, 500001.25, 5299943.75, "comma", true},
+               {20, 23, 3, 2.5, 500001.25, 5299943.75, "tab", false},
+               {20, 23, 4, 2.5, 500001.25, 5299943.75, "blank", true},
+               // A bathymetry model: every other row would fall into its neighbour.
+               {120, 91, 5, 100, 350050, 5600050, "blank", false},
+               {17, 12, 6, 0.3, -7.15, 12.05, "tab", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    char frame[128];
+    std::snprintf(frame, sizeof frame, " %.17g %.17g %.17g ", c.size, c.x0, c.y0);
+    ASSERT_TRUE(runPython(kLstCentreScript, std::to_string(c.cols) + " " + std::to_string(c.rows) + " " +
+                                                std::to_string(c.seed) + frame + c.sep + " " + (c.crlf ? "1" : "0")));
+    const std::vector<float> arr = readFloats("gd_values.raw");
+    ASSERT_EQ(arr.size(), static_cast<size_t>(c.cols) * c.rows);
+    const std::vector<double> gt = readNumbers("gd_frame.txt");
+    ASSERT_EQ(gt.size(), 6u);
+    const double swx = gt[0] + gt[1] / 2, swy = gt[3] + c.rows * gt[5] - gt[5] / 2;
+    for (Variant v : {kDirect, kMem, kFile}) {
+      SCOPED_TRACE(v);
+      importBy("gd.xyz", c.size, 0, v);
+      expectGrid(arr, c.cols, c.rows);
+      expectFrame(swx, swy, c.size, c.cols, c.rows);
+    }
+    importBy("gd_yx.xyz", c.size, 1, kDirect);
+    expectGrid(arr, c.cols, c.rows);
+    expectFrame(swx, swy, c.size, c.cols, c.rows);
+  }
+}
+
+// An image whose cell centres lie off the multiples of the cell size keeps
+// its frame and values through list export and import.
+TEST_F(ListGdalTest, CentresOffTheMultiplesSurviveExportAndImport) {
+  makeImage(20, 23, 500001.25, 5299943.75, 2.5, 2.5,
+            [](int32_t x, int32_t y) { return static_cast<float>((x * 37 + y * 101) % 4000) / 16 - 100; });
+  const ImageMatrix before = RMMat[0];
+  h->answerSave(file("ours.xyz"));
+  EXCLstExport(0, -1, -1);
+  ASSERT_EQ(FIXErrCode, 0) << status();
+  for (Variant v : {kDirect, kMem, kFile}) {
+    SCOPED_TRACE(v);
+    importBy("ours.xyz", 2.5, 0, v);
+    ASSERT_EQ(FIXErrCode, 0) << status();
+    ASSERT_EQ(RMHeader[0].ImgXXXX.lo, 20);
+    ASSERT_EQ(RMHeader[0].ImgYYYY.lo, 23);
+    expectFrame(500001.25, 5299943.75, 2.5, 20, 23);
+    for (int y = 1; y <= 23; ++y)
+      for (int x = 1; x <= 20; ++x) ASSERT_EQ(RMMat[0].at(x, y, 1), before.at(x, y, 1)) << x << "," << y;
   }
 }
 

@@ -205,16 +205,54 @@ TEST_F(ListTest, DirectImportBuildsTheGridOfTheExample) {
 }
 
 TEST_F(ListTest, BorderRoundingWidensBeforeSnapping) {
+  // Points of different offsets snap to multiples of the grid width, points
+  // 34 (or 66) off them to the nodes that offset off.
   struct Case {
-    double x;
+    double x1, x2;
     double swx, nex;
-  } cases[] = {{1234, 500, 1500}, {-1234, -1500, -500}};
+  } cases[] = {{1234, 1250, 500, 1500}, {-1234, -1250, -1500, -500}, {1234, 1334, 534, 1534}, {-1234, -1334, -1534, -534}};
   for (const auto& c : cases) {
-    const std::string p = std::to_string(c.x) + " 0 1\r\n";
-    importText(p + p, 100, 500, 0);
+    SCOPED_TRACE(c.x1);
+    importText(std::to_string(c.x1) + " 0 1\r\n" + std::to_string(c.x2) + " 0 1\r\n", 100, 500, 0);
     ASSERT_EQ(FIXErrCode, 0);
-    EXPECT_EQ(cur(RMHeader[0].GeoSWPX), c.swx) << c.x;
-    EXPECT_EQ(cur(RMHeader[0].GeoNEPX), c.nex) << c.x;
+    EXPECT_EQ(cur(RMHeader[0].GeoSWPX), c.swx);
+    EXPECT_EQ(cur(RMHeader[0].GeoNEPX), c.nex);
+    EXPECT_EQ(cols(), std::lround((c.nex - c.swx) / 100) + 1);
+  }
+}
+
+// The nodes of an axis lie where its points lie when all of them share one
+// offset from the multiples of the grid width (buffered: to within one
+// buffer step, their middle); otherwise on the multiples.
+TEST_F(ListTest, SharedOffsetsPlaceTheNodes) {
+  struct Case {
+    const char* text;
+    double g, order;
+    bool mem;
+    double swx;
+    int32_t cols;
+  } cases[] = {
+      {"1.25 0 1\r\n3.75 0 2\r\n6.25 0 3\r\n", 2.5, 0, false, 1.25, 3},
+      // A ten-thousandth off: no shared offset.
+      {"1.25 0 1\r\n3.75 0 2\r\n6.2501 0 3\r\n", 2.5, 0, false, 0, 4},
+      {"349 0 1\r\n751 0 2\r\n", 100, 0, false, 300, 6},
+      {"4711.5 10 1\r\n", 100, 0, false, 4711.5, 1},
+      // Offsets just either side of 0 are 0.
+      {"0.0000001 0 1\r\n2.4999999 0 2\r\n5.0 0 3\r\n", 2.5, 0, false, 0, 3},
+      // The northing first: its offset gives the image's x.
+      {"0 1.25 1\r\n0 3.75 2\r\n", 2.5, 1, false, 1.25, 2},
+      // Buffered as 1.2, 3.8, 6.2: offsets 1.2 and 1.3, their middle 1.25.
+      {"1.25 0 1\r\n3.75 0 2\r\n6.25 0 3\r\n", 2.5, 0, true, 1.25, 3},
+      // Buffered as 1.2 and 3.9: two steps apart, snapped down.
+      {"1.25 0 1\r\n3.9 0 2\r\n", 2.5, 0, true, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    importText(c.text, c.g, 0, c.order, c.mem);
+    ASSERT_EQ(FIXErrCode, 0) << status();
+    EXPECT_EQ(cur(RMHeader[0].GeoSWPX), c.swx);
+    EXPECT_EQ(cols(), c.cols);
+    EXPECT_EQ(cur(RMHeader[0].GeoNEPX), c.swx + (c.cols - 1) * c.g);
   }
 }
 
