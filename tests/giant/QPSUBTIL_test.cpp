@@ -147,15 +147,22 @@ TEST_F(TileTest, MissingOrForeignSourceIsAFault) {
   EXPECT_EQ(FIXErrCode, 38);
 }
 
-TEST_F(TileTest, AbortKeeps90AndTheRowsWritten) {
+TEST_F(TileTest, AbortKeeps90AndTheTilesCompleted) {
   const std::string s = makeFix("ab.fix", 40, 60, 1, "SINGLE", src10x7);
-  h->onDoEvents(1, [] { FIXAbortSignal = -1; });
+  h->onDoEvents(2, [] { FIXAbortSignal = -1; });  // at row 40, in the northern zone
   squeeze("Riesenbild kacheln", "NIL", 2, 2, s);
   EXPECT_EQ(FIXErrCode, 90);
   EXPECT_TRUE(said("Riesenbild kacheln: abgebrochen."));
-  // Rows 1..20 of the southern tiles are on disk.
-  const Image t = readFix(file("ab_%b001.fix"));
-  EXPECT_EQ(t.at(3, 20), src10x7(3, 20, 1));
+  // The southern tiles were finished and stay whole; the northern ones were
+  // not and are gone, with no temporary file left.
+  for (const char* name : {"ab_%b001.fix", "ab_%b002.fix"}) {
+    const Image t = readFix(file(name));
+    EXPECT_EQ(t.Y(), 30) << name;
+  }
+  EXPECT_EQ(readFix(file("ab_%b001.fix")).at(3, 30), src10x7(3, 30, 1));
+  EXPECT_FALSE(std::filesystem::exists(file("ab_%a001.fix")));
+  EXPECT_FALSE(std::filesystem::exists(file("ab_%a002.fix")));
+  EXPECT_TRUE(temporaries().empty());
 }
 
 class BuildTest : public GiantTest {
