@@ -327,6 +327,9 @@ class FixTargetFile {
   FixTargetFile& operator=(const FixTargetFile&) = delete;
   // FIXFilInit of Hdr into a new temporary file; the codes of FIXFilInit.
   void init(FIXHeader& Hdr, platform::StatusSink* Status = nullptr, platform::ProgressSink* Progress = nullptr);
+  // FIXFilClear into a new temporary file (for a target that a whole-file
+  // write into file() then completes); the codes of FIXFilClear.
+  void clear(FIXHeader& Hdr, platform::StatusSink* Status = nullptr, platform::ProgressSink* Progress = nullptr);
   // FIXFilMount of the initialised file; Lun and the codes of FIXFilMount.
   void mount(FIXHeader& Hdr, int16_t& Lun);
   // FIXFilDismount with Hdr (when mounted), then the rename over the target.

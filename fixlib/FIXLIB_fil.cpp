@@ -264,6 +264,19 @@ void FixTargetFile::init(FIXHeader& Hdr, platform::StatusSink* Status, platform:
   }
 }
 
+void FixTargetFile::clear(FIXHeader& Hdr, platform::StatusSink* Status, platform::ProgressSink* Progress) {
+  discard();
+  FIXErrCode = 0;
+  try {
+    fixio::ReplaceFile file(target_);
+    temp_ = file.detach();
+  } catch (...) {
+    FIXTrapFault(59);
+    return;
+  }
+  FIXFilClear(Hdr, temp_, Status, Progress);
+}
+
 void FixTargetFile::mount(FIXHeader& Hdr, int16_t& Lun) {
   Lun = 0;
   if (temp_.empty() || lun_ != 0) {

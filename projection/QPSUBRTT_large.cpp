@@ -313,7 +313,11 @@ void directTranslatorLarge(const std::string& SourceFile, const std::string& Geo
   }
   GTMounted[1] = GTMounted[3] = -1;
   if (two) GTMounted[4] = -1;
-  FIXFilClear(tgt, TargetFile, &hf.Text2(), &hf.ProgressBar1());
+  // The cleared target is made beside the file of its name and replaces it
+  // only once the store is written into it: an abort or a failure leaves the
+  // old file whole.
+  FixTargetFile target(TargetFile);
+  target.clear(tgt, &hf.Text2(), &hf.ProgressBar1());
   if (FIXErrCode != 0) return lxFail("Fehler bei Zielbildinitialisierung, Code ", FIXErrCode);
 
   ByteMatrix& store = GTByteStore[5];
@@ -355,7 +359,8 @@ void directTranslatorLarge(const std::string& SourceFile, const std::string& Geo
     if (DIPBasProgress(i, "Projection engine FX") != 0) return;
   }
   lxPass("WRITE PASS");
-  FIXBytWrite(tgt, store, TargetFile, &hf.Text2(), &hf.ProgressBar1());
+  FIXBytWrite(tgt, store, target.file(), &hf.Text2(), &hf.ProgressBar1());
+  if (FIXErrCode == 0) target.commit(tgt);
   const uint8_t written = FIXErrCode;
   hf.ProgressBar1().setValue(0);
   lxPass("");
