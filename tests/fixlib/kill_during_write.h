@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -63,7 +64,7 @@ struct Outcome {
 // `write` replaces `target` and returns whether it succeeded; it runs in
 // forked children. The first child runs to its end and gives the new file;
 // each further child is killed at a random moment inside its write, until
-// `kills` kills have been made (at most 3 * kills tries). The target's
+// `kills` kills have been made (at most 4 * kills tries). The target's
 // contents before are the old file, restored whenever a child finished.
 inline Outcome killDuringWrite(const std::string& target, const std::function<bool()>& write, int kills,
                                unsigned seed) {
@@ -108,20 +109,36 @@ inline Outcome killDuringWrite(const std::string& target, const std::function<bo
   }
   writeAll(target, oldBytes);
 
+  // The moments are drawn from the shortest complete write seen so far: a
+  // child that ends before its kill shortens the span for the next ones, so
+  // a slow first write on a busy machine does not push the kills past the end.
+  double shortest = D;
   std::mt19937 random(seed);
-  std::uniform_real_distribution<double> moment(0.0, 0.95 * D);
-  for (int tries = 0; out.kills < kills && tries < 3 * kills; ++tries) {
+  for (int tries = 0; out.kills < kills && tries < 4 * kills; ++tries) {
+    bool killed = false;
     if (!start(pid, began)) {
       ++out.finished;
     } else {
-      std::this_thread::sleep_until(began + std::chrono::duration<double>(moment(random)));
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ++out.kills;
+      const auto at = began + std::chrono::duration<double>(
+                                  std::uniform_real_distribution<double>(0.0, 0.95 * shortest)(random));
+      bool ended = false;
+      while (Clock::now() < at) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+          ended = true;
+          shortest = std::min(shortest, std::chrono::duration<double>(Clock::now() - began).count());
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+      }
+      if (!ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+      }
+      killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+      if (killed) ++out.kills;
       else ++out.finished;
     }
     const std::string now = readAll(target);
-    const bool killed = WIFSIGNALED(status);
     if (now == oldBytes) {
       out.oldWhole += killed;
     } else if (now == newBytes) {

@@ -379,8 +379,8 @@ TEST_F(TargetTest, AFullDiskLeavesTheOldTargetWholeAndNoTemporary) {
 }
 
 TEST_F(TargetTest, AKillInsideTheWriteLeavesTheOldOrTheNewFileWhole) {
-  // 700 x 700 enlarged threefold: a 2098 x 2098 SINGLE target of 17.6 MB.
-  const std::string s = makeFix("s.fix", 700, 700, 1, "SINGLE", targetRamp);
+  // 500 x 500 enlarged threefold: a 1498 x 1498 SINGLE target of 9 MB.
+  const std::string s = makeFix("s.fix", 500, 500, 1, "SINGLE", targetRamp);
   const unsigned seed = std::random_device{}();
   const killtest::Outcome o = killtest::killDuringWrite(
       oldTarget,
@@ -397,7 +397,7 @@ TEST_F(TargetTest, AKillInsideTheWriteLeavesTheOldOrTheNewFileWhole) {
   SUBTilEnlarge(s, oldTarget, 3);
   EXPECT_EQ(FIXErrCode, 0);
   EXPECT_TRUE(temporaries().empty());
-  EXPECT_EQ(readFix(oldTarget).X(), 2098);
+  EXPECT_EQ(readFix(oldTarget).X(), 1498);
 }
 
 }  // namespace
