@@ -247,6 +247,19 @@ void FIXFilInit(FIXHeader& Hdr, const std::string& Fil, platform::StatusSink* St
 }
 
 // ---- target files written row by row -------------------------------------------------
+namespace {
+
+// A mount or commit without a new file: the bad-file-name fault, trapped.
+void noNewFile() {
+  try {
+    platform::raiseFault(platform::kFaultBadFileName);
+  } catch (...) {
+    FIXTrapFault(59);
+  }
+}
+
+}  // namespace
+
 FixTargetFile::~FixTargetFile() { discard(); }
 
 void FixTargetFile::init(FIXHeader& Hdr, platform::StatusSink* Status, platform::ProgressSink*) {
@@ -279,30 +292,16 @@ void FixTargetFile::clear(FIXHeader& Hdr, platform::StatusSink* Status, platform
 
 void FixTargetFile::mount(FIXHeader& Hdr, int16_t& Lun) {
   Lun = 0;
-  if (temp_.empty() || lun_ != 0) {
-    // Mounted once, after a successful init: anything else is a fault of the caller.
-    FIXErrCode = 0;
-    try {
-      platform::raiseFault(platform::kFaultBadFileName);
-    } catch (...) {
-      FIXTrapFault(59);
-    }
-    return;
-  }
+  FIXErrCode = 0;
+  // Mounted once, after a successful init: anything else is the caller's fault.
+  if (temp_.empty() || lun_ != 0) return noNewFile();
   FIXFilMount(Hdr, Lun, temp_);
   lun_ = Lun;
 }
 
 void FixTargetFile::commit(FIXHeader& Hdr) {
   FIXErrCode = 0;
-  if (temp_.empty()) {
-    try {
-      platform::raiseFault(platform::kFaultBadFileName);
-    } catch (...) {
-      FIXTrapFault(59);
-    }
-    return;
-  }
+  if (temp_.empty()) return noNewFile();
   if (lun_ != 0) {
     const int16_t lun = lun_;
     lun_ = 0;

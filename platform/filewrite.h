@@ -1,5 +1,6 @@
-// Positioned writes of the engine's files. They all pass through this one
-// call, so that a test can make them fail the way a full disk does.
+// Positioned writes of the Fix library's files (headers, reserved lengths,
+// rows of mounted files) pass through this one call, so that a test can make
+// them fail the way a full disk does.
 #pragma once
 #include <sys/types.h>
 
