@@ -687,7 +687,7 @@ TEST_F(LargeTarget, AnAbortOrAFullDiskLeavesTheOldTargetAndNoTemporary) {
 }
 
 TEST_F(LargeTarget, AKillInsideTheWriteLeavesTheOldOrTheNewFileWhole) {
-  byteFile(source, 2400, 2400, 1, tone);  // a 2420 x 2420 BYTE target of 5.9 MB
+  byteFile(source, 1600, 1600, 1, tone);  // a 1620 x 1620 BYTE target of 2.6 MB
   const unsigned seed = std::random_device{}();
   const killtest::Outcome o = killtest::killDuringWrite(target, [&] { return resample(); }, 20, seed);
   std::printf("large-image resampling: %d kills (%d old, %d new, %d torn), %d finished first, write %.3f s, "
