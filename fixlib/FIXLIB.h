@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 #include <initializer_list>
 
@@ -275,6 +276,9 @@ class ReplaceFile {
   int fd() const { return fd_; }
   void commit();
   void discard();
+  // Closes the file and hands over its temporary name: the file stays, and
+  // renaming or removing it is the caller's.
+  std::string detach();
 
  private:
   std::string target_, temp_;
@@ -309,6 +313,42 @@ class FixLine : public ImageMatrix {
 // Creates Fil with Hdr as header and its full length reserved (51 above 2147483647 bytes).
 void FIXFilInit(FIXHeader& Hdr, const std::string& Fil, platform::StatusSink* Status = nullptr,
                 platform::ProgressSink* Progress = nullptr);
+// A Fix file that a command writes row by row in place of its target. init()
+// creates it as FIXFilInit does, but under a temporary name beside the target
+// (the platform's temporaries: those of a killed process are swept by the
+// next save into the folder); mount() mounts it; commit() dismounts it (the
+// final header written) and only then renames it over the target. Every other
+// way out (discard(), the destructor, a failed commit) closes it without
+// header and removes it: the old target stays byte for byte. Old and new file
+// coexist until the rename.
+class FixTargetFile {
+ public:
+  explicit FixTargetFile(std::string Target) : target_(std::move(Target)) {}
+  ~FixTargetFile();
+  FixTargetFile(const FixTargetFile&) = delete;
+  FixTargetFile& operator=(const FixTargetFile&) = delete;
+  // FIXFilInit of Hdr into a new temporary file; the codes of FIXFilInit.
+  void init(FIXHeader& Hdr, platform::StatusSink* Status = nullptr, platform::ProgressSink* Progress = nullptr);
+  // FIXFilClear into a new temporary file (for a target that a whole-file
+  // write into file() then completes); the codes of FIXFilClear.
+  void clear(FIXHeader& Hdr, platform::StatusSink* Status = nullptr, platform::ProgressSink* Progress = nullptr);
+  // FIXFilMount of the initialised file; Lun and the codes of FIXFilMount.
+  void mount(FIXHeader& Hdr, int16_t& Lun);
+  // FIXFilDismount with Hdr (when mounted), then the rename over the target.
+  // A failure (59, the fault kept) removes the new file.
+  void commit(FIXHeader& Hdr);
+  // Closes without header and removes the new file; FIXErrCode stays.
+  void discard();
+  // The new file's name until commit (for calls that take a file name).
+  const std::string& file() const { return temp_; }
+  const std::string& target() const { return target_; }
+  int16_t lun() const { return lun_; }
+
+ private:
+  std::string target_, temp_;
+  int16_t lun_ = 0;
+};
+
 // Sets every pixel row of the existing file Fil to zero bytes.
 void FIXFilClear(FIXHeader& Hdr, const std::string& Fil, platform::StatusSink* Status = nullptr,
                  platform::ProgressSink* Progress = nullptr);

@@ -14,6 +14,7 @@
 
 #include "fixlib/FIXLIB.h"
 #include "platform/fault.h"
+#include "platform/filewrite.h"
 #include "platform/locale.h"
 #include "platform/tempfile.h"
 
@@ -76,7 +77,7 @@ void writeAt(int fd, const void* buf, size_t n, int64_t off) {
   const auto* p = static_cast<const uint8_t*>(buf);
   size_t done = 0;
   while (done < n) {
-    const ssize_t k = pwrite(fd, p + done, n - done, static_cast<off_t>(off + static_cast<int64_t>(done)));
+    const ssize_t k = platform::writeFileAt(fd, p + done, n - done, off + static_cast<int64_t>(done));
     if (k < 0) {
       if (errno == EINTR) continue;
       platform::raiseFileFault(errno);
@@ -105,6 +106,19 @@ void ReplaceFile::discard() {
   fd_ = -1;
   if (!temp_.empty()) unlink(temp_.c_str());
   temp_.clear();
+}
+
+std::string ReplaceFile::detach() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0) {
+    const int err = errno;
+    discard();
+    platform::raiseFileFault(err);
+  }
+  std::string name;
+  name.swap(temp_);
+  return name;
 }
 
 void ReplaceFile::commit() {
@@ -166,49 +180,155 @@ struct FilRowBufGuard {
 }  // namespace
 
 // ---- FIXFilInit -------------------------------------------------------------------
+namespace {
+
+// FIXFilInit's checks: false with the code set, or the file's length in S.
+bool filInitLength(FIXHeader& Hdr, int64_t& S) {
+  double bits = 0;
+  int32_t X = 0, Y = 0, NoB = 0;
+  FIXHdrCheck(Hdr, bits, X, Y, NoB);
+  if (FIXErrCode != 0) return false;
+  const int64_t R = FIXSlotLen(FIXTypeOf(Hdr.ImgDTyp.str()), X);
+  const int64_t B = Hdr.ImgNofB.lo;  // the field as checked: at most 255, a negative count kept
+  // The field may hold any 32-bit count: the product is formed wide enough
+  // that a lying count cannot overflow it.
+  const __int128 wide = static_cast<__int128>(B) * Y * R + 512;
+  if (wide > 2147483647) {
+    FIXErrCode = 51;
+    return false;
+  }
+  // A negative band count reserves no pixel rows: the file is the header alone.
+  S = wide < 512 ? 512 : static_cast<int64_t>(wide);
+  return true;
+}
+
+// FIXFilInit's file: the header and S bytes reserved, written under a
+// temporary name beside Fil; the caller renames or keeps it.
+void filInitWrite(FIXHeader& Hdr, fixio::ReplaceFile& file, int64_t S, platform::StatusSink* Status) {
+  Hdr.ImgTyp2 = FIXLIB_VERSION;
+  uint8_t disk[512];
+  FIXHdrToBytes(Hdr, disk);
+  fixio::writeAt(file.fd(), disk, sizeof disk, 0);
+  if (Status) {
+    char mb[64];
+    std::snprintf(mb, sizeof mb, "%.2f", static_cast<double>(S) / 1048576.0);
+    Status->setText("Bilddatei initialisieren: " + platform::withLocaleSeparator(mb) +
+                    " MB Dateispeicher werden reserviert ...");
+    Status->refresh();
+  }
+  if (S > 512) {
+    const uint8_t zero = 0;
+    fixio::writeAt(file.fd(), &zero, 1, S - 1);
+  }
+}
+
+void filInitDone(platform::StatusSink* Status) {
+  if (Status) {
+    Status->setText("Bilddatei fertig initialisiert.");
+    Status->refresh();
+  }
+}
+
+}  // namespace
+
 void FIXFilInit(FIXHeader& Hdr, const std::string& Fil, platform::StatusSink* Status, platform::ProgressSink*) {
   FIXErrCode = 0;
   try {
-    double bits = 0;
-    int32_t X = 0, Y = 0, NoB = 0;
-    FIXHdrCheck(Hdr, bits, X, Y, NoB);
-    if (FIXErrCode != 0) return;
-    const int64_t R = FIXSlotLen(FIXTypeOf(Hdr.ImgDTyp.str()), X);
-    const int64_t B = Hdr.ImgNofB.lo;  // the field as checked: at most 255, a negative count kept
-    // The field may hold any 32-bit count: the product is formed wide enough
-    // that a lying count cannot overflow it.
-    const __int128 wide = static_cast<__int128>(B) * Y * R + 512;
-    if (wide > 2147483647) {
-      FIXErrCode = 51;
-      return;
-    }
-    // A negative band count reserves no pixel rows: the file is the header alone.
-    const int64_t S = wide < 512 ? 512 : static_cast<int64_t>(wide);
+    int64_t S = 0;
+    if (!filInitLength(Hdr, S)) return;
     // The new file replaces an old one only once it is complete.
     fixio::ReplaceFile file(Fil);
-    Hdr.ImgTyp2 = FIXLIB_VERSION;
-    uint8_t disk[512];
-    FIXHdrToBytes(Hdr, disk);
-    fixio::writeAt(file.fd(), disk, sizeof disk, 0);
-    if (Status) {
-      char mb[64];
-      std::snprintf(mb, sizeof mb, "%.2f", static_cast<double>(S) / 1048576.0);
-      Status->setText("Bilddatei initialisieren: " + platform::withLocaleSeparator(mb) +
-                      " MB Dateispeicher werden reserviert ...");
-      Status->refresh();
-    }
-    if (S > 512) {
-      const uint8_t zero = 0;
-      fixio::writeAt(file.fd(), &zero, 1, S - 1);
-    }
+    filInitWrite(Hdr, file, S, Status);
     file.commit();
-    if (Status) {
-      Status->setText("Bilddatei fertig initialisiert.");
-      Status->refresh();
-    }
+    filInitDone(Status);
   } catch (...) {
     FIXTrapFault(59);
   }
+}
+
+// ---- target files written row by row -------------------------------------------------
+namespace {
+
+// A mount or commit without a new file: the bad-file-name fault, trapped.
+void noNewFile() {
+  try {
+    platform::raiseFault(platform::kFaultBadFileName);
+  } catch (...) {
+    FIXTrapFault(59);
+  }
+}
+
+}  // namespace
+
+FixTargetFile::~FixTargetFile() { discard(); }
+
+void FixTargetFile::init(FIXHeader& Hdr, platform::StatusSink* Status, platform::ProgressSink*) {
+  discard();
+  FIXErrCode = 0;
+  try {
+    int64_t S = 0;
+    if (!filInitLength(Hdr, S)) return;
+    fixio::ReplaceFile file(target_);
+    filInitWrite(Hdr, file, S, Status);
+    temp_ = file.detach();
+    filInitDone(Status);
+  } catch (...) {
+    FIXTrapFault(59);
+  }
+}
+
+void FixTargetFile::clear(FIXHeader& Hdr, platform::StatusSink* Status, platform::ProgressSink* Progress) {
+  discard();
+  FIXErrCode = 0;
+  try {
+    fixio::ReplaceFile file(target_);
+    temp_ = file.detach();
+  } catch (...) {
+    FIXTrapFault(59);
+    return;
+  }
+  FIXFilClear(Hdr, temp_, Status, Progress);
+}
+
+void FixTargetFile::mount(FIXHeader& Hdr, int16_t& Lun) {
+  Lun = 0;
+  FIXErrCode = 0;
+  // Mounted once, after a successful init: anything else is the caller's fault.
+  if (temp_.empty() || lun_ != 0) return noNewFile();
+  FIXFilMount(Hdr, Lun, temp_);
+  lun_ = Lun;
+}
+
+void FixTargetFile::commit(FIXHeader& Hdr) {
+  FIXErrCode = 0;
+  if (temp_.empty()) return noNewFile();
+  if (lun_ != 0) {
+    const int16_t lun = lun_;
+    lun_ = 0;
+    FIXFilDismount(Hdr, lun);
+    if (FIXErrCode != 0) {
+      // A header that could not be written leaves the handle open.
+      releaseHandle(lun);
+      discard();
+      return;
+    }
+  }
+  try {
+    if (rename(temp_.c_str(), target_.c_str()) != 0) platform::raiseFileFault(errno);
+    temp_.clear();
+  } catch (...) {
+    FIXTrapFault(59);
+    discard();
+  }
+}
+
+void FixTargetFile::discard() {
+  const uint8_t code = FIXErrCode;
+  if (lun_ != 0) releaseHandle(lun_);
+  lun_ = 0;
+  if (!temp_.empty()) unlink(temp_.c_str());
+  temp_.clear();
+  FIXErrCode = code;
 }
 
 // ---- FIXFilClear -------------------------------------------------------------------

@@ -105,8 +105,11 @@ void SUBGeoDeleteFile(const std::string& file, int32_t columns, int32_t rows, in
   FIXHdrInit(h, columns, rows, bands, 0, "BIN");
   if (FIXErrCode == 0) {
     h.RadMode = colourModel(channels);
-    FIXFilInit(h, file, &HFS().Text2(), &HFS().ProgressBar1());
-    if (FIXErrCode == 0) FIXFilClear(h, file, &HFS().Text2(), &HFS().ProgressBar1());
+    // Made beside the old file, which it replaces only when cleared.
+    FixTargetFile target(file);
+    target.init(h, &HFS().Text2(), &HFS().ProgressBar1());
+    if (FIXErrCode == 0) FIXFilClear(h, target.file(), &HFS().Text2(), &HFS().ProgressBar1());
+    if (FIXErrCode == 0) target.commit(h);
   }
   const uint8_t code = FIXErrCode;
   if (code == 0) {

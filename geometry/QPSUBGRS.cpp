@@ -433,12 +433,15 @@ void resampleLarge(const std::string& SourceFile, const std::string& TargetFile,
   const int64_t B = buffer.empty() ? 0 : buffer.bhi();
   GEOPixelVector.redim(1, static_cast<int32_t>(std::max<int64_t>(B, 1)));
   // A failure while the target file is made stops here with that call's code.
-  FIXFilInit(tgt, TargetFile, &hf.Text2(), &hf.ProgressBar1());
+  // The file is made and written beside the old one, which it replaces only
+  // when complete: every other way out removes it.
+  FixTargetFile target(TargetFile);
+  target.init(tgt, &hf.Text2(), &hf.ProgressBar1());
   if (FIXErrCode != 0) return;
-  FIXFilClear(tgt, TargetFile, &hf.Text2(), &hf.ProgressBar1());
+  FIXFilClear(tgt, target.file(), &hf.Text2(), &hf.ProgressBar1());
   if (FIXErrCode != 0) return;
   int16_t lun = 0;
-  FIXFilMount(tgt, lun, TargetFile);
+  target.mount(tgt, lun);
   if (FIXErrCode != 0) return;
 
   const int64_t XS = src.ImgXXXX.lo, YS = src.ImgYYYY.lo;
@@ -478,7 +481,7 @@ void resampleLarge(const std::string& SourceFile, const std::string& TargetFile,
     FIXLinPut(tgt, line, lun, static_cast<int32_t>(j));
     if (FIXErrCode != 0) return;
   }
-  FIXFilDismount(tgt, lun);
+  target.commit(tgt);
   if (FIXErrCode != 0) return;
   HFSStatus(fam.title + "/Großbild: Fertig.");
   hf.ProgressBar1().setValue(0);

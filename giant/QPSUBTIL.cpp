@@ -31,29 +31,45 @@ void libraryFailure(const std::string& text, int32_t faultNumber) {
 }
 
 bool createTarget(OpenFiles& files, FIXHeader& th, const std::string& target, const std::string& prefix, int16_t& tl) {
-  FIXFilInit(th, target, &HFS().Text2(), &HFS().ProgressBar1());
+  tl = 0;
+  FixTargetFile& file = files.target(target);
+  file.init(th, &HFS().Text2(), &HFS().ProgressBar1());
   if (FIXErrCode != 0) {
     libraryFailure(prefix + ": Fehler beim Initialisieren des Zielbildes " + target);
     return false;
   }
-  tl = 0;
-  FIXFilMount(th, tl, target);
+  file.mount(th, tl);
   if (FIXErrCode != 0) {
     libraryFailure(prefix + ": Fehler beim Mounten des Zielbildes " + target);
     return false;
   }
-  files.add(tl);
   return true;
 }
 
 void libraryFailure(const std::string& text) { libraryFailure(text, 8000 + FIXErrCode); }
 
+FixTargetFile& OpenFiles::target(const std::string& name) {
+  targets_.push_back(std::make_unique<FixTargetFile>(name));
+  return *targets_.back();
+}
+
 void OpenFiles::dismount(FIXHeader& hdr, int16_t lun) {
+  for (auto t = targets_.begin(); t != targets_.end(); ++t)
+    if (lun != 0 && (*t)->lun() == lun) {
+      (*t)->commit(hdr);
+      targets_.erase(t);
+      return;
+    }
   luns_.erase(std::remove(luns_.begin(), luns_.end(), lun), luns_.end());
   FIXFilDismount(hdr, lun);
 }
 
 void OpenFiles::close(int16_t lun) {
+  for (auto t = targets_.begin(); t != targets_.end(); ++t)
+    if (lun != 0 && (*t)->lun() == lun) {
+      targets_.erase(t);  // removes the file, the error byte kept
+      return;
+    }
   luns_.erase(std::remove(luns_.begin(), luns_.end(), lun), luns_.end());
   const uint8_t code = FIXErrCode;
   FIXFilClose(GTHeader[0], lun);
@@ -64,6 +80,7 @@ void OpenFiles::closeAll() {
   const uint8_t code = FIXErrCode;
   for (int16_t lun : luns_) FIXFilClose(GTHeader[0], lun);
   luns_.clear();
+  targets_.clear();
   FIXErrCode = code;
 }
 
@@ -206,13 +223,13 @@ void SUBTilTile(const std::string& Source, int32_t Q, int32_t R) {
         h.GeoNEPX = SUBTilGeoShift(s.GeoSWPX, (static_cast<double>(c) * W - 1) * PX);
         h.GeoNEPY = SUBTilGeoShift(s.GeoSWPY, (static_cast<double>(i) * H - 1) * PY);
         const std::string name = SUBTilDerivedName(base, "_" + zone + digits(c, 3), ext);
-        FIXFilInit(h, name, &HFS().Text2(), &bar);
+        FixTargetFile& tile = files.target(name);
+        tile.init(h, &HFS().Text2(), &bar);
         if (FIXErrCode != 0) return libraryFailure(title + ": Fehler beim Initialisieren von Kacheldatei " + name);
         int16_t l = 0;
-        FIXFilMount(h, l, name);
+        tile.mount(h, l);
         if (FIXErrCode != 0) return libraryFailure(title + ": Fehler beim Mounten von Kacheldatei " + name);
         lun[static_cast<size_t>(c)] = l;
-        files.add(l);
       }
       for (int32_t j = (i - 1) * H + 1; j <= i * H; ++j) {
         if (j > Y)
@@ -301,18 +318,18 @@ void SUBTilBuild(const std::string& TileName, int32_t StartColumn, int32_t Start
     FIXHeader& th = GTHeader[1];
     th = f;
     const int64_t TX = (N - s + 1) * W, TY = (M - z + 1) * H;
-    // Sizes beyond the library's limit are refused by FIXFilInit below.
+    // Sizes beyond the library's limit are refused by the target's init below.
     th.ImgXXXX.lo = static_cast<int32_t>(std::min<int64_t>(TX, 2147483647));
     th.ImgYYYY.lo = static_cast<int32_t>(std::min<int64_t>(TY, 2147483647));
     th.GeoSWPY = SUBTilGeoShift(f.GeoSWPY, -(static_cast<double>(M - z) * H * PY));
     th.GeoNEPX = SUBTilGeoShift(f.GeoNEPX, static_cast<double>(N - s) * W * PX);
     platform::ProgressSink& bar = HFS().ProgressBar1();
-    FIXFilInit(th, target, &HFS().Text2(), &bar);
+    FixTargetFile& built = files.target(target);
+    built.init(th, &HFS().Text2(), &bar);
     if (FIXErrCode != 0) return libraryFailure(title + ": Fehler beim Erzeugen des Zielbildes");
     int16_t tl = 0;
-    FIXFilMount(th, tl, target);
+    built.mount(th, tl);
     if (FIXErrCode != 0) return libraryFailure(title + ": Fehler beim Mounten des Zielbildes " + target);
-    files.add(tl);
     const int32_t X = th.ImgXXXX.lo;
     bar.setMax(static_cast<float>(th.ImgYYYY.lo) / 20.0f);
     FIXClearValue = -9999.0f;

@@ -9,6 +9,10 @@
 //   command's trap turns into code 86 with the number kept; in the test
 //   generation the library's code stays;
 // - an operator abort ends with code 90, kept across the closing calls;
+// - every result file is written under a temporary name beside it and
+//   renamed over a file of its name only when complete: an abort, a failure
+//   or a kill leaves the old file whole (the parts a multi-file command has
+//   completed stay);
 // - tiling, building, band separation and byte slicing set FIXClearValue to
 //   -9999 for good.
 #pragma once

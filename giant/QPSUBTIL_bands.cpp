@@ -67,13 +67,13 @@ void SUBTilBandSeparate(const std::string& Source) {
     std::vector<int16_t> lun(static_cast<size_t>(nb) + 1, 0);
     for (int32_t b = 1; b <= nb; ++b) {
       const std::string name = SUBTilDerivedName(base, "_#" + digits(b, 4), ext);
-      FIXFilInit(GTHeader[1], name, &HFS().Text2(), &bar);
+      FixTargetFile& band = files.target(name);
+      band.init(GTHeader[1], &HFS().Text2(), &bar);
       if (FIXErrCode != 0) return libraryFailure(title + ": Fehler beim Initialisieren von Einzelbanddatei " + name);
       int16_t l = 0;
-      FIXFilMount(GTHeader[1], l, name);
+      band.mount(GTHeader[1], l);
       if (FIXErrCode != 0) return libraryFailure(title + ": Fehler beim Mounten von Einzelbanddatei " + name);
       lun[static_cast<size_t>(b)] = l;
-      files.add(l);
     }
     FixLine& in = GTRowBlock[0];
     FixLine& out = GTRowBlock[1];
@@ -143,18 +143,18 @@ void SUBTilBandCombine(const std::string& LastBandFile) {
     th.ImgNofB.lo = C;
     const std::string target = base + "_combi" + ext;
     platform::ProgressSink& bar = HFS().ProgressBar1();
-    FIXFilInit(th, target, &HFS().Text2(), &bar);
+    FixTargetFile& combined = files.target(target);
+    combined.init(th, &HFS().Text2(), &bar);
     if (FIXErrCode != 0) {
       status(title + ": Zielbild nicht initialisierbar.");
       return;
     }
     int16_t tl = 0;
-    FIXFilMount(th, tl, target);
+    combined.mount(th, tl);
     if (FIXErrCode != 0) {
       status(title + ": Zielbild nicht mountbar.");
       return;
     }
-    files.add(tl);
     const int32_t X = th.ImgXXXX.lo, Y = th.ImgYYYY.lo;
     bar.setMax(static_cast<float>(Y) / 20.0f);
     FixLine& in = GTRowBlock[0];
@@ -208,11 +208,11 @@ void SUBTilByteSlice(const std::string& Source) {
     int16_t lun[5] = {0, 0, 0, 0, 0};
     for (int n = 1; n <= 4; ++n) {
       const std::string name = SUBTilDerivedName(base, "_£" + digits(n, 4), ext);
-      FIXFilInit(GTHeader[static_cast<size_t>(n)], name, &HFS().Text2(), &bar);
+      FixTargetFile& slice = files.target(name);
+      slice.init(GTHeader[static_cast<size_t>(n)], &HFS().Text2(), &bar);
       if (FIXErrCode != 0) return libraryFailure(title + ": Fehler beim Initialisieren von Einzelbytescheibe " + name);
-      FIXFilMount(GTHeader[static_cast<size_t>(n)], lun[n], name);
+      slice.mount(GTHeader[static_cast<size_t>(n)], lun[n]);
       if (FIXErrCode != 0) return libraryFailure(title + ": Fehler beim Mounten von Einzelbytescheibe " + name);
-      files.add(lun[n]);
     }
     FixLine& in = GTRowBlock[0];
     for (int n = 1; n <= 4; ++n) GTRowBlock[static_cast<size_t>(n)].redimRow(X, B, 0.0f);
@@ -281,18 +281,18 @@ void SUBTilByteSynth(const std::string& SliceFile) {
     th.ImgDTyp = "FIXPOINT";
     const std::string target = base + "_synth" + ext;
     platform::ProgressSink& bar = HFS().ProgressBar1();
-    FIXFilInit(th, target, &HFS().Text2(), &bar);
+    FixTargetFile& synth = files.target(target);
+    synth.init(th, &HFS().Text2(), &bar);
     if (FIXErrCode != 0) {
       status(title + ": Zielbild nicht initialisierbar.");
       return;
     }
     int16_t tl = 0;
-    FIXFilMount(th, tl, target);
+    synth.mount(th, tl);
     if (FIXErrCode != 0) {
       status(title + ": Zielbild nicht mountbar.");
       return;
     }
-    files.add(tl);
     const int32_t X = th.ImgXXXX.lo, Y = th.ImgYYYY.lo, B = th.ImgNofB.lo;
     bar.setMax(static_cast<float>(Y) / 20.0f);
     FixLine& out = GTRowBlock[0];

@@ -121,7 +121,7 @@ void SUBTilLink(const std::string& Source1, const std::string& Source2, const st
     if (h1.GeoSWPX != h2.GeoSWPX || h1.GeoSWPY != h2.GeoSWPY || h1.GeoNEPX != h2.GeoNEPX ||
         h1.GeoNEPY != h2.GeoNEPY)
       return mismatch(prefix + ": Bilder haben ungleiche Geokoordinaten. Abbruch.", 69);
-    // Creating the target would delete a source that it names.
+    // The target would replace a source that it names.
     if (lnkSameFile(Target, Source1) || lnkSameFile(Target, Source2)) {
       FIXErrCode = 13;
       HPErrorReport();
@@ -133,7 +133,8 @@ void SUBTilLink(const std::string& Source1, const std::string& Source2, const st
     FIXHeader& th = GTHeader[6];
     th = h1;
     platform::ProgressSink& bar = HFS().ProgressBar1();
-    FIXFilInit(th, Target, &HFS().Text2(), &bar);
+    FixTargetFile& target = files.target(Target);
+    target.init(th, &HFS().Text2(), &bar);
     if (FIXErrCode != 0) {
       report(prefix + ": Fehler beim Initialisieren des Zielbildes " + Target);
       const uint8_t code = FIXErrCode;
@@ -143,7 +144,7 @@ void SUBTilLink(const std::string& Source1, const std::string& Source2, const st
       return;
     }
     int16_t tl = 0;
-    FIXFilMount(th, tl, Target);
+    target.mount(th, tl);
     if (FIXErrCode != 0) {
       report(prefix + ": Fehler beim Mounten des Zielbildes " + Target);
       const uint8_t code = FIXErrCode;
@@ -152,7 +153,6 @@ void SUBTilLink(const std::string& Source1, const std::string& Source2, const st
       FIXErrCode = code;
       return;
     }
-    files.add(tl);
     const int32_t X = h1.ImgXXXX.lo, Y = h1.ImgYYYY.lo, B = h1.ImgNofB.lo;
     FixLine& r1 = GTRowBlock[1];
     FixLine& r2 = GTRowBlock[2];
@@ -173,7 +173,7 @@ void SUBTilLink(const std::string& Source1, const std::string& Source2, const st
       if (DIPBasProgress(y, prefix) != 0) {
         files.dismount(GTHeader[1], l1);
         files.dismount(GTHeader[2], l2);
-        files.dismount(th, tl);
+        files.close(tl);
         FIXErrCode = 90;
         return;
       }

@@ -166,14 +166,14 @@ void SUBTilTileOverlap(const std::string& Source, int32_t nx, int32_t ny, int32_
         h.AuxPar1.lo = ov;
         FIXErrCode = 0;
         const std::string name = SUBTilDerivedName(base, "_" + zone + digits(c, 3), ext);
-        FIXFilInit(h, name, &HFS().Text2(), &bar);
+        FixTargetFile& tileFile = files.target(name);
+        tileFile.init(h, &HFS().Text2(), &bar);
         if (FIXErrCode != 0)
           return libraryFailure(title + ": Fehler beim Initialisieren von Kacheldatei " + name);
         int16_t l = 0;
-        FIXFilMount(h, l, name);
+        tileFile.mount(h, l);
         if (FIXErrCode != 0) return libraryFailure(title + ": Fehler beim Mounten von Kacheldatei " + name);
         lun[static_cast<size_t>(c)] = l;
-        files.add(l);
       }
       GTHeader[1] = sh;
       wide.redim(1 - kOvlMargin, X + kOvlMargin, 1, B, clear);
@@ -296,19 +296,19 @@ void SUBTilBuildOverlap(const std::string& TileName, int32_t Overlap, int32_t Sp
     const int64_t TX = u * cw + (u - 1) * t, TY = m * ch + (m - 1) * t;
     FIXHeader& th = GTHeader[1];
     th = core;
-    // Sizes outside the library's range are refused by FIXFilInit below.
+    // Sizes outside the library's range are refused by the target's init below.
     th.ImgXXXX.lo = static_cast<int32_t>(std::clamp<int64_t>(TX, -1, 2147483647));
     th.ImgYYYY.lo = static_cast<int32_t>(std::clamp<int64_t>(TY, -1, 2147483647));
     th.GeoSWPY = SUBTilGeoShift(core.GeoSWPY, -(static_cast<double>(ch + t) * static_cast<double>(m - 1) * PY));
     th.GeoNEPX = SUBTilGeoShift(core.GeoNEPX, static_cast<double>(cw + t) * static_cast<double>(u - 1) * PX);
     th.AuxPar1.lo = 0;
     platform::ProgressSink& bar = HFS().ProgressBar1();
-    FIXFilInit(th, target, &HFS().Text2(), &bar);
+    FixTargetFile& built = files.target(target);
+    built.init(th, &HFS().Text2(), &bar);
     if (FIXErrCode != 0) return libraryFailure(title + ": Fehler beim Erzeugen des Zielbildes");
     int16_t tl = 0;
-    FIXFilMount(th, tl, target);
+    built.mount(th, tl);
     if (FIXErrCode != 0) return libraryFailure(title + ": Fehler beim Erzeugen des Zielbildes");
-    files.add(tl);
     const int32_t X = th.ImgXXXX.lo;
     bar.setMax(static_cast<double>(th.ImgYYYY.lo) / 20.0);
     FIXClearValue = -9999.0f;

@@ -194,9 +194,10 @@ void SUBTilReduce(ImageMatrix& Mat, int32_t Store, const std::string& Source, co
         }
       }
       if (DIPBasProgress(row, title) != 0) {
-        // The headers go back; the code of the abort stays.
+        // The source's header goes back, the unfinished target goes; the
+        // code of the abort stays.
         files.dismount(GTHeader[1], src);
-        if (tl != 0) files.dismount(th, tl);
+        if (tl != 0) files.close(tl);
         FIXErrCode = 90;
         return;
       }

@@ -90,7 +90,7 @@ void SUBTilEnlarge(const std::string& Source, const std::string& Target, int32_t
     FIXHeader& th = GTHeader[0];
     th = sh;
     const int64_t XT = static_cast<int64_t>(X - 1) * f + 1, YT = static_cast<int64_t>(Y - 1) * f + 1;
-    // Beyond the library's limit FIXFilInit refuses the size.
+    // Beyond the library's limit the target's init refuses the size.
     th.ImgXXXX.lo = static_cast<int32_t>(std::min<int64_t>(XT, 2147483647));
     th.ImgYYYY.lo = static_cast<int32_t>(std::min<int64_t>(YT, 2147483647));
     th.GeoNEPX = SUBTilGeoShift(sh.GeoSWPX, static_cast<double>(XT - 1) * (PX / f));
@@ -188,9 +188,9 @@ void SUBTilConvert(const std::string& Source, const std::string& Target, double&
       FIXLinPut(th, row, tl, y);
       if (FIXErrCode != 0) return libraryFailure("");
       if (DIPBasProgress(y, title) != 0) {
-        // Conversion and resizing keep their headers on an abort.
+        // The source's header goes back; the unfinished target goes.
         files.dismount(GTHeader[1], src);
-        files.dismount(th, tl);
+        files.close(tl);
         FIXErrCode = 90;
         return;
       }
@@ -271,7 +271,7 @@ void SUBTilResize(const std::string& Source, const std::string& Target, int32_t 
       if (FIXErrCode != 0) return libraryFailure("");
       if (DIPBasProgress(static_cast<int32_t>(y), title) != 0) {
         files.dismount(GTHeader[1], src);
-        files.dismount(th, tl);
+        files.close(tl);
         FIXErrCode = 90;
         return;
       }
@@ -385,7 +385,7 @@ void SUBTilAddBorder(const std::string& Source, const std::string& Target, int32
       if (FIXErrCode != 0) return libraryFailure("");
       if (DIPBasProgress(i, title) != 0) {
         files.dismount(GTHeader[0], src);
-        files.dismount(th, tl);
+        files.close(tl);
         FIXErrCode = 90;
         return;
       }

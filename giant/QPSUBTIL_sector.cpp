@@ -108,14 +108,14 @@ void SUBTilSector(const std::string& Source, int32_t n, int32_t& Overlap, int32_
       h.AuxPar2.lo = Rotation;
       FIXErrCode = 0;
       const std::string name = SUBTilDerivedName(base, "_$" + digits(g, 4), ext);
-      FIXFilInit(h, name, &HFS().Text2(), &bar);
+      FixTargetFile& sector = files.target(name);
+      sector.init(h, &HFS().Text2(), &bar);
       if (FIXErrCode != 0)
         return libraryFailure(prefix + ": Fehler beim Initialisieren von Sektorendatei " + name);
       int16_t l = 0;
-      FIXFilMount(h, l, name);
+      sector.mount(h, l);
       if (FIXErrCode != 0) return libraryFailure(prefix + ": Fehler beim Mounten von Sektorendatei " + name);
       lun[static_cast<size_t>(g)] = l;
-      files.add(l);
     }
     FixLine& in = GTRowBlock[0];
     FixLine& ext_row = GTRowBlock[1];
@@ -235,7 +235,8 @@ void SUBTilDesector(const std::string& LastSector, int32_t Overlap, int32_t Rota
     const std::string target = base + "_desec" + rest;
     FIXErrCode = 0;
     platform::ProgressSink& bar = HFS().ProgressBar1();
-    FIXFilInit(th, target, &HFS().Text2(), &bar);
+    FixTargetFile& joinedFile = files.target(target);
+    joinedFile.init(th, &HFS().Text2(), &bar);
     if (FIXErrCode != 0) {
       const uint8_t code = FIXErrCode;
       for (int64_t g = 1; g <= h; ++g) files.dismount(GTHeader[static_cast<size_t>(g)], lun[static_cast<size_t>(g)]);
@@ -243,9 +244,8 @@ void SUBTilDesector(const std::string& LastSector, int32_t Overlap, int32_t Rota
       return libraryFailure(prefix + ": Fehler beim Initialisieren der Zielbilddatei " + target);
     }
     int16_t tl = 0;
-    FIXFilMount(th, tl, target);
+    joinedFile.mount(th, tl);
     if (FIXErrCode != 0) return libraryFailure("Riesenbild sektorieren: Fehler beim Mounten der Zielbilddatei " + target);
-    files.add(tl);
     FixLine& in = GTRowBlock[0];
     FixLine& joined = GTRowBlock[1];
     FixLine& out = GTRowBlock[2];

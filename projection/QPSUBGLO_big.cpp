@@ -90,11 +90,14 @@ void bigGenerate(const std::string& File) {
   }
   GTMounted[0] = -1;
   HFSStatus("Globussegment-Transformator: Zielbild initialisieren ...");
-  FIXFilInit(gen, File, &hf.Text2(), &hf.ProgressBar1());
+  // Written beside an old file of the name, which it replaces only when
+  // complete: an abort or a failure removes it.
+  FixTargetFile target(File);
+  target.init(gen, &hf.Text2(), &hf.ProgressBar1());
   if (FIXErrCode != 0) return gbgFailure("Fehler beim Anlegen des Generatorbildes, Fehlercode ", FIXErrCode,
                                          kGbgTransformer);
   int16_t lun = 0;
-  FIXFilMount(gen, lun, File);
+  target.mount(gen, lun);
   if (FIXErrCode != 0) return gbgFailure("Fehler beim Mounten des Generatorbildes, Fehlercode ", FIXErrCode,
                                          kGbgTransformer);
   GTFileName[0] = File;
@@ -135,21 +138,19 @@ void bigGenerate(const std::string& File) {
     }
     FIXLinPut(gen, row, lun, i);
     if (FIXErrCode != 0) {
-      // A failed write ends the run with the library's code, the file closed.
-      const uint8_t code = FIXErrCode;
-      FIXFilDismount(gen, lun);
+      // A failed write ends the run with the library's code, the new file removed.
+      target.discard();
       GTMounted[0] = 0;
-      FIXErrCode = code;
       return;
     }
     gbgPass("LINE " + std::to_string(i) + "/" + last + " GENERATED ...");
     if (DIPBasProgress(i, "Globussegment-Generator") != 0) return;
   }
   hf.ProgressBar1().setValue(0);
-  FIXFilDismount(gen, lun);
+  target.commit(gen);
   GTMounted[0] = 0;
   FIXHeader done;
-  FIXHdrRead(done, File);
+  if (FIXErrCode == 0) FIXHdrRead(done, File);
   if (FIXErrCode == 0) {
     const double perPixel = 254 / dpi;
     done.GeoSWPX = fixToCur(fixCur(done.GeoSWPX) * perPixel);

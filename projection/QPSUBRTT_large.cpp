@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/HFSERVICES.h"
 #include "core/HP.h"
@@ -37,9 +38,12 @@ void lxFail(const std::string& text, uint8_t code) {
   FIXErrCode = code;
 }
 
-// The slots and buffers of one run, and their release.
+// The slots and buffers of one run, and their release. The target (slot 3)
+// is written beside its file and replaces it only when the run is complete;
+// every other way out removes it.
 struct LxRun {
   int16_t lun2 = 0, lun3 = 0, lun6 = 0;
+  std::optional<FixTargetFile> target;
   bool two = false;
   void dismount(int slot, int16_t& lun) {
     if (lun == 0) return;
@@ -47,10 +51,18 @@ struct LxRun {
     GTMounted[static_cast<size_t>(slot)] = 0;
     lun = 0;
   }
+  // The complete target replaces its file; the code of a failure stays.
+  void commitTarget() {
+    if (lun3 != 0) GTMounted[3] = 0;
+    lun3 = 0;
+    target->commit(GTHeader[3]);
+  }
   void release() {
     const uint8_t code = FIXErrCode;
     dismount(2, lun2);
-    dismount(3, lun3);
+    if (lun3 != 0) GTMounted[3] = 0;
+    lun3 = 0;
+    if (target) target->discard();
     dismount(6, lun6);
     GTRowBlock[2].redim(1, 2, 1, 2);
     GTRowBlock[3].redim(1, 2, 1, 2);
@@ -125,12 +137,19 @@ void translatorLarge(const std::string& SourceFile, const std::string& VectorFil
   tgt.GeoScaX = vec.GeoScaX;
   tgt.GeoScaY = vec.GeoScaY;
   lxPass(prefix + "INIT ");
-  // Creating the target deletes a file of its name first: never one of the inputs.
+  // The target replaces a file of its name: never one of the inputs.
   for (const std::string* input : {&SourceFile, &VectorFile1, &VectorFile2})
     if (!input->empty() && RTTSameFile(*input, TargetFile)) return lxFail("Fehler bei Anlegen des Zielbildes, Code ", 13);
-  FIXFilInit(tgt, TargetFile, &hf.Text2(), &hf.ProgressBar1());
+  run.target.emplace(TargetFile);
+  run.target->init(tgt, &hf.Text2(), &hf.ProgressBar1());
   if (FIXErrCode != 0) return lxFail("Fehler bei Anlegen des Zielbildes, Code ", FIXErrCode);
-  if (!lxMount(3, run.lun3, TargetFile, "Fehler bei Mounten des Zielbildes, Code ")) return;
+  run.target->mount(tgt, run.lun3);
+  if (FIXErrCode != 0) {
+    run.lun3 = 0;
+    return lxFail("Fehler bei Mounten des Zielbildes, Code ", FIXErrCode);
+  }
+  GTMounted[3] = -1;
+  GTFileName[3] = TargetFile;
 
   const ByteMatrix& store = GTByteStore[1];
   const int64_t bands = std::min<int64_t>(store.nb(), tgt.ImgNofB.lo);
@@ -187,6 +206,8 @@ void translatorLarge(const std::string& SourceFile, const std::string& VectorFil
   }
   hf.ProgressBar1().setValue(0);
   lxPass("");
+  run.commitTarget();
+  if (FIXErrCode != 0) return run.release();
   run.release();
   HFSStatus("Projection engine/Großbild-Translator: Fertig.");
 }
@@ -292,7 +313,11 @@ void directTranslatorLarge(const std::string& SourceFile, const std::string& Geo
   }
   GTMounted[1] = GTMounted[3] = -1;
   if (two) GTMounted[4] = -1;
-  FIXFilClear(tgt, TargetFile, &hf.Text2(), &hf.ProgressBar1());
+  // The cleared target is made beside the file of its name and replaces it
+  // only once the store is written into it: an abort or a failure leaves the
+  // old file whole.
+  FixTargetFile target(TargetFile);
+  target.clear(tgt, &hf.Text2(), &hf.ProgressBar1());
   if (FIXErrCode != 0) return lxFail("Fehler bei Zielbildinitialisierung, Code ", FIXErrCode);
 
   ByteMatrix& store = GTByteStore[5];
@@ -334,7 +359,8 @@ void directTranslatorLarge(const std::string& SourceFile, const std::string& Geo
     if (DIPBasProgress(i, "Projection engine FX") != 0) return;
   }
   lxPass("WRITE PASS");
-  FIXBytWrite(tgt, store, TargetFile, &hf.Text2(), &hf.ProgressBar1());
+  FIXBytWrite(tgt, store, target.file(), &hf.Text2(), &hf.ProgressBar1());
+  if (FIXErrCode == 0) target.commit(tgt);
   const uint8_t written = FIXErrCode;
   hf.ProgressBar1().setValue(0);
   lxPass("");

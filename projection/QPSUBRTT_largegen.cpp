@@ -1,5 +1,6 @@
 // The large-file generators GX and EX: a script's coordinate mapping written
 // straight into vector image files, one row at a time.
+#include <optional>
 #include <string>
 
 #include "core/HFSERVICES.h"
@@ -30,12 +31,22 @@ void lgFail(const std::string& text, uint8_t code) {
   FIXErrCode = code;
 }
 
+// The vector images (slots 3 and 4), written beside their files: a complete
+// run renames them over the files, every other way out removes them.
 struct LgFiles {
+  std::optional<FixTargetFile> file1, file2;
   int16_t lun1 = 0, lun2 = 0;
-  void dismount() {
+  // The code of a failure stays.
+  void commit() {
+    GTMounted[3] = GTMounted[4] = 0;
+    lun1 = lun2 = 0;
+    if (file1) file1->commit(GTHeader[3]);
+    if (FIXErrCode == 0 && file2) file2->commit(GTHeader[4]);
+  }
+  void discard() {
     const uint8_t code = FIXErrCode;
-    if (lun1 != 0) FIXFilDismount(GTHeader[3], lun1);
-    if (lun2 != 0) FIXFilDismount(GTHeader[4], lun2);
+    if (file1) file1->discard();
+    if (file2) file2->discard();
     GTMounted[3] = GTMounted[4] = 0;
     lun1 = lun2 = 0;
     FIXErrCode = code;
@@ -75,7 +86,7 @@ void generatorLarge(bool direct, const std::string& ProgramFile, const std::stri
   if (!RTTAssembleChecked(text, GTHeader[1], GTHeader[2], texts)) return;
 
   lgPass("INIT PASS");
-  // Creating a vector image deletes a file of its name: never one of the inputs.
+  // A vector image replaces a file of its name: never one of the inputs.
   for (const std::string* out : {&VectorFile1, &VectorFile2}) {
     if (out->empty()) continue;
     for (const std::string* in : {&ProgramFile, &SourceFile, &TargetFile})
@@ -84,16 +95,18 @@ void generatorLarge(bool direct, const std::string& ProgramFile, const std::stri
   HFServices& hf = HFS();
   LgFiles files;
   HFSStatus("Vektorenbild wird angelegt ...");
-  FIXFilInit(h1, VectorFile1, &hf.Text2(), &hf.ProgressBar1());
+  files.file1.emplace(VectorFile1);
+  files.file1->init(h1, &hf.Text2(), &hf.ProgressBar1());
   if (FIXErrCode != 0) return lgFail("Fehler bei Zielbildinitialisierung, Code ", FIXErrCode);
-  FIXFilMount(h1, files.lun1, VectorFile1);
+  files.file1->mount(h1, files.lun1);
   if (FIXErrCode != 0) return lgFail("Fehler bei Mounten des Zielbildes, Code ", FIXErrCode);
   GTMounted[3] = -1;
   if (two) {
     HFSStatus("2. Vektorenbild wird angelegt ...");
-    FIXFilInit(GTHeader[4], VectorFile2, &hf.Text2(), &hf.ProgressBar1());
+    files.file2.emplace(VectorFile2);
+    files.file2->init(GTHeader[4], &hf.Text2(), &hf.ProgressBar1());
     if (FIXErrCode != 0) return lgFail("Fehler bei 2. Zielbildinitialisierung, Code ", FIXErrCode);
-    FIXFilMount(GTHeader[4], files.lun2, VectorFile2);
+    files.file2->mount(GTHeader[4], files.lun2);
     if (FIXErrCode != 0) return lgFail("Fehler bei Mounten des 2. Zielbildes, Code ", FIXErrCode);
     GTMounted[4] = -1;
   }
@@ -142,9 +155,9 @@ void generatorLarge(bool direct, const std::string& ProgramFile, const std::stri
     return FIXErrCode == 0;
   };
   // EX reads row 1 once and reuses the blocks.
-  if (direct && !readRows(1)) return files.dismount();
+  if (direct && !readRows(1)) return files.discard();
   for (int32_t j = 1; j <= Y; ++j) {
-    if (!direct && !readRows(j)) return files.dismount();
+    if (!direct && !readRows(j)) return files.discard();
     float* bx = row1.band(1) - row1.xlo();
     float* by = two ? row2.band(1) - row2.xlo() : row1.band(2) - row1.xlo();
     const double gy = grid.geoY(j);
@@ -163,10 +176,10 @@ void generatorLarge(bool direct, const std::string& ProgramFile, const std::stri
     }
     FIXLinPut(h1, row1, files.lun1, j);
     if (FIXErrCode == 0 && two) FIXLinPut(GTHeader[4], row2, files.lun2, j);
-    if (FIXErrCode != 0) return files.dismount();
+    if (FIXErrCode != 0) return files.discard();
     if (DIPBasProgress(j, title) != 0) {
       if (!direct) {
-        files.dismount();
+        files.discard();
         lgShrinkRowBlocks(two);
       }
       return;
@@ -174,7 +187,12 @@ void generatorLarge(bool direct, const std::string& ProgramFile, const std::stri
   }
   hf.ProgressBar1().setValue(0);
   lgPass("");
-  files.dismount();
+  files.commit();
+  if (FIXErrCode != 0) {
+    files.discard();
+    if (!direct) lgShrinkRowBlocks(two);
+    return;
+  }
   if (!direct) lgShrinkRowBlocks(two);
   RTTFinish(direct ? "Projection engine/Großbild-Direktgenerator" : "Projection engine/Großbild-Generator");
 }

@@ -519,15 +519,15 @@ void EXCBmpImport(ImageMatrix& Mat, int32_t StoreNo, const std::string& SourceFi
     BMPHeader.RadBLev = static_cast<int64_t>(targetBlack) * FIXDIV;
 
     platform::ProgressSink& bar = HFS().ProgressBar1();
-    Mounted target;
+    // The target is written beside an old file of its name, which it replaces
+    // only when complete: an abort or a failure removes it.
+    FixTargetFile target(TargetFile);
+    int16_t lun = 0;
     if (blocked) {
-      FIXFilInit(BMPHeader, TargetFile, &HFS().Text2(), &bar);
+      target.init(BMPHeader, &HFS().Text2(), &bar);
       if (FIXErrCode != 0) return;
-      FIXFilMount(GTHeader[0], target.lun, TargetFile);
-      if (FIXErrCode != 0) {
-        target.lun = 0;
-        return libraryFailure("Fehler bei geblocktem BMP-Import: Mounten der Datei fehlgeschlagen.");
-      }
+      target.mount(GTHeader[0], lun);
+      if (FIXErrCode != 0) return libraryFailure("Fehler bei geblocktem BMP-Import: Mounten der Datei fehlgeschlagen.");
     } else {
       if (StoreNo < 0 || StoreNo >= RMStoreCount) platform::raiseFault(platform::kFaultSubscript);
       const auto k = static_cast<size_t>(StoreNo);
@@ -554,7 +554,7 @@ void EXCBmpImport(ImageMatrix& Mat, int32_t StoreNo, const std::string& SourceFi
       // A top-down file (negative height) holds the image's top row first.
       const int64_t y = BMPTopDown != 0 ? Y + 1 - r : r;
       if (blocked) {
-        FIXLinPut(GTHeader[0], rb, target.lun, static_cast<int32_t>(y), 0);
+        FIXLinPut(GTHeader[0], rb, lun, static_cast<int32_t>(y), 0);
         if (FIXErrCode != 0) platform::raiseFault(8000 + FIXErrCode);
       } else {
         for (int b = 1; b <= channels; ++b)
@@ -566,9 +566,7 @@ void EXCBmpImport(ImageMatrix& Mat, int32_t StoreNo, const std::string& SourceFi
       }
     }
     if (blocked) {
-      const int16_t lun = target.lun;
-      target.lun = 0;
-      FIXFilDismount(BMPHeader, lun);
+      target.commit(BMPHeader);
       if (FIXErrCode != 0) platform::raiseFault(8000 + FIXErrCode);
     } else {
       RMFileName[static_cast<size_t>(StoreNo)] = "<Aus " + SourceFile + " BMP-importiert>";

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -260,13 +261,16 @@ void EXCTifImport(ImageMatrix& Store, int32_t StoreNumber, const std::string& So
     platform::ProgressSink& bar = HFS().ProgressBar1();
     bar.setMax(static_cast<double>(H + 16) / 20.0);
 
-    // Target.
+    // Target: written beside an old file of its name, which it replaces only
+    // when complete; an abort or a failure removes it.
     int16_t lun = 0;
     int fileBands = bands;
+    std::optional<FixTargetFile> target;
     if (blocked) {
-      FIXFilInit(TIFHeader, TargetFile, &HFS().Text2(), &bar);
+      target.emplace(TargetFile);
+      target->init(TIFHeader, &HFS().Text2(), &bar);
       if (FIXErrCode != 0) return;
-      FIXFilMount(GTHeader[0], lun, TargetFile);
+      target->mount(GTHeader[0], lun);
       if (FIXErrCode != 0) return;
       fileBands = GTHeader[0].ImgNofB.lo;
     } else {
@@ -280,12 +284,8 @@ void EXCTifImport(ImageMatrix& Store, int32_t StoreNumber, const std::string& So
       Store.redimImage(W, H, bands, 0.0f);
     }
     auto closeTarget = [&] {
-      if (lun != 0) {
-        const uint8_t keep = FIXErrCode;
-        FIXFilClose(GTHeader[0], lun);
-        FIXErrCode = keep;
-        lun = 0;
-      }
+      if (target) target->discard();  // the error byte stays
+      lun = 0;
     };
 
     const float l1 = TIFLowerLevel1, u1 = TIFUpperLevel1, l2 = TIFLowerLevel2, u2 = TIFUpperLevel2;
@@ -302,11 +302,11 @@ void EXCTifImport(ImageMatrix& Store, int32_t StoreNumber, const std::string& So
         std::memcpy(to, from, static_cast<size_t>(block.nx()) * sizeof(float));
       }
     };
-    bool aborted = false;
+    bool aborted = false, failed = false;
 
     if (layout != Layout::Planar) {
       const int channels = std::max({palette ? 3 : (S == 1 ? 1 : S), blocked ? fileBands : 1, 1});
-      for (int64_t y = H; y >= 1 && !aborted; --y) {
+      for (int64_t y = H; y >= 1 && !aborted && !failed; --y) {
         readRow(0, H - y);
         tifImportDecodeRow(raw.data(), static_cast<int32_t>(W), S, palette, rb, channels);
         EXCTifRescale(rb, l1, u1, l2, u2);
@@ -315,8 +315,12 @@ void EXCTifImport(ImageMatrix& Store, int32_t StoreNumber, const std::string& So
           const float *c2 = rb.band(2) + 16, *c3 = rb.band(3) + 16;
           for (int64_t x = 0; x < W; ++x) c1[x] = (c1[x] + c2[x] + c3[x]) / 3.0f;
         }
-        if (blocked) FIXLinPut(GTHeader[0], rb, lun, static_cast<int32_t>(y), 0);
-        else storeRow(rb, y, 1, bands, 1);
+        if (blocked) {
+          FIXLinPut(GTHeader[0], rb, lun, static_cast<int32_t>(y), 0);
+          if ((failed = FIXErrCode != 0)) break;
+        } else {
+          storeRow(rb, y, 1, bands, 1);
+        }
         aborted = DIPBasProgress(static_cast<int32_t>(H + 1 - y), progressTitle) != 0;
       }
     } else {
@@ -325,29 +329,34 @@ void EXCTifImport(ImageMatrix& Store, int32_t StoreNumber, const std::string& So
       GTHeader[1].RadMode = model;
       FixLine& band = GTRowBlock[1];
       band.redimRow(W, std::max(bands, fileBands));
-      for (int b = 1; b <= bands && !aborted; ++b)
-        for (int64_t y = H; y >= 1 && !aborted; --y) {
+      for (int b = 1; b <= bands && !aborted && !failed; ++b)
+        for (int64_t y = H; y >= 1 && !aborted && !failed; --y) {
           readRow(b - 1, H - y);
           tifImportDecodeRow(raw.data(), static_cast<int32_t>(W), 1, false, rb, 1);
           EXCTifRescale(rb, l1, u1, l2, u2);
           std::memcpy(band.band(b), rb.band(1), static_cast<size_t>(rb.nx()) * sizeof(float));
-          if (blocked) FIXLinPut(GTHeader[0], band, lun, static_cast<int32_t>(y), static_cast<uint8_t>(b));
-          else storeRow(band, y, b, 1, b);
+          if (blocked) {
+            FIXLinPut(GTHeader[0], band, lun, static_cast<int32_t>(y), static_cast<uint8_t>(b));
+            if ((failed = FIXErrCode != 0)) break;
+          } else {
+            storeRow(band, y, b, 1, b);
+          }
           aborted = DIPBasProgress(static_cast<int32_t>(H + 1 - y), progressTitle) != 0;
         }
       band.redim(1, 1, 1, 1);
     }
     rb.redim(1, 1, 1, 1);
-    if (aborted) {
+    // A row that could not be written ends the import with the library's code.
+    if (aborted || failed) {
       closeTarget();
       return;
     }
     if (blocked) {
       GTHeader[0].RadWLev = tifImportFixedPoint(TIFLowerLevel2);
       GTHeader[0].RadBLev = tifImportFixedPoint(TIFUpperLevel2);
-      const int16_t l = lun;
       lun = 0;
-      FIXFilDismount(GTHeader[0], l);
+      target->commit(GTHeader[0]);
+      if (FIXErrCode != 0) return;
     } else {
       RMFileName[static_cast<size_t>(StoreNumber)] = "<Aus " + SourceFile + " " + mode + " TIF-importiert>";
     }

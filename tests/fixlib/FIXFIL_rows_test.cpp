@@ -2,8 +2,10 @@
 // dismount, close, delete.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -14,6 +16,7 @@
 #include "fixlib/FIXLIB.h"
 #include "tests/fixlib/fix_test_util.h"
 #include "platform/fault.h"
+#include "platform/filewrite.h"
 #include "platform/headless/gtest.h"
 #include "platform/locale.h"
 
@@ -220,6 +223,140 @@ TEST_F(FixFilTest, HandlesAreSmallestFreeNumbersAndCloseNeverFails) {
   FIXFilCloseAll();
   FIXFilDismount(hd, c);  // closed by the close-all
   EXPECT_EQ(FIXErrCode, 59);
+}
+
+// ---- targets written beside the file they replace ----------------------------------------
+
+TEST_F(FixFilTest, ATargetFileReplacesItsTargetOnlyWhenCommitted) {
+  const std::string t = path("ziel.fix");
+  const std::string old = "kein Fixbild, aber alt";
+  FIXHeader hd = header(6, 4, 2, "SHORT");
+  FixLine row;
+  FIXLinClear(hd, row, FixBandValues{std::vector<float>{5, 6}});
+  enum Ending { Commit, Discard, Leave, FullRows, FullHeader, RenameRefused };
+  const struct {
+    const char* name;
+    Ending ending;
+    uint8_t code;
+    int fault;
+  } cases[] = {
+      {"commit", Commit, 0, 0},
+      {"discard", Discard, 0, 0},
+      {"scope left", Leave, 0, 0},
+      {"disk full in the rows", FullRows, 59, platform::kFaultDiskFull},
+      {"disk full at the header", FullHeader, 59, platform::kFaultDiskFull},
+      {"rename refused", RenameRefused, 59, 0},
+  };
+  for (const auto& c : cases) {
+    writeBytes(t, old);
+    const std::string into = c.ending == RenameRefused ? path("ordner") : t;
+    if (c.ending == RenameRefused) fs::create_directories(path("ordner/voll"));
+    int16_t lun = 0;
+    {
+      FixTargetFile target(into);
+      target.init(hd);
+      ASSERT_EQ(FIXErrCode, 0) << c.name;
+      ASSERT_FALSE(target.file().empty());
+      EXPECT_EQ(fs::path(target.file()).parent_path(), fs::path(into).parent_path()) << c.name;
+      target.mount(hd, lun);
+      ASSERT_EQ(FIXErrCode, 0) << c.name;
+      EXPECT_EQ(target.lun(), lun);
+      if (c.ending == FullRows) platform::failWritesAfter(20);  // inside the first row
+      for (int32_t r = 1; r <= 4; ++r) FIXLinPut(hd, row, lun, r);
+      if (c.ending == FullRows) {
+        EXPECT_EQ(FIXErrCode, 59) << c.name;
+        EXPECT_EQ(FIXErrNumber, platform::kFaultDiskFull) << c.name;
+      }
+      if (c.ending == FullHeader) platform::failWritesAfter(0);
+      if (c.ending == Commit || c.ending == FullHeader || c.ending == RenameRefused) target.commit(hd);
+      if (c.ending == Discard) target.discard();
+      platform::failWritesAfter(-1);
+      EXPECT_EQ(FIXErrCode, c.code) << c.name;
+      if (c.fault != 0) EXPECT_EQ(FIXErrNumber, c.fault) << c.name;
+      EXPECT_TRUE(target.file().empty() || c.ending == Leave || c.ending == FullRows) << c.name;
+    }
+    // The handle is free again, and only the files of the test are left.
+    FIXHeader probe;
+    int16_t again = 0;
+    FIXFilMount(probe, again, t);
+    if (c.ending == Commit) {
+      EXPECT_EQ(FIXErrCode, 0) << c.name;
+      EXPECT_EQ(again, lun) << c.name;
+      FixLine back;
+      FIXLinGet(probe, back, again, 4);
+      EXPECT_EQ(back.at(6, 2), 6.0f) << c.name;
+      FIXFilClose(probe, again);
+    } else {
+      EXPECT_EQ(bytesOf(t), old) << c.name;
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    const std::vector<std::string> expected =
+        c.ending == RenameRefused ? std::vector<std::string>{"ordner", "ziel.fix"} : std::vector<std::string>{"ziel.fix"};
+    EXPECT_EQ(names, expected) << c.name;
+    fs::remove_all(path("ordner"));
+  }
+}
+
+TEST_F(FixFilTest, ATargetFileThatCannotBeMadeLeavesNothingBehind) {
+  const std::string t = path("ziel.fix");
+  writeBytes(t, "alt");
+  FIXHeader bad = header(4, 4, 1, "BYTE");
+  bad.ImgXXXX.lo = 0;
+  FIXHeader big = header(262144, 262144, 1, "SINGLE");
+  FIXHeader good = header(4, 4, 1, "BYTE");
+  const struct {
+    const char* name;
+    FIXHeader* hd;
+    std::string target;
+    uint8_t code;
+  } cases[] = {
+      {"no columns", &bad, t, 41},
+      {"beyond two gigabytes", &big, t, 51},
+      {"no folder", &good, path("fehlt/ziel.fix"), 59},
+  };
+  for (const auto& c : cases) {
+    FixTargetFile target(c.target);
+    target.init(*c.hd);
+    EXPECT_EQ(FIXErrCode, c.code) << c.name;
+    EXPECT_TRUE(target.file().empty()) << c.name;
+    int16_t lun = 0;
+    target.mount(*c.hd, lun);  // nothing to mount
+    EXPECT_EQ(FIXErrCode, 59) << c.name;
+    EXPECT_EQ(lun, 0) << c.name;
+    target.commit(*c.hd);  // nothing to commit
+    EXPECT_EQ(FIXErrCode, 59) << c.name;
+    EXPECT_EQ(bytesOf(t), "alt") << c.name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << c.name;
+  }
+}
+
+TEST_F(FixFilTest, AClearedTargetFileIsCompletedByAWholeFileWrite) {
+  const std::string t = path("ziel.fix");
+  writeBytes(t, "alt");
+  FIXHeader hd = header(5, 3, 1, "BYTE");
+  {
+    FixTargetFile target(t);
+    target.clear(hd);
+    ASSERT_EQ(FIXErrCode, 0);
+    EXPECT_EQ(bytesOf(target.file()).substr(512), std::string(3 * FIXSlotLen(FIXTypeOf("BYTE"), 5), '\0'));
+    EXPECT_EQ(bytesOf(t), "alt");  // an abort here leaves the old file
+  }
+  EXPECT_EQ(bytesOf(t), "alt");
+  FixTargetFile target(t);
+  target.clear(hd);
+  ImageMatrix m;
+  FIXMatClear(hd, m, FixBandValues{9.0f});
+  FIXMatWrite(hd, m, target.file());
+  target.commit(hd);
+  ASSERT_EQ(FIXErrCode, 0);
+  FIXHeader back;
+  ImageMatrix bm;
+  FIXMatRead(back, bm, t);
+  ASSERT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(bm.at(5, 3, 1), 9.0f);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
 
 TEST_F(FixFilTest, DismountWritesTheHeaderAsHeldAndCloseLeavesTheFileHeader) {

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
 #include <iterator>
 #include <limits>
 #include <sstream>
@@ -22,7 +25,9 @@
 #include "platform/dialogs.h"
 #include "platform/headless/gtest.h"
 #include "platform/locale.h"
+#include "platform/filewrite.h"
 #include "raster/QPSUBRES.h"
+#include "tests/fixlib/kill_during_write.h"
 
 namespace {
 
@@ -624,6 +629,74 @@ TEST_F(Large, MemoryTestReportsSizeAndEmptiesTheBuffer) {
   CMDUnbindAll();
   DINIRegisterStep("MatZeros", nullptr);
   RESGeoInterpolateHook = nullptr;
+}
+
+// The target of a large resampling is written beside an old file of its name
+// and replaces it only when complete.
+class LargeTarget : public Large {
+ protected:
+  void SetUp() override {
+    Large::SetUp();
+    std::string pattern = (std::filesystem::temp_directory_path() / "grs_target_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    source = dir + "/src.fix";
+    target = dir + "/dst.fix";
+    byteFile(target, 9, 5, 1, tone);
+    oldBytes = killtest::readAll(target);
+  }
+  void TearDown() override {
+    platform::failWritesAfter(-1);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    Large::TearDown();
+  }
+  bool resample() {
+    int32_t method = 1;
+    SUBGrsResampleLarge(source, target, kHelmertIdentity, kHelmertIdentity, method, "HELME");
+    return FIXErrCode == 0;
+  }
+  std::string dir, source, target, oldBytes;
+};
+
+TEST_F(LargeTarget, AnAbortOrAFullDiskLeavesTheOldTargetAndNoTemporary) {
+  byteFile(source, 200, 150, 1, tone);  // a 220 x 170 target
+  // A first run counts the event polls; the last eight are the mapping's.
+  const int64_t before = h->doEventsCalls();
+  ASSERT_TRUE(resample());
+  const int64_t polls = h->doEventsCalls() - before;
+  killtest::writeAll(target, oldBytes);
+  const struct {
+    const char* name;
+    std::function<void()> arm;
+    uint8_t code;
+  } cases[] = {
+      // At the mapping's poll of row 20.
+      {"abort", [&] { h->onDoEvents(static_cast<int>(polls - 7), [] { FIXAbortSignal = -1; }); }, 90},
+      // Header, reserved byte and cleared rows fit, then 60 mapped rows.
+      {"full disk", [] { platform::failWritesAfter(512 + 1 + 220 * 170 + 220 * 60); }, 59},
+  };
+  for (const auto& c : cases) {
+    c.arm();
+    resample();
+    platform::failWritesAfter(-1);
+    EXPECT_EQ(FIXErrCode, c.code) << c.name;
+    EXPECT_EQ(killtest::readAll(target), oldBytes) << c.name;
+    EXPECT_TRUE(killtest::temporaries(dir).empty()) << c.name;
+  }
+}
+
+TEST_F(LargeTarget, AKillInsideTheWriteLeavesTheOldOrTheNewFileWhole) {
+  byteFile(source, 1600, 1600, 1, tone);  // a 1620 x 1620 BYTE target of 2.6 MB
+  const unsigned seed = std::random_device{}();
+  const killtest::Outcome o = killtest::killDuringWrite(target, [&] { return resample(); }, 20, seed);
+  std::printf("large-image resampling: %d kills (%d old, %d new, %d torn), %d finished first, write %.3f s, "
+              "all %.2f s\n",
+              o.kills, o.oldWhole, o.newWhole, o.torn, o.finished, o.writeSeconds, o.seconds);
+  EXPECT_GE(o.kills, 20) << "seed " << seed;
+  EXPECT_EQ(o.torn, 0) << "seed " << seed;
+  ASSERT_TRUE(resample());
+  EXPECT_TRUE(killtest::temporaries(dir).empty());
 }
 
 }  // namespace

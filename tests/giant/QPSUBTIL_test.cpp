@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <functional>
+#include <random>
 #include <vector>
 #include <filesystem>
 #include <string>
 
 #include "giant_test_util.h"
 #include "platform/dialogs.h"
+#include "platform/fault.h"
+#include "platform/filewrite.h"
+#include "tests/fixlib/kill_during_write.h"
 
 namespace {
 
@@ -147,15 +153,22 @@ TEST_F(TileTest, MissingOrForeignSourceIsAFault) {
   EXPECT_EQ(FIXErrCode, 38);
 }
 
-TEST_F(TileTest, AbortKeeps90AndTheRowsWritten) {
+TEST_F(TileTest, AbortKeeps90AndTheTilesCompleted) {
   const std::string s = makeFix("ab.fix", 40, 60, 1, "SINGLE", src10x7);
-  h->onDoEvents(1, [] { FIXAbortSignal = -1; });
+  h->onDoEvents(2, [] { FIXAbortSignal = -1; });  // at row 40, in the northern zone
   squeeze("Riesenbild kacheln", "NIL", 2, 2, s);
   EXPECT_EQ(FIXErrCode, 90);
   EXPECT_TRUE(said("Riesenbild kacheln: abgebrochen."));
-  // Rows 1..20 of the southern tiles are on disk.
-  const Image t = readFix(file("ab_%b001.fix"));
-  EXPECT_EQ(t.at(3, 20), src10x7(3, 20, 1));
+  // The southern tiles were finished and stay whole; the northern ones were
+  // not and are gone, with no temporary file left.
+  for (const char* name : {"ab_%b001.fix", "ab_%b002.fix"}) {
+    const Image t = readFix(file(name));
+    EXPECT_EQ(t.Y(), 30) << name;
+  }
+  EXPECT_EQ(readFix(file("ab_%b001.fix")).at(3, 30), src10x7(3, 30, 1));
+  EXPECT_FALSE(std::filesystem::exists(file("ab_%a001.fix")));
+  EXPECT_FALSE(std::filesystem::exists(file("ab_%a002.fix")));
+  EXPECT_TRUE(temporaries().empty());
 }
 
 class BuildTest : public GiantTest {
@@ -284,6 +297,107 @@ TEST_F(TileTest, WidestImageTilesAndBuildsBack) {
   ASSERT_EQ(r.X(), X);
   for (int y = 1; y <= 4; ++y)
     for (int x : {1, 131072, 131073, X}) EXPECT_EQ(r.at(x, y), static_cast<float>((x + y) % 251));
+}
+
+// ---- targets replace their files only when complete ------------------------------------
+
+class TargetTest : public GiantTest {
+ protected:
+  void SetUp() override {
+    GiantTest::SetUp();
+    oldTarget = makeFix("t.fix", 9, 5, 2, "BYTE", [](int x, int y, int b) { return x + y + b; });
+    oldBytes = killtest::readAll(oldTarget);
+  }
+  void TearDown() override {
+    platform::failWritesAfter(-1);
+    GiantTest::TearDown();
+  }
+  std::string oldTarget, oldBytes;
+};
+
+float targetRamp(int x, int y, int b) { return static_cast<float>(x * 3 + y * 7 + b * 100) * 0.25f; }
+
+TEST_F(TargetTest, AnAbortLeavesTheOldTargetByteForByteAndNoTemporary) {
+  const std::string s = makeFix("s.fix", 120, 120, 1, "SINGLE", targetRamp);
+  const std::string s2 = makeFix("s2.fix", 120, 120, 1, "SINGLE", targetRamp);
+  ImageMatrix store;
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } commands[] = {
+      {"enlarge", [&] { SUBTilEnlarge(s, oldTarget, 2); }},
+      {"convert",
+       [&] {
+         double a = 0, Q = 0, c = 0;
+         std::string type = "BYTE";
+         SUBTilConvert(s, oldTarget, a, Q, c, type);
+       }},
+      {"resize", [&] { SUBTilResize(s, oldTarget, 3, 3, 3, 3); }},
+      {"border",
+       [&] {
+         int32_t w = 4, mode = 1;
+         double value = 0;
+         SUBTilAddBorder(s, oldTarget, w, mode, value);
+       }},
+      {"link", [&] { SUBTilLink(s, s2, oldTarget, "Add"); }},
+      {"reduce", [&] { SUBTilReduce(store, 0, s, oldTarget, 2, 0, false); }},
+  };
+  for (const auto& c : commands) {
+    h->onDoEvents(1, [] { FIXAbortSignal = -1; });  // the first row poll, inside the write
+    c.run();
+    EXPECT_EQ(FIXErrCode, 90) << c.name;
+    EXPECT_EQ(killtest::readAll(oldTarget), oldBytes) << c.name;
+    EXPECT_TRUE(temporaries().empty()) << c.name;
+    // Without the abort the same command replaces the file.
+    c.run();
+    EXPECT_EQ(FIXErrCode, 0) << c.name;
+    EXPECT_NE(killtest::readAll(oldTarget), oldBytes) << c.name;
+    EXPECT_TRUE(temporaries().empty()) << c.name;
+    killtest::writeAll(oldTarget, oldBytes);
+  }
+}
+
+TEST_F(TargetTest, AFullDiskLeavesTheOldTargetWholeAndNoTemporary) {
+  const std::string s = makeFix("s.fix", 200, 200, 1, "SINGLE", targetRamp);
+  // Half of the 399 x 399 SINGLE rows fit.
+  platform::failWritesAfter(512 + 200 * 399 * 4);
+  SUBTilEnlarge(s, oldTarget, 2);
+  platform::failWritesAfter(-1);
+  EXPECT_EQ(FIXErrCode, 86);
+  EXPECT_EQ(FIXErrNumber, 8059);
+  EXPECT_EQ(killtest::readAll(oldTarget), oldBytes);
+  EXPECT_TRUE(temporaries().empty());
+  // In the test generation the library's code stays.
+  GLBTestGeneration = -1;
+  platform::failWritesAfter(512 + 200 * 399 * 4);
+  SUBTilEnlarge(s, oldTarget, 2);
+  platform::failWritesAfter(-1);
+  EXPECT_EQ(FIXErrCode, 59);
+  EXPECT_EQ(FIXErrNumber, platform::kFaultDiskFull);
+  EXPECT_EQ(killtest::readAll(oldTarget), oldBytes);
+  EXPECT_TRUE(temporaries().empty());
+}
+
+TEST_F(TargetTest, AKillInsideTheWriteLeavesTheOldOrTheNewFileWhole) {
+  // 500 x 500 enlarged threefold: a 1498 x 1498 SINGLE target of 9 MB.
+  const std::string s = makeFix("s.fix", 500, 500, 1, "SINGLE", targetRamp);
+  const unsigned seed = std::random_device{}();
+  const killtest::Outcome o = killtest::killDuringWrite(
+      oldTarget,
+      [&] {
+        SUBTilEnlarge(s, oldTarget, 3);
+        return FIXErrCode == 0;
+      },
+      20, seed);
+  std::printf("giant enlargement: %d kills (%d old, %d new, %d torn), %d finished first, write %.3f s, all %.2f s\n",
+              o.kills, o.oldWhole, o.newWhole, o.torn, o.finished, o.writeSeconds, o.seconds);
+  EXPECT_GE(o.kills, 20) << "seed " << seed;
+  EXPECT_EQ(o.torn, 0) << "seed " << seed;
+  // The next write sweeps the temporaries of the killed processes.
+  SUBTilEnlarge(s, oldTarget, 3);
+  EXPECT_EQ(FIXErrCode, 0);
+  EXPECT_TRUE(temporaries().empty());
+  EXPECT_EQ(readFix(oldTarget).X(), 1498);
 }
 
 }  // namespace

@@ -5,13 +5,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/QDGLOBAL.h"
 #include "core/QDINIQRL.h"
 #include "giant/GiantCommands.h"
 #include "giant/QPSUBTIL.h"
+#include "platform/tempfile.h"
 #include "tests/core/core_fixture.h"
 
 class GiantTest : public CoreStateTest {
@@ -61,6 +64,13 @@ class GiantTest : public CoreStateTest {
   }
   void writeFile(const std::string& name, const std::string& bytes) {
     std::ofstream(file(name), std::ios::binary) << bytes;
+  }
+  // Names of the temporary files left in the test's folder.
+  std::vector<std::string> temporaries() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      if (platform::tempFileOwner(e.path().filename().string()) != 0) out.push_back(e.path().filename().string());
+    return out;
   }
   // Whether the status line showed this text at some point.
   bool said(const std::string& text) const {

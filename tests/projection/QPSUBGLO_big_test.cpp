@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "giant/QPSUBTIL.h"
+#include "platform/tempfile.h"
 #include "core/QMSQUEEZ.h"
 #include "projection/ProjectionCommands.h"
 #include "projection/QPSUBGLO.h"
@@ -511,20 +512,21 @@ TEST_F(GloBigTest, GxAndExEdges) {
   SUBRttGeneratorLarge(program({"add z 1", "mov x' z", "mov y' z", "exit"}), geoFile, geoFile, v, "");
   FIXMatRead(vh, vm, v);
   EXPECT_EQ(vm.at(5, 45, 1), 1.f);
-  // An abort at the last row poll (row 40): rows 41..45 stay -9999, files closed.
+  // An abort at the last row poll (row 40): the vector image of the run
+  // before stays byte for byte, files closed, no temporary file left.
   const std::string prog = program({"mov x' x", "mov y' y", "exit"});
   const int64_t calls = h->doEventsCalls();
   SUBRttGeneratorLarge(prog, geoFile, geoFile, v, "");
   ASSERT_EQ(FIXErrCode, 0);
+  const std::string complete = bytes(v);
   h->onDoEvents(int(h->doEventsCalls() - calls), [] { FIXAbortSignal = -1; });
-  SUBRttGeneratorLarge(prog, geoFile, geoFile, v, "");
+  SUBRttGeneratorLarge(program({"mov x' y", "mov y' x", "exit"}), geoFile, geoFile, v, "");
   EXPECT_EQ(FIXErrCode, 90);
   EXPECT_EQ(status(), "Projection engine GX, Anwenderprogramm: abgebrochen.");
   EXPECT_EQ(GTMounted[3], 0);
-  FIXMatRead(vh, vm, v);
-  EXPECT_EQ(vm.at(3, 40, 1), 3.f);
-  EXPECT_EQ(vm.at(3, 41, 1), -9999.f);
-  EXPECT_EQ(vm.at(3, 45, 2), -9999.f);
+  EXPECT_EQ(bytes(v), complete);
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(platform::tempFileOwner(e.path().filename().string()), 0) << e.path();
   // A vector image that is an input: refused before anything is created.
   const std::string before = bytes(geoFile);
   SUBRttGeneratorLarge(prog, geoFile, geoFile, geoFile, "");

@@ -10,12 +10,16 @@
 #include <cerrno>
 #include <functional>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "exchange/raster/QPEXCWRD.h"
 #include "platform/dialogs.h"
+#include "platform/filewrite.h"
+#include "tests/fixlib/kill_during_write.h"
 #include "tif_test_util.h"
 
 namespace {
@@ -534,6 +538,76 @@ TEST_F(TifImportGdalTest, FilesOfOtherTools) {
   EXPECT_EQ(RMHeader[0].ImgNofB.lo, 1);
   EXPECT_EQ(status(), "Tiff-Import (8-Bit-unsigned/nativ/dreikanalmittelnd/planar/pil): Fertig.");
   EXPECT_FLOAT_EQ(RMMat[0].at(2, 3, 1), (20 + 3 + 60 + 20 + 3 + 120 + 20 + 3 + 180) / 3.0f);
+}
+
+// ---- the blocked import's Fix file replaces the target only when complete ----------------
+
+class TifTargetTest : public TifImportTest {
+ protected:
+  void SetUp() override {
+    TifImportTest::SetUp();
+    target = file("ziel.fix");
+    FIXHeader hd;
+    ImageMatrix m;
+    int32_t X = 9, Y = 5;
+    uint8_t nb = 1;
+    FIXHdrInit(hd, X, Y, nb, 1, "BYTE");
+    FIXMatClear(hd, m, FixBandValues{7.0f});
+    FIXMatWrite(hd, m, target);
+    ASSERT_EQ(FIXErrCode, 0);
+    oldBytes = killtest::readAll(target);
+  }
+  void TearDown() override {
+    platform::failWritesAfter(-1);
+    TifImportTest::TearDown();
+  }
+  bool blockedImport(const std::string& tif) {
+    EXCTifImport(RMMat[0], 0, tif, 0, target, 0);
+    return FIXErrCode == 0;
+  }
+  std::string target, oldBytes;
+};
+
+TEST_F(TifTargetTest, AnAbortOrAFullDiskLeavesTheOldTargetAndNoTemporary) {
+  tiftest::writeBytes(file("grau.tif"), TiffBuilder::grey8(300, 200).bytes());
+  const struct {
+    const char* name;
+    std::function<void()> arm;
+    uint8_t code;
+  } cases[] = {
+      {"abort", [&] { h->onDoEvents(1, [] { FIXAbortSignal = -1; }); }, 90},  // at row 20
+      {"full disk", [] { platform::failWritesAfter(512 + 1 + 300 * 100); }, 59},  // after 100 rows
+  };
+  for (const auto& c : cases) {
+    c.arm();
+    blockedImport(file("grau.tif"));
+    platform::failWritesAfter(-1);
+    EXPECT_EQ(FIXErrCode, c.code) << c.name;
+    EXPECT_EQ(killtest::readAll(target), oldBytes) << c.name;
+    EXPECT_TRUE(killtest::temporaries(dir.string()).empty()) << c.name;
+  }
+  ASSERT_TRUE(blockedImport(file("grau.tif")));
+  FIXHeader th;
+  ImageMatrix tm;
+  FIXMatRead(th, tm, target);
+  EXPECT_EQ(th.ImgXXXX.lo, 300);
+  EXPECT_EQ(th.ImgYYYY.lo, 200);
+  EXPECT_TRUE(killtest::temporaries(dir.string()).empty());
+}
+
+TEST_F(TifTargetTest, AKillInsideTheWriteLeavesTheOldOrTheNewFileWhole) {
+  // 3000 x 2000 grey: a BYTE target of 6 MB.
+  tiftest::writeBytes(file("gross.tif"), TiffBuilder::grey8(3000, 2000).bytes());
+  const unsigned seed = std::random_device{}();
+  const killtest::Outcome o =
+      killtest::killDuringWrite(target, [&] { return blockedImport(file("gross.tif")); }, 20, seed);
+  std::printf("blocked TIFF import: %d kills (%d old, %d new, %d torn), %d finished first, write %.3f s, "
+              "all %.2f s\n",
+              o.kills, o.oldWhole, o.newWhole, o.torn, o.finished, o.writeSeconds, o.seconds);
+  EXPECT_GE(o.kills, 20) << "seed " << seed;
+  EXPECT_EQ(o.torn, 0) << "seed " << seed;
+  ASSERT_TRUE(blockedImport(file("gross.tif")));
+  EXPECT_TRUE(killtest::temporaries(dir.string()).empty());
 }
 
 }  // namespace
