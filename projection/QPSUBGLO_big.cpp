@@ -301,15 +301,16 @@ void SUBGloBigProcess(const std::string& WorldMap, const std::string& Generator,
     FIXErrCode = 31;
     return;
   }
-  // The steps follow each other unchecked: a failed step leaves its code and
-  // messages, and the next one reports its own failure on the missing files.
+  // A failed or aborted step ends the chain with its code and messages: the
+  // next step would only work on missing or stale sectors and pages (and the
+  // export would leave empty files of their names).
   int32_t overlap = SecOverPix;
   int32_t offset = gbgSectorOffset(Lambda0);
   SUBTilSector(WorldMap, gbgSectorCount(), overlap, offset);
   // The cutter names the sectors with the world map's own extension; on a
   // case-sensitive file system "map.FIX" gives map_$0001.FIX, not .fix.
   int32_t mode = OPTGeoIntMod;
-  SUBGloBigTranslateAll(W + "_$0001." + X, Generator, R + ".fix", mode);
-  SUBGloBigExportAll(R + "_s0001.fix", type);
+  if (FIXErrCode == 0) SUBGloBigTranslateAll(W + "_$0001." + X, Generator, R + ".fix", mode);
+  if (FIXErrCode == 0) SUBGloBigExportAll(R + "_s0001.fix", type);
   HFSStatus(FIXErrCode != 0 ? "Globussegment-Gesamtprozess: Fertig." : "Globussegment-Gesamtprozess: Ohne Fehler beendet.");
 }

@@ -650,14 +650,15 @@ TEST_F(GloBigTest, WholeProcess) {
   EXPECT_FALSE(std::filesystem::exists(dir / "map_$0004.fix"));
   EXPECT_FALSE(std::filesystem::exists(dir / "globe_s0001.tif"));
 
-  // A world map the cutter cannot open: every step reports its own failure.
+  // A world map the cutter cannot open: the chain ends with the cutter's
+  // failure; no later step runs on the missing sectors.
   hf.text2.log.clear();
-  h->answerBox("Große Globen: Alle Sektoren projizieren", kIdOK);
   SUBGloBigProcess((dir / "fehlt.fix").string(), gen, (dir / "x.tif").string(), "tiff");
   EXPECT_NE(FIXErrCode, 0);
-  EXPECT_TRUE(logged("Globus-Komplett-Translator: Fehler während Projektion. Abbruch"));
+  EXPECT_FALSE(logged("Globus-Komplett-Translator: Fehler während Projektion. Abbruch"));
   EXPECT_EQ(status(), "Globussegment-Gesamtprozess: Fertig.");
   EXPECT_FALSE(std::filesystem::exists(dir / "x_s0001.tif"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "x_s0001.fix"));
 }
 
 // A sector projected through the generator image shows what the in-memory

@@ -5,9 +5,8 @@
 // generation the giant steps' fault 8066) and writes no image from it. The
 // large generators take only the size and georeference of their two
 // geometry files and test no code of that header read: they make their
-// vector images of that size. The whole globe process runs its steps
-// unchecked: the cutting of the world map fails with 66 first, and the
-// later steps fail on the missing sectors and pages.
+// vector images of that size. The whole globe process ends with the
+// cutting of the world map, which refuses it with 66.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -65,8 +64,7 @@ struct Sound {
 
 // Refused: 66. Geometry: only the header's size and georeference are taken
 // (Its: the file gives the vector images' grid; Other: the sound file does).
-// FirstStep: the first step of a chain fails with 66.
-enum class Outcome { Refused, GeometryIts, GeometryOther, FirstStep };
+enum class Outcome { Refused, GeometryIts, GeometryOther };
 
 struct RttCase {
   const char* command;
@@ -145,7 +143,7 @@ std::vector<RttCase> rttCases() {
       {"Glob/Big/Cmp/Export, bmp", {"m_s0001.fix"}, [](S m, K, S) { SUBGloBigExportAll(m, "bmp"); }},
       {"Glob/Big/Cmp/Export, tif", {"m_s0001.fix"}, [](S m, K, S) { SUBGloBigExportAll(m, "tif"); }},
       {"Glob/Big/Gesamtprozess, world map", {"m.fix"},
-       [](S m, K k, S o) { SUBGloBigProcess(m, k.generator, o + "p.tif", "tif"); }, Outcome::FirstStep},
+       [](S m, K k, S o) { SUBGloBigProcess(m, k.generator, o + "p.tif", "tif"); }},
   };
 }
 
@@ -203,15 +201,6 @@ TEST_F(RttManyBands, EveryLargeCommandRefusesTheFileWith66) {
           }
           break;
         }
-        case Outcome::FirstStep:
-          EXPECT_NE(FIXErrCode, 0);
-          EXPECT_TRUE(logged("Riesenbild sektorieren: Fehler beim Mounten des Quellbildes " + path(c.names[0])))
-              << status();
-          for (const std::string& v : made) {  // a page the export looked for, empty
-            EXPECT_EQ(fs::file_size(dir / v), 0u) << v;
-            fs::remove(dir / v);
-          }
-          break;
       }
       for (const std::string& n : c.names) {
         EXPECT_EQ(fixtest::fileBytes(dir / n), bytes) << n;
