@@ -122,19 +122,12 @@ std::string ReplaceFile::detach() {
 }
 
 void ReplaceFile::commit() {
-  const int fd = fd_;
-  fd_ = -1;
-  if (close(fd) != 0) {
+  const std::string temp = detach();
+  if (rename(temp.c_str(), target_.c_str()) != 0) {
     const int err = errno;
-    discard();
+    unlink(temp.c_str());
     platform::raiseFileFault(err);
   }
-  if (rename(temp_.c_str(), target_.c_str()) != 0) {
-    const int err = errno;
-    discard();
-    platform::raiseFileFault(err);
-  }
-  temp_.clear();
 }
 
 }  // namespace fixio

@@ -136,26 +136,8 @@ void QFDIAHLZ::build() {
   connect(HScrollTimeOut, &QScrollBar::valueChanged, this, [this] { HScrollTimeOut_Change(); });
   connect(HScrollTimeOut, &QScrollBar::sliderMoved, this, [this] { HScrollTimeOut_Scroll(); });
   // Edits by the user; the program's own writes go through forms::writeText.
-  // A keystroke (textEdited, which Qt emits just before its textChanged) runs
-  // the handler with the field marked as being typed in, so that the refresh
-  // leaves it as typed; focus loss and Return write it back.
   auto onText = [this](QLineEdit* field, void (QFDIAHLZ::*handler)()) {
-    connect(field, &QLineEdit::textEdited, this, [this, field] { edited_ = field; });
-    connect(field, &QLineEdit::textChanged, this, [this, field, handler] {
-      const bool keystroke = edited_ == field;
-      edited_ = nullptr;
-      if (!keystroke) return (this->*handler)();
-      QLineEdit* const outer = typing_;
-      typing_ = field;
-      struct Restore {
-        QLineEdit*& typing;
-        QLineEdit* outer;
-        ~Restore() { typing = outer; }
-      } restore{typing_, outer};
-      (this->*handler)();
-    });
-    connect(field, &QLineEdit::returnPressed, this, [this, field] { Field_Done(field); });
-    field->installEventFilter(this);
+    typed_->watch(field, [this, handler] { (this->*handler)(); });
   };
   onText(MaxAngle, &QFDIAHLZ::MaxAngle_Change);
   onText(MaxNumbCounter, &QFDIAHLZ::MaxNumbCounter_Change);
@@ -211,10 +193,7 @@ void QFDIAHLZ::HLZDialogRefresh() {
   RefreshFlag = true;
   // The field the user is typing in keeps what is typed until Field_Done.
   auto show = [this](QLineEdit* field, const QScrollBar* bar, void (QFDIAHLZ::*handler)()) {
-    if (field == typing_) {
-      unwritten_ = field;
-      return;
-    }
+    if (!typed_->mayWrite(field)) return;
     forms::writeText(field, QString::number(bar->value()), [this, handler] { (this->*handler)(); });
   };
   HScrollMaxAngle->setValue(hlzBarValue(HScrollMaxAngle, ::MaxAngle));
@@ -268,17 +247,7 @@ void QFDIAHLZ::fieldChange(QLineEdit* field, QScrollBar* bar, void (QFDIAHLZ::*s
   (this->*scroll)();
 }
 
-void QFDIAHLZ::Field_Done(QLineEdit* field) {
-  if (field != unwritten_ || typing_) return;
-  unwritten_ = nullptr;
-  HLZDialogRefresh();
-}
-
-bool QFDIAHLZ::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::FocusOut)
-    if (auto* field = qobject_cast<QLineEdit*>(watched)) Field_Done(field);
-  return QWidget::eventFilter(watched, e);
-}
+void QFDIAHLZ::Field_Done(QLineEdit* field) { typed_->done(field); }
 
 void QFDIAHLZ::MaxAngle_Change() { fieldChange(MaxAngle, HScrollMaxAngle, &QFDIAHLZ::HScrollMaxAngle_Scroll); }
 void QFDIAHLZ::MaxNumbCounter_Change() {

@@ -86,7 +86,6 @@ class QFDIAHLZ : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void build();
@@ -96,9 +95,8 @@ class QFDIAHLZ : public QWidget {
   void fieldChange(QLineEdit* field, QScrollBar* bar, void (QFDIAHLZ::*scroll)());
   void protocol(int32_t mode);
   bool unloading_ = false;
-  QLineEdit* edited_ = nullptr;     // the field whose keystroke is being reported
-  QLineEdit* typing_ = nullptr;     // the field whose keystroke is being handled
-  QLineEdit* unwritten_ = nullptr;  // the field whose write-back waits for Field_Done
+  // The number fields: what is typed stays until the typing ends.
+  forms::TypedFields* typed_ = new forms::TypedFields(this, [this](QLineEdit*) { HLZDialogRefresh(); });
 };
 
 inline forms::FormHolder<QFDIAHLZ> QFDIAHLZForm;

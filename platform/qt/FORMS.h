@@ -9,6 +9,7 @@
 #pragma once
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -58,6 +59,69 @@ inline void writeText(QLineEdit* box, const QString& text, const std::function<v
   }
   if (changeHandler) changeHandler();
 }
+
+// Number fields that a dialog writes back in display form. A keystroke runs
+// the field's change handler with the field marked as being typed in, so that
+// the dialog's own writes leave it as typed (`hold`); the field is written
+// back (`writeBack`) when the typing ends: on focus loss or Return. Qt emits
+// textEdited just before its textChanged, which tells a keystroke from a
+// program write.
+class TypedFields : public QObject {
+ public:
+  TypedFields(QObject* parent, std::function<void(QLineEdit*)> writeBack)
+      : QObject(parent), writeBack_(std::move(writeBack)) {}
+
+  // Runs `handler` on every change of the field's text, program writes included.
+  void watch(QLineEdit* field, std::function<void()> handler) {
+    connect(field, &QLineEdit::textEdited, this, [this, field] { edited_ = field; });
+    connect(field, &QLineEdit::textChanged, this, [this, field, handler] {
+      const bool keystroke = edited_ == field;
+      edited_ = nullptr;
+      if (!keystroke) return handler();
+      QLineEdit* const outer = typing_;
+      typing_ = field;
+      struct Restore {
+        QLineEdit*& typing;
+        QLineEdit* outer;
+        ~Restore() { typing = outer; }
+      } restore{typing_, outer};
+      handler();
+    });
+    connect(field, &QLineEdit::returnPressed, this, [this, field] { done(field); });
+    field->installEventFilter(this);
+  }
+
+  // The field whose keystroke is being handled.
+  bool typing(const QLineEdit* field) const { return field == typing_; }
+
+  // A write of the field: false when the field is being typed in, and then
+  // its write-back waits for the end of the typing.
+  bool mayWrite(QLineEdit* field) {
+    if (field != typing_) return true;
+    unwritten_ = field;
+    return false;
+  }
+
+  // The end of typing in a field: a field whose write was held is written back.
+  void done(QLineEdit* field) {
+    if (field != unwritten_ || typing_) return;
+    unwritten_ = nullptr;
+    writeBack_(field);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::FocusOut)
+      if (auto* field = qobject_cast<QLineEdit*>(watched)) done(field);
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  std::function<void(QLineEdit*)> writeBack_;
+  QLineEdit* edited_ = nullptr;     // the field whose keystroke is being reported
+  QLineEdit* typing_ = nullptr;     // the field whose keystroke is being handled
+  QLineEdit* unwritten_ = nullptr;  // the field whose write-back waits for the end of typing
+};
 
 // The close box of a window: `query(Cancel)` is the window's query handler; a
 // close it refuses is ignored, an accepted one runs `closed`. A window that is

@@ -263,27 +263,9 @@ void QFDIAGLO::build() {
   setFixedSize(528, y);
 
   // Fields: textChanged fires on every change of the text, program writes
-  // included, and not when the same text is written again. A keystroke
-  // (textEdited, which Qt emits just before its textChanged) runs the handler
-  // with the field marked as being typed in; focus loss and Return write it
-  // back.
+  // included, and not when the same text is written again.
   auto onText = [this](QLineEdit* box, void (QFDIAGLO::*handler)()) {
-    connect(box, &QLineEdit::textEdited, this, [this, box] { edited_ = box; });
-    connect(box, &QLineEdit::textChanged, this, [this, box, handler] {
-      const bool keystroke = edited_ == box;
-      edited_ = nullptr;
-      if (!keystroke) return (this->*handler)();
-      QLineEdit* const outer = typing_;
-      typing_ = box;
-      struct Restore {
-        QLineEdit*& typing;
-        QLineEdit* outer;
-        ~Restore() { typing = outer; }
-      } restore{typing_, outer};
-      (this->*handler)();
-    });
-    connect(box, &QLineEdit::returnPressed, this, [this, box] { Field_Done(box); });
-    box->installEventFilter(this);
+    typed_->watch(box, [this, handler] { (this->*handler)(); });
   };
   onText(GIRadius, &QFDIAGLO::GIRadius_Change);
   onText(GIDurchmesser, &QFDIAGLO::GIDurchmesser_Change);
@@ -335,11 +317,7 @@ void QFDIAGLO::build() {
 void QFDIAGLO::gldWrite(QLineEdit* box, const std::string& text) {
   // A program write: the change handler runs when the text differs. The field
   // the user is typing in keeps what is typed; it is written on Field_Done.
-  if (box == typing_) {
-    unwritten_ = box;
-    return;
-  }
-  box->setText(qs(text));
+  if (typed_->mayWrite(box)) box->setText(qs(text));
 }
 
 std::string QFDIAGLO::displayText(const QLineEdit* box) const {
@@ -352,18 +330,7 @@ std::string QFDIAGLO::displayText(const QLineEdit* box) const {
   return std::string();  // GTExtyp
 }
 
-void QFDIAGLO::Field_Done(QLineEdit* box) {
-  if (box != unwritten_ || typing_) return;
-  unwritten_ = nullptr;
-  // A changed text runs the field's handler: one recomputation.
-  gldWrite(box, displayText(box));
-}
-
-bool QFDIAGLO::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::FocusOut)
-    if (auto* box = qobject_cast<QLineEdit*>(watched)) Field_Done(box);
-  return QWidget::eventFilter(watched, e);
-}
+void QFDIAGLO::Field_Done(QLineEdit* box) { typed_->done(box); }
 
 // ---- load and recomputation -----------------------------------------------------------------
 
@@ -626,7 +593,7 @@ void QFDIAGLO::GTExtyp_Change() { GLDRecompute(); }
 
 void QFDIAGLO::scrollTo(QScrollBar* bar, double factor, double& value, QLineEdit* field) {
   // The bar following a keystroke in its own field: what is typed rules.
-  if (field == typing_) return;
+  if (typed_->typing(field)) return;
   value = bar->value() / factor;
   gldWrite(field, gldGeneral(value));
   GLDRecompute();

@@ -123,7 +123,6 @@ class QFDIAGLO : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void build();
@@ -135,9 +134,10 @@ class QFDIAGLO : public QWidget {
   // Every program write of a field; the field being typed in is left alone.
   void gldWrite(QLineEdit* box, const std::string& text);
   bool unloading_ = false;
-  QLineEdit* edited_ = nullptr;     // the field whose keystroke is being reported
-  QLineEdit* typing_ = nullptr;     // the field whose keystroke is being handled
-  QLineEdit* unwritten_ = nullptr;  // the field whose write-back waits for Field_Done
+  // The parameter fields: what is typed stays until the typing ends, then
+  // one recomputation writes the field in its display form.
+  forms::TypedFields* typed_ =
+      new forms::TypedFields(this, [this](QLineEdit* box) { gldWrite(box, displayText(box)); });
 };
 
 inline forms::FormHolder<QFDIAGLO> QFDIAGLOForm;
