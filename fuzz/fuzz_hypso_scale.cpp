@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/QDGLOBAL.h"
+#include "core/QDINIQRL.h"
 #include "fixlib/FIXLIB.h"
 #include "fuzz/fuzz_headless.h"
 #include "fuzz/fuzz_util.h"
@@ -19,14 +20,15 @@ constexpr int32_t kX = 12, kY = 9;
 
 // Store 4: heights from -60 to 1000 with a hole of NaN; store 0: all 7.
 void stores() {
+  int32_t X = kX, Y = kY;
   uint8_t one = 1;
-  FIXHdrInit(RMHeader[4], kX, kY, one, 1, "SINGLE");
+  FIXHdrInit(RMHeader[4], X, Y, one, 1, "SINGLE");
   FIXMatClear(RMHeader[4], RMMat[4], FixBandValues({0.0f}));
   for (int32_t y = 1; y <= kY; ++y)
     for (int32_t x = 1; x <= kX; ++x) RMMat[4].at(x, y, 1) = static_cast<float>(x * x * 7 - y * 11 - 20);
   RMMat[4].at(3, 3, 1) = __builtin_nanf("");
   RMOccupied[4] = -1;
-  FIXHdrInit(RMHeader[0], kX, kY, one, 1, "SINGLE");
+  FIXHdrInit(RMHeader[0], X, Y, one, 1, "SINGLE");
   FIXMatClear(RMHeader[0], RMMat[0], FixBandValues({7.0f}));
   RMOccupied[0] = -1;
 }

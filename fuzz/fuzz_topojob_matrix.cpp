@@ -13,6 +13,7 @@
 
 #include "core/HFSERVICES.h"
 #include "core/QDGLOBAL.h"
+#include "core/QDINIQRL.h"
 #include "fixlib/FIXLIB.h"
 #include "fuzz/fuzz_headless.h"
 #include "fuzz/fuzz_util.h"
