@@ -1,11 +1,13 @@
 // libFuzzer target of the Topojob job matrices: the input is the job matrix
-// file, run over a small terrain model (48 x 40) as a production run, or as a
+// file, run over a small terrain model (104 x 104) as a production run, or as a
 // test run whose checkpoints all answer "go on" when the input's length is
 // odd. A job may ask for work far beyond a fuzz input's time (20 x 20 tiles,
 // contour enlargement 10, 33 x 33 filters on eight-fold tiles): when the
 // matrix reads, the cells that set the amount of work are bounded and the
 // bounded matrix is written back for the run. Every run must end with a code,
 // never a crash or a hang.
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -24,7 +26,9 @@
 
 namespace {
 
-constexpr int32_t kX = 48, kY = 40;
+// One tile of at least 100 x 100 pixels (the runner's minimum): more tiles
+// are too small and end the run at once.
+constexpr int32_t kX = 104, kY = 104;
 
 // Upper bounds of the cells (row, 1) that multiply the work of a run.
 struct Bound {
@@ -36,8 +40,8 @@ constexpr Bound kBounds[] = {
     {13, 2},    // tile rows
     {14, 8},    // overlap
     {17, 2},    // proto-enlargement
-    {24, 3},    // post-filter index (9 x 9)
-    {31, 200},  // contour enlargement in percent
+    {24, 2},    // post-filter index (5 x 5)
+    {31, 120},  // contour enlargement in percent
     {36, 5},  {39, 5}, {43, 5}, {46, 5}, {49, 5},  // line widths (rank windows)
     {101, 6},   // knock-out width
 };
@@ -56,7 +60,7 @@ std::string terrainModel() {
     FIXMatClear(h, m, FixBandValues({0.0f}));
     for (int32_t y = 1; y <= kY; ++y)
       for (int32_t x = 1; x <= kX; ++x)
-        m.at(x, y, 1) = static_cast<float>(100 + (x - 20) * (x - 20) / 4 - (y - 15) * (y - 15) / 3 + x * y / 9);
+        m.at(x, y, 1) = static_cast<float>(100 + (x - 40) * (x - 40) / 9 - (y - 55) * (y - 55) / 13 + x * y / 40);
     const std::string p = fuzz::folder() + "/dem.fix";
     FIXMatWrite(h, m, p);
     return p;
@@ -101,10 +105,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   double user1 = 0, user2 = 0;
   MATErrCode = 0;
   MatRead(job, comment, user1, user2, m);
-  if (MATErrCode == 0 && m.cols() >= 1) {
+  if (MATErrCode == 0 && m.cols() >= 1 && m.rows() >= 17) {
+    // Overlap times proto-enlargement beyond 64 is refused before any work:
+    // such a pair stays as it is.
+    const double overlap = std::clamp(std::nearbyint(m(14, 1)), 1.0, 64.0);
+    const double proto = std::clamp(std::nearbyint(m(17, 1)), 1.0, 8.0);
+    const bool refused = overlap * proto > 64;
     bool bounded = false;
     for (const Bound& b : kBounds) {
-      if (b.row > m.rows()) continue;
+      if (b.row > m.rows() || (refused && (b.row == 14 || b.row == 17))) continue;
       double& v = m(b.row, 1);
       if (v > b.most) {  // NaN stays: the run must cope with it
         v = b.most;
