@@ -55,7 +55,9 @@ done
 (( unseeded == 0 )) || exit 1
 
 # Leaks are findings; a run of one input may take up to 20 s (a VOID image at
-# the readers' bound fills 1 GiB), and 2 GiB of memory, arrays included.
+# the readers' bound fills 1 GiB, a Topojob runs its whole chain on a tile),
+# and 2 GiB of memory, arrays included: only a run beyond that is a finding
+# (libFuzzer's own report of slow units starts at 10 s).
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 PARALLEL=$(( JOBS < 4 ? JOBS : 4 ))
@@ -69,7 +71,8 @@ run_one() {
   mkdir -p "$F/corpus/$t" "$F/findings/$t"
   local log="$F/findings/$t.log" rc runs found seeds cov
   set +e
-  "$F/$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=20 -rss_limit_mb=2560 -malloc_limit_mb=2048 \
+  "$F/$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=20 -report_slow_units=20 \
+          -rss_limit_mb=2560 -malloc_limit_mb=2048 \
           -print_final_stats=1 -artifact_prefix="$F/findings/$t/" \
           "$F/corpus/$t" "$F/seeds/$t" >"$log" 2>&1
   rc=$?
