@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -85,10 +86,9 @@ class RttTest : public ::testing::Test {
       RMOccupied[static_cast<size_t>(k)] = 0;
     }
     // A folder of this test in this process: two runs at once never share one.
-    std::string tmpl = (std::filesystem::temp_directory_path() /
-                        ("rtt_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                         "_XXXXXX"))
-                           .string();
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');  // parameterised names
+    std::string tmpl = (std::filesystem::temp_directory_path() / ("rtt_" + name + "_XXXXXX")).string();
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr) << tmpl;
     dir = tmpl;
   }
