@@ -18,6 +18,20 @@
 #include "plot/PLTLIB.h"
 #include "plot/QPSUBNET.h"
 
+namespace {
+
+int64_t input = 0;
+
+void arm(platform::headless::Headless& h, int64_t forInput) {
+  h.onDoEvents(64, [&h, forInput] {
+    if (forInput != input) return;
+    FIXAbortSignal = -1;
+    arm(h, forInput);
+  });
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto& h = fuzz::headless();
   static const bool ready = [&] {
@@ -38,15 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   COORDMODE = 1;
   FIXErrCode = 0;
   FIXAbortSignal = 0;
-  // One pending stop at a time; one left over from a short run stops the next early.
-  static bool stopPending = false;
-  if (!stopPending) {
-    stopPending = true;
-    h.onDoEvents(64, [] {
-      FIXAbortSignal = -1;
-      stopPending = false;
-    });
-  }
+  // A stop every 64 events from this input's start on: a stop that a step
+  // consumed (the solver clears the signal) is followed by the next one.
+  // Stops armed for an earlier input do nothing.
+  ++input;
+  arm(h, input);
   try {
     SUBNetGenerate(path);
   } catch (const platform::RuntimeFault&) {

@@ -1,7 +1,12 @@
 // Writes the seed inputs of every fuzz target with the program's own writers:
-// small Fix images of every storage type, raw files, header lines, a matrix
-// file, number texts and a settings file. Usage: quorel_fuzz_seeds <folder>;
-// the seeds of target T land in <folder>/T/.
+// small Fix images of every storage type, raw files, header lines, matrix
+// files, number texts, a settings file, the exports (TIFF, BMP, tetra, raw,
+// Arc grid, GridFloat, HGT/BIL, XYZ list), globe parameters, the gore script,
+// a position set, job matrices and colour scales; where the program writes no
+// such file (USGS DEM, DTED, symbol, plot and net files, help sources, script
+// programs), small ones built here. Every target gets at least one seed; the
+// files GDAL and ImageMagick write are added by scripts/fuzz_foreign_seeds.sh.
+// Usage: quorel_fuzz_seeds <folder>; the seeds of target T land in <folder>/T/.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -10,9 +15,27 @@
 #include <string>
 #include <vector>
 
+#include "core/HFSERVICES.h"
+#include "core/QDGLOBAL.h"
+#include "core/QDINIQRL.h"
+#include "exchange/raster/QPEXCBMP.h"
+#include "exchange/raster/QPEXCRAW.h"
+#include "exchange/raster/QPEXCTET.h"
+#include "exchange/raster/QPEXCTIF.h"
+#include "exchange/terrain/QPEXCAGR.h"
+#include "exchange/terrain/QPEXCFLT.h"
+#include "exchange/terrain/QPEXCHGT.h"
+#include "exchange/terrain/QPEXCLST.h"
 #include "fixlib/FIXLIB.h"
+#include "lettering/QPSUBHLZ.h"
 #include "matlib/MATLIB.h"
+#include "platform/backend.h"
+#include "platform/dialogs.h"
+#include "platform/headless/headless.h"
 #include "platform/settings.h"
+#include "platform/text.h"
+#include "projection/QPSUBGLO.h"
+#include "tests/exchange/terrain/dem_test_util.h"
 
 namespace fs = std::filesystem;
 
@@ -115,6 +138,322 @@ void settingsSeeds() {
   fs::remove(tmp);
 }
 
+std::string le16(int v) { return std::string{static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)}; }
+
+// Store 0: X x Y pixels of `bands` bands of `type`, a small hill with an empty
+// pixel, metric frame with 25 m pixels.
+void store0(int32_t X, int32_t Y, int bands, const char* type, bool hole = true) {
+  uint8_t nb = static_cast<uint8_t>(bands);
+  FIXHdrInit(RMHeader[0], X, Y, nb, 1, type);
+  RMHeader[0].GeoSWPX = 4000000000LL;
+  RMHeader[0].GeoSWPY = 52000000000LL;
+  RMHeader[0].GeoNEPX = RMHeader[0].GeoSWPX + static_cast<int64_t>(X - 1) * 250000;
+  RMHeader[0].GeoNEPY = RMHeader[0].GeoSWPY + static_cast<int64_t>(Y - 1) * 250000;
+  RMHeader[0].GeoNUni = "METER";
+  RMHeader[0].ComTitl = "Saatbild";
+  FIXMatClear(RMHeader[0], RMMat[0], FixBandValues(GLBBandZero));
+  for (int b = 1; b <= bands; ++b)
+    for (int32_t y = 1; y <= Y; ++y)
+      for (int32_t x = 1; x <= X; ++x)
+        RMMat[0].at(x, y, b) = static_cast<float>((x * 29 + y * 13 + b * 50) % 250 + (x == y ? 3 : 0));
+  if (hole && X > 2 && Y > 2) RMMat[0].at(2, 2, 1) = -9999.0f;
+  RMOccupied[0] = -1;
+  RMFileName[0] = (root / "saat.fix").string();
+}
+
+// Runs an export into a scratch file (named in its save dialog unless the
+// export takes the name itself) and returns the bytes.
+template <class F>
+std::string exported(platform::headless::Headless& h, const std::string& name, F run, bool dialog = true) {
+  const fs::path tmp = root / name;
+  if (dialog) h.answerSave(tmp.string());
+  FIXErrCode = 0;
+  run(tmp.string());
+  if (FIXErrCode != 0) std::fprintf(stderr, "quorel_fuzz_seeds: %s: code %d\n", name.c_str(), FIXErrCode);
+  std::string bytes = slurp(tmp);
+  std::error_code ec;
+  fs::remove(tmp, ec);
+  return bytes;
+}
+
+void exportSeeds(platform::headless::Headless& h) {
+  OPTExpWorMod = 2;
+  // TIFF and BMP: grey and colour, 8, 16 and 32 bit samples.
+  for (int bands : {1, 3}) {
+    for (int32_t bits : {1, 3, 5}) {
+      store0(9, 7, bands, bands == 1 ? "SINGLE" : "BYTE");
+      OPTExpMaxBit = bits;
+      const std::string tif =
+          exported(h, "s.tif", [](const std::string& p) { EXCTifExport(RMMat[0], 0, p, -1, ""); }, false);
+      const std::string name = "own_b" + std::to_string(bands) + "_m" + std::to_string(bits) + ".tif";
+      seed("fuzz_tiff_header", name, tif);
+      seed("fuzz_tiff_import", name, tif);
+    }
+    store0(9, 7, bands, "BYTE");
+    const std::string bmp =
+        exported(h, "s.bmp", [](const std::string& p) { EXCBmpExport(RMMat[0], 0, p, -1, ""); }, false);
+    seed("fuzz_bmp_header", "own_b" + std::to_string(bands) + ".bmp", bmp);
+  }
+  OPTExpMaxBit = 1;
+
+  // Tetra: the smallest edge.
+  store0(32, 32, 1, "FIXPOINT");
+  seed("fuzz_tet_import", "own.tet", exported(h, "s.tet", [](const std::string&) { EXCTetExport(); }));
+
+  // Raw: the dialog's columns - 1, rows - 1, header bytes and type number first.
+  for (const char* type : {"BYTE", "SHORT", "SINGLE", "DOUBLE"}) {
+    store0(6, 5, 1, type);
+    const std::string raw = exported(h, "s.raw", [](const std::string&) { EXCRawExport(); });
+    for (int typeNumber : {2, 3, 5, 10, 14})
+      seed("fuzz_raw_import", std::string("own_") + type + "_" + std::to_string(typeNumber) + ".raw",
+           le16(5) + le16(4) + std::string(1, '\0') + std::string(1, static_cast<char>(typeNumber - 2)) + raw);
+  }
+
+  // Arc grid, GridFloat, HGT and BIL, XYZ lists of a terrain model.
+  store0(7, 5, 1, "SINGLE");
+  seed("fuzz_agr_import", "own.agr", exported(h, "s.agr", [](const std::string&) { EXCAgrExport(); }));
+  {
+    const fs::path hdr = root / "s.hdr";
+    const std::string flt = exported(h, "s.flt", [](const std::string&) {
+      int32_t store = 0;
+      EXCFltExport(RMMat[0], store);
+    });
+    const std::string header = slurp(hdr);
+    fs::remove(hdr);
+    seed("fuzz_flt_import", "own.bin", le16(static_cast<int>(header.size())) + header + flt);
+  }
+  store0(7, 5, 1, "SINGLE");
+  for (const char* format : {"HGT", "BIL"}) {
+    const std::string hgt = exported(h, "s.hgt", [format](const std::string&) {
+      int32_t store = 0;
+      EXCHgtExport(RMMat[0], store, format);
+    });
+    // Degree fields 6 x 4 (7 x 5 samples), reduction 1 or kind HGT, each missing value.
+    const bool isHgt = std::string(format) == "HGT";
+    for (int missing = 0; missing < 4; ++missing)
+      seed("fuzz_hgt_read", std::string("own_") + format + std::to_string(missing) + ".bin",
+           std::string{6, 4, static_cast<char>(isHgt ? 0x81 : 0x01), static_cast<char>(missing + 4)} + hgt);
+  }
+  store0(7, 5, 1, "SINGLE");
+  for (int16_t tab : {0, -1}) {
+    const std::string list = exported(h, "s.xyz", [tab](const std::string&) { EXCLstExport(tab, -1, -1); });
+    seed("fuzz_list_import", tab ? "own_tab.xyz" : "own_blank.xyz", list);
+    seed("fuzz_xtr_services", tab ? "own_tab_msb.bin" : "own_crlf.bin", std::string(1, tab ? '\1' : '\6') + list);
+  }
+  // The large translators: a vector image of target positions over the 9 x 5 source.
+  {
+    FIXHeader vh;
+    int32_t X = 6, Y = 4;
+    uint8_t two = 2;
+    FIXHdrInit(vh, X, Y, two, 0, "SINGLE");
+    ImageMatrix vm;
+    FIXMatClear(vh, vm, FixBandValues({0.0f, 0.0f}));
+    for (int32_t y = 1; y <= Y; ++y)
+      for (int32_t x = 1; x <= X; ++x) {
+        vm.at(x, y, 1) = 1.0f + static_cast<float>(x) * 1.3f;
+        vm.at(x, y, 2) = 0.5f + static_cast<float>(y) * 1.1f;
+      }
+    const fs::path tmp = root / "v.fix";
+    FIXMatWrite(vh, vm, tmp.string());
+    seed("fuzz_large_translators", "own_vector.fix", slurp(tmp));
+    fs::remove(tmp);
+  }
+  RMMat[0] = ImageMatrix{};
+}
+
+void demSeeds() {
+  demtest::DemSpec spec;
+  spec.profiles = 4;
+  spec.length = 12;
+  seed("fuzz_dem_parser", "small.dem", demtest::buildDem(spec));
+  spec.refSystem = 1;
+  spec.length = 160;  // a profile over two records
+  spec.profiles = 2;
+  seed("fuzz_dem_parser", "two_records.dem", demtest::buildDem(spec));
+}
+
+// A DTED cell: header records (3428 bytes), then `profiles` records of n
+// signed-magnitude heights, most significant byte first, with block count and
+// checksum words.
+void dtedSeeds() {
+  auto word = [](std::string& s, int v) {
+    const int mag = v < 0 ? (-v) | 0x8000 : v;
+    s += static_cast<char>(mag >> 8);
+    s += static_cast<char>(mag & 0xff);
+  };
+  auto cell = [&](int n, int profiles) {
+    std::string s = "UHL1";
+    s.resize(80, ' ');
+    s += "DSIU";
+    s.resize(80 + 648, ' ');
+    s += "ACC";
+    s.resize(3428, ' ');
+    for (int p = 0; p < profiles; ++p) {
+      s += '\xaa';
+      s += std::string{0, static_cast<char>(p >> 8), static_cast<char>(p & 0xff), 0, 0, 0, 0};
+      for (int e = 0; e < n; ++e) word(s, (p * 7 + e * 3) % 900 - 20);
+      word(s, 0x1234);
+      word(s, 0x5678);
+    }
+    return s;
+  };
+  // Byte 1: latitude 52 (widened cell), missing "0", level 1; byte 2: reduction 1.
+  seed("fuzz_dted_read", "short.dt1", std::string{1, 1} + cell(1201, 3));
+  seed("fuzz_dted_read", "widened.dt1", std::string{1, 1} + cell(1201, 601));
+}
+
+void textSeeds() {
+  // Symbol files and paths.
+  const char* const svgs[] = {
+      "<svg width=\"100\" height=\"100\" id=\"Probe\" style=\"foo: 1\">\n<!-- ein Kommentar -->\r\n"
+      "<circle cx=\"0\" cy=\"0\" r=\"10\" fill=\"red\"/>\n</svg>",
+      "<svg width=\"40\" height=\"30\" viewBox=\"0 0 40 30\">\n<g stroke=\"#102030\" stroke-width=\"2\" fill=\"none\">\n"
+      "<rect x=\"2\" y=\"3\" width=\"20\" height=\"10\"/>\n<line x1=\"0\" y1=\"0\" x2=\"39\" y2=\"29\"/>\n"
+      "<ellipse cx=\"20\" cy=\"15\" rx=\"8\" ry=\"4\" fill=\"rgb(10,20,30)\"/>\n"
+      "<polygon points=\"1,1 10,2 5,9\"/>\n<polyline points=\"3,3 8,8 12,3\"/>\n"
+      "<path d=\"M 5 5 L 30 8 Q 40 20 50 10 C 1 2 3 4 5 6 Z\"/>\n</g>\n</svg>\n"};
+  int k = 0;
+  for (const char* svg : svgs) {
+    seed("fuzz_svg_tokenize", "own" + std::to_string(k) + ".svg", svg);
+    seed("fuzz_svg_interpreter", "own" + std::to_string(k) + ".svg", svg);
+    ++k;
+  }
+  k = 0;
+  for (const char* d : {"M 5 5 L 30 8 Q 40 20 50 10", "m1,1 h10 v10 h-10 z", "M2 2 C 10 0 20 20 30 2 S 38 20 39 5",
+                        "M 3 3 A 10 5 30 1 0 25 20 T 30 28 l 1e1 -2.5"})
+    seed("fuzz_svg_path", "p" + std::to_string(k++), d);
+  // A plot file.
+  seed("fuzz_vpa_plot_file", "own.vpa",
+       "SET COORDMODE 0\r\nSET PENSIZE 3\nLINE 5,5 70,50 255,10,20\nCIRCLE 40,30 12.5 9 100\n"
+       "ELLIPSE 20,40 8 4 . 33,44,55\nBEZIER 1,1 20,50 50,5 75,55 12\nQBEZIER 3,50 40,10 78,50 13\n"
+       "ARC 10,10 20 10 30 0 1 60,30 14\nPOLYLINE 1,1,10,30,40,2 15\nPOLYGON 50,50,60,55,70,45 16\n"
+       "PATH \"M 5 5 L 30 8 Q 40 20 50 10\" 17\nPIXELSIGN 30,30 65.5\nPIXELTEXT 5,20 \"A  B\" C\n"
+       "FATPIXEL 60,10 18\nPOINT 65,15 19\nSET BRUSHSIZE 4\nBRUSH 20,20 150,150,150\nRECT 10,10 50,40 5 ,\n"
+       "REM Ende\n");
+  // A map grid.
+  seed("fuzz_net_generate", "own.net",
+       "Netz\n16 5 0 0\n0 0 1000 1000 w\n500 500 600 500 o\n100 50 0 0 s\n0 0 2 2 i\n9 9 9 9 z\n0 0 0 0 z\n"
+       "1 0 0 0 b\n0 0 0 0 -\n0 0 0 0 -\n1 0 0 0 m\n10 20 110 20 p\n10 20 110 20 q\n0 0 0 0 -\n0 0 0 0 -\n"
+       "0 0 0 0 -\n0 0 0 0 -\n");
+  // A help source.
+  seed("fuzz_htx_compile", "own.htx",
+       platform::toCp1252("#PAG=Über das Programm\r\n#CHAPTER\r\nQuorel ist ein Programm für Kartografen.\r\n\r\n"
+                          "#PAG=Höhenschichten\r\nStufige und verlaufende Höhenschichten.\r\n#LINK=Über das Programm\r\n"));
+  // Font names.
+  k = 0;
+  for (const char* font : {"D70-Ivedevo", "D70-Ivedevo fett", "H70-Antiqua kursiv", "Litho", "Wolken-Grotesk", "Redis"})
+    seed("fuzz_raf_activate", "f" + std::to_string(k++), font);
+  // Texts for the editor and the line-end service.
+  const std::string texts[] = {"erste Zeile\r\nzweite\r\n", "a\nb\n\n", "a\rb", platform::toCp1252("Äöü ß\r\nÉnde"), ""};
+  k = 0;
+  for (const std::string& t : texts) seed("fuzz_editor_file", "t" + std::to_string(k++) + ".txt", t);
+  seed("fuzz_xtr_services", "lf.bin", std::string(1, '\6') + "a\nb\r\nc\rd");
+  seed("fuzz_xtr_services", "words.bin", std::string(1, '\0') + "\1\2\3\4\5\6\7\10");
+}
+
+void scriptSeeds() {
+  GLBEarthRadius = 6371004.202957195;
+  std::string gores;
+  SUBGloBuildRtaCode(gores);
+  const std::string programs[] = {
+      gores,
+      "mov x' x\r\nmov y' y\r\nexit\r\n",
+      "; Sinus-Entwurf\r\nmov a x\r\nmul a 2\r\nadd a 1.5E2\r\nsin b a\r\ncmp b 0\r\njmp 8\r\nmov x' b\r\nmov y' y\r\n"
+      "exit\r\n",
+  };
+  int k = 0;
+  for (const std::string& p : programs) {
+    const std::string name = "own" + std::to_string(k++) + ".rta";
+    for (const char* target : {"fuzz_rta_assembler", "fuzz_rta_processor", "fuzz_rta_debug_file", "fuzz_rta_basic",
+                               "fuzz_rtt_program"})
+      seed(target, name, p);
+  }
+  // The data file of "read": the count first.
+  seed("fuzz_rta_read", "own.dat", le32(3) + "1.5\r\n-2E3\r\n7\r\n");
+  seed("fuzz_rta_read", "commas.dat", le32(40) + "1,5 2 3\r\n4;5\n");
+}
+
+void globeSeeds() {
+  double N = 0, M = 0, even = 0, radius = 0, resolution = 0, lambda0 = 0, right = 0, left = 0, gap = 0, frame = 0;
+  int32_t extyp = 0, over = 0;
+  SUBGloSetDefaults(N, M, even, radius, resolution, lambda0, right, left, gap, frame, extyp, over);
+  n = N, m = M, EvenMode = even, Radius = radius, dpi = resolution, Lambda0 = lambda0;
+  s1r = right, s1l = left, s2 = gap, s3 = frame, Extyp = extyp, SecOverPix = over;
+  const fs::path tmp = root / "g.glo";
+  SUBGloParaWrite(tmp.string());
+  seed("fuzz_glo_params", "defaults.glo", slurp(tmp));
+  n = 24, m = 3, Radius = 150, dpi = 300, Extyp = 2, SecOverPix = 40;
+  SUBGloParaWrite(tmp.string());
+  seed("fuzz_glo_params", "sectors.glo", slurp(tmp));
+  fs::remove(tmp);
+}
+
+void positionSeeds() {
+  HLZInitPosSet();
+  std::string text;
+  SUBHlzPosToText(text);
+  seed("fuzz_hlz_pos", "empty.pos", text);
+}
+
+void matrixSeed(const char* target, const std::string& name, const MATMatrix& mat, const std::string& comment,
+                const std::string& prefix = "") {
+  const fs::path tmp = root / "m.mat";
+  MatWrite(mat, comment, 0, 0, tmp.string());
+  seed(target, name, prefix + slurp(tmp));
+  fs::remove(tmp);
+}
+
+void jobSeeds() {
+  // Job matrices: production defaults, a test-run job with every contour class,
+  // numbers and filters, and one with the keyword rows wrong.
+  const double init = 9140920, exitWord = 5240920, mo = 1315;
+  struct Cell {
+    int row;
+    double value;
+  };
+  const std::vector<std::vector<Cell>> jobs = {
+      {{1, init}, {3, 20}, {5, 11}, {7, 2}, {12, 1}, {13, 1}, {14, 8}, {17, 1}, {22, 1}, {31, 100}, {37, 10},
+       {39, 3}, {101, 2}, {102, 50}, {103, 50}, {111, mo}, {112, 255}, {119, exitWord}},
+      {{1, init}, {3, 1}, {5, 11}, {7, 3}, {12, 1}, {13, 1}, {14, 4}, {16, 1}, {17, 2}, {22, 2}, {23, 1}, {24, 1},
+       {31, 150}, {32, 1}, {34, 50}, {36, 3}, {37, 10}, {39, 1}, {41, 5}, {42, 500000}, {43, 1}, {44, 2.5},
+       {45, 250000}, {46, 1}, {47, 1}, {48, 100000}, {49, 1}, {82, 50}, {83, 1000000}, {91, 2}, {101, 2},
+       {102, 50}, {103, 50}, {111, 1807}, {112, 255}, {113, 128}, {114, 0}, {119, 3151420}},
+      {{1, 0}, {5, 10}, {12, 2}, {13, 1}, {119, init}},
+      {{1, init}, {5, 11}, {12, 1}, {13, 1}, {14, 40}, {17, 2}, {119, exitWord}},
+  };
+  int k = 0;
+  for (const auto& cells : jobs) {
+    MATMatrix job(120, 2);
+    for (const Cell& c : cells) job(c.row, 1) = c.value;
+    matrixSeed("fuzz_topojob_matrix", "job" + std::to_string(k) + ".tjm", job, "Topojob");
+    ++k;
+  }
+  // Colour scales of every colour model.
+  struct Scale {
+    const char* model;
+    int channels;
+  } scales[] = {{"RGB", 3}, {"CMYK", 4}, {"MONO", 1}, {"XY", 2}, {"Hypsometrie", 3}};
+  for (const Scale& sc : scales) {
+    MATMatrix scale(5, sc.channels + 1);
+    for (int32_t r = 1; r <= 5; ++r) {
+      scale(r, 1) = -50 + 250.0 * (r - 1);
+      for (int c = 2; c <= sc.channels + 1; ++c) scale(r, c) = (r * 47 + c * 31) % 256;
+    }
+    matrixSeed("fuzz_hypso_scale", std::string(sc.model) + ".csc", scale, sc.model);
+  }
+  // Control points (.pas, first byte: counts and the command).
+  MATMatrix points(4, 5);
+  for (int32_t i = 1; i <= 4; ++i) {
+    points(i, 1) = 1;
+    points(i, 2) = 10.5 * i;
+    points(i, 3) = 20.25 * i + (i == 3 ? 7 : 0);
+    points(i, 4) = 1000 + 25.0 * i;
+    points(i, 5) = 2000 - 12.5 * i * i;
+  }
+  matrixSeed("fuzz_pas_read", "own.pas", points, "Passpunkte", std::string(1, '\x1b'));
+  matrixSeed("fuzz_pas_read", "own.paz", points, "Basispunkte", std::string(1, '\x84'));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,5 +467,23 @@ int main(int argc, char** argv) {
   matSeeds();
   numberSeeds();
   settingsSeeds();
+  platform::headless::Headless h;
+  h.setFailureHandler([](const std::string& m) { std::fprintf(stderr, "quorel_fuzz_seeds: %s\n", m.c_str()); });
+  platform::setBackend(&h);
+  h.answerBox("", platform::kIdOK, -1);
+  HFHeadless hf;
+  HFInstall(&hf);
+  GLBBandEmpty.fill(-9999.0f);
+  GLBBandZero.fill(0.0f);
+  exportSeeds(h);
+  demSeeds();
+  dtedSeeds();
+  textSeeds();
+  scriptSeeds();
+  globeSeeds();
+  positionSeeds();
+  jobSeeds();
+  HFInstall(nullptr);
+  platform::setBackend(nullptr);
   return 0;
 }

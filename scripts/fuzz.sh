@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets in the clang tree build-fuzz (the same tree in which
 # scripts/test.sh runs the engine tests under the sanitizers) and runs every
-# target for the given number of seconds (default 60), as many at once as
-# there are cores (at most four, each may take 2.5 GiB).
-# Prints runs and findings per target; exits non-zero when any target found
-# something. Corpora grow in build-fuzz/fuzz/corpus/<target>, findings land in
-# build-fuzz/fuzz/findings/<target>/.
+# target for the given number of seconds (default 60), JOBS at once (default:
+# as many as there are cores, at most four, each may take 2.5 GiB).
+# Every fuzz/fuzz_*.cpp must be a listed target, and every target starts from
+# seeds: those the program's own writers make (quorel_fuzz_seeds) and those
+# GDAL, libtiff and ImageMagick write when installed (fuzz/foreign_seeds.py).
+# A target without a seed is a failure.
+# Prints seeds, runs, coverage and findings per target; exits non-zero when any
+# target found something. Corpora grow in build-fuzz/fuzz/corpus/<target>,
+# findings land in build-fuzz/fuzz/findings/<target>/.
 #   scripts/fuzz.sh [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,37 +25,68 @@ fi
 cmake --build "$B" -j"$JOBS" --target quorel_fuzz
 
 F="$PWD/$B/fuzz"  # absolute: a target may change its working folder
+targets=()
+while read -r t; do [ -n "$t" ] && targets+=("$t"); done <"$F/targets.txt"
+
+# A target source that fuzz/CMakeLists.txt does not list would never run.
+unlisted=0
+for src in fuzz/fuzz_*.cpp; do
+  t=$(basename "$src" .cpp)
+  [ "$t" = fuzz_seeds ] && continue
+  if ! printf '%s\n' "${targets[@]}" | grep -qx "$t"; then
+    echo "fuzz: $src is not a target of fuzz/CMakeLists.txt (declare it before targets.txt is written)" >&2
+    unlisted=1
+  fi
+done
+(( unlisted == 0 )) || exit 1
+
 rm -rf "$F/seeds"
 "$F/quorel_fuzz_seeds" "$F/seeds"
+if [ -x /usr/bin/python3 ]; then
+  /usr/bin/python3 fuzz/foreign_seeds.py "$F/seeds" || echo "fuzz: foreign seeds failed, own seeds only" >&2
+fi
+unseeded=0
+for t in "${targets[@]}"; do
+  if [ -z "$(ls -A "$F/seeds/$t" 2>/dev/null)" ]; then
+    echo "fuzz: $t has no seed (fuzz/fuzz_seeds.cpp writes them)" >&2
+    unseeded=1
+  fi
+done
+(( unseeded == 0 )) || exit 1
 
 # Leaks are findings; a run of one input may take up to 20 s (a VOID image at
-# the readers' bound fills 1 GiB), and 2 GiB of memory, arrays included.
+# the readers' bound fills 1 GiB, a Topojob runs its whole chain on a tile),
+# and 2 GiB of memory, arrays included: only a run beyond that is a finding
+# (libFuzzer's own report of slow units starts at 10 s).
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 PARALLEL=$(( JOBS < 4 ? JOBS : 4 ))
 (( PARALLEL >= 1 )) || PARALLEL=1
 
 # run_one TARGET: fuzzes one target and leaves its result line in
-# findings/TARGET.result.
+# findings/TARGET.result: seeds read, runs, coverage, findings.
 run_one() {
   local t=$1
   rm -rf "$F/findings/$t"
-  mkdir -p "$F/corpus/$t" "$F/findings/$t" "$F/seeds/$t"
-  local log="$F/findings/$t.log" rc runs found
+  mkdir -p "$F/corpus/$t" "$F/findings/$t"
+  local log="$F/findings/$t.log" rc runs found seeds cov
   set +e
-  "$F/$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=20 -rss_limit_mb=2560 -malloc_limit_mb=2048 \
+  "$F/$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=20 -report_slow_units=20 \
+          -rss_limit_mb=2560 -malloc_limit_mb=2048 \
           -print_final_stats=1 -artifact_prefix="$F/findings/$t/" \
           "$F/corpus/$t" "$F/seeds/$t" >"$log" 2>&1
   rc=$?
   set -e
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1 || true)
+  seeds=$(grep -o 'seed corpus: files: [0-9]*' "$log" | grep -o '[0-9]*$' | tail -1 || true)
+  cov=$(grep -o ' cov: [0-9]*' "$log" | grep -o '[0-9]*$' | tail -1 || true)
   found=$(find "$F/findings/$t" -type f | wc -l)
   if [ "$rc" -ne 0 ] && [ "$found" -eq 0 ]; then found=1; fi
-  printf '%-22s %12s %9s\n' "$t" "${runs:-?}" "$found" >"$F/findings/$t.result"
+  # A target that read no seed started from nothing.
+  if [ "${seeds:-0}" -eq 0 ] && [ "$found" -eq 0 ]; then found=1; echo "no seed read" >>"$log"; fi
+  printf '%-22s %7s %12s %7s %9s\n' "$t" "${seeds:-?}" "${runs:-?}" "${cov:-?}" "$found" >"$F/findings/$t.result"
 }
 
-targets=()
-while read -r t; do [ -n "$t" ] && targets+=("$t"); done <"$F/targets.txt"
 running=0
 for t in "${targets[@]}"; do
   run_one "$t" &
@@ -62,11 +97,11 @@ wait || true
 
 status=0
 clean=0
-printf '%-22s %12s %9s\n' target runs findings
+printf '%-22s %7s %12s %7s %9s\n' target seeds runs cov findings
 for t in "${targets[@]}"; do
-  line=$(cat "$F/findings/$t.result" 2>/dev/null || printf '%-22s %12s %9s' "$t" "?" 1)
+  line=$(cat "$F/findings/$t.result" 2>/dev/null || printf '%-22s %7s %12s %7s %9s' "$t" "?" "?" "?" 1)
   echo "$line"
-  found=$(awk '{print $3}' <<<"$line")
+  found=$(awk '{print $5}' <<<"$line")
   if [ "$found" = "0" ]; then clean=$((clean + 1)); fi
   if [ "$found" != "0" ]; then
     status=1

@@ -4,9 +4,24 @@
 # the engine with its tests under the address and undefined-behaviour
 # sanitizers (clang, in the tree that also links the fuzz targets), then each
 # fuzz target for 5 seconds (a smoke run; longer runs by hand). Each phase
-# prints its wall and CPU time.
+# prints its wall and CPU time. A run that leaves a file git neither tracks nor
+# ignores, or changes a tracked one, fails at the end: tests write only inside
+# their own temporary folders.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+git_state() { git status --porcelain --untracked-files=all 2>/dev/null || true; }
+before=$(git_state)
+tree_left_clean() {
+  local after
+  after=$(git_state)
+  if [ "$after" != "$before" ]; then
+    echo "test.sh: the run left files that git neither tracks nor ignores, or changed tracked ones:" >&2
+    diff <(echo "$before") <(echo "$after") | grep '^>' | sed 's/^> /  /' >&2 || true
+    exit 1
+  fi
+}
+# Also after a failed phase: what it left is shown.
+trap tree_left_clean EXIT
 bash scripts/deps.sh
 JOBS=${QUOREL_JOBS:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen
@@ -31,3 +46,4 @@ phase sanitizer-build bash -c "CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DC
 phase sanitizer-tests bash -c "cd build-fuzz && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j$JOBS"
 phase fuzz bash -c "JOBS=$JOBS bash scripts/fuzz.sh 5"
+

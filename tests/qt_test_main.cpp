@@ -1,12 +1,15 @@
 // Main of the window tests: one QApplication on the offscreen platform, with
 // the program's translator for Qt's own texts and its application font, so
-// the windows are measured as the program shows them.
+// the windows are measured as the program shows them; run inside the
+// process's own folder, which also holds Qt's configuration files.
 #include <QApplication>
 #include <gtest/gtest.h>
 
 #include "platform/qt/appsetup.h"
+#include "tests/test_folder.h"
 
 int main(int argc, char** argv) {
+  testfolder::enterOwnFolder();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   platform::qt::setUpApplication();

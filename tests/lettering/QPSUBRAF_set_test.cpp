@@ -549,11 +549,12 @@ TEST_F(RafSet, TesseractReadsTestCommandImages) {
     CMDParams p{name, type, i1, i2, i3, i4, r1, r2, s1, s2};
     (*proc)(p);
     ASSERT_EQ(FIXErrCode, 0);
-    const std::string path = "raftest_" + std::to_string(c.size) + "_" + std::string(c.font).substr(11).erase(0, std::string(c.font).size() > 11 ? 1 : 0) + ".pgm";
+    const std::string path = ::testing::TempDir() + "raftest.pgm";
     writePgm(path, c.scale);
     EXPECT_EQ(runCommand("tesseract " + path + " - --psm 13 -c tessedit_char_whitelist=0123456789 2>/dev/null"),
               "0123456789")
         << c.font << " " << c.size;
+    std::remove(path.c_str());
   }
   CMDUnbind("RAFTest---------");
 }

@@ -3,7 +3,9 @@
 // program files in a scratch folder, and judges run by the system's python.
 #pragma once
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -83,9 +85,12 @@ class RttTest : public ::testing::Test {
       RMFileName[static_cast<size_t>(k)].clear();
       RMOccupied[static_cast<size_t>(k)] = 0;
     }
-    dir = std::filesystem::temp_directory_path() /
-          ("rtt_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::create_directories(dir);
+    // A folder of this test in this process: two runs at once never share one.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');  // parameterised names
+    std::string tmpl = (std::filesystem::temp_directory_path() / ("rtt_" + name + "_XXXXXX")).string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr) << tmpl;
+    dir = tmpl;
   }
   void TearDown() override {
     EXPECT_EQ(rta.unscripted, 0);

@@ -9,6 +9,7 @@ the close wrote the settings record below HOME.
 usage: e2e_start.py <quorel> <e2e_makefix>
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -124,6 +125,7 @@ def main():
         if proc.poll() is None:
             proc.kill()
             proc.wait()
+        shutil.rmtree(home, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,137 @@
+// libFuzzer target of the Topojob job matrices: the input is the job matrix
+// file, run over a small terrain model (104 x 104) as a production run, or as a
+// test run whose checkpoints all answer "go on" when the input's length is
+// odd. A job may ask for work far beyond a fuzz input's time (20 x 20 tiles,
+// contour enlargement 10, 33 x 33 filters on eight-fold tiles): when the
+// matrix reads, the cells that set the amount of work are bounded and the
+// bounded matrix is written back for the run. Every run must end with a code,
+// never a crash or a hang.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "core/HFSERVICES.h"
+#include "core/QDGLOBAL.h"
+#include "core/QDINIQRL.h"
+#include "fixlib/FIXLIB.h"
+#include "fuzz/fuzz_headless.h"
+#include "fuzz/fuzz_util.h"
+#include "giant/QPSUBTIL.h"
+#include "giant/batch/QPSUBBAT.h"
+#include "matlib/MATLIB.h"
+#include "platform/dialogs.h"
+
+namespace {
+
+// One tile of at least 100 x 100 pixels (the runner's minimum): more tiles
+// are too small and end the run at once.
+constexpr int32_t kX = 104, kY = 104;
+
+// Upper bounds of the cells (row, 1) that multiply the work of a run.
+struct Bound {
+  int32_t row;
+  double most;
+};
+constexpr Bound kBounds[] = {
+    {12, 2},    // tile columns
+    {13, 2},    // tile rows
+    {14, 8},    // overlap
+    {17, 2},    // proto-enlargement
+    {24, 2},    // post-filter index (5 x 5)
+    {31, 120},  // contour enlargement in percent
+    {36, 5},  {39, 5}, {43, 5}, {46, 5}, {49, 5},  // line widths (rank windows)
+    {101, 6},   // knock-out width
+};
+
+std::string terrainModel() {
+  static const std::string path = [] {
+    FIXHeader h;
+    int32_t X = kX, Y = kY;
+    uint8_t one = 1;
+    FIXHdrInit(h, X, Y, one, 1, "SINGLE");
+    h.GeoSWPX = 10000000;
+    h.GeoSWPY = 20000000;
+    h.GeoNEPX = h.GeoSWPX + (kX - 1) * 25000;
+    h.GeoNEPY = h.GeoSWPY + (kY - 1) * 25000;
+    ImageMatrix m;
+    FIXMatClear(h, m, FixBandValues({0.0f}));
+    for (int32_t y = 1; y <= kY; ++y)
+      for (int32_t x = 1; x <= kX; ++x)
+        m.at(x, y, 1) = static_cast<float>(100 + (x - 40) * (x - 40) / 9 - (y - 55) * (y - 55) / 13 + x * y / 40);
+    const std::string p = fuzz::folder() + "/dem.fix";
+    FIXMatWrite(h, m, p);
+    return p;
+  }();
+  return path;
+}
+
+// Removes what an earlier run left beside the terrain model.
+void clearProducts(const std::string& keep1, const std::string& keep2) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(fuzz::folder(), ec)) {
+    const std::string p = e.path().string();
+    if (p != keep1 && p != keep2) std::filesystem::remove_all(e.path(), ec);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  auto& h = fuzz::headless();
+  static HFHeadless hf;
+  static const bool answered = [&h] {
+    h.answerBox("Quorel Batchbetrieb", platform::kIdYes, -1);  // test run: go on
+    h.answerBox("", platform::kIdOK, -1);
+    return true;
+  }();
+  (void)answered;
+  HFInstall(&hf);
+  GLBBandEmpty.fill(-9999.0f);
+  GLBBandZero.fill(0.0f);
+  OPTGeoIntMod = 3;
+  OPTExpMaxBit = 1;
+  OPTExpWorMod = 2;
+  BATHlzPositionHook = nullptr;
+  BATHlzSetHook = nullptr;
+  const std::string dem = terrainModel();
+  const std::string job = fuzz::writeInput(data, size, "job.tjm");
+  clearProducts(dem, job);
+
+  MATMatrix m;
+  std::string comment;
+  double user1 = 0, user2 = 0;
+  MATErrCode = 0;
+  MatRead(job, comment, user1, user2, m);
+  if (MATErrCode == 0 && m.cols() >= 1 && m.rows() >= 17) {
+    // Overlap times proto-enlargement beyond 64 is refused before any work:
+    // such a pair stays as it is.
+    const double overlap = std::clamp(std::nearbyint(m(14, 1)), 1.0, 64.0);
+    const double proto = std::clamp(std::nearbyint(m(17, 1)), 1.0, 8.0);
+    const bool refused = overlap * proto > 64;
+    bool bounded = false;
+    for (const Bound& b : kBounds) {
+      if (b.row > m.rows() || (refused && (b.row == 14 || b.row == 17))) continue;
+      double& v = m(b.row, 1);
+      if (v > b.most) {  // NaN stays: the run must cope with it
+        v = b.most;
+        bounded = true;
+      }
+    }
+    if (bounded) MatWrite(m, comment, user1, user2, job);
+  }
+
+  hf.text1.log.clear();
+  hf.text2.log.clear();
+  FIXErrCode = 0;
+  FIXAbortSignal = 0;
+  MATErrCode = 0;
+  SUBBatTopojob(RMMat[4], 4, RMMat[0], 0, job, dem, (size & 1) ? 1 : 2);
+  FIXFilCloseAll();
+  h.clearRecords();
+  for (int k : {0, 4}) RMMat[static_cast<size_t>(k)] = ImageMatrix{};
+  HFInstall(nullptr);
+  return 0;
+}
