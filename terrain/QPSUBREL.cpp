@@ -2,8 +2,12 @@
 // their colour variants, built from the raster operations.
 #include "terrain/QPSUBREL.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "core/HFSERVICES.h"
 #include "core/HP.h"
@@ -17,6 +21,8 @@
 #include "raster/QPSUBARI.h"
 #include "raster/QPSUBRAD.h"
 #include "raster/RasterFrame.h"
+#include "raster/RasterPool.h"
+#include "raster/RasterSimd.h"
 #include "terrain/QPSUBCHR.h"
 #include "terrain/QPSUBMOR.h"
 
@@ -126,6 +132,232 @@ void freeChannels() {
   for (int32_t s = 10; s <= 12; ++s) DIPBasFreeStore(s);
 }
 
+// ---- chains ------------------------------------------------------------------------------
+// A shading is a chain of steps, each a full pass over stores of the model's
+// size; one after the other they are bound by memory. A chain computes all
+// its steps row by row while the row is in cache and writes every store the
+// steps write, with the same arithmetic, so the stores end with the same
+// bits. It takes a model only when no step can fault (a first pass finds the
+// largest height; the chain's bound keeps every value far inside the single
+// range), all stores differ and the source has one band; otherwise the steps
+// run one by one. The chain's loop is its last step's loop (title, rows,
+// progress): an abort there leaves what the steps leave after an abort in
+// their last step, the earlier steps' stores complete and the last target 0
+// after the aborting row.
+
+// Progress rows per stretch of a chain's loop: 160 rows between hand-overs.
+constexpr int64_t kChainPolls = 8;
+
+// The arrays a chain writes differ from each other and from the source, and
+// are the stores' own.
+bool chainable(const ImageMatrix& src, int32_t srcStore, std::initializer_list<int32_t> stores) {
+  if (srcStore < 0 || srcStore >= RMStoreCount || &src != &relStore(srcStore) || src.empty()) return false;
+  if (src.blo() != 1 || src.bhi() != 1) return false;
+  std::vector<int32_t> seen{srcStore};
+  for (int32_t s : stores) {
+    if (s < 0 || s >= RMStoreCount || std::find(seen.begin(), seen.end(), s) != seen.end()) return false;
+    seen.push_back(s);
+  }
+  return true;
+}
+
+// The largest magnitude of the model, infinity when a value is not finite.
+double largestMagnitude(const ImageMatrix& m) {
+  const auto slots = static_cast<size_t>(raster::poolSize());
+  std::vector<float> top(slots * 16, 0.0f);  // a cache line a thread
+  std::vector<int> bad(slots * 16, 0);
+  const int64_t n = m.nx();
+  raster::forEachRow(m.ylo(), m.yhi(), [&](int64_t y) {
+    const float* r = m.row(y, 1);
+    float t = 0.0f;
+    int b = 0;
+    for (int64_t x = 0; x < n; ++x) {
+      const float a = std::fabs(r[x]);
+      t = std::isgreater(a, t) ? a : t;
+      b |= !std::islessequal(a, FLT_MAX);  // quiet: a NaN raises no flag
+    }
+    const auto k = static_cast<size_t>(raster::workerIndex()) * 16;
+    top[k] = std::max(top[k], t);
+    bad[k] |= b;
+  });
+  float t = 0.0f;
+  for (size_t k = 0; k < slots; ++k) {
+    if (bad[k * 16]) return HUGE_VAL;
+    t = std::max(t, top[k * 16]);
+  }
+  return t;
+}
+
+// The store dimensioned like the source without filling: the chain writes
+// every element.
+void dimensionLike(ImageMatrix& m, const ImageMatrix& src) {
+  m.redimNoFill(src.xlo(), src.xhi(), src.ylo(), src.yhi(), src.blo(), src.bhi());
+}
+
+// Runs row(y) for y0..y1 in the rhythm of the chain's last step (title). After
+// an abort, earlier(y) completes the earlier steps' stores of the rows not yet
+// computed, and clear(y) sets the last target's row to 0 where it was
+// computed past the abort or not at all. False after an abort.
+template <class Row, class Earlier, class Clear>
+bool chainRows(int64_t y0, int64_t y1, const std::string& title, Row&& row, Earlier&& earlier, Clear&& clear) {
+  std::vector<uint8_t> done(static_cast<size_t>(y1 - y0 + 1), 0);
+  raster::LoopOptions opt;
+  opt.pollsPerStretch = kChainPolls;
+  opt.reset = [&](int64_t y) { clear(y); };
+  const bool goOn = raster::rowLoop(y0, y1, title, [&](int64_t y) {
+    row(y);
+    done[static_cast<size_t>(y - y0)] = 1;
+    return raster::RowSpan{};
+  }, opt);
+  if (goOn) return true;
+  raster::forEachRow(y0, y1, [&](int64_t y) {
+    if (done[static_cast<size_t>(y - y0)]) return;
+    earlier(y);
+    clear(y);
+  });
+  return false;
+}
+
+// The light kernel turned to A as the FIR filter's taps, and the sum of their
+// magnitudes.
+struct LightTaps {
+  float t[25];
+  double sum = 0.0;
+};
+LightTaps lightTaps(double A) {
+  QRLRotateFilterMatrix(A);
+  LightTaps k;
+  for (size_t r = 1; r <= 5; ++r)
+    for (size_t c = 1; c <= 5; ++c) {
+      const float v = GLBRotatedLightKernel[r][c];
+      k.t[(r - 1) * 5 + (c - 1)] = v;
+      k.sum += std::fabs(static_cast<double>(v));
+    }
+  return k;
+}
+
+// Row y of the raw oblique shading (the FIR filter at gain 0.25) into out, the
+// whole row: the filter leaves two pixels at each end and the two outer rows
+// at each end 0.
+void obliqueRow(const ImageMatrix& src, const LightTaps& k, int64_t y, float* out) {
+  const int64_t nx = src.nx(), n = nx - 4;
+  if (y < src.ylo() + 2 || y > src.yhi() - 2 || n <= 0) {
+    std::fill(out, out + nx, 0.0f);
+    return;
+  }
+  const float* rows[5];
+  for (int j = 0; j < 5; ++j) rows[j] = src.row(y - 2 + j, 1);
+  out[0] = out[1] = out[nx - 2] = out[nx - 1] = 0.0f;
+  raster::simd::correlateRow(rows, 5, k.t, 5, 0.25f, 0.0f, out + 2, n);
+}
+
+// The grey transformation's value: (v + 0) * f in double, stored in single.
+inline float contrastValue(float v, double f) { return static_cast<float>((static_cast<double>(v) + 0.0) * f); }
+
+// Bound on a chain's values: a height bound times the factors stays far inside
+// the single range.
+bool chainSafe(double bound) { return bound < 1.0e36; }
+
+enum class Chain {
+  Steps,    // not taken: run the steps one by one
+  Stopped,  // ended where the steps end the command
+  Done,     // the command goes on as after its steps
+};
+
+// The stores' copy of a into b as the copy step leaves their entries.
+void copyEntries(int32_t a, int32_t b) {
+  RMOccupied[static_cast<size_t>(b)] = -1;
+  RMHeader[static_cast<size_t>(b)] = RMHeader[static_cast<size_t>(a)];
+  if (a == 4) GLBUndoValid = 0;
+  raster::status("Bildspeicher " + std::to_string(a) + " nach " + std::to_string(b) + " kopiert: Fertig.");
+}
+
+// The print-colour normalisation of light-shadow values: its target's header
+// and its (subtrahend, factor).
+struct Normalise {
+  double b = 0.0, f = 0.0;
+};
+Normalise printColourNorm(int32_t t) {
+  FIXHeader& h = RMHeader[static_cast<size_t>(t)];
+  const double B = fixCur(h.RadBLev), W = fixCur(h.RadWLev);
+  Normalise n{W, 255.0 / (B - W)};
+  h.RadBLev = static_cast<int64_t>(std::llround(255.0 * 10000.0));
+  h.RadWLev = 0;
+  return n;
+}
+inline float normalised(float v, const Normalise& n) { return static_cast<float>((static_cast<double>(v) - n.b) * n.f); }
+
+// The oblique shading's steps at once: raw shading (24), contrast (target) and
+// without the native flag the copy into 24 and the normalisation into the
+// target.
+Chain obliqueChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double A, double f,
+                   bool native) {
+  if (!chainable(src, srcStore, {dstStore, 24}) || &dst != &relStore(dstStore)) return Chain::Steps;
+  const LightTaps k = lightTaps(A);
+  if (!chainSafe(largestMagnitude(src) * k.sum * 0.25 * 1.01 * std::max(f, 1.0))) return Chain::Steps;
+  ImageMatrix& raw = RMMat[24];
+  try {
+    dimensionLike(raw, src);
+    dimensionLike(dst, src);
+  } catch (const std::bad_alloc&) {
+    return Chain::Steps;
+  }
+  RMHeader[24] = RMHeader[static_cast<size_t>(srcStore)];
+  RMOccupied[24] = -1;
+  raster::status("FIR-Filter: Fertig.");
+  RMFileName[24] = "< ...  Rohe Schräglichtschummerung>";
+  RMHeader[static_cast<size_t>(dstStore)] = RMHeader[24];
+  RMOccupied[static_cast<size_t>(dstStore)] = -1;
+  raster::setProgressMax(dst);
+  const int64_t n = src.nx();
+  auto clear = [&](int64_t y) { std::fill(dst.row(y, 1), dst.row(y, 1) + n, 0.0f); };
+  if (native) {
+    const bool goOn = chainRows(
+        src.ylo(), src.yhi(), raster::bandTitle("Grauwerttransformation", 1),
+        [&](int64_t y) {
+          float* r = raw.row(y, 1);
+          float* out = dst.row(y, 1);
+          obliqueRow(src, k, y, r);
+          for (int64_t x = 0; x < n; ++x) out[x] = contrastValue(r[x], f);
+        },
+        [&](int64_t y) { obliqueRow(src, k, y, raw.row(y, 1)); }, clear);
+    if (goOn) raster::status("Grauwerttransformation: Fertig.");
+    setNorm(dstStore, kRelLightShadow);
+    if (relStopped()) return Chain::Stopped;
+    raster::status("Schräglichtschummerung: Radiometrie normieren ...");
+    return Chain::Done;
+  }
+  raster::status("Grauwerttransformation: Fertig.");
+  setNorm(dstStore, kRelLightShadow);
+  raster::status("Schräglichtschummerung: Radiometrie normieren ...");
+  setNorm(dstStore, kRelLightShadow);
+  copyEntries(dstStore, 24);
+  RMHeader[static_cast<size_t>(dstStore)] = RMHeader[24];
+  RMOccupied[static_cast<size_t>(dstStore)] = -1;
+  const Normalise norm = printColourNorm(dstStore);
+  raster::setProgressMax(dst);
+  const bool goOn = chainRows(
+      src.ylo(), src.yhi(), raster::bandTitle("Grauwertnormierung", 1),
+      [&](int64_t y) {
+        float* r = raw.row(y, 1);
+        float* out = dst.row(y, 1);
+        obliqueRow(src, k, y, r);
+        for (int64_t x = 0; x < n; ++x) {
+          const float c = contrastValue(r[x], f);
+          r[x] = c;
+          out[x] = normalised(c, norm);
+        }
+      },
+      [&](int64_t y) {
+        float* r = raw.row(y, 1);
+        obliqueRow(src, k, y, r);
+        for (int64_t x = 0; x < n; ++x) r[x] = contrastValue(r[x], f);
+      },
+      clear);
+  if (goOn) raster::status("Grauwertnormierung: Fertig.");
+  return Chain::Done;
+}
+
 }  // namespace
 
 void SUBRelSlopeShade(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double& K) {
@@ -154,14 +386,18 @@ void SUBRelObliqueShade(const ImageMatrix& src, int32_t srcStore, ImageMatrix& d
   const bool native = nativeSet(nativeFlag);
   relRecording([&] {
     const double f = contrastFactor(K);
-    rawOblique(src, srcStore, RMMat[24], 24, A);
-    RMFileName[24] = "< ...  Rohe Schräglichtschummerung>";
-    if (relStopped()) return;
-    contrast(24, dst, dstStore, f);
-    setNorm(dstStore, kRelLightShadow);
-    if (relStopped()) return;
-    raster::status("Schräglichtschummerung: Radiometrie normieren ...");
-    if (!native) toPrintColour(dst, dstStore);
+    const Chain chain = obliqueChain(src, srcStore, dst, dstStore, A, f, native);
+    if (chain == Chain::Stopped) return;
+    if (chain == Chain::Steps) {
+      rawOblique(src, srcStore, RMMat[24], 24, A);
+      RMFileName[24] = "< ...  Rohe Schräglichtschummerung>";
+      if (relStopped()) return;
+      contrast(24, dst, dstStore, f);
+      setNorm(dstStore, kRelLightShadow);
+      if (relStopped()) return;
+      raster::status("Schräglichtschummerung: Radiometrie normieren ...");
+      if (!native) toPrintColour(dst, dstStore);
+    }
     raster::status("Schräglichtschummerung: Fertig.");
     setNorm(dstStore, native ? kRelLightShadow : kRelPrintColour);
     refreshStatus();
