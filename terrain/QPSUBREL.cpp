@@ -358,6 +358,114 @@ Chain obliqueChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, i
   return Chain::Done;
 }
 
+// Row y of the Prewitt slope shading into out, the whole row (the gradient
+// filter leaves the outermost ring 0); bx and by hold nx floats.
+void slopeRow(const ImageMatrix& src, const std::string& method, int64_t y, float* out, float* bx, float* by) {
+  const int64_t nx = src.nx(), n = nx - 2;
+  if (y < src.ylo() + 1 || y > src.yhi() - 1 || n <= 0) {
+    std::fill(out, out + nx, 0.0f);
+    return;
+  }
+  out[0] = out[nx - 1] = 0.0f;
+  DIPBasGradientMagnitudeRow(method, src.row(y - 1, 1), src.row(y, 1), src.row(y + 1, 1), out + 1, n, bx, by);
+}
+
+// The blend's control: (w - black) / range of the control store's levels.
+struct Control {
+  float black = 0.0f, range = 1.0f;
+};
+Control controlOf(int32_t w) {
+  const FIXHeader& h = RMHeader[static_cast<size_t>(w)];
+  Control c{static_cast<float>(fixCur(h.RadBLev)), static_cast<float>(fixCur(h.RadWLev - h.RadBLev))};
+  if (c.range == 0.0f) c.range = 1.0E-7f;
+  return c;
+}
+inline float blended(float light, float shadow, float w, const Control& c) {
+  float wp = (w - c.black) / c.range;
+  if (wp < 0.0f) wp = 0.0f;
+  if (wp > 1.0f) wp = 1.0f;
+  return (1.0f - wp) * shadow + wp * light;
+}
+
+// The light- and shadow-slope shadings' (25, 26) entries as the steps leave
+// them: the Prewitt slope shading in store 0 and its two contrasts.
+void slopePairEntries(int32_t srcStore) {
+  RMHeader[0] = RMHeader[static_cast<size_t>(srcStore)];
+  RMOccupied[0] = -1;
+  raster::status("Gradientenfilter: Fertig.");
+  setNorm(0, kRelPrintColour);
+  RMFileName[0] = "<Rohe Böschungsschummerung>";
+  for (int32_t t : {25, 26}) {
+    RMHeader[static_cast<size_t>(t)] = RMHeader[0];
+    RMOccupied[static_cast<size_t>(t)] = -1;
+    raster::status("Grauwerttransformation: Fertig.");
+  }
+  RMFileName[25] = "<Lichthangschummerung>";
+  RMFileName[26] = "<Schattenhangschummerung>";
+  show(26);
+}
+
+// The combination shading's steps at once into store 0: the slope pair (25,
+// 26), the control shading (24) and their blend.
+Chain combiChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double A, double fL,
+                 double fS, double fG) {
+  if (dstStore != 0 || !chainable(src, srcStore, {0, 24, 25, 26}) || &dst != &relStore(0)) return Chain::Steps;
+  const LightTaps k = lightTaps(A);
+  const double M = largestMagnitude(src);
+  if (!chainSafe(M * std::max(4.0 * std::max({fL, fS, 1.0}), k.sum * 0.25 * 1.01 * std::max(fG, 1.0))))
+    return Chain::Steps;
+  ImageMatrix &light = RMMat[25], &shadow = RMMat[26], &control = RMMat[24];
+  try {
+    for (ImageMatrix* m : {&dst, &light, &shadow, &control}) dimensionLike(*m, src);
+  } catch (const std::bad_alloc&) {
+    return Chain::Steps;
+  }
+  slopePairEntries(srcStore);
+  RMHeader[0] = RMHeader[static_cast<size_t>(srcStore)];
+  RMOccupied[0] = -1;
+  raster::status("FIR-Filter: Fertig.");
+  setNorm(0, kRelLightShadow);
+  RMHeader[24] = RMHeader[0];
+  RMOccupied[24] = -1;
+  raster::status("Grauwerttransformation: Fertig.");
+  setNorm(24, kRelLightShadow);
+  RMFileName[24] = "<Steuerschummerung>";
+  show(24);
+  HPSetErrorSubtext("Kombinationsschummerung: Generierungsfehler");
+  RMHeader[0] = RMHeader[25];
+  RMOccupied[0] = -1;
+  const Control w = controlOf(24);
+  raster::setProgressMax(light);
+  const int64_t n = src.nx();
+  raster::PerWorker<std::vector<float>> scratch(std::vector<float>(static_cast<size_t>(2 * n)));
+  const std::string prewitt = "PREWITT";
+  // The earlier steps' stores of row y.
+  auto earlier = [&](int64_t y) {
+    float* bx = scratch.local().data();
+    float *l = light.row(y, 1), *s = shadow.row(y, 1), *c = control.row(y, 1);
+    slopeRow(src, prewitt, y, l, bx, bx + n);
+    for (int64_t x = 0; x < n; ++x) {
+      const float v = l[x];
+      s[x] = contrastValue(v, fS);
+      l[x] = contrastValue(v, fL);
+    }
+    obliqueRow(src, k, y, c);
+    for (int64_t x = 0; x < n; ++x) c[x] = contrastValue(c[x], fG);
+  };
+  const bool goOn = chainRows(
+      src.ylo(), src.yhi(), raster::bandTitle("AGAD-Funktion in Bildkoordinaten", 1),
+      [&](int64_t y) {
+        earlier(y);
+        const float *l = light.row(y, 1), *s = shadow.row(y, 1), *c = control.row(y, 1);
+        float* out = dst.row(y, 1);
+        for (int64_t x = 0; x < n; ++x) out[x] = blended(l[x], s[x], c[x], w);
+      },
+      earlier, [&](int64_t y) { std::fill(dst.row(y, 1), dst.row(y, 1) + n, 0.0f); });
+  if (!goOn) return Chain::Stopped;
+  raster::status("AGAD-Funktion in Bildkoordinaten: Fertig.");
+  return Chain::Done;
+}
+
 }  // namespace
 
 void SUBRelSlopeShade(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double& K) {
@@ -444,18 +552,23 @@ void SUBRelCombiShade(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst
   relRecording([&] {
     const double fL = contrastFactor(KL), fS = contrastFactor(KS), fG = contrastFactor(KG);
     HPSetErrorSubtext("Kombinationsschummerung: Fehler bei Speicherbereitstellung");
-    if (relStopped() || !slopePair(src, srcStore, fL, fS)) return;
-    rawOblique(src, srcStore, RMMat[0], 0, A);
     if (relStopped()) return;
-    setNorm(0, kRelLightShadow);
-    contrast(0, 24, fG);
-    if (relStopped()) return;
-    setNorm(24, kRelLightShadow);
-    RMFileName[24] = "<Steuerschummerung>";
-    show(24);
-    HPSetErrorSubtext("Kombinationsschummerung: Generierungsfehler");
-    blend(24, dst, dstStore);
-    if (relStopped()) return;
+    const Chain chain = combiChain(src, srcStore, dst, dstStore, A, fL, fS, fG);
+    if (chain == Chain::Stopped) return;
+    if (chain == Chain::Steps) {
+      if (!slopePair(src, srcStore, fL, fS)) return;
+      rawOblique(src, srcStore, RMMat[0], 0, A);
+      if (relStopped()) return;
+      setNorm(0, kRelLightShadow);
+      contrast(0, 24, fG);
+      if (relStopped()) return;
+      setNorm(24, kRelLightShadow);
+      RMFileName[24] = "<Steuerschummerung>";
+      show(24);
+      HPSetErrorSubtext("Kombinationsschummerung: Generierungsfehler");
+      blend(24, dst, dstStore);
+      if (relStopped()) return;
+    }
     RMOccupied[static_cast<size_t>(dstStore)] = -1;
     raster::status("Kombinationsschummerung: Fertig.");
     setNorm(dstStore, kRelPrintColour);
