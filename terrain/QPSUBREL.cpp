@@ -194,24 +194,46 @@ void dimensionLike(ImageMatrix& m, const ImageMatrix& src) {
   m.redimNoFill(src.xlo(), src.xhi(), src.ylo(), src.yhi(), src.blo(), src.bhi());
 }
 
-// Runs row(y) for y0..y1 in the rhythm of the chain's last step (title). After
-// an abort, earlier(y) completes the earlier steps' stores of the rows not yet
-// computed, and clear(y) sets the last target's row to 0 where it was
+// Runs row(y) for y0..y1 in the rhythm of the chain's last step (title).
+// After an abort, done[y - y0] tells which rows ran: 1 up to the aborting row
+// (abortRow), 2 after it (set back by clear(y) as the frame sets back rows
+// computed past an abort), 0 not at all.
+struct ChainRun {
+  bool goOn = true;
+  int64_t abortRow = 0;
+  std::vector<uint8_t> done;
+};
+template <class Row, class Clear>
+ChainRun chainLoop(int64_t y0, int64_t y1, const std::string& title, Row&& row, Clear&& clear) {
+  ChainRun run;
+  run.done.assign(static_cast<size_t>(y1 - y0 + 1), 0);
+  raster::LoopOptions opt;
+  opt.pollsPerStretch = kChainPolls;
+  opt.reset = [&](int64_t y) {
+    clear(y);
+    run.done[static_cast<size_t>(y - y0)] = 2;
+  };
+  run.goOn = raster::rowLoop(y0, y1, title, [&](int64_t y) {
+    row(y);
+    run.done[static_cast<size_t>(y - y0)] = 1;
+    return raster::RowSpan{};
+  }, opt);
+  run.abortRow = y0 - 1;
+  for (int64_t y = y0; y <= y1; ++y)
+    if (run.done[static_cast<size_t>(y - y0)] == 1) run.abortRow = y;
+  return run;
+}
+
+// chainLoop for a last step whose abort leaves its target 0 after the
+// aborting row: earlier(y) completes the earlier steps' stores of the rows
+// not yet computed, clear(y) sets the last target's row to 0 where it was
 // computed past the abort or not at all. False after an abort.
 template <class Row, class Earlier, class Clear>
 bool chainRows(int64_t y0, int64_t y1, const std::string& title, Row&& row, Earlier&& earlier, Clear&& clear) {
-  std::vector<uint8_t> done(static_cast<size_t>(y1 - y0 + 1), 0);
-  raster::LoopOptions opt;
-  opt.pollsPerStretch = kChainPolls;
-  opt.reset = [&](int64_t y) { clear(y); };
-  const bool goOn = raster::rowLoop(y0, y1, title, [&](int64_t y) {
-    row(y);
-    done[static_cast<size_t>(y - y0)] = 1;
-    return raster::RowSpan{};
-  }, opt);
-  if (goOn) return true;
+  const ChainRun run = chainLoop(y0, y1, title, row, clear);
+  if (run.goOn) return true;
   raster::forEachRow(y0, y1, [&](int64_t y) {
-    if (done[static_cast<size_t>(y - y0)]) return;
+    if (run.done[static_cast<size_t>(y - y0)]) return;
     earlier(y);
     clear(y);
   });
@@ -466,6 +488,221 @@ Chain combiChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int
   return Chain::Done;
 }
 
+// The light azimuth of channel ch.
+double channelAzimuth(const Channel& ch, double A, double D) { return A + ch.sign * D; }
+
+// The colour oblique shading's steps at once under print colour, into store
+// 0: per channel the raw shading (through store 0) and its contrast (10..12),
+// their join into store 0, the copy into 24 and the normalisation. The channel
+// stores are written only when they are kept (GLBTestGeneration); otherwise
+// they are freed at the end, after an abort too.
+Chain colourObliqueChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double A,
+                         double D, double f) {
+  if (dstStore != 0 || !chainable(src, srcStore, {0, 10, 11, 12, 24}) || &dst != &relStore(0)) return Chain::Steps;
+  const double M = largestMagnitude(src);
+  LightTaps k[3];
+  for (int i = 0; i < 3; ++i) {
+    k[i] = lightTaps(channelAzimuth(kChannels[i], A, D));
+    if (!chainSafe(M * k[i].sum * 0.25 * 1.01 * std::max(f, 1.0))) return Chain::Steps;
+  }
+  const bool keep = GLBTestGeneration != 0;
+  ImageMatrix& copy = RMMat[24];
+  try {
+    for (ImageMatrix* m : {&dst, &copy}) m->redimNoFill(src.xlo(), src.xhi(), src.ylo(), src.yhi(), 1, 3);
+    if (keep)
+      for (int32_t c = 10; c <= 12; ++c) dimensionLike(RMMat[static_cast<size_t>(c)], src);
+  } catch (const std::bad_alloc&) {
+    return Chain::Steps;
+  }
+  for (int i = 0; i < 3; ++i) {
+    const Channel& ch = kChannels[i];
+    phase(ch.word);
+    QRLRotateFilterMatrix(channelAzimuth(ch, A, D));
+    RMHeader[0] = RMHeader[static_cast<size_t>(srcStore)];
+    RMOccupied[0] = -1;
+    raster::status("FIR-Filter: Fertig.");
+    RMHeader[static_cast<size_t>(ch.store)] = RMHeader[0];
+    RMOccupied[static_cast<size_t>(ch.store)] = -1;
+    raster::status("Grauwerttransformation: Fertig.");
+    setNorm(ch.store, kRelLightShadow);
+  }
+  phase("CHROME PROCESS");
+  RMHeader[0] = RMHeader[10];
+  RMOccupied[0] = -1;
+  RMFileName[0] = "<Synthetisiertes RGB-Bild>";
+  RMHeader[0].RadMode = "RGB";
+  RMHeader[0].ImgNofB = {3, 0};
+  HFS().ProgressBar1().setValue(0.0);
+  raster::status("RGB-Farbkanalverbindung: fertig.");
+  setNorm(0, kRelLightShadow);
+  raster::status("Farb-Schräglichtschummerung: Radiometrie normieren ...");
+  setNorm(0, kRelLightShadow);
+  copyEntries(0, 24);
+  RMHeader[0] = RMHeader[24];
+  RMOccupied[0] = -1;
+  const Normalise norm = printColourNorm(0);
+  raster::setProgressMax(dst);
+  const int64_t n = src.nx();
+  // Channel i of row y (the contrast of the raw shading) into band i + 1 of 24
+  // and, when kept, into its store.
+  auto earlier = [&](int64_t y) {
+    for (int i = 0; i < 3; ++i) {
+      float* c = copy.row(y, i + 1);
+      obliqueRow(src, k[i], y, c);
+      for (int64_t x = 0; x < n; ++x) c[x] = contrastValue(c[x], f);
+      if (keep) std::copy(c, c + n, RMMat[static_cast<size_t>(kChannels[i].store)].row(y, 1));
+    }
+  };
+  const bool goOn = chainRows(
+      src.ylo(), src.yhi(), raster::bandTitle("Grauwertnormierung", 1),
+      [&](int64_t y) {
+        earlier(y);
+        for (int b = 1; b <= 3; ++b) {
+          const float* c = copy.row(y, b);
+          float* out = dst.row(y, b);
+          for (int64_t x = 0; x < n; ++x) out[x] = normalised(c[x], norm);
+        }
+      },
+      earlier, [&](int64_t y) { std::fill(dst.row(y, 1), dst.row(y, 1) + n, 0.0f); });
+  if (goOn) {
+    raster::status("Grauwertnormierung: Fertig.");
+  } else {
+    // Aborted in band I: bands II and III not yet begun.
+    std::fill(dst.row(dst.ylo(), 2), dst.row(dst.ylo(), 2) + 2 * n * dst.ny(), 0.0f);
+  }
+  return Chain::Done;
+}
+
+// The colour combination shading's steps at once into store 0: the slope
+// pair (25, 26); per channel the raw shading (through store 0), its contrast
+// (the control in store 12) and the blend (10, 11, and 0 copied into 12);
+// their join into store 0. The join is the last step: an abort leaves it
+// aborted after the columns up to the aborting row's number (or the last
+// column it reports), the channels complete. The channel stores are written
+// only when they are kept (GLBTestGeneration) or after an abort; otherwise
+// they are freed at the end.
+Chain colourCombiChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double A,
+                       double D, double fL, double fS, double fG) {
+  if (dstStore != 0 || !chainable(src, srcStore, {0, 10, 11, 12, 25, 26}) || &dst != &relStore(0))
+    return Chain::Steps;
+  const double M = largestMagnitude(src);
+  LightTaps k[3];
+  for (int i = 0; i < 3; ++i) {
+    k[i] = lightTaps(channelAzimuth(kChannels[i], A, D));
+    if (!chainSafe(M * std::max(4.0 * std::max({fL, fS, 1.0}), k[i].sum * 0.25 * 1.01 * std::max(fG, 1.0))))
+      return Chain::Steps;
+  }
+  const bool keep = GLBTestGeneration != 0;
+  ImageMatrix &light = RMMat[25], &shadow = RMMat[26];
+  auto dimensionChannels = [&] {
+    for (int32_t c = 10; c <= 12; ++c) dimensionLike(RMMat[static_cast<size_t>(c)], src);
+  };
+  try {
+    dimensionLike(light, src);
+    dimensionLike(shadow, src);
+    dst.redimNoFill(src.xlo(), src.xhi(), src.ylo(), src.yhi(), 1, 3);
+    if (keep) dimensionChannels();
+  } catch (const std::bad_alloc&) {
+    return Chain::Steps;
+  }
+  slopePairEntries(srcStore);
+  Control w[3];
+  for (int i = 0; i < 3; ++i) {
+    const Channel& ch = kChannels[i];
+    phase(ch.word);
+    QRLRotateFilterMatrix(channelAzimuth(ch, A, D));
+    RMHeader[0] = RMHeader[static_cast<size_t>(srcStore)];
+    RMOccupied[0] = -1;
+    raster::status("FIR-Filter: Fertig.");
+    setNorm(0, kRelLightShadow);
+    RMHeader[12] = RMHeader[0];
+    RMOccupied[12] = -1;
+    raster::status("Grauwerttransformation: Fertig.");
+    setNorm(12, kRelLightShadow);
+    w[i] = controlOf(12);
+    const int32_t t = i == 2 ? 0 : ch.store;
+    RMHeader[static_cast<size_t>(t)] = RMHeader[25];
+    RMOccupied[static_cast<size_t>(t)] = -1;
+    raster::status("AGAD-Funktion in Bildkoordinaten: Fertig.");
+    setNorm(t, kRelPrintColour);
+    RMFileName[static_cast<size_t>(t)] = "<Farbkanal " + std::to_string(i + 1) + ">";
+    if (i == 2) copyEntries(0, 12);
+  }
+  phase("CHROME PROCESS");
+  HPSetErrorSubtext("Farbkombinationsschummerung: Generierungsfehler");
+  FIXErrCode = 0;
+  RMHeader[0] = RMHeader[10];
+  RMOccupied[0] = -1;
+  RMFileName[0] = "<Synthetisiertes RGB-Bild>";
+  RMHeader[0].RadMode = "RGB";
+  RMHeader[0].ImgNofB = {3, 0};
+  raster::setProgressMax(dst);
+  const int64_t n = src.nx();
+  raster::PerWorker<std::vector<float>> scratch(std::vector<float>(static_cast<size_t>(3 * n)));
+  const std::string prewitt = "PREWITT";
+  // The slope pair of row y and its three channels (into ch[0..2]).
+  auto channels = [&](int64_t y, float* const* ch) {
+    float* bx = scratch.local().data();
+    float *l = light.row(y, 1), *s = shadow.row(y, 1);
+    slopeRow(src, prewitt, y, l, bx, bx + n);
+    for (int64_t x = 0; x < n; ++x) {
+      const float v = l[x];
+      s[x] = contrastValue(v, fS);
+      l[x] = contrastValue(v, fL);
+    }
+    float* c = bx + 2 * n;
+    for (int i = 0; i < 3; ++i) {
+      obliqueRow(src, k[i], y, c);
+      float* out = ch[i];
+      for (int64_t x = 0; x < n; ++x) out[x] = blended(l[x], s[x], contrastValue(c[x], fG), w[i]);
+    }
+  };
+  auto channelRows = [&](int64_t y, float** ch) {
+    for (int i = 0; i < 3; ++i) ch[i] = RMMat[static_cast<size_t>(10 + i)].row(y, 1);
+  };
+  const ChainRun run = chainLoop(
+      src.ylo(), src.yhi(), "RGB-Farbkanalverbindung",
+      [&](int64_t y) {
+        float* ch[3];
+        if (keep) {
+          channelRows(y, ch);
+          channels(y, ch);
+          for (int i = 0; i < 3; ++i) std::copy(ch[i], ch[i] + n, dst.row(y, i + 1));
+        } else {
+          for (int i = 0; i < 3; ++i) ch[i] = dst.row(y, i + 1);
+          channels(y, ch);
+        }
+      },
+      [](int64_t) {});
+  if (run.goOn) {
+    HFS().ProgressBar1().setValue(0.0);
+    raster::status("RGB-Farbkanalverbindung: fertig.");
+    return Chain::Done;
+  }
+  // The join aborted at its progress call for a column: the channels are
+  // complete, the target holds them up to that column. The column is the
+  // aborting row's number, or the last the join reports.
+  if (!keep) dimensionChannels();
+  const int64_t xhi = dst.xhi();
+  const int64_t lastReported = xhi - (((xhi % 20) + 20) % 20);
+  const int64_t cx = std::min(run.abortRow, lastReported);
+  const int64_t kept = cx - dst.xlo() + 1;
+  raster::forEachRow(src.ylo(), src.yhi(), [&](int64_t y) {
+    float* ch[3];
+    channelRows(y, ch);
+    if (run.done[static_cast<size_t>(y - src.ylo())] == 0)
+      channels(y, ch);
+    else if (!keep)
+      for (int i = 0; i < 3; ++i) std::copy(dst.row(y, i + 1), dst.row(y, i + 1) + n, ch[i]);
+    for (int i = 0; i < 3; ++i) {
+      float* out = dst.row(y, i + 1);
+      std::copy(ch[i], ch[i] + kept, out);
+      std::fill(out + kept, out + n, 0.0f);
+    }
+  });
+  return Chain::Stopped;
+}
+
 }  // namespace
 
 void SUBRelSlopeShade(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double& K) {
@@ -580,21 +817,25 @@ void SUBRelColourObliqueShade(const ImageMatrix& src, int32_t srcStore, ImageMat
   const bool native = nativeSet(nativeFlag);
   relRecording([&] {
     const double f = contrastFactor(K);
-    for (const Channel& ch : kChannels) {
+    if (relStopped()) return;
+    const Chain chain = native ? Chain::Steps : colourObliqueChain(src, srcStore, dst, dstStore, A, D, f);
+    if (chain == Chain::Steps) {
+      for (const Channel& ch : kChannels) {
+        if (relStopped()) return;
+        phase(ch.word);
+        rawOblique(src, srcStore, RMMat[0], 0, A + ch.sign * D);
+        if (relStopped()) return;
+        contrast(0, ch.store, f);
+        setNorm(ch.store, kRelLightShadow);
+      }
       if (relStopped()) return;
-      phase(ch.word);
-      rawOblique(src, srcStore, RMMat[0], 0, A + ch.sign * D);
+      phase("CHROME PROCESS");
+      SUBChrJoinRgb(dst, dstStore);
       if (relStopped()) return;
-      contrast(0, ch.store, f);
-      setNorm(ch.store, kRelLightShadow);
+      setNorm(dstStore, kRelLightShadow);
+      raster::status("Farb-Schräglichtschummerung: Radiometrie normieren ...");
+      if (!native) toPrintColour(dst, dstStore);
     }
-    if (relStopped()) return;
-    phase("CHROME PROCESS");
-    SUBChrJoinRgb(dst, dstStore);
-    if (relStopped()) return;
-    setNorm(dstStore, kRelLightShadow);
-    raster::status("Farb-Schräglichtschummerung: Radiometrie normieren ...");
-    if (!native) toPrintColour(dst, dstStore);
     raster::status("Farb-Schräglichtschummerung: Fertig.");
     setNorm(dstStore, native ? kRelLightShadow : kRelPrintColour);
     refreshStatus();
@@ -612,7 +853,16 @@ void SUBRelColourCombiShade(const ImageMatrix& src, int32_t srcStore, ImageMatri
     const double fL = contrastFactor(KL), fS = contrastFactor(KS), fG = contrastFactor(KG);
     HPSetErrorSubtext("Kombinationsschummerung: Fehler bei Speicherbereitstellung");
     phase("GRADIENT FILTER");
-    if (relStopped() || !slopePair(src, srcStore, fL, fS)) return;
+    if (relStopped()) return;
+    const Chain chain = colourCombiChain(src, srcStore, dst, dstStore, A, D, fL, fS, fG);
+    if (chain == Chain::Stopped) return;
+    if (chain == Chain::Done) {
+      raster::status("Farbkombinationsschummerung: Fertig.");
+      setNorm(dstStore, kRelPrintColour);
+      freeChannels();
+      return;
+    }
+    if (!slopePair(src, srcStore, fL, fS)) return;
     for (int i = 0; i < 3; ++i) {
       const Channel& ch = kChannels[i];
       phase(ch.word);
