@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@
 #include "raster/RasterSimd.h"
 #include "terrain/QPSUBCHR.h"
 #include "terrain/QPSUBMOR.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -162,30 +167,25 @@ bool chainable(const ImageMatrix& src, int32_t srcStore, std::initializer_list<i
 }
 
 // The largest magnitude of the model, infinity when a value is not finite.
+// Compared as the bits of |v|: for the finite values their order, Inf and NaN
+// above all of them; no floating-point operation, so no flag.
 double largestMagnitude(const ImageMatrix& m) {
   const auto slots = static_cast<size_t>(raster::poolSize());
-  std::vector<float> top(slots * 16, 0.0f);  // a cache line a thread
-  std::vector<int> bad(slots * 16, 0);
+  std::vector<uint32_t> top(slots * 16, 0);  // a cache line a thread
   const int64_t n = m.nx();
   raster::forEachRow(m.ylo(), m.yhi(), [&](int64_t y) {
-    const float* r = m.row(y, 1);
-    float t = 0.0f;
-    int b = 0;
-    for (int64_t x = 0; x < n; ++x) {
-      const float a = std::fabs(r[x]);
-      t = std::isgreater(a, t) ? a : t;
-      b |= !std::islessequal(a, FLT_MAX);  // quiet: a NaN raises no flag
-    }
-    const auto k = static_cast<size_t>(raster::workerIndex()) * 16;
-    top[k] = std::max(top[k], t);
-    bad[k] |= b;
+    const auto* r = reinterpret_cast<const uint32_t*>(m.row(y, 1));
+    uint32_t t = 0;
+    for (int64_t x = 0; x < n; ++x) t = std::max(t, r[x] & 0x7fffffffu);
+    uint32_t& slot = top[static_cast<size_t>(raster::workerIndex()) * 16];
+    slot = std::max(slot, t);
   });
-  float t = 0.0f;
-  for (size_t k = 0; k < slots; ++k) {
-    if (bad[k * 16]) return HUGE_VAL;
-    t = std::max(t, top[k * 16]);
-  }
-  return t;
+  uint32_t t = 0;
+  for (size_t k = 0; k < slots; ++k) t = std::max(t, top[k * 16]);
+  if (t >= 0x7f800000u) return HUGE_VAL;
+  float v;
+  std::memcpy(&v, &t, sizeof v);
+  return v;
 }
 
 // The store dimensioned like the source without filling: the chain writes
@@ -276,6 +276,23 @@ void obliqueRow(const ImageMatrix& src, const LightTaps& k, int64_t y, float* ou
 // The grey transformation's value: (v + 0) * f in double, stored in single.
 inline float contrastValue(float v, double f) { return static_cast<float>((static_cast<double>(v) + 0.0) * f); }
 
+// (v + a) * f in double, stored in single, for n values (in may be out):
+// contrastValue with a = 0, the normalisation with a = -b.
+void scaleRow(const float* in, float* out, int64_t n, double a, double f) {
+  int64_t x = 0;
+#if defined(__SSE2__)
+  const __m128d A = _mm_set1_pd(a), F = _mm_set1_pd(f);
+  for (; x + 4 <= n; x += 4) {
+    const __m128 v = _mm_loadu_ps(in + x);
+    const __m128d lo = _mm_mul_pd(_mm_add_pd(_mm_cvtps_pd(v), A), F);
+    const __m128d hi = _mm_mul_pd(_mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), A), F);
+    _mm_storeu_ps(out + x, _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi)));
+  }
+#endif
+  for (; x < n; ++x) out[x] = static_cast<float>((static_cast<double>(in[x]) + a) * f);
+}
+void contrastRow(const float* in, float* out, int64_t n, double f) { scaleRow(in, out, n, 0.0, f); }
+
 // Bound on a chain's values: a height bound times the factors stays far inside
 // the single range.
 bool chainSafe(double bound) { return bound < 1.0e36; }
@@ -307,7 +324,8 @@ Normalise printColourNorm(int32_t t) {
   h.RadWLev = 0;
   return n;
 }
-inline float normalised(float v, const Normalise& n) { return static_cast<float>((static_cast<double>(v) - n.b) * n.f); }
+// (v - b) * f: the subtraction of b is the addition of -b, exactly.
+void normaliseRow(const float* in, float* out, int64_t n, const Normalise& norm) { scaleRow(in, out, n, -norm.b, norm.f); }
 
 // The oblique shading's steps at once: raw shading (24), contrast (target) and
 // without the native flag the copy into 24 and the normalisation into the
@@ -340,7 +358,7 @@ Chain obliqueChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, i
           float* r = raw.row(y, 1);
           float* out = dst.row(y, 1);
           obliqueRow(src, k, y, r);
-          for (int64_t x = 0; x < n; ++x) out[x] = contrastValue(r[x], f);
+          contrastRow(r, out, n, f);
         },
         [&](int64_t y) { obliqueRow(src, k, y, raw.row(y, 1)); }, clear);
     if (goOn) raster::status("Grauwerttransformation: Fertig.");
@@ -364,16 +382,13 @@ Chain obliqueChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, i
         float* r = raw.row(y, 1);
         float* out = dst.row(y, 1);
         obliqueRow(src, k, y, r);
-        for (int64_t x = 0; x < n; ++x) {
-          const float c = contrastValue(r[x], f);
-          r[x] = c;
-          out[x] = normalised(c, norm);
-        }
+        contrastRow(r, r, n, f);
+        normaliseRow(r, out, n, norm);
       },
       [&](int64_t y) {
         float* r = raw.row(y, 1);
         obliqueRow(src, k, y, r);
-        for (int64_t x = 0; x < n; ++x) r[x] = contrastValue(r[x], f);
+        contrastRow(r, r, n, f);
       },
       clear);
   if (goOn) raster::status("Grauwertnormierung: Fertig.");
@@ -407,6 +422,20 @@ inline float blended(float light, float shadow, float w, const Control& c) {
   if (wp < 0.0f) wp = 0.0f;
   if (wp > 1.0f) wp = 1.0f;
   return (1.0f - wp) * shadow + wp * light;
+}
+void blendRow(const float* light, const float* shadow, const float* w, float* out, int64_t n, const Control& c) {
+  using raster::simd::load4;
+  using raster::simd::splat4;
+  using raster::simd::vf4;
+  int64_t x = 0;
+  const vf4 black = splat4(c.black), range = splat4(c.range), zero = splat4(0.0f), one = splat4(1.0f);
+  for (; x + 4 <= n; x += 4) {
+    vf4 wp = (load4(w + x) - black) / range;
+    wp = wp < zero ? zero : wp;
+    wp = wp > one ? one : wp;
+    raster::simd::store4(out + x, (one - wp) * load4(shadow + x) + wp * load4(light + x));
+  }
+  for (; x < n; ++x) out[x] = blended(light[x], shadow[x], w[x], c);
 }
 
 // The light- and shadow-slope shadings' (25, 26) entries as the steps leave
@@ -466,21 +495,17 @@ Chain combiChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int
     float* bx = scratch.local().data();
     float *l = light.row(y, 1), *s = shadow.row(y, 1), *c = control.row(y, 1);
     slopeRow(src, prewitt, y, l, bx, bx + n);
-    for (int64_t x = 0; x < n; ++x) {
-      const float v = l[x];
-      s[x] = contrastValue(v, fS);
-      l[x] = contrastValue(v, fL);
-    }
+    contrastRow(l, s, n, fS);
+    contrastRow(l, l, n, fL);
     obliqueRow(src, k, y, c);
-    for (int64_t x = 0; x < n; ++x) c[x] = contrastValue(c[x], fG);
+    contrastRow(c, c, n, fG);
   };
   const bool goOn = chainRows(
       src.ylo(), src.yhi(), raster::bandTitle("AGAD-Funktion in Bildkoordinaten", 1),
       [&](int64_t y) {
         earlier(y);
         const float *l = light.row(y, 1), *s = shadow.row(y, 1), *c = control.row(y, 1);
-        float* out = dst.row(y, 1);
-        for (int64_t x = 0; x < n; ++x) out[x] = blended(l[x], s[x], c[x], w);
+        blendRow(l, s, c, dst.row(y, 1), n, w);
       },
       earlier, [&](int64_t y) { std::fill(dst.row(y, 1), dst.row(y, 1) + n, 0.0f); });
   if (!goOn) return Chain::Stopped;
@@ -549,7 +574,7 @@ Chain colourObliqueChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& 
     for (int i = 0; i < 3; ++i) {
       float* c = copy.row(y, i + 1);
       obliqueRow(src, k[i], y, c);
-      for (int64_t x = 0; x < n; ++x) c[x] = contrastValue(c[x], f);
+      contrastRow(c, c, n, f);
       if (keep) std::copy(c, c + n, RMMat[static_cast<size_t>(kChannels[i].store)].row(y, 1));
     }
   };
@@ -558,9 +583,7 @@ Chain colourObliqueChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& 
       [&](int64_t y) {
         earlier(y);
         for (int b = 1; b <= 3; ++b) {
-          const float* c = copy.row(y, b);
-          float* out = dst.row(y, b);
-          for (int64_t x = 0; x < n; ++x) out[x] = normalised(c[x], norm);
+          normaliseRow(copy.row(y, b), dst.row(y, b), n, norm);
         }
       },
       earlier, [&](int64_t y) { std::fill(dst.row(y, 1), dst.row(y, 1) + n, 0.0f); });
@@ -645,16 +668,13 @@ Chain colourCombiChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& ds
     float* bx = scratch.local().data();
     float *l = light.row(y, 1), *s = shadow.row(y, 1);
     slopeRow(src, prewitt, y, l, bx, bx + n);
-    for (int64_t x = 0; x < n; ++x) {
-      const float v = l[x];
-      s[x] = contrastValue(v, fS);
-      l[x] = contrastValue(v, fL);
-    }
+    contrastRow(l, s, n, fS);
+    contrastRow(l, l, n, fL);
     float* c = bx + 2 * n;
     for (int i = 0; i < 3; ++i) {
       obliqueRow(src, k[i], y, c);
-      float* out = ch[i];
-      for (int64_t x = 0; x < n; ++x) out[x] = blended(l[x], s[x], contrastValue(c[x], fG), w[i]);
+      contrastRow(c, c, n, fG);
+      blendRow(l, s, c, ch[i], n, w[i]);
     }
   };
   auto channelRows = [&](int64_t y, float** ch) {
