@@ -156,6 +156,8 @@ constexpr int64_t kChainPolls = 8;
 // The arrays a chain writes differ from each other and from the source, and
 // are the stores' own.
 bool chainable(const ImageMatrix& src, int32_t srcStore, std::initializer_list<int32_t> stores) {
+  // An abort asked for before the command began stops its first step.
+  if (FIXAbortSignal == -1) return false;
   if (srcStore < 0 || srcStore >= RMStoreCount || &src != &relStore(srcStore) || src.empty()) return false;
   if (src.blo() != 1 || src.bhi() != 1) return false;
   std::vector<int32_t> seen{srcStore};

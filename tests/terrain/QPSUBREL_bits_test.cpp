@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/locale.h"
 #include "raster/RasterPool.h"
 #include "terrain/QPSUBAIR.h"
 #include "terrain/QPSUBREL.h"
@@ -128,6 +129,7 @@ class ReliefBitsTest : public terraintest::TerrainTest {
     hf.text2.log.clear();
     hf.text1.setText("");
     hf.text2.setText("");
+    platform::setDecimalSeparator('.');  // other tests leave their own
     run_.reset();
     run_ = std::make_unique<platform::headless::ScopedHeadless>();
     if (abortAtPump > 0) (*run_)->onDoEvents(abortAtPump, [] { FIXAbortSignal = -1; });
