@@ -515,6 +515,90 @@ Chain combiChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int
   return Chain::Done;
 }
 
+// The slope shading's steps at once: raw slope shading (24) and its contrast
+// (target).
+Chain slopeChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
+                 const std::string& method, double f) {
+  if (!chainable(src, srcStore, {dstStore, 24}) || &dst != &relStore(dstStore)) return Chain::Steps;
+  if (!chainSafe(largestMagnitude(src) * 4.0 * std::max(f, 1.0))) return Chain::Steps;
+  ImageMatrix& raw = RMMat[24];
+  try {
+    dimensionLike(raw, src);
+    dimensionLike(dst, src);
+  } catch (const std::bad_alloc&) {
+    return Chain::Steps;
+  }
+  RMHeader[24] = RMHeader[static_cast<size_t>(srcStore)];
+  RMOccupied[24] = -1;
+  raster::status("Gradientenfilter: Fertig.");
+  RMFileName[24] = "< ...  Rohe Böschungsschummerung>";
+  RMHeader[static_cast<size_t>(dstStore)] = RMHeader[24];
+  RMOccupied[static_cast<size_t>(dstStore)] = -1;
+  raster::setProgressMax(dst);
+  const int64_t n = src.nx();
+  raster::PerWorker<std::vector<float>> scratch(std::vector<float>(static_cast<size_t>(2 * n)));
+  auto earlier = [&](int64_t y) {
+    float* b = scratch.local().data();
+    slopeRow(src, method, y, raw.row(y, 1), b, b + n);
+  };
+  const bool goOn = chainRows(
+      src.ylo(), src.yhi(), raster::bandTitle("Grauwerttransformation", 1),
+      [&](int64_t y) {
+        earlier(y);
+        contrastRow(raw.row(y, 1), dst.row(y, 1), n, f);
+      },
+      earlier, [&](int64_t y) { std::fill(dst.row(y, 1), dst.row(y, 1) + n, 0.0f); });
+  if (!goOn) return Chain::Stopped;
+  raster::status("Grauwerttransformation: Fertig.");
+  return Chain::Done;
+}
+
+// The mountain plate's value of n raw oblique values in place:
+// max(-v, 0) * f in double, stored in single.
+void plateRow(float* row, int64_t n, double f) {
+  int64_t x = 0;
+#if defined(__SSE2__)
+  const __m128 sign = _mm_set1_ps(-0.0f), zero = _mm_setzero_ps();
+  const __m128d F = _mm_set1_pd(f);
+  for (; x + 4 <= n; x += 4) {
+    __m128 s = _mm_xor_ps(_mm_loadu_ps(row + x), sign);
+    s = _mm_and_ps(s, _mm_cmpgt_ps(s, zero));
+    const __m128d lo = _mm_mul_pd(_mm_cvtps_pd(s), F), hi = _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(s, s)), F);
+    _mm_storeu_ps(row + x, _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi)));
+  }
+#endif
+  for (; x < n; ++x) {
+    const float shadow = -row[x];
+    row[x] = static_cast<float>((shadow > 0.0f ? static_cast<double>(shadow) : 0.0) * f);
+  }
+}
+
+// The mountain plate's steps at once: the raw oblique shading into the target
+// and the plate's values in place. An abort leaves the rows after it raw.
+Chain plateChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double A, double f) {
+  if (!chainable(src, srcStore, {dstStore}) || &dst != &relStore(dstStore)) return Chain::Steps;
+  const LightTaps k = lightTaps(A);
+  if (!chainSafe(largestMagnitude(src) * k.sum * 0.25 * 1.01 * std::max(f, 1.0))) return Chain::Steps;
+  try {
+    dimensionLike(dst, src);
+  } catch (const std::bad_alloc&) {
+    return Chain::Steps;
+  }
+  RMHeader[static_cast<size_t>(dstStore)] = RMHeader[static_cast<size_t>(srcStore)];
+  RMOccupied[static_cast<size_t>(dstStore)] = -1;
+  raster::status("FIR-Filter: Fertig.");
+  raster::setProgressMax(dst);
+  const int64_t n = src.nx();
+  const bool goOn = chainRows(
+      src.ylo(), src.yhi(), "Bergplattengenerierung",
+      [&](int64_t y) {
+        obliqueRow(src, k, y, dst.row(y, 1));
+        plateRow(dst.row(y, 1), n, f);
+      },
+      [](int64_t) {}, [&](int64_t y) { obliqueRow(src, k, y, dst.row(y, 1)); });
+  return goOn ? Chain::Done : Chain::Stopped;
+}
+
 // The light azimuth of channel ch.
 double channelAzimuth(const Channel& ch, double A, double D) { return A + ch.sign * D; }
 
@@ -734,12 +818,16 @@ void SUBRelSlopeShade(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst
                          : OPTRelGraMod == 2 ? "PREWITT"
                          : OPTRelGraMod == 3 ? "SOBEL"
                                              : "";
-    rawSlope(src, srcStore, RMMat[24], 24, method);
-    RMFileName[24] = "< ...  Rohe Böschungsschummerung>";
-    if (relStopped()) return;
-    double factor = f, offset = 0.0;
-    SUBAriGreyTransform(RMMat[24], 24, dst, dstStore, factor, offset);
-    if (relStopped()) return;
+    const Chain chain = slopeChain(src, srcStore, dst, dstStore, method, f);
+    if (chain == Chain::Stopped) return;
+    if (chain == Chain::Steps) {
+      rawSlope(src, srcStore, RMMat[24], 24, method);
+      RMFileName[24] = "< ...  Rohe Böschungsschummerung>";
+      if (relStopped()) return;
+      double factor = f, offset = 0.0;
+      SUBAriGreyTransform(RMMat[24], 24, dst, dstStore, factor, offset);
+      if (relStopped()) return;
+    }
     raster::status(" Böschungsgeschummert.");
     setNorm(dstStore, kRelPrintColour);
     platform::StatusSink& s = HFS().Text2();
@@ -776,21 +864,25 @@ void SUBRelMountainPlate(const ImageMatrix& src, int32_t srcStore, ImageMatrix& 
   relRecording([&] {
     const double f = contrastFactor(K);
     HPSetErrorSubtext("Bergplattengenerierung: Fehler");
-    rawOblique(src, srcStore, dst, dstStore, A);
-    if (relStopped()) return;
-    raster::setProgressMax(dst);
-    const int64_t n = dst.nx();
-    // In place: a row computed ahead of a fault is put back from a copy.
-    raster::LoopOptions inPlace;
-    inPlace.keep = [&](int64_t y) { return raster::RowSpan{dst.row(y, 1), n}; };
-    const bool goOn = raster::rowLoop(dst.ylo(), dst.yhi(), "Bergplattengenerierung", [&](int64_t y) {
-      float* row = dst.row(y, 1);
-      for (int64_t x = 0; x < n; ++x) {
-        const float shadow = -row[x];
-        row[x] = static_cast<float>((shadow > 0.0f ? static_cast<double>(shadow) : 0.0) * f);
-      }
-      return raster::RowSpan{row, n};
-    }, inPlace);
+    const Chain chain = plateChain(src, srcStore, dst, dstStore, A, f);
+    bool goOn = chain == Chain::Done;
+    if (chain == Chain::Steps) {
+      rawOblique(src, srcStore, dst, dstStore, A);
+      if (relStopped()) return;
+      raster::setProgressMax(dst);
+      const int64_t n = dst.nx();
+      // In place: a row computed ahead of a fault is put back from a copy.
+      raster::LoopOptions inPlace;
+      inPlace.keep = [&](int64_t y) { return raster::RowSpan{dst.row(y, 1), n}; };
+      goOn = raster::rowLoop(dst.ylo(), dst.yhi(), "Bergplattengenerierung", [&](int64_t y) {
+        float* row = dst.row(y, 1);
+        for (int64_t x = 0; x < n; ++x) {
+          const float shadow = -row[x];
+          row[x] = static_cast<float>((shadow > 0.0f ? static_cast<double>(shadow) : 0.0) * f);
+        }
+        return raster::RowSpan{row, n};
+      }, inPlace);
+    }
     if (!goOn) {
       raster::status("Bergplattengenerierung: Funktion abgebrochen");
       return;
