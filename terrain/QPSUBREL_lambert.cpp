@@ -5,6 +5,7 @@
 // by p in double) and each light vector L; pass 2 rescales in single so that
 // the brightest pixel reaches full intensity and flat ground a constant tone.
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@
 #include "raster/RasterFrame.h"
 #include "terrain/QPSUBREL.h"
 #include "terrain/TerrainRows.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -124,7 +129,66 @@ void lambert(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t
     double lo = 1e12, hi = -1e12;
     bool bad = false;
     float* out[3] = {dst.row(y, 1), nLights > 1 ? dst.row(y, 2) : nullptr, nLights > 2 ? dst.row(y, 3) : nullptr};
-    for (int64_t i = 1; i < n - 1; ++i) {
+    int64_t i = 1;
+#if defined(__SSE2__)
+    // Four pixels at a time, each lane the scalar sequence below: the single
+    // differences, then two lanes of doubles per half.
+    {
+      using vf4 = float __attribute__((vector_size(16)));
+      using vd2 = double __attribute__((vector_size(16)));
+      auto ld = [](const float* q) {
+        vf4 v;
+        std::memcpy(&v, q, sizeof v);
+        return v;
+      };
+      auto halves = [](vf4 v, vd2& lo2, vd2& hi2) {
+        const __m128 m = reinterpret_cast<__m128&>(v);
+        const __m128d a = _mm_cvtps_pd(m), b = _mm_cvtps_pd(_mm_movehl_ps(m, m));
+        lo2 = reinterpret_cast<const vd2&>(a);
+        hi2 = reinterpret_cast<const vd2&>(b);
+      };
+      const vd2 P = {p, p}, four = {4.0, 4.0}, one = {1.0, 1.0};
+      vd2 vlo = {lo, lo}, vhi = {hi, hi};
+      using vl2 = long long __attribute__((vector_size(16)));
+      vl2 vbad = {0, 0};
+      for (; i + 4 <= n - 1; i += 4) {
+        vd2 dE[2], dW[2], dN[2], dS[2];
+        halves(ld(h + i) - ld(h + i + 1), dE[0], dE[1]);
+        halves(ld(h + i - 1) - ld(h + i), dW[0], dW[1]);
+        halves(ld(h + i) - ld(hn + i), dN[0], dN[1]);
+        halves(ld(hs + i) - ld(h + i), dS[0], dS[1]);
+        for (int half = 0; half < 2; ++half) {
+          const vd2 aE = dE[half] / P, aW = dW[half] / P, bN = dN[half] / P, bS = dS[half] / P;
+          const vd2 nb = (((bN + bN) + bS) + bS) / four;
+          const vd2 na = (((aE + aW) + aE) + aW) / four;
+          const vd2 q = nb * nb + na * na + one;
+          const __m128d r = _mm_sqrt_pd(reinterpret_cast<const __m128d&>(q));
+          const vd2 len = reinterpret_cast<const vd2&>(r);
+          for (int k = 0; k < nLights; ++k) {
+            const Light& L = lights[k];
+            const vd2 l1 = {L.l1, L.l1}, l2 = {L.l2, L.l2}, l3 = {L.l3, L.l3}, ll = {L.length, L.length};
+            const vd2 v = (nb * l1 + na * l2 - l3) / (len * ll);
+            vlo = v < vlo ? v : vlo;
+            vhi = v > vhi ? v : vhi;
+            vbad |= v != v;
+            const __m128 f = _mm_cvtpd_ps(reinterpret_cast<const __m128d&>(v));
+            float two[4];
+            _mm_storeu_ps(two, f);
+            out[k][i + 2 * half] = two[0];
+            out[k][i + 2 * half + 1] = two[1];
+          }
+        }
+      }
+      // The lanes' extremes in the order of their pixels: a tie keeps the
+      // first, as the scalar comparison does.
+      for (int l = 0; l < 2; ++l) {
+        if (vlo[l] < lo) lo = vlo[l];
+        if (vhi[l] > hi) hi = vhi[l];
+      }
+      bad |= (vbad[0] | vbad[1]) != 0;
+    }
+#endif
+    for (; i < n - 1; ++i) {
       const double aE = static_cast<double>(h[i] - h[i + 1]) / p;
       const double aW = static_cast<double>(h[i - 1] - h[i]) / p;
       const double bN = static_cast<double>(h[i] - hn[i]) / p;
