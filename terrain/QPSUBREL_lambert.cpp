@@ -231,14 +231,91 @@ void lambert(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t
   const float s = static_cast<float>(127.5 / m);
   const float F = F0 * s;
 
+  // Pass 2 of row y in place: -(s v) - F.
+  auto pass2Row = [&](float* row) {
+    int64_t i = 1;
+    using vf4 = float __attribute__((vector_size(16)));
+    const vf4 S = {s, s, s, s}, FF = {F, F, F, F};
+    for (; i + 4 <= n - 1; i += 4) {
+      vf4 v;
+      std::memcpy(&v, row + i, sizeof v);
+      v = S * v;
+      v = -v;
+      v = v - FF;
+      std::memcpy(row + i, &v, sizeof v);
+    }
+    for (; i < n - 1; ++i) {
+      float v = s * row[i];
+      v = -v;
+      row[i] = v - F;
+    }
+  };
+
+  // Print colour of one band: pass 2 and the normalisation into store 31 row
+  // by row in the normalisation's rhythm, then the copy back. No value can
+  // leave the single range (|s v| <= 127.5). An abort there leaves what the
+  // steps leave: pass 2 complete in the target, store 31 0 after the row.
+  ImageMatrix& N = RMMat[kNormStore];
+  if (nLights == 1 && !native && dstStore != kNormStore && srcStore != kNormStore &&
+      &dst == &RMMat[static_cast<size_t>(dstStore)] && FIXAbortSignal != -1) {
+    bool dimensioned = true;
+    try {
+      N.redimNoFill(dst.xlo(), dst.xhi(), dst.ylo(), dst.yhi(), 1, 1);
+    } catch (const std::bad_alloc&) {
+      dimensioned = false;
+    }
+    if (dimensioned) {
+      QRLSetGreyNorm(th, kLambertLightShadow);
+      lowerLevels(th, F);
+      FIXHeader& nh = RMHeader[kNormStore];
+      nh = th;
+      RMOccupied[kNormStore] = -1;
+      const double B = fixCur(nh.RadBLev), W = fixCur(nh.RadWLev);
+      const double nb = W, nf = 255.0 / (B - W);
+      nh.RadBLev = static_cast<int64_t>(std::llround(255.0 * 10000.0));
+      nh.RadWLev = 0;
+      raster::setProgressMax(N);
+      auto normaliseRow = [&](int64_t y) {
+        const float* in = dst.row(y, 1);
+        float* out = N.row(y, 1);
+        for (int64_t x = 0; x < n; ++x) out[x] = static_cast<float>((static_cast<double>(in[x]) - nb) * nf);
+      };
+      std::vector<uint8_t> done(static_cast<size_t>(dst.ny()), 0);
+      raster::LoopOptions opt;
+      opt.pollsPerStretch = 8;
+      opt.reset = [&](int64_t y) { std::fill(N.row(y, 1), N.row(y, 1) + n, 0.0f); };
+      const bool goOn = raster::rowLoop(dst.ylo(), dst.yhi(), raster::bandTitle("Grauwertnormierung", 1),
+                                        [&](int64_t y) {
+                                          if (y >= y0 && y <= y1) pass2Row(dst.row(y, 1));
+                                          normaliseRow(y);
+                                          done[static_cast<size_t>(y - dst.ylo())] = 1;
+                                          return raster::RowSpan{};
+                                        },
+                                        opt);
+      if (!goOn) {
+        raster::forEachRow(dst.ylo(), dst.yhi(), [&](int64_t y) {
+          if (done[static_cast<size_t>(y - dst.ylo())]) return;
+          if (y >= y0 && y <= y1) pass2Row(dst.row(y, 1));
+          std::fill(N.row(y, 1), N.row(y, 1) + n, 0.0f);
+        });
+        return;
+      }
+      raster::status("Grauwertnormierung: Fertig.");
+      RMOccupied[static_cast<size_t>(dstStore)] = -1;
+      th = nh;
+      raster::forEachRow(dst.ylo(), dst.yhi(), [&](int64_t y) { std::copy(N.row(y, 1), N.row(y, 1) + n, dst.row(y, 1)); });
+      raster::status("Bildspeicher " + std::to_string(kNormStore) + " nach " + std::to_string(dstStore) +
+                     " kopiert: Fertig.");
+      th.ImgDTyp = "BYTE";
+      raster::status(std::string(tx.done) + QRLFormat(127.5 - static_cast<double>(F), "###0.00") + ").");
+      return;
+    }
+  }
+
   for (int64_t b = 1; b <= nLights; ++b) {
     const bool pass2 = raster::rowLoop(y0, y1, tx.pass2, [&](int64_t y) {
       float* row = dst.row(y, b);
-      for (int64_t i = 1; i < n - 1; ++i) {
-        float v = s * row[i];
-        v = -v;
-        row[i] = v - F;
-      }
+      pass2Row(row);
       return raster::RowSpan{row, n};
     });
     if (!pass2) return;
