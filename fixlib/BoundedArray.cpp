@@ -127,14 +127,22 @@ void* allocate(size_t bytes, bool& mapped) {
   return p;
 }
 
-void release(void* p, size_t bytes, bool mapped) {
+void returnKeptArrays() {
+  KeptArrays& k = kept();
+  std::lock_guard<std::mutex> lock(k.mutex);
+  returnKept(k.arrays);
+}
+
+void release(void* p, size_t bytes, bool mapped, bool reusable) {
   if (!mapped) {
     std::free(p);
     return;
   }
   KeptArrays& k = kept();
   std::lock_guard<std::mutex> lock(k.mutex);
-  if (k.arrays.size() < kMaxKept && madvise(p, bytes, MADV_FREE) == 0) {
+  // An array replaced by a larger one goes back at once: the process is
+  // growing, and kept pages would add to its peak.
+  if (reusable && k.arrays.size() < kMaxKept && madvise(p, bytes, MADV_FREE) == 0) {
     k.arrays.push_back({p, bytes});
     return;
   }
