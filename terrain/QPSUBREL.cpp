@@ -177,8 +177,24 @@ double largestMagnitude(const ImageMatrix& m) {
   const int64_t n = m.nx();
   raster::forEachRow(m.ylo(), m.yhi(), [&](int64_t y) {
     const auto* r = reinterpret_cast<const uint32_t*>(m.row(y, 1));
+    // As signed integers (the sign bit cleared), four lanes, two chains.
+    using vi4 = int32_t __attribute__((vector_size(16)));
+    const vi4 mask = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    vi4 a = {0, 0, 0, 0}, b = a;
+    int64_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+      vi4 u, v;
+      std::memcpy(&u, r + x, sizeof u);
+      std::memcpy(&v, r + x + 4, sizeof v);
+      u &= mask;
+      v &= mask;
+      a = u > a ? u : a;
+      b = v > b ? v : b;
+    }
+    a = b > a ? b : a;
     uint32_t t = 0;
-    for (int64_t x = 0; x < n; ++x) t = std::max(t, r[x] & 0x7fffffffu);
+    for (int l = 0; l < 4; ++l) t = std::max(t, static_cast<uint32_t>(a[l]));
+    for (; x < n; ++x) t = std::max(t, r[x] & 0x7fffffffu);
     uint32_t& slot = top[static_cast<size_t>(raster::workerIndex()) * 16];
     slot = std::max(slot, t);
   });
