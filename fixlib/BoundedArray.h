@@ -17,7 +17,12 @@
 namespace fixmem {
 // Raw memory for the arrays: mapped from 2 MB on, refused beyond physical memory.
 void* allocate(size_t bytes, bool& mapped);
-void release(void* p, size_t bytes, bool mapped);
+// reusable: the array was freed, not replaced by a larger one; its memory may
+// be kept for the next array of its size (see BoundedArray.cpp).
+void release(void* p, size_t bytes, bool mapped, bool reusable = false);
+// Gives every kept array's memory back; before buffers taken elsewhere, so
+// that kept pages never add to the process's peak.
+void returnKeptArrays();
 size_t physicalBytes();
 // Memory a new allocation can still get without pushing the system into the
 // out-of-memory killer: available memory plus free swap (physical memory when
@@ -145,14 +150,14 @@ class BoundedArray {
     bool mapped = false;
     T* p = static_cast<T*>(fixmem::allocate(elements * sizeof(T), mapped));
     const int64_t sx = xlo_, ex = xhi_, sy = ylo_, ey = yhi_, sb = blo_, eb = bhi_;
-    freeMemory();
+    freeMemory(false);
     xlo_ = sx; xhi_ = ex; ylo_ = sy; yhi_ = ey; blo_ = sb; bhi_ = eb;
     data_ = p;
     capacity_ = elements;
     mapped_ = mapped;
   }
-  void freeMemory() {
-    if (data_) fixmem::release(data_, capacity_ * sizeof(T), mapped_);
+  void freeMemory(bool reusable = true) {
+    if (data_) fixmem::release(data_, capacity_ * sizeof(T), mapped_, reusable);
     data_ = nullptr;
     capacity_ = 0;
     mapped_ = false;

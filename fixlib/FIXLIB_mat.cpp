@@ -55,6 +55,7 @@ void matStartProgress(int32_t Y, platform::ProgressSink* Progress) {
 class SequentialWriter {
  public:
   SequentialWriter(int fd, int64_t start, int64_t slot) : fd_(fd), off_(start), slot_(static_cast<size_t>(slot)) {
+    fixmem::returnKeptArrays();
     const size_t want = size_t{4} << 20;
     buf_.resize(slot_ == 0 ? 0 : std::max(slot_, want / slot_ * slot_));
   }

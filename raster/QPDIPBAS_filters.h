@@ -61,6 +61,14 @@ void DIPBasMultiply(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, 
 void DIPBasGradientFilter(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
                           const std::string& keyword, const std::string& option);
 
+// One row of the gradient filter's magnitude for operations that compute it
+// within a chain of their own: keyword as above ("DX" and "DY" count as
+// pointwise here), no inversion. out[p] for the pixel whose left neighbour is
+// at d[p], c[p], u[p] (the rows below, at and above it); bx and by hold n
+// floats of scratch.
+void DIPBasGradientMagnitudeRow(const std::string& keyword, const float* d, const float* c, const float* u, float* out,
+                                int64_t n, float* bx, float* by);
+
 // Value-range reduction, in place: every value of the array (margin and all
 // bands included) is clamped to the range of the storage type that ImgDTyp of
 // the store's header names (first three letters, any case) and rounded to its

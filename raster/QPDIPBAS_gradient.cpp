@@ -160,6 +160,16 @@ void derivativeRowBest(const float* l, const float* c, const float* r, float* ou
 
 }  // namespace
 
+void DIPBasGradientMagnitudeRow(const std::string& keyword, const float* d, const float* c, const float* u, float* out,
+                                int64_t n, float* bx, float* by) {
+  if (keyword == "PREWITT")
+    magnitudeRow<Method::Prewitt>(d, c, u, out, n, false, bx, by);
+  else if (keyword == "SOBEL")
+    magnitudeRow<Method::Sobel>(d, c, u, out, n, false, bx, by);
+  else
+    magnitudeRow<Method::Pointwise>(d, c, u, out, n, false, bx, by);
+}
+
 void DIPBasGradientFilter(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
                           const std::string& keyword, const std::string& option) {
   raster::runOperation(raster::FaultStyle::Reporting, "Fehler bei Bildgradientenfilter", true, [&] {

@@ -161,9 +161,10 @@ bool runRows(int64_t y0, int64_t y1, const std::string& title, RowKernel kernel,
   job.kernel = kernel;
   job.fn = fn;
   job.opt = &opt;
-  job.rows.resize(static_cast<size_t>(std::min<int64_t>(kPollEvery, y1 - y0 + 1)));
+  const int64_t extra = kPollEvery * (std::max<int64_t>(opt.pollsPerStretch, 1) - 1);
+  job.rows.resize(static_cast<size_t>(std::min<int64_t>(kPollEvery + extra, y1 - y0 + 1)));
   for (int64_t a = y0; a <= y1;) {
-    const int64_t b = std::min(nextPollRow(a), y1);
+    const int64_t b = std::min(nextPollRow(a) + extra, y1);
     job.start(a, b);
     const int n = static_cast<int>(std::min<int64_t>(threads, b - a + 1));
     // A busy pool (a kernel that runs a loop of its own) leaves the work to
@@ -186,3 +187,36 @@ bool runRows(int64_t y0, int64_t y1, const std::string& title, RowKernel kernel,
 }
 
 }  // namespace raster::detail
+
+namespace raster {
+namespace {
+
+struct PlainRows final : PoolJob {
+  const std::function<void(int64_t)>* fn = nullptr;
+  int64_t last = 0;
+  std::atomic<int64_t> next{0};
+  static constexpr int64_t kChunk = 4;
+
+  void run(int) override {
+    for (;;) {
+      const int64_t a = next.fetch_add(kChunk, std::memory_order_relaxed);
+      if (a > last) return;
+      const int64_t b = std::min(a + kChunk - 1, last);
+      for (int64_t y = a; y <= b; ++y) (*fn)(y);
+    }
+  }
+};
+
+}  // namespace
+
+void forEachRow(int64_t y0, int64_t y1, const std::function<void(int64_t)>& fn) {
+  if (y1 < y0) return;
+  PlainRows job;
+  job.fn = &fn;
+  job.last = y1;
+  job.next.store(y0, std::memory_order_relaxed);
+  const int threads = static_cast<int>(std::min<int64_t>(poolSize(), (y1 - y0) / PlainRows::kChunk + 1));
+  if (workerIndex() != 0 || threads < 2 || !poolRun(job, threads)) job.run(0);
+}
+
+}  // namespace raster

@@ -116,10 +116,21 @@ struct LoopOptions {
   // Sets row y back to what it held before the loop; for kernels that write
   // beyond the RowSpan they return, or raise a fault after writing.
   std::function<void(int64_t)> reset;
+  // Progress rows per stretch handed to the workers. A longer stretch costs
+  // fewer hand-overs (each waits for the slowest thread, long on a busy
+  // machine); the progress calls of its rows follow when it is done, and an
+  // abort at one of them sets back the rows after it as a fault does. Only
+  // for kernels whose set-back (RowSpan, keep or reset) covers all they write.
+  int64_t pollsPerStretch = 1;
 };
 
 // For kernels that read what their loop writes.
-inline const LoopOptions kSequential{true, {}, {}};
+inline const LoopOptions kSequential{true, {}, {}, 1};
+
+// Rows y0..y1 on all threads without progress calls, events or fault checks:
+// work that no window may watch half done (completing stores after an abort)
+// and reductions into PerWorker slots. fn(y) must not raise.
+void forEachRow(int64_t y0, int64_t y1, const std::function<void(int64_t)>& fn);
 
 namespace detail {
 using RowKernel = RowSpan (*)(void* fn, int64_t y);

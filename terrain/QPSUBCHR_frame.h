@@ -2,6 +2,7 @@
 // blocks with progress every 20th column.
 #pragma once
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -129,16 +130,65 @@ void convert(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t
   dst.redim(src.xlo(), src.xhi(), src.ylo(), src.yhi(), 1, c.toBands, 0.0f);
   const Levels lv = levels(RMHeader[t]);
   HPErrFunction = c.function;
-  const bool done = columnBlocks(src.xlo(), src.xhi(), c.title, [&](int64_t x0, int64_t x1) {
+  auto piece = [&](int64_t y, int64_t x0, int64_t x1) {
     const float* in[kMaxBands];
     float* out[kMaxBands];
-    for (int64_t y = src.ylo(); y <= src.yhi(); ++y) {
-      for (int b = 0; b < readBands; ++b) in[b] = src.row(y, b + 1) + (x0 - src.xlo());
-      for (int b = 0; b < c.toBands; ++b) out[b] = dst.row(y, b + 1) + (x0 - dst.xlo());
-      kernel(in, out, x1 - x0 + 1, lv);
+    for (int b = 0; b < readBands; ++b) in[b] = src.row(y, b + 1) + (x0 - src.xlo());
+    for (int b = 0; b < c.toBands; ++b) out[b] = dst.row(y, b + 1) + (x0 - dst.xlo());
+    kernel(in, out, x1 - x0 + 1, lv);
+  };
+  auto blocks = [&](int64_t x0, int64_t x1) {
+    for (int64_t y = src.ylo(); y <= src.yhi(); ++y) piece(y, x0, x1);
+  };
+  // Back to the fresh target's 0: columns x0..x1 of every row and band.
+  auto clear = [&](int64_t x0, int64_t x1) {
+    for (int b = 1; b <= c.toBands; ++b)
+      for (int64_t y = src.ylo(); y <= src.yhi(); ++y)
+        std::fill(dst.row(y, b) + (x0 - dst.xlo()), dst.row(y, b) + (x1 - dst.xlo() + 1), 0.0f);
+  };
+  // The kernels are pixel by pixel: a stretch of column blocks is computed
+  // at once, the rows on all threads, before its progress calls (no window
+  // event runs while a worker does). An abort at one of them sets back the
+  // columns after it; a fault in the stretch sets back the whole stretch
+  // and runs it block by block as before, so that the fault meets the same
+  // pixels written.
+  constexpr int64_t kBlocksPerStretch = 25;
+  platform::ProgressSink& bar = HFS().ProgressBar1();
+  const int64_t xlo = src.xlo(), xhi = src.xhi();
+  bar.setMax(static_cast<double>(xhi) / 20.0);
+  bar.setValue(0.0);
+  for (int64_t xa = xlo; xa <= xhi;) {
+    int64_t xb = xa;
+    for (int64_t k = 0, x0 = xa; k < kBlocksPerStretch && x0 <= xhi; ++k) {
+      xb = std::min(x0 + (((-x0) % 20) + 20) % 20, xhi);
+      x0 = xb + 1;
     }
-  });
-  if (done) finalStatus(std::string(c.title) + ": fertig.");
+    std::atomic<bool> faulted{false};
+    raster::forEachRow(src.ylo(), src.yhi(), [&](int64_t y) {
+      if (faulted.load(std::memory_order_relaxed)) return;
+      try {
+        piece(y, xa, xb);
+      } catch (...) {
+        faulted.store(true, std::memory_order_relaxed);
+      }
+    });
+    if (faulted.load()) clear(xa, xb);
+    for (int64_t x0 = xa; x0 <= xb;) {
+      const int64_t next20 = x0 + (((-x0) % 20) + 20) % 20;
+      const int64_t x1 = std::min(next20, xhi);
+      if (faulted.load()) blocks(x0, x1);
+      if (x1 == next20) {
+        bar.setValue(static_cast<double>(x1) / 20.0);
+        if (DIPBasProgress(static_cast<int32_t>(x1), c.title) == -1) {
+          if (x1 < xb) clear(x1 + 1, xb);
+          return;
+        }
+      }
+      x0 = x1 + 1;
+    }
+    xa = xb + 1;
+  }
+  finalStatus(std::string(c.title) + ": fertig.");
 }
 
 // With the source check of step 1.

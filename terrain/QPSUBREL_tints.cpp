@@ -210,7 +210,9 @@ void runTints(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_
     // number beyond that range leaves the accumulator as it was.
     const Scale scale = readScale(M, c);
 
-    dst.redim(src.xlo(), src.xhi(), src.ylo(), src.yhi(), 1, c, 0.0f);
+    // Every row is cleared where it is computed (or set back after an abort),
+    // so the fresh target's 0 need not be written first.
+    dst.redimNoFill(src.xlo(), src.xhi(), src.ylo(), src.yhi(), 1, c);
     FIXHeader& hdr = RMHeader[static_cast<size_t>(dstStore)];
     hdr = RMHeader[static_cast<size_t>(srcStore)];
     hdr.ImgDTyp = "BYTE";
@@ -220,16 +222,37 @@ void runTints(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_
 
     raster::setProgressMax(dst);
     const int64_t n = src.nx();
-    const bool done = raster::rowLoop(src.ylo(), src.yhi(), task, [&](int64_t y) {
-      float* out[4];
-      for (int32_t j = 0; j < c; ++j) out[j] = dst.row(y, j + 1);
-      if (gradual)
-        gradualRow(scale, src.row(y, 1), out, n);
-      else
-        steppedRow(scale, src.row(y, 1), out, n);
-      return raster::RowSpan{out[0], n};
-    });
+    auto clearRow = [&](int64_t y) {
+      for (int32_t j = 1; j <= c; ++j) std::fill(dst.row(y, j), dst.row(y, j) + n, 0.0f);
+    };
+    std::vector<uint8_t> computed(static_cast<size_t>(src.ny()), 0);
+    raster::LoopOptions opt;
+    opt.pollsPerStretch = 8;
+    opt.reset = clearRow;
+    auto clearRest = [&] {
+      raster::forEachRow(src.ylo(), src.yhi(), [&](int64_t y) {
+        if (!computed[static_cast<size_t>(y - src.ylo())]) clearRow(y);
+      });
+    };
+    bool done = false;
+    try {
+      done = raster::rowLoop(src.ylo(), src.yhi(), task, [&](int64_t y) {
+        float* out[4];
+        clearRow(y);
+        for (int32_t j = 0; j < c; ++j) out[j] = dst.row(y, j + 1);
+        if (gradual)
+          gradualRow(scale, src.row(y, 1), out, n);
+        else
+          steppedRow(scale, src.row(y, 1), out, n);
+        computed[static_cast<size_t>(y - src.ylo())] = 1;
+        return raster::RowSpan{out[0], n};
+      }, opt);
+    } catch (...) {
+      clearRest();
+      throw;
+    }
     if (!done) {
+      clearRest();
       raster::status(task + ": Funktion abgebrochen");
       return;
     }

@@ -363,6 +363,47 @@ TEST_F(FrameTest, EventsRunWithExactlyTheRowsBeforeThemDone) {
   EXPECT_EQ(hf.text2.log, want);
 }
 
+// Longer stretches: the progress calls of a stretch follow when all its rows
+// are done (none of the next stretch runs meanwhile), and an abort at one of
+// them sets back the rows after it, so the rows written are the one-thread
+// loop's.
+TEST_F(FrameTest, LongerStretchesSetBackTheRowsAfterAnAbort) {
+  raster::setPoolSize(6);
+  prepare(4, 4, noise);
+  ImageMatrix& T = RMMat[0];
+  auto run = [&](raster::LoopOptions opt, std::atomic<int64_t>& done) {
+    T.redim(0, 3, -15, 216, 1, 1, 0.0f);
+    return raster::rowLoop(-15, 216, "Probe", [&](int64_t y) {
+      float* out = T.row(y, 1);
+      out[0] = static_cast<float>(y + 100);
+      done.fetch_add(1);
+      return raster::RowSpan{out, 4};
+    }, opt);
+  };
+  raster::LoopOptions opt;
+  opt.pollsPerStretch = 4;
+  {
+    std::atomic<int64_t> done{0};
+    std::vector<int64_t> seen;
+    for (int k = 1; k <= 11; ++k) d().onDoEvents(k, [&] { seen.push_back(done.load()); });
+    EXPECT_TRUE(run(opt, done));
+    // Stretches -15..60, 61..140, 141..216: 76, 156 and 232 rows done.
+    const std::vector<int64_t> expected{76, 76, 76, 76, 156, 156, 156, 156, 232, 232, 232};
+    EXPECT_EQ(seen, expected);
+  }
+  for (int pump : {1, 4, 6, 11}) {
+    SCOPED_TRACE(pump);
+    std::atomic<int64_t> done{0};
+    d().onDoEvents(pump, [] { FIXAbortSignal = -1; });
+    EXPECT_FALSE(run(opt, done));
+    const int64_t last = 20 * (pump - 1);
+    for (int64_t y = -15; y <= 216; ++y) EXPECT_EQ(T.at(0, y, 1), y <= last ? static_cast<float>(y + 100) : 0.0f) << y;
+    FIXAbortSignal = 0;
+    FIXErrCode = 0;
+    GLBAbortSeen = 0;
+  }
+}
+
 // Exceptions of a kernel reach the caller: the lowest row's, whatever the
 // kind; rows computed ahead of it are set back (span to 0, kept values, or the
 // kernel's own reset).

@@ -337,8 +337,14 @@ TEST_F(ShadeTest, AnAbortInTheFirstStepWritesNoFertig) {
 
 TEST_F(ShadeTest, AnAbortInThePlateLoopSaysSo) {
   makeTerrain(4, ShadeX, ShadeY, northPlane);
-  // The filter polls twice (rows 0 and 20); the plate's loop polls next.
-  h->onDoEvents(3, [] { FIXAbortSignal = -1; });
+  // The plate's loop polls last (its rows may come with the filter's).
+  const int64_t before = h->doEventsCalls();
+  plate(0, 0);
+  const auto polls = static_cast<int>(h->doEventsCalls() - before);
+  resetState();
+  hf.text2.log.clear();
+  makeTerrain(4, ShadeX, ShadeY, northPlane);
+  h->onDoEvents(polls, [] { FIXAbortSignal = -1; });
   plate(0, 0);
   EXPECT_EQ(FIXErrCode, 90);
   EXPECT_EQ(hf.text2.text(), "Bergplattengenerierung: Funktion abgebrochen");
