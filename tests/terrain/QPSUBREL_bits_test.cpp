@@ -192,6 +192,12 @@ class ReliefBitsTest : public terraintest::TerrainTest {
         });
       }
     };
+    // The heights themselves as the one-band image, and in store 19.
+    auto airModel = [] {
+      RMMat[19] = RMMat[4];
+      RMHeader[19] = RMHeader[4];
+      RMOccupied[19] = -1;
+    };
     const std::string stepped = scale("stepped",
                                       "RGB Höhenschichten\n12 4\n"
                                       "400 10 200 20\n600 30 190 40\n800 50 180 60\n1000 70 170 80\n"
@@ -272,6 +278,16 @@ class ReliefBitsTest : public terraintest::TerrainTest {
         {"air contrast, logarithmic", airScene, [S] { SUBAirContrastLog(S[4], 4, S[0], 0, 500, 2000, 0.5, 200); }},
         {"air luminance", airScene, [S] { SUBAirLuminance(S[4], 4, S[0], 0, 300, 2400, 60); }},
         {"air colour", airScene, [S] { SUBAirColor(S[4], 4, S[0], 0, 1, 300, 2400, 10, -20, 30, 0); }},
+        // One band: the logarithmic factor is not kept between bands.
+        {"air contrast, logarithmic, one band", airModel, [S] {
+           SUBAirContrastLog(S[4], 4, S[0], 0, 2500, 400, 3, 120);
+         }},
+        // One height far beyond the others: its pixel overflows half way down.
+        {"air contrast, linear, overflow", [airScene] {
+           airScene();
+           RMMat[19].at(75, 20, 1) = 3e38f;
+         }, [S] { SUBAirContrastLin(S[4], 4, S[0], 0, 500, 2000, 100, 255); }},
+        {"air model from the accumulator", {}, [] { SUBAirPrepareAccu(); }},
     };
   }
 
