@@ -61,6 +61,9 @@ const Command kCommands[] = {
     {"mountain-plate", "Bergplatte", 315, 1, {0, 0, 0, 0}, false, false},
     {"marvek", "Marvek-Farbschummerung", 75, 45, {15, 2, 0, 0}, false, false},
     {"air", "AirContrastLin", 500, 2000, {0.4, 255, 0, 0}, false, true},
+    {"air-log", "AirContrastLog", 500, 2000, {0.5, 200, 0, 0}, false, true},
+    {"air-luminance", "AirLuminance", 300, 2400, {60, 0, 0, 0}, false, true},
+    {"air-colour", "AirColor", 300, 2400, {10, -20, 30, 0}, false, true},
     {"lambert", "Lambert-Beleuchtung", 315, 45, {10, 1.5, 0, 0}, false, false},
 };
 
@@ -116,7 +119,8 @@ void runCommand(const Command& c, bool prepareAir) {
   CMDExtraPar3 = c.extra[2];
   CMDExtraPar4 = c.extra[3];
   std::string name = c.name, type = "UNI", s1 = !c.scale ? "" : g_dir + (std::string(c.id) == "tints-gradual" ? "/scale_gradual.csc" : "/scale.csc"), s2;
-  int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
+  // The colour change's direction: toward the colours given.
+  int32_t i1 = name == "AirColor" ? 1 : 0, i2 = 0, i3 = 0, i4 = 0;
   double r1 = c.r1, r2 = c.r2;
   Squeeze(name, type, i1, i2, i3, i4, r1, r2, s1, s2);
   if (FIXErrCode != 0) fail(c.name);

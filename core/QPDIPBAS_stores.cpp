@@ -11,6 +11,13 @@
 
 namespace {
 
+void copyWhole(ImageMatrix& dst, const ImageMatrix& src) {
+  if (DIPBasCopyHook != nullptr)
+    DIPBasCopyHook(dst, src);
+  else
+    dst = src;
+}
+
 bool validStore(int32_t n) { return n >= 0 && n < RMStoreCount; }
 
 void status(const std::string& text) { HFSStatus(text); }
@@ -90,9 +97,9 @@ bool copyArray(int32_t a, int32_t b) {
         RMOccupied[b] = -1;
         RMHeader[b] = RMHeader[a];
         progressMax(RMMat[a], 0.0);
-        // New bounds and one block copy of the contiguous array; memory that
+        // New bounds and a block copy of the contiguous array; memory that
         // is large enough is reused.
-        RMMat[b] = RMMat[a];
+        copyWhole(RMMat[b], RMMat[a]);
       },
       [&] {
         failed = true;
@@ -147,7 +154,7 @@ void DIPBasLoadStore(int32_t n) {
         RMOccupied[n] = -1;  // again when the step is repeated after the trap freed it
         progressMax(RMMat[0], 1.0);
         phase("LOAD");
-        RMMat[n] = RMMat[0];
+        copyWhole(RMMat[n], RMMat[0]);
         progressValue(1);
       },
       [&] {
@@ -185,7 +192,7 @@ void DIPBasMoveBack(int32_t n) {
         RMOccupied[0] = -1;
         phase("MOVE");
         progressMax(RMMat[n], 1.0);
-        RMMat[0] = RMMat[n];
+        copyWhole(RMMat[0], RMMat[n]);
       },
       [&] {
         // The accumulator keeps its own image whole, so header and

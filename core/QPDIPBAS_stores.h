@@ -12,6 +12,17 @@
 #include <cstdint>
 #include <string>
 
+#include "fixlib/ImageMatrix.h"
+
+// The whole-array copy of the store operations: the target takes the source's
+// bounds and values, reusing memory that is large enough (a failed allocation
+// throws std::bad_alloc and leaves the target as it was). raster's bind
+// function sets it to a copy on all threads of its pool, so that the undo
+// copy before every command is not one thread's pass over the store; while
+// unset it is one block copy.
+using DIPBasCopyFn = void (*)(ImageMatrix& dst, const ImageMatrix& src);
+inline DIPBasCopyFn DIPBasCopyHook = nullptr;
+
 // Copies the accumulator into store n (1..31). n = 0 is refused with 57.
 void DIPBasLoadStore(int32_t n);
 // Copies store n (1..31) back into the accumulator, which keeps its file name.

@@ -13,6 +13,7 @@
 #include "raster/QPSUBARI.h"
 #include "raster/QPSUBFFT.h"
 #include "raster/QPSUBFIL.h"
+#include "raster/RasterFrame.h"
 #include "raster/QPSUBFIL_rank.h"
 #include "raster/QPSUBRES.h"
 
@@ -72,5 +73,6 @@ void rasterBindCommands() {
   CMDBind("Fehlpixelinterpo", [](CMDParams& p) { SUBResDefectInterpolate(RMMat[4], 4, RMMat[0], 0, p.IntPar1); });
   CMDBind("Pixel hälftig um", [](CMDParams& p) { SUBResHalfPixel(RMMat[4], 4, RMMat[0], 0, p.IntPar1); });
   CMDOuterBorderHook = &SUBResOuterBorder;
+  DIPBasCopyHook = &raster::copyArray;
   rasterPointOpsBindCommands();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <vector>
 
@@ -217,6 +218,26 @@ void forEachRow(int64_t y0, int64_t y1, const std::function<void(int64_t)>& fn) 
   job.next.store(y0, std::memory_order_relaxed);
   const int threads = static_cast<int>(std::min<int64_t>(poolSize(), (y1 - y0) / PlainRows::kChunk + 1));
   if (workerIndex() != 0 || threads < 2 || !poolRun(job, threads)) job.run(0);
+}
+
+void copyArray(ImageMatrix& dst, const ImageMatrix& src) {
+  // Pieces of 1 MB: enough of them for every thread, each long enough that
+  // handing it out costs nothing against its copy.
+  constexpr size_t kPiece = size_t{1} << 18;
+  const size_t total = static_cast<size_t>(src.size());
+  if (&dst == &src) return;
+  if (src.empty() || total < 4 * kPiece || poolSize() < 2 || workerIndex() != 0) {
+    dst = src;
+    return;
+  }
+  dst.redimNoFill(src.xlo(), src.xhi(), src.ylo(), src.yhi(), src.blo(), src.bhi());
+  float* d = dst.data();
+  const float* s = src.data();
+  const auto pieces = static_cast<int64_t>((total + kPiece - 1) / kPiece);
+  forEachRow(0, pieces - 1, [&](int64_t k) {
+    const size_t a = static_cast<size_t>(k) * kPiece;
+    std::memcpy(d + a, s + a, std::min(kPiece, total - a) * sizeof(float));
+  });
 }
 
 }  // namespace raster

@@ -132,6 +132,10 @@ inline const LoopOptions kSequential{true, {}, {}, 1};
 // and reductions into PerWorker slots. fn(y) must not raise.
 void forEachRow(int64_t y0, int64_t y1, const std::function<void(int64_t)>& fn);
 
+// dst = src, the block copy of the contiguous array on all threads (the
+// store operations' copy, DIPBasCopyHook): bounds and values as the array's
+// own assignment gives them, memory that is large enough reused.
+void copyArray(ImageMatrix& dst, const ImageMatrix& src);
 namespace detail {
 using RowKernel = RowSpan (*)(void* fn, int64_t y);
 bool runRows(int64_t y0, int64_t y1, const std::string& title, RowKernel kernel, void* fn, const LoopOptions& opt);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -460,6 +461,41 @@ TEST_F(FrameTest, KernelExceptionsOfTheLowestRowReachTheCaller) {
       }
       for (int64_t y = 41; y <= 60; ++y) EXPECT_EQ(T.at(0, y, 1), 5.0f) << y;  // the next stretch never ran
     }
+}
+
+// The store copy on all threads gives the array's own assignment: bounds and
+// every value, for arrays of a piece and a bit, of many pieces over bands
+// with a last short piece, below the size worth sharing, a target larger or
+// smaller than the source, and an empty source.
+TEST_F(FrameTest, ArrayCopyOnAllThreadsEqualsTheAssignment) {
+  struct Shape {
+    int64_t x, y, b;
+  } const shapes[] = {{1025, 1030, 1}, {333, 777, 5}, {40, 30, 2}, {1, 1, 1}};
+  for (int threads : {1, 8}) {
+    raster::setPoolSize(threads);
+    for (const Shape& s : shapes)
+      for (const Shape& old : {Shape{2, 2, 1}, Shape{2000, 1500, 2}}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(s.x) + "x" + std::to_string(s.y) + "x" +
+                     std::to_string(s.b) + " over " + std::to_string(old.x));
+        ImageMatrix src, dst;
+        src.redim(-3, s.x - 4, 2, s.y + 1, 1, s.b);
+        for (int64_t i = 0; i < src.size(); ++i) src.data()[i] = static_cast<float>((i * 2654435761u) % 100003);
+        dst.redim(1, old.x, 1, old.y, 1, old.b, -1.0f);
+        raster::copyArray(dst, src);
+        ASSERT_EQ(dst.size(), src.size());
+        EXPECT_EQ(dst.xlo(), src.xlo());
+        EXPECT_EQ(dst.xhi(), src.xhi());
+        EXPECT_EQ(dst.ylo(), src.ylo());
+        EXPECT_EQ(dst.yhi(), src.yhi());
+        EXPECT_EQ(dst.blo(), src.blo());
+        EXPECT_EQ(dst.bhi(), src.bhi());
+        EXPECT_EQ(std::memcmp(dst.data(), src.data(), static_cast<size_t>(src.size()) * sizeof(float)), 0);
+      }
+    ImageMatrix none, dst;
+    dst.redim(1, 4, 1, 4, 1, 1);
+    raster::copyArray(dst, none);
+    EXPECT_TRUE(dst.empty());
+  }
 }
 
 // QUOREL_THREADS caps the pool; 0, negative or non-numeric values are

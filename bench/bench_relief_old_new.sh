@@ -1,0 +1,60 @@
+#!/bin/sh
+# The relief commands of two builds against each other, in process: the
+# command through Squeeze (undo copy and all) after one warm-up run, stores
+# allocated, median of 5 (bench_relief --inproc). The two builds' runs
+# alternate, RUNS times each (default 5), so that both see the same load of a
+# shared machine; printed are the medians of both and new / old.
+# The model is the fractal terrain of bench_relief_vs_gdaldem.sh.
+#   bench/bench_relief_old_new.sh <old bench_relief> <new bench_relief> [size] [commands...]
+# Commands default to the mountain plate and the four aerial perspective ones.
+set -eu
+[ $# -ge 2 ] || { echo "usage: $0 <old bench_relief> <new bench_relief> [size] [commands...]" >&2; exit 2; }
+old=$1 new=$2
+size=${3:-8000}
+[ $# -ge 3 ] && shift 3 || shift $#
+for b in "$old" "$new"; do [ -x "$b" ] || { echo "bench binary not found: $b" >&2; exit 1; }; done
+work=$(mktemp -d "${TMPDIR:-/tmp}/quorel_relief_old_new.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+/usr/bin/python3 - "$old" "$new" "$work" "$size" "${RUNS:-5}" "$@" <<'PY'
+import os, statistics, subprocess, sys
+import numpy as np
+
+old, new, work, n, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
+commands = sys.argv[6:] or ["mountain-plate", "air", "air-log", "air-luminance", "air-colour"]
+print("load average at start: %.2f %.2f %.2f" % os.getloadavg(), flush=True)
+
+# The model: random phases under amplitudes f^-1.6, heights 200..2600 m.
+rng = np.random.default_rng(20261213)
+fy = np.fft.fftfreq(n).astype(np.float32)[:, None]
+fx = np.fft.rfftfreq(n).astype(np.float32)[None, :]
+amp = np.sqrt(fx * fx + fy * fy)
+amp[0, 0] = 1.0
+amp **= np.float32(-1.6)
+amp[0, 0] = 0.0
+spec = amp * np.exp(1j * rng.uniform(0.0, 2.0 * np.pi, amp.shape).astype(np.float32))
+del amp
+h = np.fft.irfft2(spec, s=(n, n))
+del spec
+lo, hi = h.min(), h.max()
+(200.0 + 2400.0 * (h - lo) / (hi - lo)).astype(np.float32).tofile(work + "/model.f32")
+del h
+with open(work + "/size", "w") as f:
+    f.write(str(n))
+subprocess.run([new, "--import", work], check=True)
+os.remove(work + "/model.f32")
+
+def inproc(binary, cid):
+    text = subprocess.run([binary, "--inproc", work, cid], check=True, stdout=subprocess.PIPE).stdout.decode()
+    return float([l for l in text.splitlines() if l.startswith("inproc_seconds=")][0].split("=")[1])
+
+print("%-16s %8s %8s %9s" % ("command", "old s", "new s", "new/old"), flush=True)
+for cid in commands:
+    o, w = [], []
+    for _ in range(runs):
+        o.append(inproc(old, cid))
+        w.append(inproc(new, cid))
+    mo, mw = statistics.median(o), statistics.median(w)
+    print("%-16s %8.3f %8.3f %9.3f" % (cid, mo, mw, mw / mo), flush=True)
+print("load average at end: %.2f %.2f %.2f" % os.getloadavg())
+PY
