@@ -3,7 +3,10 @@
 #include "terrain/QPSUBAIR.h"
 
 #include <cmath>
+#include <cstring>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/HFSERVICES.h"
 #include "core/HP.h"
@@ -14,6 +17,7 @@
 #include "platform/dialogs.h"
 #include "platform/fault.h"
 #include "raster/RasterFrame.h"
+#include "raster/RasterPool.h"
 #include "raster/RasterSimd.h"
 
 namespace {
@@ -24,6 +28,8 @@ using raster::simd::store8;
 using raster::simd::vf8;
 
 constexpr int32_t kSwapStore = 31;
+// Progress rows handed to the threads at once.
+constexpr int64_t kStretchPolls = 8;
 constexpr const char* kCrLf2 = "\r\n\r\n";
 
 template <class Body>
@@ -143,6 +149,71 @@ inline float logFactor(float H, float h1, double spanD, double f2) {
   return static_cast<float>(k);
 }
 
+// logFactor over n heights into k, the same values. f2^t is taken as
+// exp(t ln f2), four heights at a time, to within a relative 1e-12 (the
+// product t ln f2 within 3e-13 for |t| <= 150, the polynomial within 1e-14);
+// where the interval of that bound rounds (after the limit 1e6) to one single,
+// so does the library's pow (within an ulp of the double), and the single is
+// taken; anywhere else, and for NaN heights, logFactor itself.
+void logFactors(const float* H, float h1, double spanD, double f2, float* k, int64_t n) {
+  typedef double vd4 __attribute__((vector_size(32)));
+  typedef int64_t vl4 __attribute__((vector_size(32)));
+  typedef float vf4 __attribute__((vector_size(16)));
+  const double L = std::log(f2);
+  const double magic = 0x1.8p52, log2e = 1.4426950408889634, ln2hi = 0x1.62e42feep-1,
+               ln2lo = 1.9082149292705877e-10;
+  int64_t magicBits;
+  std::memcpy(&magicBits, &magic, sizeof magicBits);
+  // 1 / j! for the exponential's series to r^11.
+  static constexpr double c[12] = {1.0,
+                                   1.0,
+                                   1.0 / 2,
+                                   1.0 / 6,
+                                   1.0 / 24,
+                                   1.0 / 120,
+                                   1.0 / 720,
+                                   1.0 / 5040,
+                                   1.0 / 40320,
+                                   1.0 / 362880,
+                                   1.0 / 3628800,
+                                   1.0 / 39916800};
+  constexpr double kBelow = 1.0 - 1e-11, kAbove = 1.0 + 1e-11;
+  int64_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    vf4 hv;
+    std::memcpy(&hv, H + i, sizeof hv);
+    const vf4 d = hv - h1;
+    vd4 t = {d[0], d[1], d[2], d[3]};
+    t /= spanD;
+    // NaN heights go to logFactor; none enters an ordered comparison, which
+    // would raise the invalid operation that the quiet scalar test does not.
+    const auto known = t == t;
+    t = known ? t : vd4{};
+    t = t > 150.0 ? vd4{} + 150.0 : t;
+    t = t < -150.0 ? vd4{} - 150.0 : t;
+    const vd4 x = t * L;
+    const vd4 u = x * log2e + magic;
+    const vd4 m = u - magic;
+    const vd4 r = (x - m * ln2hi) - m * ln2lo;
+    vd4 p = vd4{} + c[11];
+    for (int j = 10; j >= 0; --j) p = p * r + c[j];
+    vl4 ub;
+    std::memcpy(&ub, &u, sizeof ub);
+    const vl4 eb = ((ub - magicBits) + 1023) << 52;
+    vd4 scale;
+    std::memcpy(&scale, &eb, sizeof scale);
+    const vd4 y = p * scale;
+    vd4 lo = y * kBelow, hi = y * kAbove;
+    lo = lo > 1e6 ? vd4{} + 1e6 : lo;
+    hi = hi > 1e6 ? vd4{} + 1e6 : hi;
+    for (int l = 0; l < 4; ++l) {
+      const float a = static_cast<float>(lo[l]), b = static_cast<float>(hi[l]);
+      k[i + l] = a == b && known[l] ? a : logFactor(H[i + l], h1, spanD, f2);
+    }
+  }
+  for (; i < n; ++i) k[i] = logFactor(H[i], h1, spanD, f2);
+}
+
 // The shared course of the four transforms from the model check on. `rule`
 // is called per band and row as rule(band, v, H, out, n, y).
 template <class Rule>
@@ -165,19 +236,51 @@ void transform(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32
       model.yhi() < src.yhi() || model.blo() > 1 || model.bhi() < 1 || &model == &dst)
     platform::raiseFault(platform::kFaultSubscript);
 
-  dst.redim(src.xlo(), src.xhi(), src.ylo(), src.yhi(), src.blo(), src.bhi(), 0.0f);
+  // The rows write every element of a separate target, so it is not filled
+  // first; what the fill of 0 would have left, the rows that never ran get
+  // after an abort or a fault. A target that is its own source is filled as
+  // it always was.
+  const bool separate = &dst != &src;
+  if (separate)
+    dst.redimNoFill(src.xlo(), src.xhi(), src.ylo(), src.yhi(), src.blo(), src.bhi());
+  else
+    dst.redim(src.xlo(), src.xhi(), src.ylo(), src.yhi(), src.blo(), src.bhi(), 0.0f);
   RMOccupied[static_cast<size_t>(dstStore)] = -1;
   raster::setProgressMax(src);
   const int64_t n = src.nx();
   const int64_t mx = src.xlo() - model.xlo();
+  const int64_t y0 = src.ylo(), y1 = src.yhi();
+  std::vector<uint8_t> ran(static_cast<size_t>(y1 - y0 + 1));
+  auto zeroUnreached = [&](int64_t band) {
+    if (!separate) return;
+    raster::forEachRow(y0, y1, [&](int64_t y) {
+      for (int64_t b = band; b <= src.bhi(); ++b)
+        if (b > band || ran[static_cast<size_t>(y - y0)] == 0) std::fill(dst.row(y, b), dst.row(y, b) + n, 0.0f);
+    });
+  };
+  // Stretches of several progress rows; an abort sets back the rows after it
+  // (each row writes its span alone).
+  raster::LoopOptions opt;
+  opt.pollsPerStretch = kStretchPolls;
   for (int64_t b = src.blo(); b <= src.bhi(); ++b) {
     const std::string title = t.progress + FIXDescRoman(static_cast<double>(b));
-    const bool goOn = raster::rowLoop(src.ylo(), src.yhi(), title, [&](int64_t y) {
-      float* out = dst.row(y, b);
-      rule(b, src.row(y, b), model.row(y, 1) + mx, out, n, y);
-      return raster::RowSpan{out, n};
-    });
-    if (!goOn) return;
+    std::fill(ran.begin(), ran.end(), uint8_t{0});
+    bool goOn = false;
+    try {
+      goOn = raster::rowLoop(y0, y1, title, [&](int64_t y) {
+        float* out = dst.row(y, b);
+        rule(b, src.row(y, b), model.row(y, 1) + mx, out, n, y);
+        ran[static_cast<size_t>(y - y0)] = 1;
+        return raster::RowSpan{out, n};
+      }, opt);
+    } catch (...) {
+      zeroUnreached(b);
+      throw;
+    }
+    if (!goOn) {
+      zeroUnreached(b);
+      return;
+    }
   }
   raster::status(t.final);
 }
@@ -271,17 +374,11 @@ void SUBAirContrastLog(const ImageMatrix& src, int32_t srcStore, ImageMatrix& ds
     ImageMatrix factor;
     const bool cache = src.nb() > 1;
     if (cache) factor.redimNoFill(src.xlo(), src.xhi(), src.ylo(), src.yhi(), 1, 1);
+    raster::PerWorker<std::vector<float>> row(std::vector<float>(cache || src.empty() ? 0 : static_cast<size_t>(src.nx())));
     transform(src, srcStore, dst, dstStore, kLogTexts, false,
               [&](int64_t b, const float* v, const float* H, float* out, int64_t n, int64_t y) {
-                float* k = cache ? factor.row(y, 1) : nullptr;
-                if (!cache || b == src.blo()) {
-                  for (int64_t i = 0; i < n; ++i) {
-                    const float kf = logFactor(H[i], h.h1, spanD, fD);
-                    if (k) k[i] = kf;
-                    out[i] = kf * v[i] + (1.0f - kf) * g;
-                  }
-                  return;
-                }
+                float* k = cache ? factor.row(y, 1) : row.local().data();
+                if (!cache || b == src.blo()) logFactors(H, h.h1, spanD, fD, k, n);
                 int64_t i = 0;
                 const vf8 PG = splat8(g), ONE = splat8(1.0f);
                 for (; i + 8 <= n; i += 8) {

@@ -1,5 +1,6 @@
 // Aerial perspective: the elevation store's preparation, the model check and
 // the four transforms (against a numpy reference of their formulas).
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,39 @@ TEST_F(AirTest, ContrastChangesBelowBetweenAndBeyondTheHeights) {
   SUBAirContrastLin(RMMat[4], 4, RMMat[0], 0, 100, 300, 4, 50);
   ASSERT_EQ(FIXErrCode, 0);
   EXPECT_EQ(row(), (std::vector<float>{60, 90, 120, 45}));
+}
+
+// The logarithmic factor is f2^t of every height to the bit, with t up to
+// and beyond its limits, the factor up to and beyond 1e6 and down to 0, for
+// factors f2 below, at and above 1: with v = 1 and pg = 0 the target is the
+// factor itself. NaN heights stay NaN, quietly.
+TEST_F(AirTest, LogarithmicFactorIsThePowerOfEveryHeight) {
+  std::vector<float> hs;
+  for (int i = -57750; i <= 57750; ++i) hs.push_back(static_cast<float>(i) / 350.0f);  // t -165..165
+  uint32_t seed = 12345u;
+  for (int i = 0; i < 10000; ++i) {  // odd singles near and between
+    seed = seed * 1664525u + 1013904223u;
+    hs.push_back(static_cast<float>(static_cast<int32_t>(seed)) * (160.0f / 2147483648.0f));
+  }
+  hs.push_back(HUGE_VALF);
+  hs.push_back(-HUGE_VALF);
+  hs.push_back(std::nanf(""));
+  for (const double f2 : {0.01, 0.37, 1.0, 7.5, 100.0}) {
+    SCOPED_TRACE(f2);
+    scene(hs, 1.0f);
+    SUBAirContrastLog(RMMat[4], 4, RMMat[0], 0, 0, 1, f2, 0);
+    ASSERT_EQ(FIXErrCode, 0);
+    const std::vector<float> got = row();
+    const double f = static_cast<float>(f2);
+    int wrong = 0;
+    for (size_t i = 0; i < hs.size(); ++i) {
+      const double t = std::clamp(static_cast<double>(hs[i]), -150.0, 150.0);
+      const float want = static_cast<float>(std::min(std::pow(f, t), 1e6));  // NaN stays
+      if (std::memcmp(&got[i], &want, sizeof want) != 0 && !(std::isnan(got[i]) && std::isnan(want)) && ++wrong < 5)
+        ADD_FAILURE() << "height " << hs[i] << ": " << got[i] << " instead of " << want;
+    }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 TEST_F(AirTest, EdgeCasesOfTheFourTransforms) {
