@@ -4,7 +4,10 @@
 # allocated, median of 5 (bench_relief --inproc). The two builds' runs
 # alternate, RUNS times each (default 5), so that both see the same load of a
 # shared machine; printed are the medians of both and new / old.
-# The model is the fractal terrain of bench_relief_vs_gdaldem.sh.
+# The model is the fractal terrain of bench_relief_vs_gdaldem.sh. An older
+# tree without bench_relief gets this tree's bench/bench_relief.cpp copied
+# into its bench/ (a worktree of that commit, not committed there); the new
+# binary writes the model both read.
 #   bench/bench_relief_old_new.sh <old bench_relief> <new bench_relief> [size] [commands...]
 # Commands default to the mountain plate and the four aerial perspective ones.
 set -eu

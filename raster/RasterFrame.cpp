@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 #include <exception>
 #include <vector>
 
@@ -220,6 +224,37 @@ void forEachRow(int64_t y0, int64_t y1, const std::function<void(int64_t)>& fn) 
   if (workerIndex() != 0 || threads < 2 || !poolRun(job, threads)) job.run(0);
 }
 
+namespace {
+
+// n floats from s to d past the caches: a store copy is not read again soon,
+// and stores that bypass the cache spare the read of every target line.
+void streamCopy(float* d, const float* s, size_t n) {
+#if defined(__SSE2__)
+  size_t head = (16 - (reinterpret_cast<uintptr_t>(d) & 15)) & 15;
+  if (head % sizeof(float) != 0 || n < 64) {
+    std::memcpy(d, s, n * sizeof(float));
+    return;
+  }
+  head /= sizeof(float);
+  std::memcpy(d, s, head * sizeof(float));
+  size_t i = head;
+  for (; i + 16 <= n; i += 16) {
+    const __m128 a = _mm_loadu_ps(s + i), b = _mm_loadu_ps(s + i + 4), c = _mm_loadu_ps(s + i + 8),
+                 e = _mm_loadu_ps(s + i + 12);
+    _mm_stream_ps(d + i, a);
+    _mm_stream_ps(d + i + 4, b);
+    _mm_stream_ps(d + i + 8, c);
+    _mm_stream_ps(d + i + 12, e);
+  }
+  std::memcpy(d + i, s + i, (n - i) * sizeof(float));
+  _mm_sfence();
+#else
+  std::memcpy(d, s, n * sizeof(float));
+#endif
+}
+
+}  // namespace
+
 void copyArray(ImageMatrix& dst, const ImageMatrix& src) {
   // Pieces of 1 MB: enough of them for every thread, each long enough that
   // handing it out costs nothing against its copy.
@@ -236,7 +271,7 @@ void copyArray(ImageMatrix& dst, const ImageMatrix& src) {
   const auto pieces = static_cast<int64_t>((total + kPiece - 1) / kPiece);
   forEachRow(0, pieces - 1, [&](int64_t k) {
     const size_t a = static_cast<size_t>(k) * kPiece;
-    std::memcpy(d + a, s + a, std::min(kPiece, total - a) * sizeof(float));
+    streamCopy(d + a, s + a, std::min(kPiece, total - a));
   });
 }
 

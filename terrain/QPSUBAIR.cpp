@@ -2,6 +2,10 @@
 // and the four height-dependent transforms.
 #include "terrain/QPSUBAIR.h"
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include <cmath>
 #include <cstring>
 #include <algorithm>
@@ -150,67 +154,62 @@ inline float logFactor(float H, float h1, double spanD, double f2) {
 }
 
 // logFactor over n heights into k, the same values. f2^t is taken as
-// exp(t ln f2), four heights at a time, to within a relative 1e-12 (the
-// product t ln f2 within 3e-13 for |t| <= 150, the polynomial within 1e-14);
-// where the interval of that bound rounds (after the limit 1e6) to one single,
-// so does the library's pow (within an ulp of the double), and the single is
-// taken; anywhere else, and for NaN heights, logFactor itself.
+// exp(t ln f2), four heights at a time, to within a relative 1e-12 (t through
+// the reciprocal of the span and t ln f2 within 1e-12 for |t| <= 150, the
+// polynomial within 1e-13); where the interval of twice that bound rounds
+// (after the limit 1e6) to one single, so does the library's pow (within an
+// ulp of the double), and the single is taken; anywhere else, and for NaN
+// heights, logFactor itself.
 void logFactors(const float* H, float h1, double spanD, double f2, float* k, int64_t n) {
-  typedef double vd4 __attribute__((vector_size(32)));
-  typedef int64_t vl4 __attribute__((vector_size(32)));
-  typedef float vf4 __attribute__((vector_size(16)));
-  const double L = std::log(f2);
-  const double magic = 0x1.8p52, log2e = 1.4426950408889634, ln2hi = 0x1.62e42feep-1,
-               ln2lo = 1.9082149292705877e-10;
-  int64_t magicBits;
-  std::memcpy(&magicBits, &magic, sizeof magicBits);
-  // 1 / j! for the exponential's series to r^11.
-  static constexpr double c[12] = {1.0,
-                                   1.0,
-                                   1.0 / 2,
-                                   1.0 / 6,
-                                   1.0 / 24,
-                                   1.0 / 120,
-                                   1.0 / 720,
-                                   1.0 / 5040,
-                                   1.0 / 40320,
-                                   1.0 / 362880,
-                                   1.0 / 3628800,
-                                   1.0 / 39916800};
-  constexpr double kBelow = 1.0 - 1e-11, kAbove = 1.0 + 1e-11;
   int64_t i = 0;
+#if defined(__SSE2__)
+  const double L = std::log(f2);
+  const __m128d INV = _mm_set1_pd(1.0 / spanD), LN = _mm_set1_pd(L), LIM = _mm_set1_pd(150.0),
+                NLIM = _mm_set1_pd(-150.0), LOG2E = _mm_set1_pd(1.4426950408889634), MAGIC = _mm_set1_pd(0x1.8p52),
+                LN2HI = _mm_set1_pd(0x1.62e42feep-1), LN2LO = _mm_set1_pd(1.9082149292705877e-10),
+                BELOW = _mm_set1_pd(1.0 - 1e-11), ABOVE = _mm_set1_pd(1.0 + 1e-11), TOP = _mm_set1_pd(1e6);
+  const __m128i MAGICBITS = _mm_castpd_si128(MAGIC), BIAS = _mm_set1_epi64x(1023);
+  const __m128 H1 = _mm_set1_ps(h1);
+  // exp(t ln f2) of two t, limited to 1e6, widened by the bound: lo and hi.
+  auto pair = [&](__m128d t, __m128& lo, __m128& hi) {
+    t = _mm_min_pd(_mm_max_pd(t, NLIM), LIM);
+    const __m128d x = _mm_mul_pd(t, LN);
+    const __m128d u = _mm_add_pd(_mm_mul_pd(x, LOG2E), MAGIC);
+    const __m128d m = _mm_sub_pd(u, MAGIC);
+    const __m128d r = _mm_sub_pd(_mm_sub_pd(x, _mm_mul_pd(m, LN2HI)), _mm_mul_pd(m, LN2LO));
+    // 1 / j! for the series to r^10 (|r| <= ln 2 / 2).
+    __m128d p = _mm_set1_pd(1.0 / 3628800);
+    p = _mm_add_pd(_mm_mul_pd(p, r), _mm_set1_pd(1.0 / 362880));
+    p = _mm_add_pd(_mm_mul_pd(p, r), _mm_set1_pd(1.0 / 40320));
+    p = _mm_add_pd(_mm_mul_pd(p, r), _mm_set1_pd(1.0 / 5040));
+    p = _mm_add_pd(_mm_mul_pd(p, r), _mm_set1_pd(1.0 / 720));
+    p = _mm_add_pd(_mm_mul_pd(p, r), _mm_set1_pd(1.0 / 120));
+    p = _mm_add_pd(_mm_mul_pd(p, r), _mm_set1_pd(1.0 / 24));
+    p = _mm_add_pd(_mm_mul_pd(p, r), _mm_set1_pd(1.0 / 6));
+    p = _mm_add_pd(_mm_mul_pd(p, r), _mm_set1_pd(0.5));
+    p = _mm_add_pd(_mm_mul_pd(p, r), _mm_set1_pd(1.0));
+    p = _mm_add_pd(_mm_mul_pd(p, r), _mm_set1_pd(1.0));
+    const __m128i e = _mm_slli_epi64(_mm_add_epi64(_mm_sub_epi64(_mm_castpd_si128(u), MAGICBITS), BIAS), 52);
+    const __m128d y = _mm_mul_pd(p, _mm_castsi128_pd(e));
+    lo = _mm_cvtpd_ps(_mm_min_pd(_mm_mul_pd(y, BELOW), TOP));
+    hi = _mm_cvtpd_ps(_mm_min_pd(_mm_mul_pd(y, ABOVE), TOP));
+  };
   for (; i + 4 <= n; i += 4) {
-    vf4 hv;
-    std::memcpy(&hv, H + i, sizeof hv);
-    const vf4 d = hv - h1;
-    vd4 t = {d[0], d[1], d[2], d[3]};
-    t /= spanD;
-    // NaN heights go to logFactor; none enters an ordered comparison, which
-    // would raise the invalid operation that the quiet scalar test does not.
-    const auto known = t == t;
-    t = known ? t : vd4{};
-    t = t > 150.0 ? vd4{} + 150.0 : t;
-    t = t < -150.0 ? vd4{} - 150.0 : t;
-    const vd4 x = t * L;
-    const vd4 u = x * log2e + magic;
-    const vd4 m = u - magic;
-    const vd4 r = (x - m * ln2hi) - m * ln2lo;
-    vd4 p = vd4{} + c[11];
-    for (int j = 10; j >= 0; --j) p = p * r + c[j];
-    vl4 ub;
-    std::memcpy(&ub, &u, sizeof ub);
-    const vl4 eb = ((ub - magicBits) + 1023) << 52;
-    vd4 scale;
-    std::memcpy(&scale, &eb, sizeof scale);
-    const vd4 y = p * scale;
-    vd4 lo = y * kBelow, hi = y * kAbove;
-    lo = lo > 1e6 ? vd4{} + 1e6 : lo;
-    hi = hi > 1e6 ? vd4{} + 1e6 : hi;
-    for (int l = 0; l < 4; ++l) {
-      const float a = static_cast<float>(lo[l]), b = static_cast<float>(hi[l]);
-      k[i + l] = a == b && known[l] ? a : logFactor(H[i + l], h1, spanD, f2);
-    }
+    const __m128 d = _mm_sub_ps(_mm_loadu_ps(H + i), H1);
+    // NaN heights go to logFactor; none enters an ordered comparison.
+    const __m128 known = _mm_cmpeq_ps(d, d);
+    const __m128 dz = _mm_and_ps(d, known);
+    __m128 lo0, hi0, lo1, hi1;
+    pair(_mm_mul_pd(_mm_cvtps_pd(dz), INV), lo0, hi0);
+    pair(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(dz, dz)), INV), lo1, hi1);
+    const __m128 lo = _mm_movelh_ps(lo0, lo1), hi = _mm_movelh_ps(hi0, hi1);
+    _mm_storeu_ps(k + i, lo);
+    const int sure = _mm_movemask_ps(_mm_and_ps(_mm_cmpeq_ps(lo, hi), known));
+    if (sure != 15)
+      for (int l = 0; l < 4; ++l)
+        if (!(sure & (1 << l))) k[i + l] = logFactor(H[i + l], h1, spanD, f2);
   }
+#endif
   for (; i < n; ++i) k[i] = logFactor(H[i], h1, spanD, f2);
 }
 
