@@ -224,10 +224,6 @@ void forEachRow(int64_t y0, int64_t y1, const std::function<void(int64_t)>& fn) 
   if (workerIndex() != 0 || threads < 2 || !poolRun(job, threads)) job.run(0);
 }
 
-namespace {
-
-// n floats from s to d past the caches: a store copy is not read again soon,
-// and stores that bypass the cache spare the read of every target line.
 void streamCopy(float* d, const float* s, size_t n) {
 #if defined(__SSE2__)
   size_t head = (16 - (reinterpret_cast<uintptr_t>(d) & 15)) & 15;
@@ -252,8 +248,6 @@ void streamCopy(float* d, const float* s, size_t n) {
   std::memcpy(d, s, n * sizeof(float));
 #endif
 }
-
-}  // namespace
 
 void copyArray(ImageMatrix& dst, const ImageMatrix& src) {
   // Pieces of 1 MB: enough of them for every thread, each long enough that

@@ -132,6 +132,10 @@ inline const LoopOptions kSequential{true, {}, {}, 1};
 // and reductions into PerWorker slots. fn(y) must not raise.
 void forEachRow(int64_t y0, int64_t y1, const std::function<void(int64_t)>& fn);
 
+// n floats from s to d past the caches, for targets not read again soon:
+// stores that bypass the cache spare the read of every target line. Visible
+// to other threads once the loop that wrote them has ended.
+void streamCopy(float* d, const float* s, size_t n);
 // dst = src, the block copy of the contiguous array on all threads (the
 // store operations' copy, DIPBasCopyHook): bounds and values as the array's
 // own assignment gives them, memory that is large enough reused.

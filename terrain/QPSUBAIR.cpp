@@ -261,6 +261,8 @@ void transform(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32
   // (each row writes its span alone).
   raster::LoopOptions opt;
   opt.pollsPerStretch = kStretchPolls;
+  // Each row is computed in the cache and streamed to the target.
+  raster::PerWorker<std::vector<float>> rowBuffer(std::vector<float>(static_cast<size_t>(n)));
   for (int64_t b = src.blo(); b <= src.bhi(); ++b) {
     const std::string title = t.progress + FIXDescRoman(static_cast<double>(b));
     std::fill(ran.begin(), ran.end(), uint8_t{0});
@@ -268,7 +270,9 @@ void transform(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32
     try {
       goOn = raster::rowLoop(y0, y1, title, [&](int64_t y) {
         float* out = dst.row(y, b);
-        rule(b, src.row(y, b), model.row(y, 1) + mx, out, n, y);
+        float* row = separate ? rowBuffer.local().data() : out;
+        rule(b, src.row(y, b), model.row(y, 1) + mx, row, n, y);
+        if (separate) raster::streamCopy(out, row, static_cast<size_t>(n));
         ran[static_cast<size_t>(y - y0)] = 1;
         return raster::RowSpan{out, n};
       }, opt);

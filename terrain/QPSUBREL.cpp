@@ -605,11 +605,15 @@ Chain plateChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int
   raster::status("FIR-Filter: Fertig.");
   raster::setProgressMax(dst);
   const int64_t n = src.nx();
+  // Each row is computed in the cache and streamed to the target.
+  raster::PerWorker<std::vector<float>> buffer(std::vector<float>(static_cast<size_t>(n)));
   const bool goOn = chainRows(
       src.ylo(), src.yhi(), "Bergplattengenerierung",
       [&](int64_t y) {
-        obliqueRow(src, k, y, dst.row(y, 1));
-        plateRow(dst.row(y, 1), n, f);
+        float* row = buffer.local().data();
+        obliqueRow(src, k, y, row);
+        plateRow(row, n, f);
+        raster::streamCopy(dst.row(y, 1), row, static_cast<size_t>(n));
       },
       [](int64_t) {}, [&](int64_t y) { obliqueRow(src, k, y, dst.row(y, 1)); });
   return goOn ? Chain::Done : Chain::Stopped;
