@@ -35,10 +35,10 @@ amp = np.sqrt(fx * fx + fy * fy)
 amp[0, 0] = 1.0
 amp **= np.float32(-1.6)
 amp[0, 0] = 0.0
-spec = amp * np.exp(1j * rng.uniform(0.0, 2.0 * np.pi, amp.shape).astype(np.float32))
+spectrum = amp * np.exp(1j * rng.uniform(0.0, 2.0 * np.pi, amp.shape).astype(np.float32))
 del amp
-h = np.fft.irfft2(spec, s=(n, n))
-del spec
+h = np.fft.irfft2(spectrum, s=(n, n))
+del spectrum
 lo, hi = h.min(), h.max()
 (200.0 + 2400.0 * (h - lo) / (hi - lo)).astype(np.float32).tofile(work + "/model.f32")
 del h
