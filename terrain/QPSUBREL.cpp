@@ -345,6 +345,27 @@ Normalise printColourNorm(int32_t t) {
 // (v - b) * f: the subtraction of b is the addition of -b, exactly.
 void normaliseRow(const float* in, float* out, int64_t n, const Normalise& norm) { scaleRow(in, out, n, -norm.b, norm.f); }
 
+// The raw store 24 and the target of a two-step chain, dimensioned like the
+// source, with the headers, names and texts the separate first step leaves;
+// false when memory would not hold them (the separate steps then run).
+bool rawAndTarget(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, const char* firstDone,
+                  const char* rawName) {
+  try {
+    dimensionLike(RMMat[24], src);
+    dimensionLike(dst, src);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  RMHeader[24] = RMHeader[static_cast<size_t>(srcStore)];
+  RMOccupied[24] = -1;
+  raster::status(firstDone);
+  RMFileName[24] = rawName;
+  RMHeader[static_cast<size_t>(dstStore)] = RMHeader[24];
+  RMOccupied[static_cast<size_t>(dstStore)] = -1;
+  raster::setProgressMax(dst);
+  return true;
+}
+
 // The oblique shading's steps at once: raw shading (24), contrast (target) and
 // without the native flag the copy into 24 and the normalisation into the
 // target.
@@ -353,20 +374,9 @@ Chain obliqueChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, i
   if (!chainable(src, srcStore, {dstStore, 24}) || &dst != &relStore(dstStore)) return Chain::Steps;
   const LightTaps k = lightTaps(A);
   if (!chainSafe(largestMagnitude(src) * k.sum * 0.25 * 1.01 * std::max(f, 1.0))) return Chain::Steps;
-  ImageMatrix& raw = RMMat[24];
-  try {
-    dimensionLike(raw, src);
-    dimensionLike(dst, src);
-  } catch (const std::bad_alloc&) {
+  if (!rawAndTarget(src, srcStore, dst, dstStore, "FIR-Filter: Fertig.", "< ...  Rohe Schräglichtschummerung>"))
     return Chain::Steps;
-  }
-  RMHeader[24] = RMHeader[static_cast<size_t>(srcStore)];
-  RMOccupied[24] = -1;
-  raster::status("FIR-Filter: Fertig.");
-  RMFileName[24] = "< ...  Rohe Schräglichtschummerung>";
-  RMHeader[static_cast<size_t>(dstStore)] = RMHeader[24];
-  RMOccupied[static_cast<size_t>(dstStore)] = -1;
-  raster::setProgressMax(dst);
+  ImageMatrix& raw = RMMat[24];
   const int64_t n = src.nx();
   auto clear = [&](int64_t y) { std::fill(dst.row(y, 1), dst.row(y, 1) + n, 0.0f); };
   if (native) {
@@ -537,20 +547,9 @@ Chain slopeChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int
                  const std::string& method, double f) {
   if (!chainable(src, srcStore, {dstStore, 24}) || &dst != &relStore(dstStore)) return Chain::Steps;
   if (!chainSafe(largestMagnitude(src) * 4.0 * std::max(f, 1.0))) return Chain::Steps;
-  ImageMatrix& raw = RMMat[24];
-  try {
-    dimensionLike(raw, src);
-    dimensionLike(dst, src);
-  } catch (const std::bad_alloc&) {
+  if (!rawAndTarget(src, srcStore, dst, dstStore, "Gradientenfilter: Fertig.", "< ...  Rohe Böschungsschummerung>"))
     return Chain::Steps;
-  }
-  RMHeader[24] = RMHeader[static_cast<size_t>(srcStore)];
-  RMOccupied[24] = -1;
-  raster::status("Gradientenfilter: Fertig.");
-  RMFileName[24] = "< ...  Rohe Böschungsschummerung>";
-  RMHeader[static_cast<size_t>(dstStore)] = RMHeader[24];
-  RMOccupied[static_cast<size_t>(dstStore)] = -1;
-  raster::setProgressMax(dst);
+  ImageMatrix& raw = RMMat[24];
   const int64_t n = src.nx();
   raster::PerWorker<std::vector<float>> scratch(std::vector<float>(static_cast<size_t>(2 * n)));
   auto earlier = [&](int64_t y) {
