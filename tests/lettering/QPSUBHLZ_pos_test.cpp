@@ -2,6 +2,7 @@
 // delete and explain it.
 #include <gtest/gtest.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -352,14 +353,20 @@ TEST_F(HlzPos, BigTextsReadInLinearTime) {
   t.reserve(t.size() + 1000000 * 24 + 10000000);
   for (int i = 0; i < 1000000; ++i) t += "01000000\t1\t5\t6\t0\t0\t\r\n";
   t += "01000000\t12\t" + std::string(10000000, '7') + "\r\n";
-  const auto start = std::chrono::steady_clock::now();
+  // The reader's own processor time, so that a loaded machine does not count.
+  auto cpu = [] {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+  };
+  const auto start = cpu();
   ASSERT_TRUE(SUBHlzPosFromText(t));
   EXPECT_EQ(HLZDigitSet.ubound(), 1000001);
   EXPECT_EQ(HLZDigitSet(1000000).DigitY(1), 6);
   EXPECT_EQ(HLZTexts(1000001), "12");
   EXPECT_EQ(HLZDigitSet(1000001).DigitX(1), 0);  // beyond 200 characters QRLStrToDbl gives 0
   // Generous: quadratic work would take minutes.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  EXPECT_LT(cpu() - start, std::chrono::seconds(60));
 }
 
 TEST_F(HlzPos, SaveWritesWindows1252AndLoadReadsItBack) {
