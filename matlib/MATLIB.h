@@ -74,6 +74,10 @@ inline platform::ProgressSink* MATProgressSink = nullptr;
 // Largest number of elements a matrix read from a file may declare (1 GiB of
 // doubles); larger declarations are refused before anything is allocated.
 inline constexpr int64_t kMatMaxFileElements = int64_t{1} << 27;
+// Elements a file may leave out (they read as 0) beyond what its bytes could
+// hold (one digit and one separator each): a few bytes declaring a huge matrix
+// are refused instead of allocating and clearing up to 1 GiB.
+inline constexpr int64_t kMatMaxMissingElements = int64_t{1} << 20;
 
 // The kernel of the gap-sensitive filter: its menu fills it with a binomial
 // kernel (MatBinomialKernel) before the command "FIR-Filter, lückensensitiv".

@@ -149,6 +149,8 @@ void MatRead(const std::string& fileName, std::string& userCom, double& user1, d
     if (!rows || !cols || *rows < 1 || *cols < 1) return fail(24);
     const int64_t count = int64_t{*rows} * int64_t{*cols};
     if (count > kMatMaxFileElements) return fail(24);
+    const int64_t canHold = st.st_size > 0 ? (static_cast<int64_t>(st.st_size) + 1) / 2 : 0;
+    if (count > canHold + kMatMaxMissingElements) return fail(24);
 
     MATMatrix R(*rows, *cols);
     double* out = R.data();
