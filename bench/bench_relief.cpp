@@ -72,11 +72,7 @@ std::string g_dir;
 
 void setUp() {
   HFInstall(&g_hf);
-  const float south[5] = {0, 1, 2, 1, 0};
-  for (int c = 1; c <= 5; ++c) {
-    GLBLightKernel[2][c] = south[c - 1];
-    GLBLightKernel[4][c] = -south[c - 1];
-  }
+  DINILightKernelNorth();
   rasterBindCommands();
   terrainBindCommands();
 }

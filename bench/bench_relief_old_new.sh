@@ -19,29 +19,15 @@ for b in "$old" "$new"; do [ -x "$b" ] || { echo "bench binary not found: $b" >&
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorel_relief_old_new.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-/usr/bin/python3 - "$old" "$new" "$work" "$size" "${RUNS:-5}" "$@" <<'PY'
+PYTHONDONTWRITEBYTECODE=1 PYTHONPATH=$(cd "$(dirname "$0")" && pwd) /usr/bin/python3 - "$old" "$new" "$work" "$size" "${RUNS:-5}" "$@" <<'PY'
 import os, statistics, subprocess, sys
-import numpy as np
+from fractal_model import fractal_model
 
 old, new, work, n, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
 commands = sys.argv[6:] or ["mountain-plate", "air", "air-log", "air-luminance", "air-colour"]
 print("load average at start: %.2f %.2f %.2f" % os.getloadavg(), flush=True)
 
-# The model: random phases under amplitudes f^-1.6, heights 200..2600 m.
-rng = np.random.default_rng(20261213)
-fy = np.fft.fftfreq(n).astype(np.float32)[:, None]
-fx = np.fft.rfftfreq(n).astype(np.float32)[None, :]
-amp = np.sqrt(fx * fx + fy * fy)
-amp[0, 0] = 1.0
-amp **= np.float32(-1.6)
-amp[0, 0] = 0.0
-spectrum = amp * np.exp(1j * rng.uniform(0.0, 2.0 * np.pi, amp.shape).astype(np.float32))
-del amp
-h = np.fft.irfft2(spectrum, s=(n, n))
-del spectrum
-lo, hi = h.min(), h.max()
-(200.0 + 2400.0 * (h - lo) / (hi - lo)).astype(np.float32).tofile(work + "/model.f32")
-del h
+fractal_model(n).tofile(work + "/model.f32")
 with open(work + "/size", "w") as f:
     f.write(str(n))
 subprocess.run([new, "--import", work], check=True)

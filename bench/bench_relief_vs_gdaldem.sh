@@ -27,29 +27,17 @@ size=${2:-8000}
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorel_relief.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-/usr/bin/python3 - "$bin" "$work" "$size" "${RUNS:-5}" "$@" <<'PY'
+PYTHONDONTWRITEBYTECODE=1 PYTHONPATH=$here /usr/bin/python3 - "$bin" "$work" "$size" "${RUNS:-5}" "$@" <<'PY'
 import os, statistics, subprocess, sys, time
 import numpy as np
 from osgeo import gdal
+from fractal_model import fractal_model
 
 binary, work, n, runs = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 only = sys.argv[5:]
 print("load average at start: %.2f %.2f %.2f" % os.getloadavg(), flush=True)
 
-# The model: random phases under amplitudes f^-1.6, heights 200..2600 m.
-rng = np.random.default_rng(20261213)
-fy = np.fft.fftfreq(n).astype(np.float32)[:, None]
-fx = np.fft.rfftfreq(n).astype(np.float32)[None, :]
-amp = np.sqrt(fx * fx + fy * fy)
-amp[0, 0] = 1.0
-amp **= np.float32(-1.6)
-amp[0, 0] = 0.0
-spec = amp * np.exp(1j * rng.uniform(0.0, 2.0 * np.pi, amp.shape).astype(np.float32))
-del amp
-h = np.fft.irfft2(spec, s=(n, n))
-del spec
-lo, hi = h.min(), h.max()
-h = (200.0 + 2400.0 * (h - lo) / (hi - lo)).astype(np.float32)
+h = fractal_model(n)
 h.tofile(work + "/model.f32")
 with open(work + "/size", "w") as f:
     f.write(str(n))

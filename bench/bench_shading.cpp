@@ -41,12 +41,7 @@ void setUp() {
   if (done) return;
   done = true;
   HFInstall(&g_hf);
-  // The start-up's light kernel (light from the north).
-  const float south[5] = {0, 1, 2, 1, 0};
-  for (int c = 1; c <= 5; ++c) {
-    GLBLightKernel[2][c] = south[c - 1];
-    GLBLightKernel[4][c] = -south[c - 1];
-  }
+  DINILightKernelNorth();
   rasterBindCommands();
   terrainBindCommands();
 }

@@ -177,9 +177,7 @@ void runSteps() {
   GLBNauticalMile = 40030200.0 / 21600.0;
   GLBEarthFlattening = 0 / GLBEarthRadius;
   // 21
-  for (auto& row : GLBLightKernel) row.fill(0);
-  GLBLightKernel[2] = {0, 0, 1, 2, 1, 0};
-  GLBLightKernel[4] = {0, 0, -1, -2, -1, 0};
+  DINILightKernelNorth();
   // 22
   diniClampGlobe();
   runRegistered(22);
@@ -250,6 +248,12 @@ bool DINIRegisterStep(std::string_view name, DINIStepProc proc) {
       return true;
     }
   return false;
+}
+
+void DINILightKernelNorth() {
+  for (auto& row : GLBLightKernel) row.fill(0);
+  GLBLightKernel[2] = {0, 0, 1, 2, 1, 0};
+  GLBLightKernel[4] = {0, 0, -1, -2, -1, 0};
 }
 
 bool DINIInitGlobals() {

@@ -117,6 +117,9 @@ inline int32_t SecOverPix = 0;
 // fault in a registered step) is reported in a message box and gives false:
 // the caller then ends the start. true when every step ran.
 bool DINIInitGlobals();
+// The light kernel the start-up sets: light from the north (rows 2 and 4 the
+// binomial 1 2 1, opposite in sign, every other element 0).
+void DINILightKernelNorth();
 
 // A registered step: no arguments; it works on its subsystem's globals.
 using DINIStepProc = void (*)();

@@ -135,6 +135,7 @@ struct CallCleanup {
 
   ~CallCleanup() {
     try {
+      DIPBasSettleLentAccu();
       if (busy) GLBProcessFlag = 0;
       if (second && GLBSopFetched) releaseOperand(8, GLBSopFetched);
       if (third && GLBTopFetched) releaseOperand(9, GLBTopFetched);
@@ -240,6 +241,11 @@ class Dispatch {
         HPSetErrorSubtext("Fehler bei " + p_.CmdName);
         return Next::Go;
       case 15: {
+        // Whatever way the procedure ends, an accumulator it did not claim
+        // gets its pixels back.
+        struct Settle {
+          ~Settle() { DIPBasSettleLentAccu(); }
+        } settle;
         const CMDProcedure* proc = CMDBound(CMDFindKey(CMDKey(p_.CmdName)));
         if (proc)
           (*proc)(p_);
@@ -327,7 +333,10 @@ class Dispatch {
       RMHeader[0] = RMHeader[4];
       return Next::Go;
     }
-    DIPBasLoadStore(4);
+    if (CMDRewritesAccu(CMDFindKey(CMDKey(p_.CmdName))))
+      DIPBasLendAccu(4);
+    else
+      DIPBasLoadStore(4);
     if (cancelled(FIXErrCode)) {
       squeezeSetStatus(p_.CmdName + ": Beim Operandladen abgebrochen.");
       return Next::Leave;

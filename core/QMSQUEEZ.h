@@ -107,6 +107,13 @@ int CMDFindKey(std::string_view key);
 // gets it in both places); a later bind replaces an earlier one. false when
 // the key is not in the table.
 bool CMDBind(std::string_view key, CMDProcedure proc);
+// CMDBind for a procedure that reads store 4 and, once it starts writing,
+// writes every element of the accumulator (after an abort or a fault: its
+// rows' values and 0) and claims it with DIPBasClaimLentAccu: its undo copy
+// lends the accumulator's array to store 4 instead of copying it.
+bool CMDBindRewriting(std::string_view key, CMDProcedure proc);
+// Whether entry index was bound through CMDBindRewriting.
+bool CMDRewritesAccu(int index);
 // Detaches the key's procedure (tests, and rebinding from scratch).
 void CMDUnbind(std::string_view key);
 void CMDUnbindAll();

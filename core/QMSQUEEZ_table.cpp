@@ -346,6 +346,12 @@ std::array<CMDProcedure, CMDTableSize>& bound() {
   return procedures;
 }
 
+// Entries bound through CMDBindRewriting.
+std::array<bool, CMDTableSize>& rewriting() {
+  static std::array<bool, CMDTableSize> marks{};
+  return marks;
+}
+
 }  // namespace
 
 std::string CMDKey(std::string_view CmdName) {
@@ -368,23 +374,38 @@ int CMDFindKey(std::string_view key) {
   return -1;
 }
 
-bool CMDBind(std::string_view key, CMDProcedure proc) {
+namespace {
+bool bindAs(std::string_view key, CMDProcedure proc, bool rewrites) {
   bool found = false;
   for (size_t k = 0; k < CMDTableSize; ++k) {
     if (CMDTable[k].Key != key) continue;
     bound()[k] = proc;
+    rewriting()[k] = rewrites;
     found = true;
   }
   return found;
 }
+}  // namespace
+
+bool CMDBind(std::string_view key, CMDProcedure proc) { return bindAs(key, std::move(proc), false); }
+
+bool CMDBindRewriting(std::string_view key, CMDProcedure proc) { return bindAs(key, std::move(proc), true); }
 
 void CMDUnbind(std::string_view key) {
   for (size_t k = 0; k < CMDTableSize; ++k)
-    if (CMDTable[k].Key == key) bound()[k] = nullptr;
+    if (CMDTable[k].Key == key) {
+      bound()[k] = nullptr;
+      rewriting()[k] = false;
+    }
 }
 
 void CMDUnbindAll() {
   for (auto& p : bound()) p = nullptr;
+  rewriting().fill(false);
+}
+
+bool CMDRewritesAccu(int index) {
+  return index >= 0 && static_cast<size_t>(index) < CMDTableSize && rewriting()[static_cast<size_t>(index)];
 }
 
 const CMDProcedure* CMDBound(int index) {

@@ -169,6 +169,53 @@ void DIPBasLoadStore(int32_t n) {
   platform::doEvents();
 }
 
+namespace {
+// The store holding the accumulator's pixels while they are lent, 0 = none.
+int32_t lentTo = 0;
+}  // namespace
+
+void DIPBasLendAccu(int32_t n) {
+  DIPBasSettleLentAccu();
+  if (!validStore(n) || n == 0 || RMOccupied[0] == 0) return DIPBasLoadStore(n);
+  RMOccupied[n] = -1;
+  RMFileName[n] = RMFileName[0];
+  RMHeader[n] = RMHeader[0];
+  progressMax(RMMat[0], 1.0);
+  phase("LOAD");
+  progressValue(1);
+  if (n == 4) GLBUndoValid = -1;
+  phase("");
+  status("Bildspeicher " + std::to_string(n) + " geladen.");
+  platform::doEvents();
+  // After the events, so that no window event meets the arrays exchanged
+  // before the command has set its busy flag.
+  RMMat[n].swap(RMMat[0]);
+  lentTo = n;
+}
+
+bool DIPBasClaimLentAccu(int32_t store) {
+  if (store != 0 || lentTo == 0) return false;
+  lentTo = 0;
+  return true;
+}
+
+void DIPBasSettleLentAccu() noexcept {
+  if (lentTo == 0) return;
+  const int32_t n = lentTo;
+  lentTo = 0;
+  // The accumulator takes its own array back (nothing to allocate, so it is
+  // whole whatever follows); then store n gets its copy, or, when memory
+  // fails, is freed as a failed load leaves it.
+  RMMat[0].swap(RMMat[n]);
+  try {
+    copyWhole(RMMat[n], RMMat[0]);
+  } catch (...) {
+    RMMat[n].shrink(1);
+    RMOccupied[n] = 0;
+    if (n == 4) GLBUndoValid = 0;
+  }
+}
+
 void DIPBasMoveBack(int32_t n) {
   if (!validStore(n)) return;
   if (n == 0) {

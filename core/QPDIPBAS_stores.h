@@ -25,6 +25,22 @@ inline DIPBasCopyFn DIPBasCopyHook = nullptr;
 
 // Copies the accumulator into store n (1..31). n = 0 is refused with 57.
 void DIPBasLoadStore(int32_t n);
+// DIPBasLoadStore for a command that writes every element of the accumulator
+// from store n once it starts writing: store n takes the accumulator's array
+// as it is and the accumulator the array store n had, so the undo copy costs
+// no pass over the image. Until the command claims the accumulator
+// (DIPBasClaimLentAccu) its pixels are those of store n; every way out of the
+// command that did not claim it ends in DIPBasSettleLentAccu, which copies
+// them back. Header, name, texts and codes as DIPBasLoadStore.
+void DIPBasLendAccu(int32_t n);
+// The running command writes every element of store `store` from here on
+// (what an abort or a fault leaves included): when that is the accumulator
+// lent by DIPBasLendAccu, nothing is copied back, and true says so (its old
+// pixels are then those of the command's source, store 4).
+bool DIPBasClaimLentAccu(int32_t store);
+// The accumulator lent and not claimed gets its pixels back from the store
+// that holds them. Nothing when none is lent.
+void DIPBasSettleLentAccu() noexcept;
 // Copies store n (1..31) back into the accumulator, which keeps its file name.
 void DIPBasMoveBack(int32_t n);
 // Copies store a into store b; nothing when a equals b.

@@ -77,7 +77,7 @@ inline constexpr int64_t kMatMaxFileElements = int64_t{1} << 27;
 // Elements a file may leave out (they read as 0) beyond what its bytes could
 // hold (one digit and one separator each): a few bytes declaring a huge matrix
 // are refused instead of allocating and clearing up to 1 GiB.
-inline constexpr int64_t kMatMaxMissingElements = int64_t{1} << 20;
+inline constexpr int64_t kMatMaxMissingElements = int64_t{1} << 22;
 
 // The kernel of the gap-sensitive filter: its menu fills it with a binomial
 // kernel (MatBinomialKernel) before the command "FIR-Filter, lückensensitiv".

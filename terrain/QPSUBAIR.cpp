@@ -263,6 +263,8 @@ void transform(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32
   opt.pollsPerStretch = kStretchPolls;
   // Each row is computed in the cache and streamed to the target.
   raster::PerWorker<std::vector<float>> rowBuffer(std::vector<float>(static_cast<size_t>(n)));
+  // From here every element of the target is written (or set to 0 below).
+  if (separate) DIPBasClaimLentAccu(dstStore);
   for (int64_t b = src.blo(); b <= src.bhi(); ++b) {
     const std::string title = t.progress + FIXDescRoman(static_cast<double>(b));
     std::fill(ran.begin(), ran.end(), uint8_t{0});

@@ -606,15 +606,30 @@ Chain plateChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int
   const int64_t n = src.nx();
   // Each row is computed in the cache and streamed to the target.
   raster::PerWorker<std::vector<float>> buffer(std::vector<float>(static_cast<size_t>(n)));
-  const bool goOn = chainRows(
-      src.ylo(), src.yhi(), "Bergplattengenerierung",
-      [&](int64_t y) {
-        float* row = buffer.local().data();
-        obliqueRow(src, k, y, row);
-        plateRow(row, n, f);
-        raster::streamCopy(dst.row(y, 1), row, static_cast<size_t>(n));
-      },
-      [](int64_t) {}, [&](int64_t y) { obliqueRow(src, k, y, dst.row(y, 1)); });
+  // Every row of the target is written, after an abort too. A target whose
+  // undo copy was lent holds none of its old rows: after a fault the rows
+  // not reached get them from the source, which holds them.
+  const bool lent = DIPBasClaimLentAccu(dstStore);
+  const int64_t y0 = src.ylo();
+  std::vector<uint8_t> reached(lent ? static_cast<size_t>(src.yhi() - y0 + 1) : 0);
+  bool goOn = false;
+  try {
+    goOn = chainRows(
+        y0, src.yhi(), "Bergplattengenerierung",
+        [&](int64_t y) {
+          float* row = buffer.local().data();
+          obliqueRow(src, k, y, row);
+          plateRow(row, n, f);
+          raster::streamCopy(dst.row(y, 1), row, static_cast<size_t>(n));
+          if (lent) reached[static_cast<size_t>(y - y0)] = 1;
+        },
+        [](int64_t) {}, [&](int64_t y) { obliqueRow(src, k, y, dst.row(y, 1)); });
+  } catch (...) {
+    if (lent)
+      for (int64_t y = y0; y <= src.yhi(); ++y)
+        if (!reached[static_cast<size_t>(y - y0)]) std::copy_n(src.row(y, 1), n, dst.row(y, 1));
+    throw;
+  }
   return goOn ? Chain::Done : Chain::Stopped;
 }
 
@@ -886,6 +901,8 @@ void SUBRelMountainPlate(const ImageMatrix& src, int32_t srcStore, ImageMatrix& 
     const Chain chain = plateChain(src, srcStore, dst, dstStore, A, f);
     bool goOn = chain == Chain::Done;
     if (chain == Chain::Steps) {
+      // The steps write the target in part: an undo copy lent is made whole.
+      DIPBasSettleLentAccu();
       rawOblique(src, srcStore, dst, dstStore, A);
       if (relStopped()) return;
       raster::setProgressMax(dst);

@@ -13,7 +13,7 @@ void terrainBindCommands() {
   CMDBind("Schräglichtschum", [](CMDParams& p) {
     SUBRelObliqueShade(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1);
   });
-  CMDBind("Bergplatte------",
+  CMDBindRewriting("Bergplatte------",
           [](CMDParams& p) { SUBRelMountainPlate(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2); });
   CMDBind("Kombinations-Sch", [](CMDParams& p) {
     SUBRelCombiShade(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1, CMDExtraPar2);
@@ -73,15 +73,15 @@ void terrainBindCommands() {
   CMDBind("AirPrepareA-----", [](CMDParams&) { SUBAirPrepareAccu(); });
   CMDBind("AirPrepareF-----", [](CMDParams&) { SUBAirPrepareFile(); });
   CMDBind("AirFree---------", [](CMDParams&) { SUBAirFree(); });
-  CMDBind("AirContrastLog--", [](CMDParams& p) {
+  CMDBindRewriting("AirContrastLog--", [](CMDParams& p) {
     SUBAirContrastLog(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1, CMDExtraPar2);
   });
-  CMDBind("AirContrastLin--", [](CMDParams& p) {
+  CMDBindRewriting("AirContrastLin--", [](CMDParams& p) {
     SUBAirContrastLin(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1, CMDExtraPar2);
   });
-  CMDBind("AirLuminance----",
+  CMDBindRewriting("AirLuminance----",
           [](CMDParams& p) { SUBAirLuminance(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1); });
-  CMDBind("AirColor--------", [](CMDParams& p) {
+  CMDBindRewriting("AirColor--------", [](CMDParams& p) {
     SUBAirColor(RMMat[4], 4, RMMat[0], 0, p.IntPar1, p.RealPar1, p.RealPar2, CMDExtraPar1, CMDExtraPar2,
                 CMDExtraPar3, CMDExtraPar4);
   });

@@ -109,7 +109,7 @@ TEST_F(MatFiles, ReaderTable) {
       // Left-out elements read as 0, up to a bound: a few bytes declaring
       // 64 million elements would otherwise allocate and clear 512 MB.
       {"size far beyond what the file holds", "c\r\n8000 8000\r\n1\r\n", 24, 1, 1, {0}, -7, -8, "c"},
-      {"a million left-out elements are 0", "c\r\n1024 1024\r\n5\r\n", 0, 1024, 1024, {5, 0, 0}, -7, -8, "c"},
+      {"four million left-out elements are 0", "c\r\n2048 2048\r\n5\r\n", 0, 2048, 2048, {5, 0, 0}, -7, -8, "c"},
       {"one line", "nur eine Zeile", 24, 1, 1, {0}, -7, -8, "nur eine Zeile"},
       {"one line with its end", "nur eine Zeile\r\n", 24, 1, 1, {0}, -7, -8, "nur eine Zeile"},
       {"empty file", "", 24, 1, 1, {0}, -7, -8, "?"},

@@ -249,6 +249,28 @@ TEST_F(AirTest, AnAbortLeavesTheRowsWritten) {
   EXPECT_EQ(hf.text2.text(), "Luftperspektive/Helligkeitsänderung, linear, Band II: abgebrochen.");
 }
 
+// The transforms' undo copy lends the accumulator's array to store 4 instead
+// of copying it: whatever the command does — finishes, refuses, is aborted at
+// any event point, faults — the stores end as after a copy.
+TEST_F(AirTest, LendingTheAccumulatorEndsAsACopyWould) {
+  // Store 0 a 3-band image of its own, store 4 an older image of another
+  // shape, so that a store holding the wrong array shows.
+  auto setUp = [](const std::string& spoil) {
+    makeTerrain(19, 7, 45, [](int64_t x, int64_t y) { return static_cast<float>(x * 13 + y * 7); });
+    makeStore(0, 7, 45, 3, [](int64_t x, int64_t y, int64_t b) { return static_cast<float>(x + 100 * y + 7 * b); });
+    makeStore(4, 4, 9, 1, [](int64_t x, int64_t y, int64_t) { return static_cast<float>(-x - y); }, "<alt>");
+    RMFileName[0] = "<Bild>";
+    if (spoil == "no model") RMOccupied[19] = 0;
+    if (spoil == "short model") RMMat[19].redimImage(7, 20, 1);  // header fits, array does not: a fault
+  };
+  for (const char* cmd : {"AirContrastLog", "AirContrastLin", "AirLuminance", "AirColor"})
+    expectLendingEndsAsCopy(cmd, {"", "no model", "short model"}, setUp, [&] {
+      CMDExtraPar1 = 3, CMDExtraPar2 = 40, CMDExtraPar3 = 5, CMDExtraPar4 = 6;
+      squeeze(cmd, "UNI", 1, 120, 600);
+      if (RMOccupied[19] == 0) EXPECT_EQ(FIXErrCode, 73);
+    });
+}
+
 TEST_F(AirTest, PreparationFromTheAccumulatorAndFreeing) {
   makeTerrain(0, 4, 3, [](int64_t x, int64_t y) { return static_cast<float>(x * y); });
   squeeze("AirPrepareA", "NIL");

@@ -4,6 +4,7 @@
 
 #include "raster/QPDIPBAS_filters.h"
 #include "terrain/QPSUBREL.h"
+#include "terrain/TerrainCommands.h"
 #include "terrain_test_util.h"
 
 namespace {
@@ -350,6 +351,27 @@ TEST_F(ShadeTest, AnAbortInThePlateLoopSaysSo) {
   EXPECT_EQ(hf.text2.text(), "Bergplattengenerierung: Funktion abgebrochen");
   EXPECT_TRUE(statusLogContains("FIR-Filter: Fertig."));
   EXPECT_FALSE(statusLogContains("Bergplatte: Fertig."));
+}
+
+// The plate's undo copy lends the accumulator to store 4: its rows computed
+// at once, its separate steps (a source of two bands, a height whose shading
+// would overflow) and an abort at every event point end as after a copy.
+TEST_F(ShadeTest, PlateLendingTheAccumulatorEndsAsACopyWould) {
+  terrainBindCommands();
+  auto setUp = [](const std::string& variant) {
+    const int bands = variant == "two bands" ? 2 : 1;
+    makeStore(0, 9, 70, bands, [](int64_t x, int64_t y, int64_t b) {
+      return static_cast<float>(std::sin(0.7 * x) * 40 + std::cos(0.3 * y) * 25 + 3 * b);
+    }, "<Modell>");
+    if (variant == "overflow") RMMat[0].at(5, 30, 1) = 3e38f;
+    makeStore(4, 3, 4, 1, [](int64_t x, int64_t y, int64_t) { return static_cast<float>(-x - y); }, "<alt>");
+  };
+  expectLendingEndsAsCopy("Bergplatte", {"", "two bands", "overflow"}, setUp, [] {
+    std::string n = "Bergplatte", t = "UNI", s1, s2;
+    int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
+    double A = 315, K = 1;
+    Squeeze(n, t, i1, i2, i3, i4, A, K, s1, s2);
+  });
 }
 
 // ---- bad input -------------------------------------------------------------------

@@ -56,12 +56,7 @@ class TerrainTest : public ::testing::Test {
     CMDExtraPar1 = CMDExtraPar2 = CMDExtraPar3 = CMDExtraPar4 = 0;
     CMDUnbindAll();
     // The light kernel for light from the north, as the start-up sets it.
-    GLBLightKernel = {};
-    const float south[5] = {0, 1, 2, 1, 0};
-    for (int c = 1; c <= 5; ++c) {
-      GLBLightKernel[2][c] = south[c - 1];
-      GLBLightKernel[4][c] = -south[c - 1];
-    }
+    DINILightKernelNorth();
     GLBRotatedLightKernel = {};
   }
 
@@ -105,6 +100,65 @@ class TerrainTest : public ::testing::Test {
   bool statusLogContains(const std::string& piece) const {
     return std::any_of(hf.text2.log.begin(), hf.text2.log.end(),
                        [&](const std::string& s) { return s.find(piece) != std::string::npos; });
+  }
+
+  // A command bound through CMDBindRewriting gets the accumulator's array lent
+  // to store 4 as its undo copy instead of a copy. Runs `command` (through the
+  // dispatcher) bound both ways after setUp(variant), for every variant and,
+  // for the first, with an abort at every event point of a whole run too:
+  // stores 0 and 4, their names, the undo flag and the code must end bit for
+  // bit alike.
+  void expectLendingEndsAsCopy(const char* command, const std::vector<std::string>& variants,
+                               const std::function<void(const std::string&)>& setUp,
+                               const std::function<void()>& squeeze) {
+    struct Store {
+      int64_t lo[3], hi[3];
+      std::vector<float> v;
+      bool operator==(const Store&) const = default;
+    };
+    auto take = [](int k) {
+      const ImageMatrix& m = RMMat[k];
+      Store s{{m.xlo(), m.ylo(), m.blo()}, {m.xhi(), m.yhi(), m.bhi()}, {}};
+      s.v.assign(m.data(), m.data() + m.size());
+      return s;
+    };
+    struct End {
+      Store s0, s4;
+      std::string name0, name4;
+      int16_t occupied4, undo;
+      uint8_t code;
+      bool operator==(const End&) const = default;
+    };
+    auto run = [&](int abortAt, const std::string& variant) {
+      setUp(variant);
+      GLBUndoValid = 0;
+      h->clearRecords();
+      h->answerBox("", platform::kIdOK, 3);
+      if (abortAt > 0) h->onDoEvents(abortAt, [] { FIXAbortSignal = -1; });
+      squeeze();
+      return End{take(0), take(4), RMFileName[0], RMFileName[4], RMOccupied[4], GLBUndoValid, FIXErrCode};
+    };
+    const std::string key = CMDKey(command);
+    ASSERT_TRUE(CMDRewritesAccu(CMDFindKey(key)));
+    const CMDProcedure proc = *CMDBound(CMDFindKey(key));
+    CMDBind(key, proc);
+    const int64_t before = h->doEventsCalls();
+    run(0, variants.front());
+    const int events = static_cast<int>(h->doEventsCalls() - before);
+    ASSERT_GT(events, 2);
+    for (const std::string& variant : variants)
+      for (int abortAt = 0; abortAt <= (variant == variants.front() ? events : 0); ++abortAt) {
+        SCOPED_TRACE(std::string(command) + " " + variant + ", abort at event " + std::to_string(abortAt));
+        CMDBind(key, proc);
+        const End copied = run(abortAt, variant);
+        CMDBindRewriting(key, proc);
+        const End lent = run(abortAt, variant);
+        EXPECT_TRUE(lent == copied) << "codes " << int(lent.code) << " and " << int(copied.code);
+        if (abortAt == 0 && variant == variants.front()) {
+          EXPECT_EQ(lent.code, 0);
+          EXPECT_NE(lent.s0, lent.s4);
+        }
+      }
   }
 
   platform::headless::ScopedHeadless h;
