@@ -468,6 +468,20 @@ void blendRow(const float* light, const float* shadow, const float* w, float* ou
 
 // The light- and shadow-slope shadings' (25, 26) entries as the steps leave
 // them: the Prewitt slope shading in store 0 and its two contrasts.
+// The entries the steps of a control shading leave, as a chain has computed
+// them: the raw shading's header in store 0, its contrast in `control`, both
+// under the light-shadow norm, with the steps' status lines.
+void controlEntries(int32_t srcStore, int32_t control) {
+  RMHeader[0] = RMHeader[static_cast<size_t>(srcStore)];
+  RMOccupied[0] = -1;
+  raster::status("FIR-Filter: Fertig.");
+  setNorm(0, kRelLightShadow);
+  RMHeader[static_cast<size_t>(control)] = RMHeader[0];
+  RMOccupied[static_cast<size_t>(control)] = -1;
+  raster::status("Grauwerttransformation: Fertig.");
+  setNorm(control, kRelLightShadow);
+}
+
 void slopePairEntries(int32_t srcStore) {
   RMHeader[0] = RMHeader[static_cast<size_t>(srcStore)];
   RMOccupied[0] = -1;
@@ -500,14 +514,7 @@ Chain combiChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int
     return Chain::Steps;
   }
   slopePairEntries(srcStore);
-  RMHeader[0] = RMHeader[static_cast<size_t>(srcStore)];
-  RMOccupied[0] = -1;
-  raster::status("FIR-Filter: Fertig.");
-  setNorm(0, kRelLightShadow);
-  RMHeader[24] = RMHeader[0];
-  RMOccupied[24] = -1;
-  raster::status("Grauwerttransformation: Fertig.");
-  setNorm(24, kRelLightShadow);
+  controlEntries(srcStore, 24);
   RMFileName[24] = "<Steuerschummerung>";
   show(24);
   HPSetErrorSubtext("Kombinationsschummerung: Generierungsfehler");
@@ -754,14 +761,7 @@ Chain colourCombiChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& ds
     const Channel& ch = kChannels[i];
     phase(ch.word);
     QRLRotateFilterMatrix(channelAzimuth(ch, A, D));
-    RMHeader[0] = RMHeader[static_cast<size_t>(srcStore)];
-    RMOccupied[0] = -1;
-    raster::status("FIR-Filter: Fertig.");
-    setNorm(0, kRelLightShadow);
-    RMHeader[12] = RMHeader[0];
-    RMOccupied[12] = -1;
-    raster::status("Grauwerttransformation: Fertig.");
-    setNorm(12, kRelLightShadow);
+    controlEntries(srcStore, 12);
     w[i] = controlOf(12);
     const int32_t t = i == 2 ? 0 : ch.store;
     RMHeader[static_cast<size_t>(t)] = RMHeader[25];
