@@ -134,7 +134,16 @@ int16_t DIPBasProgress(int32_t row, const std::string& title) {
   return 0;
 }
 
-void DIPBasLoadStore(int32_t n) {
+namespace {
+
+// The store holding the accumulator's pixels while they are lent, 0 = none.
+int32_t lentTo = 0;
+
+// DIPBasLoadStore, or with `lend` DIPBasLendAccu after its settling: the same
+// entries, texts and events; lent, the two arrays are exchanged after the
+// events instead of copied, so that no window event meets them exchanged
+// before the command has set its busy flag.
+void loadStore(int32_t n, bool lend) {
   if (!validStore(n)) return;
   if (n == 0) {  // store 0 is the fixed other party
     FIXErrCode = 57;
@@ -154,7 +163,7 @@ void DIPBasLoadStore(int32_t n) {
         RMOccupied[n] = -1;  // again when the step is repeated after the trap freed it
         progressMax(RMMat[0], 1.0);
         phase("LOAD");
-        copyWhole(RMMat[n], RMMat[0]);
+        if (!lend) copyWhole(RMMat[n], RMMat[0]);
         progressValue(1);
       },
       [&] {
@@ -167,30 +176,19 @@ void DIPBasLoadStore(int32_t n) {
   phase("");
   status("Bildspeicher " + std::to_string(n) + " geladen.");
   platform::doEvents();
+  if (lend) {
+    RMMat[n].swap(RMMat[0]);
+    lentTo = n;
+  }
 }
 
-namespace {
-// The store holding the accumulator's pixels while they are lent, 0 = none.
-int32_t lentTo = 0;
 }  // namespace
+
+void DIPBasLoadStore(int32_t n) { loadStore(n, false); }
 
 void DIPBasLendAccu(int32_t n) {
   DIPBasSettleLentAccu();
-  if (!validStore(n) || n == 0 || RMOccupied[0] == 0) return DIPBasLoadStore(n);
-  RMOccupied[n] = -1;
-  RMFileName[n] = RMFileName[0];
-  RMHeader[n] = RMHeader[0];
-  progressMax(RMMat[0], 1.0);
-  phase("LOAD");
-  progressValue(1);
-  if (n == 4) GLBUndoValid = -1;
-  phase("");
-  status("Bildspeicher " + std::to_string(n) + " geladen.");
-  platform::doEvents();
-  // After the events, so that no window event meets the arrays exchanged
-  // before the command has set its busy flag.
-  RMMat[n].swap(RMMat[0]);
-  lentTo = n;
+  loadStore(n, true);
 }
 
 bool DIPBasClaimLentAccu(int32_t store) {

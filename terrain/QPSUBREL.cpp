@@ -466,8 +466,6 @@ void blendRow(const float* light, const float* shadow, const float* w, float* ou
   for (; x < n; ++x) out[x] = blended(light[x], shadow[x], w[x], c);
 }
 
-// The light- and shadow-slope shadings' (25, 26) entries as the steps leave
-// them: the Prewitt slope shading in store 0 and its two contrasts.
 // The entries the steps of a control shading leave, as a chain has computed
 // them: the raw shading's header in store 0, its contrast in `control`, both
 // under the light-shadow norm, with the steps' status lines.
@@ -482,6 +480,8 @@ void controlEntries(int32_t srcStore, int32_t control) {
   setNorm(control, kRelLightShadow);
 }
 
+// The light- and shadow-slope shadings' (25, 26) entries as the steps leave
+// them: the Prewitt slope shading in store 0 and its two contrasts.
 void slopePairEntries(int32_t srcStore) {
   RMHeader[0] = RMHeader[static_cast<size_t>(srcStore)];
   RMOccupied[0] = -1;
