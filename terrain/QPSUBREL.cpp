@@ -666,6 +666,8 @@ Chain colourObliqueChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& 
   } catch (const std::bad_alloc&) {
     return Chain::Steps;
   }
+  // Every element of the target is written from here on, after an abort too.
+  DIPBasClaimLentAccu(0);
   for (int i = 0; i < 3; ++i) {
     const Channel& ch = kChannels[i];
     phase(ch.word);
@@ -755,6 +757,8 @@ Chain colourCombiChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& ds
   } catch (const std::bad_alloc&) {
     return Chain::Steps;
   }
+  // Every element of the target is written from here on, after an abort too.
+  DIPBasClaimLentAccu(0);
   slopePairEntries(srcStore);
   Control w[3];
   for (int i = 0; i < 3; ++i) {
@@ -970,6 +974,8 @@ void SUBRelColourObliqueShade(const ImageMatrix& src, int32_t srcStore, ImageMat
     if (relStopped()) return;
     const Chain chain = native ? Chain::Steps : colourObliqueChain(src, srcStore, dst, dstStore, A, D, f);
     if (chain == Chain::Steps) {
+      // The steps write the target in part: an undo copy lent is made whole.
+      DIPBasSettleLentAccu();
       for (const Channel& ch : kChannels) {
         if (relStopped()) return;
         phase(ch.word);
@@ -1012,6 +1018,7 @@ void SUBRelColourCombiShade(const ImageMatrix& src, int32_t srcStore, ImageMatri
       freeChannels();
       return;
     }
+    DIPBasSettleLentAccu();  // as before the colour oblique shading's steps
     if (!slopePair(src, srcStore, fL, fS)) return;
     for (int i = 0; i < 3; ++i) {
       const Channel& ch = kChannels[i];

@@ -18,10 +18,10 @@ void terrainBindCommands() {
   CMDBind("Kombinations-Sch", [](CMDParams& p) {
     SUBRelCombiShade(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1, CMDExtraPar2);
   });
-  CMDBind("Farb-Schräglicht", [](CMDParams& p) {
+  CMDBindRewriting("Farb-Schräglicht", [](CMDParams& p) {
     SUBRelColourObliqueShade(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1, CMDExtraPar2);
   });
-  CMDBind("Farb-Kombination", [](CMDParams& p) {
+  CMDBindRewriting("Farb-Kombination", [](CMDParams& p) {
     SUBRelColourCombiShade(RMMat[4], 4, RMMat[0], 0, p.RealPar1, p.RealPar2, CMDExtraPar1, CMDExtraPar2,
                            CMDExtraPar3);
   });

@@ -374,6 +374,48 @@ TEST_F(ShadeTest, PlateLendingTheAccumulatorEndsAsACopyWould) {
   });
 }
 
+// The colour shadings' undo copy lends the accumulator to store 4 as well:
+// their rows computed at once (the channel stores kept or not), their separate
+// steps (native light-shadow values, a source of two bands, a height whose
+// shading overflows) and an abort at every event point end as after a copy.
+TEST_F(ShadeTest, ColourShadingsLendingTheAccumulatorEndAsACopyWould) {
+  terrainBindCommands();
+  auto setUp = [](const std::string& variant) {
+    for (int k : {10, 11, 12, 24, 25, 26}) {
+      RMMat[k] = ImageMatrix{};
+      RMOccupied[k] = 0;
+    }
+    GLBTestGeneration = variant == "channels kept" ? -1 : 0;
+    const int bands = variant == "two bands" ? 2 : 1;
+    makeStore(0, 9, 70, bands, [](int64_t x, int64_t y, int64_t b) {
+      return static_cast<float>(std::sin(0.7 * x) * 40 + std::cos(0.3 * y) * 25 + 3 * b);
+    }, "<Modell>");
+    if (variant == "overflow") RMMat[0].at(5, 30, 1) = 3e38f;
+    makeStore(4, 3, 4, 1, [](int64_t x, int64_t y, int64_t) { return static_cast<float>(-x - y); }, "<alt>");
+  };
+  const std::vector<std::string> variants = {"", "channels kept", "two bands", "overflow"};
+  for (const bool native : {false, true}) {
+    SCOPED_TRACE(native ? "native" : "print colour");
+    expectLendingEndsAsCopy("Farb-Schräglichtschummerung", variants, setUp, [native] {
+      std::string n = "Farb-Schräglichtschummerung", t = "UNI", s1, s2;
+      int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
+      double A = 315, D = 45;
+      CMDExtraPar1 = 1;
+      CMDExtraPar2 = native ? -1 : 0;
+      Squeeze(n, t, i1, i2, i3, i4, A, D, s1, s2);
+    });
+  }
+  expectLendingEndsAsCopy("Farb-Kombinationsschummerung", variants, setUp, [] {
+    std::string n = "Farb-Kombinationsschummerung", t = "UNI", s1, s2;
+    int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
+    double A = 315, D = 45;
+    CMDExtraPar1 = 0;
+    CMDExtraPar2 = 2;
+    CMDExtraPar3 = 2;
+    Squeeze(n, t, i1, i2, i3, i4, A, D, s1, s2);
+  });
+}
+
 // ---- bad input -------------------------------------------------------------------
 
 TEST_F(ShadeTest, AnOverflowingContrastEndsWithCode86) {
