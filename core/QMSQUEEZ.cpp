@@ -89,6 +89,10 @@ void releaseOperand(int32_t store, int16_t& flag) {
   flag = 0;
 }
 
+// Whether the procedure running now was called here in the run generation,
+// so that the scratch stores are freed when it returns.
+bool scratchDiscarded = false;
+
 void freeScratchStores() {
   const uint8_t code = FIXErrCode;
   for (int32_t k = 24; k <= 31; ++k) DIPBasFreeStore(k);
@@ -246,6 +250,11 @@ class Dispatch {
         struct Settle {
           ~Settle() { DIPBasSettleLentAccu(); }
         } settle;
+        struct Discard {
+          bool outer = scratchDiscarded;
+          explicit Discard(bool on) { scratchDiscarded = on; }
+          ~Discard() { scratchDiscarded = outer; }
+        } discard(runGeneration_);
         const CMDProcedure* proc = CMDBound(CMDFindKey(CMDKey(p_.CmdName)));
         if (proc)
           (*proc)(p_);
@@ -399,6 +408,10 @@ class Dispatch {
 };
 
 }  // namespace
+
+bool CMDScratchDiscarded() { return scratchDiscarded; }
+CMDKeepScratch::CMDKeepScratch() : outer_(scratchDiscarded) { scratchDiscarded = false; }
+CMDKeepScratch::~CMDKeepScratch() { scratchDiscarded = outer_; }
 
 void Squeeze(std::string& CmdName, std::string& CmdType, int32_t& IntPar1, int32_t& IntPar2, int32_t& IntPar3,
              int32_t& IntPar4, double& RealPar1, double& RealPar2, std::string& StrPar1, std::string& StrPar2) {

@@ -114,6 +114,24 @@ bool CMDBind(std::string_view key, CMDProcedure proc);
 bool CMDBindRewriting(std::string_view key, CMDProcedure proc);
 // Whether entry index was bound through CMDBindRewriting.
 bool CMDRewritesAccu(int index);
+// True while a procedure called by Squeeze in the run generation runs: the
+// dispatcher frees the scratch stores (24..31) when it returns, whatever way
+// it ends, so nobody sees their pixels afterwards. Such a procedure need not
+// fill a scratch store that only keeps an intermediate image for the user to
+// look at; it leaves it free.
+bool CMDScratchDiscarded();
+// Within its scope the scratch stores are filled whoever called the running
+// procedure: for a procedure that runs another and then reads them.
+class CMDKeepScratch {
+ public:
+  CMDKeepScratch();
+  ~CMDKeepScratch();
+  CMDKeepScratch(const CMDKeepScratch&) = delete;
+  CMDKeepScratch& operator=(const CMDKeepScratch&) = delete;
+
+ private:
+  bool outer_;
+};
 // Detaches the key's procedure (tests, and rebinding from scratch).
 void CMDUnbind(std::string_view key);
 void CMDUnbindAll();

@@ -14,6 +14,7 @@
 #include "core/HP.h"
 #include "core/QDGLOBAL.h"
 #include "core/QDINIQRL.h"
+#include "core/QMSQUEEZ.h"
 #include "core/QPDIPBAS_stores.h"
 #include "core/QRLLIB.h"
 #include "fixlib/FIXLIB.h"
@@ -322,11 +323,14 @@ enum class Chain {
 };
 
 // The stores' copy of a into b as the copy step leaves their entries.
+void copiedText(int32_t a, int32_t b) {
+  raster::status("Bildspeicher " + std::to_string(a) + " nach " + std::to_string(b) + " kopiert: Fertig.");
+}
 void copyEntries(int32_t a, int32_t b) {
   RMOccupied[static_cast<size_t>(b)] = -1;
   RMHeader[static_cast<size_t>(b)] = RMHeader[static_cast<size_t>(a)];
   if (a == 4) GLBUndoValid = 0;
-  raster::status("Bildspeicher " + std::to_string(a) + " nach " + std::to_string(b) + " kopiert: Fertig.");
+  copiedText(a, b);
 }
 
 // The print-colour normalisation of light-shadow values: its target's header
@@ -481,20 +485,26 @@ void controlEntries(int32_t srcStore, int32_t control) {
 }
 
 // The light- and shadow-slope shadings' (25, 26) entries as the steps leave
-// them: the Prewitt slope shading in store 0 and its two contrasts.
-void slopePairEntries(int32_t srcStore) {
+// them: the Prewitt slope shading in store 0 and its two contrasts; with
+// `kept` false the two stores stay as they are (free) and only the texts
+// come.
+void slopePairEntries(int32_t srcStore, bool kept = true) {
   RMHeader[0] = RMHeader[static_cast<size_t>(srcStore)];
   RMOccupied[0] = -1;
   raster::status("Gradientenfilter: Fertig.");
   setNorm(0, kRelPrintColour);
   RMFileName[0] = "<Rohe Böschungsschummerung>";
   for (int32_t t : {25, 26}) {
-    RMHeader[static_cast<size_t>(t)] = RMHeader[0];
-    RMOccupied[static_cast<size_t>(t)] = -1;
+    if (kept) {
+      RMHeader[static_cast<size_t>(t)] = RMHeader[0];
+      RMOccupied[static_cast<size_t>(t)] = -1;
+    }
     raster::status("Grauwerttransformation: Fertig.");
   }
-  RMFileName[25] = "<Lichthangschummerung>";
-  RMFileName[26] = "<Schattenhangschummerung>";
+  if (kept) {
+    RMFileName[25] = "<Lichthangschummerung>";
+    RMFileName[26] = "<Schattenhangschummerung>";
+  }
   show(26);
 }
 
@@ -658,9 +668,16 @@ Chain colourObliqueChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& 
     if (!chainSafe(M * k[i].sum * 0.25 * 1.01 * std::max(f, 1.0))) return Chain::Steps;
   }
   const bool keep = GLBTestGeneration != 0;
+  // Store 24 keeps the joined channels before their normalisation for the
+  // user to look at. Called by the dispatcher in the run generation it is
+  // freed when the command ends: then the copy is not made (768 MB less for an
+  // 8000 x 8000 model) and the store is free meanwhile.
+  const bool copyKept = !CMDScratchDiscarded();
   ImageMatrix& copy = RMMat[24];
+  if (!copyKept) DIPBasFreeStore(24);
   try {
-    for (ImageMatrix* m : {&dst, &copy}) m->redimNoFill(src.xlo(), src.xhi(), src.ylo(), src.yhi(), 1, 3);
+    dst.redimNoFill(src.xlo(), src.xhi(), src.ylo(), src.yhi(), 1, 3);
+    if (copyKept) copy.redimNoFill(src.xlo(), src.xhi(), src.ylo(), src.yhi(), 1, 3);
     if (keep)
       for (int32_t c = 10; c <= 12; ++c) dimensionLike(RMMat[static_cast<size_t>(c)], src);
   } catch (const std::bad_alloc&) {
@@ -691,17 +708,24 @@ Chain colourObliqueChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& 
   setNorm(0, kRelLightShadow);
   raster::status("Farb-Schräglichtschummerung: Radiometrie normieren ...");
   setNorm(0, kRelLightShadow);
-  copyEntries(0, 24);
-  RMHeader[0] = RMHeader[24];
-  RMOccupied[0] = -1;
+  if (copyKept) {
+    copyEntries(0, 24);
+    RMHeader[0] = RMHeader[24];
+    RMOccupied[0] = -1;
+  } else {
+    copiedText(0, 24);
+  }
   const Normalise norm = printColourNorm(0);
   raster::setProgressMax(dst);
   const int64_t n = src.nx();
-  // Channel i of row y (the contrast of the raw shading) into band i + 1 of 24
-  // and, when kept, into its store.
+  raster::PerWorker<std::vector<float>> rows(std::vector<float>(copyKept ? 0 : static_cast<size_t>(3 * n)));
+  // Band b of row y of the joined channels: in store 24, or in the cache.
+  auto joined = [&](int64_t y, int b) { return copyKept ? copy.row(y, b) : rows.local().data() + (b - 1) * n; };
+  // Channel i of row y (the contrast of the raw shading) into band i + 1 of
+  // the joined channels and, when kept, into its store.
   auto earlier = [&](int64_t y) {
     for (int i = 0; i < 3; ++i) {
-      float* c = copy.row(y, i + 1);
+      float* c = joined(y, i + 1);
       obliqueRow(src, k[i], y, c);
       contrastRow(c, c, n, f);
       if (keep) std::copy(c, c + n, RMMat[static_cast<size_t>(kChannels[i].store)].row(y, 1));
@@ -711,9 +735,7 @@ Chain colourObliqueChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& 
       src.ylo(), src.yhi(), raster::bandTitle("Grauwertnormierung", 1),
       [&](int64_t y) {
         earlier(y);
-        for (int b = 1; b <= 3; ++b) {
-          normaliseRow(copy.row(y, b), dst.row(y, b), n, norm);
-        }
+        for (int b = 1; b <= 3; ++b) normaliseRow(joined(y, b), dst.row(y, b), n, norm);
       },
       earlier, [&](int64_t y) { std::fill(dst.row(y, 1), dst.row(y, 1) + n, 0.0f); });
   if (goOn) {
@@ -745,13 +767,24 @@ Chain colourCombiChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& ds
       return Chain::Steps;
   }
   const bool keep = GLBTestGeneration != 0;
+  // The light- and shadow-slope shadings are kept in stores 25 and 26 for
+  // the user to look at. Called by the dispatcher in the run generation they
+  // are freed when the command ends: then their rows stay in the cache (512
+  // MB less for an 8000 x 8000 model) and the stores are free meanwhile.
+  const bool slopesKept = !CMDScratchDiscarded();
   ImageMatrix &light = RMMat[25], &shadow = RMMat[26];
   auto dimensionChannels = [&] {
     for (int32_t c = 10; c <= 12; ++c) dimensionLike(RMMat[static_cast<size_t>(c)], src);
   };
+  if (!slopesKept) {
+    DIPBasFreeStore(25);
+    DIPBasFreeStore(26);
+  }
   try {
-    dimensionLike(light, src);
-    dimensionLike(shadow, src);
+    if (slopesKept) {
+      dimensionLike(light, src);
+      dimensionLike(shadow, src);
+    }
     dst.redimNoFill(src.xlo(), src.xhi(), src.ylo(), src.yhi(), 1, 3);
     if (keep) dimensionChannels();
   } catch (const std::bad_alloc&) {
@@ -759,7 +792,8 @@ Chain colourCombiChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& ds
   }
   // Every element of the target is written from here on, after an abort too.
   DIPBasClaimLentAccu(0);
-  slopePairEntries(srcStore);
+  slopePairEntries(srcStore, slopesKept);
+  const FIXHeader slopeHeader = RMHeader[0];  // the pair's, kept or not
   Control w[3];
   for (int i = 0; i < 3; ++i) {
     const Channel& ch = kChannels[i];
@@ -768,7 +802,7 @@ Chain colourCombiChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& ds
     controlEntries(srcStore, 12);
     w[i] = controlOf(12);
     const int32_t t = i == 2 ? 0 : ch.store;
-    RMHeader[static_cast<size_t>(t)] = RMHeader[25];
+    RMHeader[static_cast<size_t>(t)] = slopeHeader;
     RMOccupied[static_cast<size_t>(t)] = -1;
     raster::status("AGAD-Funktion in Bildkoordinaten: Fertig.");
     setNorm(t, kRelPrintColour);
@@ -785,12 +819,13 @@ Chain colourCombiChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& ds
   RMHeader[0].ImgNofB = {3, 0};
   raster::setProgressMax(dst);
   const int64_t n = src.nx();
-  raster::PerWorker<std::vector<float>> scratch(std::vector<float>(static_cast<size_t>(3 * n)));
+  raster::PerWorker<std::vector<float>> scratch(std::vector<float>(static_cast<size_t>((slopesKept ? 3 : 5) * n)));
   const std::string prewitt = "PREWITT";
   // The slope pair of row y and its three channels (into ch[0..2]).
   auto channels = [&](int64_t y, float* const* ch) {
     float* bx = scratch.local().data();
-    float *l = light.row(y, 1), *s = shadow.row(y, 1);
+    float* l = slopesKept ? light.row(y, 1) : bx + 3 * n;
+    float* s = slopesKept ? shadow.row(y, 1) : bx + 4 * n;
     slopeRow(src, prewitt, y, l, bx, bx + n);
     contrastRow(l, s, n, fS);
     contrastRow(l, l, n, fL);

@@ -449,12 +449,23 @@ TEST_F(SqueezeTest, ProcedureCodesGiveTheSummaryLine) {
   }
 }
 
+// The procedure may ask whether the scratch stores are freed when it ends:
+// through the dispatcher in the run generation, not in the test generation,
+// nor within CMDKeepScratch, nor when called directly.
 TEST_F(SqueezeTest, TestGenerationKeepsScratchStores) {
+  EXPECT_FALSE(CMDScratchDiscarded());
   for (int16_t gen : {int16_t{-1}, int16_t{0}}) {
     resetState();
     GLBTestGeneration = gen;
     putImage(0, 1.0f);
-    stub("FIR-Filter------", [](CMDParams&) {
+    bool discarded = false, keptInside = true, afterKept = false;
+    stub("FIR-Filter------", [&](CMDParams&) {
+      discarded = CMDScratchDiscarded();
+      {
+        const CMDKeepScratch kept;
+        keptInside = CMDScratchDiscarded();
+      }
+      afterKept = CMDScratchDiscarded();
       for (int k = 24; k <= 31; ++k) {
         int32_t X = 2, Y = 2;
         uint8_t nb = 1;
@@ -464,6 +475,10 @@ TEST_F(SqueezeTest, TestGenerationKeepsScratchStores) {
       }
     });
     runCmd("FIR-Filter", "UNI");
+    EXPECT_EQ(discarded, gen == 0);
+    EXPECT_FALSE(keptInside);
+    EXPECT_EQ(afterKept, gen == 0);
+    EXPECT_FALSE(CMDScratchDiscarded());
     for (int k = 24; k <= 31; ++k) {
       EXPECT_EQ(RMOccupied[k], gen ? -1 : 0) << k;
       if (gen) {

@@ -416,6 +416,43 @@ TEST_F(ShadeTest, ColourShadingsLendingTheAccumulatorEndAsACopyWould) {
   });
 }
 
+// Through the dispatcher in the run generation the colour shadings leave the
+// scratch stores they would fill only for the user to look at (the joined
+// channels in 24, the slope pair in 25 and 26) free: at the end every store
+// is as if they had filled them, after an abort at any event point too, and
+// the separate steps (native values, two bands, an overflow) are untouched.
+TEST_F(ShadeTest, ColourShadingsLeaveTheScratchStoresTheDispatcherFreesUnfilled) {
+  terrainBindCommands();
+  // The parameters: contrast, native flag for the oblique shading; light,
+  // shadow and control contrast for the combination.
+  double extra[3] = {};
+  auto setUp = [&extra](const std::string& variant) {
+    for (int k = 10; k < RMStoreCount; ++k) DIPBasFreeStore(k);
+    const int bands = variant == "two bands" ? 2 : 1;
+    makeStore(0, 9, 70, bands, [](int64_t x, int64_t y, int64_t b) {
+      return static_cast<float>(std::sin(0.7 * x) * 40 + std::cos(0.3 * y) * 25 + 3 * b);
+    }, "<Modell>");
+    if (variant == "overflow") RMMat[0].at(5, 30, 1) = 3e38f;
+    CMDExtraPar1 = extra[0];
+    CMDExtraPar2 = variant == "native" ? -1 : extra[1];
+    CMDExtraPar3 = extra[2];
+  };
+  auto squeeze = [](const char* command) {
+    return [command] {
+      std::string n = command, t = "UNI", s1, s2;
+      int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
+      double A = 315, D = 45;
+      Squeeze(n, t, i1, i2, i3, i4, A, D, s1, s2);
+    };
+  };
+  extra[0] = 1;
+  expectDiscardingEndsAsKeeping("Farb-Schräglichtschummerung", {"", "native", "two bands", "overflow"}, {24}, setUp,
+                                squeeze("Farb-Schräglichtschummerung"));
+  extra[0] = 0, extra[1] = 2, extra[2] = 2;
+  expectDiscardingEndsAsKeeping("Farb-Kombinationsschummerung", {"", "two bands", "overflow"}, {25, 26}, setUp,
+                                squeeze("Farb-Kombinationsschummerung"));
+}
+
 // ---- bad input -------------------------------------------------------------------
 
 TEST_F(ShadeTest, AnOverflowingContrastEndsWithCode86) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/HFSERVICES.h"
@@ -159,6 +160,96 @@ class TerrainTest : public ::testing::Test {
           EXPECT_NE(lent.s0, lent.s4);
         }
       }
+  }
+
+  // Called by the dispatcher in the run generation a command may leave the
+  // scratch stores (freed when it ends) free instead of filling them. Runs
+  // `command` through the dispatcher after setUp(variant) bound as it is and
+  // with its scratch stores kept (CMDKeepScratch), for every variant and, for
+  // the first, with an abort at every event point of a whole run too: every
+  // store, header, name, the texts, the stores shown and the codes must end
+  // alike, and bound as it is the stores `unfilled` never hold more than one
+  // element at an event point.
+  void expectDiscardingEndsAsKeeping(const char* command, const std::vector<std::string>& variants,
+                                     const std::vector<int>& unfilled,
+                                     const std::function<void(const std::string&)>& setUp,
+                                     const std::function<void()>& squeeze) {
+    struct Store {
+      int64_t lo[3], hi[3];
+      std::vector<float> v;
+      FIXHeader header;
+      std::string name;
+      int16_t occupied;
+      bool operator==(const Store&) const = default;
+    };
+    struct End {
+      std::vector<Store> stores;
+      std::vector<std::string> texts;
+      std::vector<std::pair<int32_t, bool>> shown;
+      int16_t undo, abortSeen;
+      uint8_t code;
+      int number;
+    };
+    int64_t largest = 0;
+    int events = 0;
+    auto run = [&](int abortAt, const std::string& variant, bool watch) {
+      setUp(variant);
+      GLBUndoValid = 0;
+      hf.text2.log.clear();
+      hf.shownStores.clear();
+      h->clearRecords();
+      h->answerBox("", platform::kIdOK, 3);
+      if (abortAt > 0) h->onDoEvents(abortAt, [] { FIXAbortSignal = -1; });
+      if (watch)  // a whole run: every scheduled check comes
+        for (int k = 1; k <= events; ++k)
+          h->onDoEvents(k, [&] {
+            for (int s : unfilled) largest = std::max<int64_t>(largest, RMMat[s].size());
+          });
+      squeeze();
+      End e{{}, hf.text2.log, hf.shownStores, GLBUndoValid, GLBAbortSeen, FIXErrCode, FIXErrNumber};
+      for (int k = 0; k < RMStoreCount; ++k) {
+        const ImageMatrix& m = RMMat[k];
+        e.stores.push_back({{m.xlo(), m.ylo(), m.blo()}, {m.xhi(), m.yhi(), m.bhi()},
+                            std::vector<float>(m.data(), m.data() + m.size()), RMHeader[k], RMFileName[k],
+                            RMOccupied[k]});
+      }
+      e.texts.push_back(hf.text1.text());
+      return e;
+    };
+    const std::string key = CMDKey(command);
+    const int index = CMDFindKey(key);
+    const CMDProcedure proc = *CMDBound(index);
+    const bool rewriting = CMDRewritesAccu(index);
+    auto bind = [&](bool keepScratch) {
+      const CMDProcedure p = keepScratch ? CMDProcedure([proc](CMDParams& q) {
+        const CMDKeepScratch kept;
+        proc(q);
+      })
+                                         : proc;
+      rewriting ? CMDBindRewriting(key, p) : CMDBind(key, p);
+    };
+    const int64_t before = h->doEventsCalls();
+    run(0, variants.front(), false);
+    events = static_cast<int>(h->doEventsCalls() - before);
+    ASSERT_GT(events, 2);
+    for (const std::string& variant : variants)
+      for (int abortAt = 0; abortAt <= (variant == variants.front() ? events : 0); ++abortAt) {
+        SCOPED_TRACE(std::string(command) + " " + variant + ", abort at event " + std::to_string(abortAt));
+        bind(true);
+        const End kept = run(abortAt, variant, false);
+        bind(false);
+        largest = 0;
+        const bool watch = abortAt == 0 && variant == variants.front();
+        const End discarded = run(abortAt, variant, watch);
+        for (int k = 0; k < RMStoreCount; ++k) EXPECT_TRUE(discarded.stores[k] == kept.stores[k]) << "store " << k;
+        EXPECT_EQ(discarded.texts, kept.texts);
+        EXPECT_EQ(discarded.shown, kept.shown);
+        EXPECT_EQ(std::tie(discarded.undo, discarded.abortSeen, discarded.code, discarded.number),
+                  std::tie(kept.undo, kept.abortSeen, kept.code, kept.number));
+        if (watch) EXPECT_LE(largest, 1);
+        if (abortAt == 0 && variant == variants.front()) EXPECT_EQ(discarded.code, 0);
+      }
+    bind(false);
   }
 
   platform::headless::ScopedHeadless h;
