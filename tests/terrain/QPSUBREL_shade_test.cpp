@@ -29,6 +29,27 @@ class ShadeTest : public terraintest::TerrainTest {
   void colourCombi(double A, double D, double KL, double KS, double KG) {
     SUBRelColourCombiShade(RMMat[4], 4, RMMat[0], 0, A, D, KL, KS, KG);
   }
+
+  // For the runs through the dispatcher: the model in store 0 (of two bands,
+  // or with a height whose shading overflows, by the variant's name) and an
+  // older image of another shape in store 4.
+  static void dispatcherModel(const std::string& variant) {
+    const int bands = variant == "two bands" ? 2 : 1;
+    makeStore(0, 9, 70, bands, [](int64_t x, int64_t y, int64_t b) {
+      return static_cast<float>(std::sin(0.7 * x) * 40 + std::cos(0.3 * y) * 25 + 3 * b);
+    }, "<Modell>");
+    if (variant == "overflow") RMMat[0].at(5, 30, 1) = 3e38f;
+    makeStore(4, 3, 4, 1, [](int64_t x, int64_t y, int64_t) { return static_cast<float>(-x - y); }, "<alt>");
+  }
+  // The unary command `name` through the dispatcher with reals r1 and r2.
+  static std::function<void()> squeezeUnary(const char* name, double r1, double r2) {
+    return [name, r1, r2] {
+      std::string n = name, t = "UNI", s1, s2;
+      int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
+      double a = r1, b = r2;
+      Squeeze(n, t, i1, i2, i3, i4, a, b, s1, s2);
+    };
+  }
 };
 
 // ---- planes -------------------------------------------------------------------------
@@ -358,20 +379,8 @@ TEST_F(ShadeTest, AnAbortInThePlateLoopSaysSo) {
 // would overflow) and an abort at every event point end as after a copy.
 TEST_F(ShadeTest, PlateLendingTheAccumulatorEndsAsACopyWould) {
   terrainBindCommands();
-  auto setUp = [](const std::string& variant) {
-    const int bands = variant == "two bands" ? 2 : 1;
-    makeStore(0, 9, 70, bands, [](int64_t x, int64_t y, int64_t b) {
-      return static_cast<float>(std::sin(0.7 * x) * 40 + std::cos(0.3 * y) * 25 + 3 * b);
-    }, "<Modell>");
-    if (variant == "overflow") RMMat[0].at(5, 30, 1) = 3e38f;
-    makeStore(4, 3, 4, 1, [](int64_t x, int64_t y, int64_t) { return static_cast<float>(-x - y); }, "<alt>");
-  };
-  expectLendingEndsAsCopy("Bergplatte", {"", "two bands", "overflow"}, setUp, [] {
-    std::string n = "Bergplatte", t = "UNI", s1, s2;
-    int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
-    double A = 315, K = 1;
-    Squeeze(n, t, i1, i2, i3, i4, A, K, s1, s2);
-  });
+  expectLendingEndsAsCopy("Bergplatte", {"", "two bands", "overflow"}, dispatcherModel,
+                          squeezeUnary("Bergplatte", 315, 1));
 }
 
 // The colour shadings' undo copy lends the accumulator to store 4 as well:
@@ -386,34 +395,21 @@ TEST_F(ShadeTest, ColourShadingsLendingTheAccumulatorEndAsACopyWould) {
       RMOccupied[k] = 0;
     }
     GLBTestGeneration = variant == "channels kept" ? -1 : 0;
-    const int bands = variant == "two bands" ? 2 : 1;
-    makeStore(0, 9, 70, bands, [](int64_t x, int64_t y, int64_t b) {
-      return static_cast<float>(std::sin(0.7 * x) * 40 + std::cos(0.3 * y) * 25 + 3 * b);
-    }, "<Modell>");
-    if (variant == "overflow") RMMat[0].at(5, 30, 1) = 3e38f;
-    makeStore(4, 3, 4, 1, [](int64_t x, int64_t y, int64_t) { return static_cast<float>(-x - y); }, "<alt>");
+    dispatcherModel(variant);
   };
   const std::vector<std::string> variants = {"", "channels kept", "two bands", "overflow"};
-  for (const bool native : {false, true}) {
-    SCOPED_TRACE(native ? "native" : "print colour");
-    expectLendingEndsAsCopy("Farb-Schräglichtschummerung", variants, setUp, [native] {
-      std::string n = "Farb-Schräglichtschummerung", t = "UNI", s1, s2;
-      int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
-      double A = 315, D = 45;
-      CMDExtraPar1 = 1;
-      CMDExtraPar2 = native ? -1 : 0;
-      Squeeze(n, t, i1, i2, i3, i4, A, D, s1, s2);
-    });
+  for (const double native : {0.0, -1.0}) {
+    SCOPED_TRACE(native != 0 ? "native" : "print colour");
+    CMDExtraPar1 = 1;
+    CMDExtraPar2 = native;
+    expectLendingEndsAsCopy("Farb-Schräglichtschummerung", variants, setUp,
+                            squeezeUnary("Farb-Schräglichtschummerung", 315, 45));
   }
-  expectLendingEndsAsCopy("Farb-Kombinationsschummerung", variants, setUp, [] {
-    std::string n = "Farb-Kombinationsschummerung", t = "UNI", s1, s2;
-    int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
-    double A = 315, D = 45;
-    CMDExtraPar1 = 0;
-    CMDExtraPar2 = 2;
-    CMDExtraPar3 = 2;
-    Squeeze(n, t, i1, i2, i3, i4, A, D, s1, s2);
-  });
+  CMDExtraPar1 = 0;
+  CMDExtraPar2 = 2;
+  CMDExtraPar3 = 2;
+  expectLendingEndsAsCopy("Farb-Kombinationsschummerung", variants, setUp,
+                          squeezeUnary("Farb-Kombinationsschummerung", 315, 45));
 }
 
 // Through the dispatcher in the run generation the colour shadings leave the
@@ -428,29 +424,17 @@ TEST_F(ShadeTest, ColourShadingsLeaveTheScratchStoresTheDispatcherFreesUnfilled)
   double extra[3] = {};
   auto setUp = [&extra](const std::string& variant) {
     for (int k = 10; k < RMStoreCount; ++k) DIPBasFreeStore(k);
-    const int bands = variant == "two bands" ? 2 : 1;
-    makeStore(0, 9, 70, bands, [](int64_t x, int64_t y, int64_t b) {
-      return static_cast<float>(std::sin(0.7 * x) * 40 + std::cos(0.3 * y) * 25 + 3 * b);
-    }, "<Modell>");
-    if (variant == "overflow") RMMat[0].at(5, 30, 1) = 3e38f;
+    dispatcherModel(variant);
     CMDExtraPar1 = extra[0];
     CMDExtraPar2 = variant == "native" ? -1 : extra[1];
     CMDExtraPar3 = extra[2];
   };
-  auto squeeze = [](const char* command) {
-    return [command] {
-      std::string n = command, t = "UNI", s1, s2;
-      int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
-      double A = 315, D = 45;
-      Squeeze(n, t, i1, i2, i3, i4, A, D, s1, s2);
-    };
-  };
   extra[0] = 1;
   expectDiscardingEndsAsKeeping("Farb-Schräglichtschummerung", {"", "native", "two bands", "overflow"}, {24}, setUp,
-                                squeeze("Farb-Schräglichtschummerung"));
+                                squeezeUnary("Farb-Schräglichtschummerung", 315, 45));
   extra[0] = 0, extra[1] = 2, extra[2] = 2;
   expectDiscardingEndsAsKeeping("Farb-Kombinationsschummerung", {"", "two bands", "overflow"}, {25, 26}, setUp,
-                                squeeze("Farb-Kombinationsschummerung"));
+                                squeezeUnary("Farb-Kombinationsschummerung", 315, 45));
 }
 
 // ---- bad input -------------------------------------------------------------------
