@@ -708,13 +708,10 @@ Chain colourObliqueChain(const ImageMatrix& src, int32_t srcStore, ImageMatrix& 
   setNorm(0, kRelLightShadow);
   raster::status("Farb-Schräglichtschummerung: Radiometrie normieren ...");
   setNorm(0, kRelLightShadow);
-  if (copyKept) {
+  if (copyKept)
     copyEntries(0, 24);
-    RMHeader[0] = RMHeader[24];
-    RMOccupied[0] = -1;
-  } else {
+  else
     copiedText(0, 24);
-  }
   const Normalise norm = printColourNorm(0);
   raster::setProgressMax(dst);
   const int64_t n = src.nx();

@@ -103,77 +103,10 @@ class TerrainTest : public ::testing::Test {
                        [&](const std::string& s) { return s.find(piece) != std::string::npos; });
   }
 
-  // A command bound through CMDBindRewriting gets the accumulator's array lent
-  // to store 4 as its undo copy instead of a copy. Runs `command` (through the
-  // dispatcher) bound both ways after setUp(variant), for every variant and,
-  // for the first, with an abort at every event point of a whole run too:
-  // stores 0 and 4, their names, the undo flag and the code must end bit for
-  // bit alike.
-  void expectLendingEndsAsCopy(const char* command, const std::vector<std::string>& variants,
-                               const std::function<void(const std::string&)>& setUp,
-                               const std::function<void()>& squeeze) {
-    struct Store {
-      int64_t lo[3], hi[3];
-      std::vector<float> v;
-      bool operator==(const Store&) const = default;
-    };
-    auto take = [](int k) {
-      const ImageMatrix& m = RMMat[k];
-      Store s{{m.xlo(), m.ylo(), m.blo()}, {m.xhi(), m.yhi(), m.bhi()}, {}};
-      s.v.assign(m.data(), m.data() + m.size());
-      return s;
-    };
-    struct End {
-      Store s0, s4;
-      std::string name0, name4;
-      int16_t occupied4, undo;
-      uint8_t code;
-      bool operator==(const End&) const = default;
-    };
-    auto run = [&](int abortAt, const std::string& variant) {
-      setUp(variant);
-      GLBUndoValid = 0;
-      h->clearRecords();
-      h->answerBox("", platform::kIdOK, 3);
-      if (abortAt > 0) h->onDoEvents(abortAt, [] { FIXAbortSignal = -1; });
-      squeeze();
-      return End{take(0), take(4), RMFileName[0], RMFileName[4], RMOccupied[4], GLBUndoValid, FIXErrCode};
-    };
-    const std::string key = CMDKey(command);
-    ASSERT_TRUE(CMDRewritesAccu(CMDFindKey(key)));
-    const CMDProcedure proc = *CMDBound(CMDFindKey(key));
-    CMDBind(key, proc);
-    const int64_t before = h->doEventsCalls();
-    run(0, variants.front());
-    const int events = static_cast<int>(h->doEventsCalls() - before);
-    ASSERT_GT(events, 2);
-    for (const std::string& variant : variants)
-      for (int abortAt = 0; abortAt <= (variant == variants.front() ? events : 0); ++abortAt) {
-        SCOPED_TRACE(std::string(command) + " " + variant + ", abort at event " + std::to_string(abortAt));
-        CMDBind(key, proc);
-        const End copied = run(abortAt, variant);
-        CMDBindRewriting(key, proc);
-        const End lent = run(abortAt, variant);
-        EXPECT_TRUE(lent == copied) << "codes " << int(lent.code) << " and " << int(copied.code);
-        if (abortAt == 0 && variant == variants.front()) {
-          EXPECT_EQ(lent.code, 0);
-          EXPECT_NE(lent.s0, lent.s4);
-        }
-      }
-  }
-
-  // Called by the dispatcher in the run generation a command may leave the
-  // scratch stores (freed when it ends) free instead of filling them. Runs
-  // `command` through the dispatcher after setUp(variant) bound as it is and
-  // with its scratch stores kept (CMDKeepScratch), for every variant and, for
-  // the first, with an abort at every event point of a whole run too: every
-  // store, header, name, the texts, the stores shown and the codes must end
-  // alike, and bound as it is the stores `unfilled` never hold more than one
-  // element at an event point.
-  void expectDiscardingEndsAsKeeping(const char* command, const std::vector<std::string>& variants,
-                                     const std::vector<int>& unfilled,
-                                     const std::function<void(const std::string&)>& setUp,
-                                     const std::function<void()>& squeeze) {
+  // Everything a command run through the dispatcher leaves: every store with
+  // its bounds, pixels, header, name and occupancy, the status texts, the
+  // stores shown, the undo and abort flags, the code and the fault number.
+  struct Snapshot {
     struct Store {
       int64_t lo[3], hi[3];
       std::vector<float> v;
@@ -182,15 +115,35 @@ class TerrainTest : public ::testing::Test {
       int16_t occupied;
       bool operator==(const Store&) const = default;
     };
-    struct End {
-      std::vector<Store> stores;
-      std::vector<std::string> texts;
-      std::vector<std::pair<int32_t, bool>> shown;
-      int16_t undo, abortSeen;
-      uint8_t code;
-      int number;
-    };
-    int64_t largest = 0;
+    std::vector<Store> stores;
+    std::vector<std::string> texts;
+    std::vector<std::pair<int32_t, bool>> shown;
+    int16_t undo, abortSeen;
+    uint8_t code;
+    int number;
+  };
+  Snapshot snapshot() const {
+    Snapshot e{{}, hf.text2.log, hf.shownStores, GLBUndoValid, GLBAbortSeen, FIXErrCode, FIXErrNumber};
+    for (int k = 0; k < RMStoreCount; ++k) {
+      const ImageMatrix& m = RMMat[k];
+      e.stores.push_back({{m.xlo(), m.ylo(), m.blo()}, {m.xhi(), m.yhi(), m.bhi()},
+                          std::vector<float>(m.data(), m.data() + m.size()), RMHeader[k], RMFileName[k],
+                          RMOccupied[k]});
+    }
+    e.texts.push_back(hf.text1.text());
+    return e;
+  }
+
+  // Runs `command` through the dispatcher (`squeeze`) after setUp(variant),
+  // bound by bindFirst and by bindSecond, for every variant and, for the
+  // first, with an abort at every event point of a whole run too: both runs
+  // must leave the same snapshot, and a whole run of the first variant
+  // succeeds and changes the accumulator. atEvent runs at every event point
+  // of the whole run bound by bindSecond.
+  void expectBindingsEndAlike(const char* command, const std::vector<std::string>& variants,
+                              const std::function<void(const std::string&)>& setUp,
+                              const std::function<void()>& squeeze, const std::function<void()>& bindFirst,
+                              const std::function<void()>& bindSecond, const std::function<void()>& atEvent = {}) {
     int events = 0;
     auto run = [&](int abortAt, const std::string& variant, bool watch) {
       setUp(variant);
@@ -200,34 +153,12 @@ class TerrainTest : public ::testing::Test {
       h->clearRecords();
       h->answerBox("", platform::kIdOK, 3);
       if (abortAt > 0) h->onDoEvents(abortAt, [] { FIXAbortSignal = -1; });
-      if (watch)  // a whole run: every scheduled check comes
-        for (int k = 1; k <= events; ++k)
-          h->onDoEvents(k, [&] {
-            for (int s : unfilled) largest = std::max<int64_t>(largest, RMMat[s].size());
-          });
+      if (watch && atEvent)  // a whole run: every scheduled call comes
+        for (int k = 1; k <= events; ++k) h->onDoEvents(k, atEvent);
       squeeze();
-      End e{{}, hf.text2.log, hf.shownStores, GLBUndoValid, GLBAbortSeen, FIXErrCode, FIXErrNumber};
-      for (int k = 0; k < RMStoreCount; ++k) {
-        const ImageMatrix& m = RMMat[k];
-        e.stores.push_back({{m.xlo(), m.ylo(), m.blo()}, {m.xhi(), m.yhi(), m.bhi()},
-                            std::vector<float>(m.data(), m.data() + m.size()), RMHeader[k], RMFileName[k],
-                            RMOccupied[k]});
-      }
-      e.texts.push_back(hf.text1.text());
-      return e;
+      return snapshot();
     };
-    const std::string key = CMDKey(command);
-    const int index = CMDFindKey(key);
-    const CMDProcedure proc = *CMDBound(index);
-    const bool rewriting = CMDRewritesAccu(index);
-    auto bind = [&](bool keepScratch) {
-      const CMDProcedure p = keepScratch ? CMDProcedure([proc](CMDParams& q) {
-        const CMDKeepScratch kept;
-        proc(q);
-      })
-                                         : proc;
-      rewriting ? CMDBindRewriting(key, p) : CMDBind(key, p);
-    };
+    bindFirst();
     const int64_t before = h->doEventsCalls();
     run(0, variants.front(), false);
     events = static_cast<int>(h->doEventsCalls() - before);
@@ -235,21 +166,65 @@ class TerrainTest : public ::testing::Test {
     for (const std::string& variant : variants)
       for (int abortAt = 0; abortAt <= (variant == variants.front() ? events : 0); ++abortAt) {
         SCOPED_TRACE(std::string(command) + " " + variant + ", abort at event " + std::to_string(abortAt));
-        bind(true);
-        const End kept = run(abortAt, variant, false);
-        bind(false);
-        largest = 0;
-        const bool watch = abortAt == 0 && variant == variants.front();
-        const End discarded = run(abortAt, variant, watch);
-        for (int k = 0; k < RMStoreCount; ++k) EXPECT_TRUE(discarded.stores[k] == kept.stores[k]) << "store " << k;
-        EXPECT_EQ(discarded.texts, kept.texts);
-        EXPECT_EQ(discarded.shown, kept.shown);
-        EXPECT_EQ(std::tie(discarded.undo, discarded.abortSeen, discarded.code, discarded.number),
-                  std::tie(kept.undo, kept.abortSeen, kept.code, kept.number));
-        if (watch) EXPECT_LE(largest, 1);
-        if (abortAt == 0 && variant == variants.front()) EXPECT_EQ(discarded.code, 0);
+        const bool whole = abortAt == 0 && variant == variants.front();
+        bindFirst();
+        const Snapshot first = run(abortAt, variant, false);
+        bindSecond();
+        const Snapshot second = run(abortAt, variant, whole);
+        for (int k = 0; k < RMStoreCount; ++k) EXPECT_TRUE(second.stores[k] == first.stores[k]) << "store " << k;
+        EXPECT_EQ(second.texts, first.texts);
+        EXPECT_EQ(second.shown, first.shown);
+        EXPECT_EQ(std::tie(second.undo, second.abortSeen, second.code, second.number),
+                  std::tie(first.undo, first.abortSeen, first.code, first.number));
+        if (whole) {
+          EXPECT_EQ(second.code, 0);
+          EXPECT_FALSE(second.stores[0] == second.stores[4]);
+        }
       }
-    bind(false);
+  }
+
+  // A command bound through CMDBindRewriting gets the accumulator's array lent
+  // to store 4 as its undo copy instead of a copy: it must end as bound with
+  // CMDBind (expectBindingsEndAlike).
+  void expectLendingEndsAsCopy(const char* command, const std::vector<std::string>& variants,
+                               const std::function<void(const std::string&)>& setUp,
+                               const std::function<void()>& squeeze) {
+    const std::string key = CMDKey(command);
+    ASSERT_TRUE(CMDRewritesAccu(CMDFindKey(key)));
+    const CMDProcedure proc = *CMDBound(CMDFindKey(key));
+    expectBindingsEndAlike(command, variants, setUp, squeeze, [&] { CMDBind(key, proc); },
+                           [&] { CMDBindRewriting(key, proc); });
+  }
+
+  // Called by the dispatcher in the run generation a command may leave the
+  // scratch stores (freed when it ends) free instead of filling them: bound as
+  // it is it must end as with its scratch stores kept (CMDKeepScratch;
+  // expectBindingsEndAlike), and the stores `unfilled` never hold more than
+  // one element at an event point of a whole run.
+  void expectDiscardingEndsAsKeeping(const char* command, const std::vector<std::string>& variants,
+                                     const std::vector<int>& unfilled,
+                                     const std::function<void(const std::string&)>& setUp,
+                                     const std::function<void()>& squeeze) {
+    const std::string key = CMDKey(command);
+    const int index = CMDFindKey(key);
+    const CMDProcedure proc = *CMDBound(index);
+    const bool rewriting = CMDRewritesAccu(index);
+    auto bind = [&](const CMDProcedure& p) { rewriting ? CMDBindRewriting(key, p) : CMDBind(key, p); };
+    int64_t largest = 0;
+    expectBindingsEndAlike(
+        command, variants, setUp, squeeze,
+        [&] {
+          bind([proc](CMDParams& q) {
+            const CMDKeepScratch kept;
+            proc(q);
+          });
+        },
+        [&] { bind(proc); },
+        [&] {
+          for (int s : unfilled) largest = std::max<int64_t>(largest, RMMat[s].size());
+        });
+    EXPECT_LE(largest, 1);
+    bind(proc);
   }
 
   platform::headless::ScopedHeadless h;
