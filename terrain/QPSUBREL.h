@@ -67,38 +67,40 @@ void SUBRelColourCombiShade(const ImageMatrix& src, int32_t srcStore, ImageMatri
 // among the 8 neighbours, 2 a different one among the 8, 3 a higher one among
 // the 4, 4 a different one among the 4; any other style draws nothing. The
 // target gets the source's bounds, bands and header with white level 255 and
-// black level 0; its outermost ring stays 0. The source's 16 margin rings are
-// first completed by linear extrapolation (the default outer completion), so
-// the margin continues the terrain; the three procedures below all do this.
-// A NaN height is the overflow fault (code 86 while GLBTestGeneration is 0).
-void SUBRelContours(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, float lineValue,
+// black level 0; its outermost ring stays 0. The classes of the margin rings
+// continue those of the image's edge pixels, whatever the source's margin
+// holds, so a line reaches the frame only where the heights cross a level
+// inside the image; the three procedures below all do this and none of them
+// writes the source. A NaN height is the overflow fault (code 86 while
+// GLBTestGeneration is 0).
+void SUBRelContours(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, float lineValue,
                     int32_t style, double E);
 // Normed contours: line pixels (style 1) carry the height of the contour above
 // them, (class + 1) * E + Z0 counted from Z0; other pixels -9999.
-void SUBRelNormContours(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double E,
+void SUBRelNormContours(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double E,
                         double Z0);
 // Up to four contour lines at the given heights (sorted; class = number of
 // heights <= h), then the one-equidistance message and the print-colour norm.
-void SUBRelSingleContour(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, float lineValue,
+void SUBRelSingleContour(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, float lineValue,
                          int32_t style, double H1, double H2, double H3, double H4);
 // The commands: one equidistance in full tone; two to four in 255, 127.5,
 // 63.75, 31.875 through the scratch stores 24..27 combined with MAX (the third
 // and fourth equidistances come in CMDExtraPar1 / CMDExtraPar2). Each ends
 // with its message and the print-colour norm; an aborted or failed step ends
 // the command without them.
-void SUBRelContours1(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
+void SUBRelContours1(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
                      double E);
-void SUBRelContours2(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
+void SUBRelContours2(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
                      double E1, double E2);
-void SUBRelContours3(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
+void SUBRelContours3(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
                      double E1, double E2);
-void SUBRelContours4(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
+void SUBRelContours4(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
                      double E1, double E2);
 // Topographic contours: index contours (store 24, widened by the rounded
 // maximum of the index width into store 25) and normal contours (widened into
 // the target), both in full tone, combined with MAX. Widths round half to
 // even and are held to 1..33.
-void SUBRelContoursTopo(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
+void SUBRelContoursTopo(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
                         double indexE, double normalE, double indexWidth, double normalWidth);
 
 // ---- shadow contour lines -----------------------------------------------------------------
@@ -115,11 +117,11 @@ void SUBRelLightNeighbours(int32_t& direction, float& wA, int32_t& ax, int32_t& 
 // from the directional difference of classes of E (held to 0.01 or more) on
 // the 127.5 plane tone (band 1 inside the outer ring only). Each ends with its
 // message and the print-colour norm.
-void SUBRelShadowContoursThickThin(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
+void SUBRelShadowContoursThickThin(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
                                    double& E);
-void SUBRelShadowContoursBlackGrey(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
+void SUBRelShadowContoursBlackGrey(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
                                    double& E);
-void SUBRelShadowContoursBlackWhite(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
+void SUBRelShadowContoursBlackWhite(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
                                     double& E);
 void SUBRelShadowContoursFiltered(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
                                   double E);

@@ -60,15 +60,19 @@ void equidistanceText(double E) {
   s.refresh();
 }
 
-// The margin of the source continues the terrain (linear extrapolation, the
-// default outer completion) before the classes are taken, so that a level
-// crosses the margin only where the terrain crosses it. A margin left at 0 by
-// an import would otherwise act as land at height 0 and draw a false coastline
-// along the frame wherever the sea touches it.
-void completeSourceMargin(ImageMatrix& src, int32_t srcStore) {
-  int32_t mode = 4;
-  double c = 0;
-  SUBResOuterBorder(src, srcStore, mode, c, 16);
+// The classes of the margin continue those of the image's edge pixels (the
+// border completion's continuation of the edge value), as if the margin held
+// the edge heights: a level then never crosses between image and margin, and
+// the frame carries a line only where the heights cross a level inside the
+// image. What the source's margin holds plays no part: a margin left at 0 by
+// an import would draw a false coastline along a sea, and a margin that runs
+// on with a slope rising toward the frame would cross the next level there.
+// The source itself is left as it is. With the constant -9999 an edge class
+// of -9999 continues as itself too.
+void continueMarginClasses(ImageMatrix& cls, int32_t clsStore) {
+  int32_t mode = 2;
+  double c = raster::kEmpty;
+  SUBResOuterBorder(cls, clsStore, mode, c, 16);
 }
 
 // Store `s` (or the target) set up for a contour pass: the source's bounds and
@@ -205,7 +209,7 @@ struct Combination {
   int32_t a, b, into;  // into < 0: the target
 };
 
-void contoursSeveral(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
+void contoursSeveral(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
                      const double* E, int count, const Combination* plan, int steps, const char* message) {
   static constexpr float kTones[4] = {255.0f, 127.5f, 63.75f, 31.875f};
   for (int k = 0; k < count; ++k) {
@@ -229,13 +233,12 @@ void contoursSeveral(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32
 
 // ---- contours of one equidistance ----------------------------------------------------
 
-void SUBRelContours(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, float lineValue,
+void SUBRelContours(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, float lineValue,
                     int32_t style, double E) {
   relContoursRecording([&] {
     if (E < 0.0001) E = 0.0001;
     HPSetErrorSubtext("Höhenliniengenerierung: Fehler bei Speicherbereitstellung");
     GLBAbortSeen = 0;
-    completeSourceMargin(src, srcStore);
     const double eR = roundedScaled(E, 100000.0);
     ImageMatrix& cls = relContoursStore(kClassStore);
     prepareContourStore(src, srcStore, dst, dstStore);
@@ -245,6 +248,7 @@ void SUBRelContours(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_
     if (!classPass(src, cls, "Höhenliniengenerierung, Pass 1/2",
                    [eR](float h, bool& bad) { return heightClass(scaledHeight(h), eR, bad); }))
       return;
+    continueMarginClasses(cls, kClassStore);
     raster::setProgressMax(src);
     HPSetErrorSubtext("Höhenliniengenerierung: Fehler bei Pass 2");
     if (!linePass(cls, dst, style, lineValue, "Höhenliniengenerierung, Pass 2/2")) return;
@@ -253,13 +257,12 @@ void SUBRelContours(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_
   });
 }
 
-void SUBRelNormContours(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double E,
+void SUBRelNormContours(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double E,
                         double Z0) {
   relContoursRecording([&] {
     if (E < 0.0001) E = 0.0001;
     HPSetErrorSubtext("Normhöhenliniengenerierung: Fehler bei Speicherbereitstellung");
     GLBAbortSeen = 0;
-    completeSourceMargin(src, srcStore);
     const double eR = roundedScaled(E, 100000.0);
     const double z = Z0 * 100000.0;
     ImageMatrix& cls = relContoursStore(kClassStore);
@@ -274,6 +277,7 @@ void SUBRelNormContours(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, in
           return heightClass(d, eR, bad) + 1.0f;
         }))
       return;
+    continueMarginClasses(cls, kClassStore);
     const int64_t n = src.nx();
     raster::setProgressMax(src);
     HPSetErrorSubtext("Normhöhenliniengenerierung: Fehler bei Pass 2/2");
@@ -300,7 +304,7 @@ void SUBRelNormContours(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, in
   });
 }
 
-void SUBRelSingleContour(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, float lineValue,
+void SUBRelSingleContour(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, float lineValue,
                          int32_t style, double H1, double H2, double H3, double H4) {
   relContoursRecording([&] {
     std::array<float, 4> H{static_cast<float>(H1), static_cast<float>(H2), static_cast<float>(H3),
@@ -310,7 +314,6 @@ void SUBRelSingleContour(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, i
         if (H[k] > H[k + 1]) std::swap(H[k], H[k + 1]);
     HPSetErrorSubtext("Einzelhöhenliniengenerierung: Fehler bei Speicherbereitstellung");
     GLBAbortSeen = 0;
-    completeSourceMargin(src, srcStore);
     ImageMatrix& cls = relContoursStore(kSingleClassStore);
     prepareContourStore(src, srcStore, dst, dstStore);
     prepareContourStore(src, srcStore, cls, kSingleClassStore);
@@ -320,6 +323,7 @@ void SUBRelSingleContour(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, i
           return static_cast<float>((H[0] <= v) + (H[1] <= v) + (H[2] <= v) + (H[3] <= v));
         }))
       return;
+    continueMarginClasses(cls, kSingleClassStore);
     raster::setProgressMax(src);
     HPSetErrorSubtext("Höhenliniengenerierung: Fehler bei Pass 2");
     if (!linePass(cls, dst, style, lineValue, "Höhenliniengenerierung, Pass 2/2")) return;
@@ -331,35 +335,35 @@ void SUBRelSingleContour(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, i
 
 // ---- the contour commands ---------------------------------------------------------------
 
-void SUBRelContours1(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
+void SUBRelContours1(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
                      double E) {
   SUBRelContours(src, srcStore, dst, dstStore, 255.0f, style, E);
   if (relContoursStopped()) return;
   finish(dstStore, "Höhenlinien mit einer Äquidistanz: Fertig.");
 }
 
-void SUBRelContours2(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
+void SUBRelContours2(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
                      double E1, double E2) {
   const double E[2] = {E1, E2};
   static constexpr Combination kPlan[] = {{24, 25, -1}};
   contoursSeveral(src, srcStore, dst, dstStore, style, E, 2, kPlan, 1, "Höhenlinien mit zwei Äquidistanzen: Fertig.");
 }
 
-void SUBRelContours3(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
+void SUBRelContours3(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
                      double E1, double E2) {
   const double E[3] = {E1, E2, CMDExtraPar1};
   static constexpr Combination kPlan[] = {{24, 25, 28}, {28, 26, -1}};
   contoursSeveral(src, srcStore, dst, dstStore, style, E, 3, kPlan, 2, "Höhenlinien mit 3 Äquidistanzen: Fertig.");
 }
 
-void SUBRelContours4(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
+void SUBRelContours4(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
                      double E1, double E2) {
   const double E[4] = {E1, E2, CMDExtraPar1, CMDExtraPar2};
   static constexpr Combination kPlan[] = {{24, 25, 28}, {26, 27, 29}, {28, 29, -1}};
   contoursSeveral(src, srcStore, dst, dstStore, style, E, 4, kPlan, 3, "Höhenlinien mit 4 Äquidistanzen: Fertig.");
 }
 
-void SUBRelContoursTopo(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
+void SUBRelContoursTopo(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
                         double indexE, double normalE, double indexWidth, double normalWidth) {
   auto width = [](double w) {
     w = std::nearbyint(w);
@@ -420,7 +424,7 @@ void SUBRelLightNeighbours(int32_t& direction, float& wA, int32_t& ax, int32_t& 
   by = r.by;
 }
 
-void SUBRelShadowContoursThickThin(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
+void SUBRelShadowContoursThickThin(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
                                    double& E) {
   relContoursRecording([&] {
     raster::setProgressMax(src);
@@ -464,7 +468,7 @@ namespace {
 // Black-grey and black-white: the contours drawn into the target, then band 1
 // shaded in place pixel by pixel by the light-side difference of the heights.
 template <class Shade>
-void shadowInPlace(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double E,
+void shadowInPlace(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, double E,
                    const char* task, const char* message, Shade&& shade) {
   relContoursRecording([&] {
     raster::setProgressMax(src);
@@ -483,7 +487,7 @@ void shadowInPlace(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t
 
 }  // namespace
 
-void SUBRelShadowContoursBlackGrey(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
+void SUBRelShadowContoursBlackGrey(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
                                    double& E) {
   shadowInPlace(src, srcStore, dst, dstStore, E, "Schattenhöhenlinien Typ schwarz-grau (ohne Ebenenton)",
                 "Schattenhöhenlinien Typ schwarz-grau (ohne Ebenenton): Fertig.",
@@ -493,7 +497,7 @@ void SUBRelShadowContoursBlackGrey(ImageMatrix& src, int32_t srcStore, ImageMatr
                 });
 }
 
-void SUBRelShadowContoursBlackWhite(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
+void SUBRelShadowContoursBlackWhite(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore,
                                     double& E) {
   shadowInPlace(src, srcStore, dst, dstStore, E, "Schattenhöhenlinien Typ schwarz-weiß (auf grauem Ebenenton)",
                 "Schattenhöhenlinien Typ schwarz-weiß (auf grauem Ebenenton): Fertig.",

@@ -3,13 +3,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/QMSQUEEZ.h"
@@ -108,7 +109,10 @@ TEST_F(ContourTest, OuterRingStaysZeroAndTheClassStoreIsFreed) {
     EXPECT_EQ(t.at(t.xhi(), y, 1), 0.0f);
   }
   for (int64_t x = t.xlo(); x <= t.xhi(); ++x) EXPECT_EQ(t.at(x, t.ylo(), 1), 0.0f);
-  EXPECT_EQ(t.at(-14, -14, 1), 255.0f);  // the inner margin rings take lines
+  // The inner margin rings take lines: the margin continues the edge, so the
+  // level between rows 2 and 3 of column 1 (heights 5 and 6) runs on through it.
+  EXPECT_EQ(t.at(-14, 2, 1), 255.0f);
+  EXPECT_EQ(t.at(-14, -14, 1), 0.0f);
   EXPECT_EQ(RMOccupied[31], 0);
   EXPECT_EQ(white(0), 255.0);
   EXPECT_EQ(black(0), 0.0);
@@ -217,20 +221,81 @@ TEST_F(ContourTest, ClassesAgreeWithGdalContourAndRasterize) {
   }
 }
 
-// A sea along the whole border, its margin left at 0 as an import leaves it:
-// the margin continues the sea, so no line runs along the frame where GDAL
-// draws none. Every line pixel of the outer image ring lies within 1.5 pixels
-// of a line of gdal_contour; at level 0, far inside, the ring stays empty.
-TEST_F(ContourTest, ASeaAlongTheBorderDrawsNoFalseCoastline) {
-  if (std::system("command -v gdal_contour >/dev/null 2>&1 && /usr/bin/python3 -c 'from osgeo import ogr' "
-                  ">/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "GDAL not installed";
-  constexpr int X = 40, Y = 30;
-  auto sea = [](int64_t x, int64_t y) -> float {
-    if (x < 1 || x > X || y < 1 || y > Y) return 0.0f;
-    const double dx = static_cast<double>(x) - 21.3, dy = static_cast<double>(y) - 14.2;
-    return static_cast<float>(900.0 * std::exp(-(dx * dx / 98.0 + dy * dy / 72.0)) - 260.0 + 0.37);
-  };
+// ---- lines along the frame, judged by gdal_contour -------------------------------------------
+
+// gdal_contour's lines of a model as segments in pixel units, our pixel (x, y)
+// centred at (x - 0.5, y - 0.5), each with its level.
+struct GdalSegment {
+  double level, x1, y1, x2, y2;
+};
+
+bool gdalContourAvailable() {
+  return std::system("command -v gdal_contour >/dev/null 2>&1 && /usr/bin/python3 -c 'from osgeo import ogr' "
+                     ">/dev/null 2>&1") == 0;
+}
+
+// The image of store k (its margin left out) through gdal_contour with the
+// given options, in the fresh folder dir.
+std::vector<GdalSegment> gdalContourLines(int k, const std::string& dir, const std::string& options) {
+  const int64_t X = RMHeader[k].ImgXXXX.lo, Y = RMHeader[k].ImgYYYY.lo;
+  {
+    std::ofstream f(dir + "/model.f32", std::ios::binary);
+    for (int64_t r = 0; r < Y; ++r)  // GDAL's first row is the northernmost, our row Y
+      for (int64_t c = 0; c < X; ++c) {
+        const float v = RMMat[k].at(c + 1, Y - r, 1);
+        f.write(reinterpret_cast<const char*>(&v), 4);
+      }
+  }
+  std::ofstream(dir + "/c.py")
+      << "import sys, subprocess, numpy as np\nfrom osgeo import gdal, ogr\n"
+         "d, X, Y = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])\n"
+         "a = np.fromfile(d + '/model.f32', dtype=np.float32).reshape(Y, X)\n"
+         "ds = gdal.GetDriverByName('GTiff').Create(d + '/model.tif', X, Y, 1, gdal.GDT_Float32)\n"
+         "ds.SetGeoTransform((0, 1, 0, Y, 0, -1)); ds.GetRasterBand(1).WriteArray(a); ds = None\n"
+         "subprocess.run(['gdal_contour', '-q', '-a', 'ELEV'] + sys.argv[4].split() +\n"
+         "               [d + '/model.tif', d + '/c.geojson'], check=True)\n"
+         "src = ogr.Open(d + '/c.geojson')\n"  // kept: its layer dies with it
+         "for f in src.GetLayer(0):\n"
+         "    p = f.GetGeometryRef().GetPoints() or []\n"
+         "    for i in range(len(p) - 1):\n"
+         "        print(f.GetField('ELEV'), p[i][0], p[i][1], p[i + 1][0], p[i + 1][1])\n";
+  std::remove((dir + "/c.geojson").c_str());
+  std::vector<GdalSegment> out;
+  const std::string cmd = "/usr/bin/python3 " + dir + "/c.py " + dir + " " + std::to_string(X) + " " +
+                          std::to_string(Y) + " '" + options + "'";
+  FILE* pipe = ::popen(cmd.c_str(), "r");
+  if (!pipe) return out;
+  GdalSegment s{};
+  while (std::fscanf(pipe, "%lf %lf %lf %lf %lf", &s.level, &s.x1, &s.y1, &s.x2, &s.y2) == 5) out.push_back(s);
+  ::pclose(pipe);
+  return out;
+}
+
+// The distance of our pixel (x, y) from the nearest GDAL line of `level`
+// (of any level when `level` is NaN).
+double gdalDistance(const std::vector<GdalSegment>& segs, double level, int64_t x, int64_t y) {
+  const double px = static_cast<double>(x) - 0.5, py = static_cast<double>(y) - 0.5;
+  double best = 1e300;
+  for (const auto& s : segs) {
+    if (level == level && std::fabs(s.level - level) > 1e-6) continue;
+    const double vx = s.x2 - s.x1, vy = s.y2 - s.y1, l2 = vx * vx + vy * vy;
+    const double t = std::clamp(l2 > 0 ? ((px - s.x1) * vx + (py - s.y1) * vy) / l2 : 0.0, 0.0, 1.0);
+    best = std::min(best, std::hypot(px - (s.x1 + t * vx), py - (s.y1 + t * vy)));
+  }
+  return best;
+}
+
+// Models whose margin is left at 0, as an import leaves it: a sea along the
+// whole border (a margin of 0 would act as land at height 0 and draw a false
+// coastline), and a bowl rising toward every side of the frame (a margin that
+// ran on with the slope would cross the next level beyond the edge). Every
+// line pixel on the outer image ring, of the contours of E = 100, of the
+// normed contours (judged against the line of the level it carries) and of
+// single levels, lies within 1.5 pixels of a gdal_contour line of that level:
+// the frame carries a line only where the heights cross a level inside the
+// image.
+TEST_F(ContourTest, LinesOnTheFrameLieOnGdalContourLines) {
+  if (!gdalContourAvailable()) GTEST_SKIP() << "GDAL not installed";
   std::string tmpl = (std::filesystem::temp_directory_path() / "quorel_contour_XXXXXX").string();
   ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
   const std::string dir = tmpl;
@@ -238,86 +303,92 @@ TEST_F(ContourTest, ASeaAlongTheBorderDrawsNoFalseCoastline) {
     std::string p;
     ~Remove() { std::filesystem::remove_all(p); }
   } remove{dir};
-  {
-    std::ofstream f(dir + "/sea.f32", std::ios::binary);
-    for (int r = 0; r < Y; ++r)  // GDAL's first row is the northernmost, our row Y
-      for (int c = 0; c < X; ++c) {
-        const float v = sea(c + 1, Y - r);
-        f.write(reinterpret_cast<const char*>(&v), 4);
-      }
-  }
-  // GDAL's lines as segments "x1 y1 x2 y2" in pixel units, our pixel (x, y)
-  // centred at (x - 0.5, y - 0.5).
-  auto gdalSegments = [&](const std::string& levels) {
-    std::ofstream(dir + "/c.py")
-        << "import sys, subprocess, numpy as np\nfrom osgeo import gdal, ogr\n"
-           "d = sys.argv[1]\n"
-           "a = np.fromfile(d + '/sea.f32', dtype=np.float32).reshape(" << Y << ", " << X << ")\n"
-           "ds = gdal.GetDriverByName('GTiff').Create(d + '/sea.tif', " << X << ", " << Y << ", 1, gdal.GDT_Float32)\n"
-           "ds.SetGeoTransform((0, 1, 0, " << Y << ", 0, -1)); ds.GetRasterBand(1).WriteArray(a); ds = None\n"
-           "subprocess.run(['gdal_contour', '-q'] + sys.argv[2].split() + [d + '/sea.tif', d + '/c.geojson'],\n"
-           "               check=True)\n"
-           "src = ogr.Open(d + '/c.geojson')\n"
-           "for f in src.GetLayer(0):\n"
-           "    g = f.GetGeometryRef()\n"
-           "    p = g.GetPoints() or []\n"
-           "    for i in range(len(p) - 1):\n"
-           "        print(p[i][0], p[i][1], p[i + 1][0], p[i + 1][1])\n";
-    std::remove((dir + "/c.geojson").c_str());
-    std::vector<std::array<double, 4>> out;
-    FILE* pipe = ::popen(("/usr/bin/python3 " + dir + "/c.py " + dir + " '" + levels + "'").c_str(), "r");
-    if (!pipe) return out;
-    std::array<double, 4> s{};
-    while (std::fscanf(pipe, "%lf %lf %lf %lf", &s[0], &s[1], &s[2], &s[3]) == 4) out.push_back(s);
-    ::pclose(pipe);
-    return out;
-  };
-  auto distance = [](const std::vector<std::array<double, 4>>& segs, double px, double py) {
-    double best = 1e300;
-    for (const auto& s : segs) {
-      const double vx = s[2] - s[0], vy = s[3] - s[1], l2 = vx * vx + vy * vy;
-      double t = l2 > 0 ? ((px - s[0]) * vx + (py - s[1]) * vy) / l2 : 0;
-      t = std::clamp(t, 0.0, 1.0);
-      best = std::min(best, std::hypot(px - (s[0] + t * vx), py - (s[1] + t * vy)));
-    }
-    return best;
-  };
-  const struct {
+  const struct Model {
     const char* name;
-    const char* levels;  // gdal_contour's options
-    bool ringEmpty;
-  } cases[] = {{"level 0", "-fl 0", true}, {"E = 100", "-i 100", false}};
-  for (const auto& c : cases) {
-    const auto segs = gdalSegments(c.levels);
-    ASSERT_FALSE(segs.empty()) << c.name;
-    makeTerrain(4, X, Y, sea);
-    if (c.ringEmpty) SUBRelSingleContour(RMMat[4], 4, RMMat[0], 0, 255.0f, 1, 0, 0, 0, 0);
-    else SUBRelContours(RMMat[4], 4, RMMat[0], 0, 255.0f, 1, 100);
-    ASSERT_EQ(FIXErrCode, 0) << c.name;
-    int ring = 0, inside = 0;
-    for (int64_t y = 1; y <= Y; ++y)
-      for (int64_t x = 1; x <= X; ++x) {
-        if (RMMat[0].at(x, y, 1) != 255.0f) continue;
-        if (x > 1 && x < X && y > 1 && y < Y) {
-          ++inside;
-          continue;
+    int32_t X, Y;
+    double (*height)(double x, double y);
+    std::vector<double> singleLevels;
+    double emptyRingLevel;  // a level that no frame pixel may carry (NaN: none)
+    bool ringLinesAtE100;   // lines of E = 100 reach the frame
+  } models[] = {
+      {"sea", 40, 30,
+       [](double x, double y) {
+         const double dx = x - 21.3, dy = y - 14.2;
+         return 900.0 * std::exp(-(dx * dx / 98.0 + dy * dy / 72.0)) - 260.0 + 0.37;
+       },
+       {0, -200, 100}, 0, true},
+      {"bowl", 48, 36,
+       [](double x, double y) {
+         const double dx = (x - 24.3) / 24.0, dy = (y - 18.6) / 18.0;
+         return 277.0 + 513.5 * (dx * dx + dy * dy) + 0.37;
+       },
+       {500, 700, 800, 1000, 1200}, std::nan(""), true},
+  };
+  for (const Model& m : models) {
+    auto build = [&m] {
+      makeTerrain(4, m.X, m.Y, [&m](int64_t x, int64_t y) -> float {
+        if (x < 1 || x > m.X || y < 1 || y > m.Y) return 0.0f;
+        return static_cast<float>(m.height(static_cast<double>(x), static_cast<double>(y)));
+      });
+    };
+    build();
+    const std::vector<GdalSegment> segs = gdalContourLines(4, dir, "-i 100");
+    ASSERT_FALSE(segs.empty()) << m.name;
+    // Checks the outer image ring of the plate in store 0: `levelOf` gives the
+    // level a pixel's line belongs to (NaN: any), or no line at all.
+    auto checkRing = [&](const std::string& what, auto levelOf) {
+      int ring = 0, inside = 0;
+      for (int64_t y = 1; y <= m.Y; ++y)
+        for (int64_t x = 1; x <= m.X; ++x) {
+          double level = 0;
+          if (!levelOf(RMMat[0].at(x, y, 1), level)) continue;
+          if (x > 1 && x < m.X && y > 1 && y < m.Y) {
+            ++inside;
+            continue;
+          }
+          ++ring;
+          EXPECT_LE(gdalDistance(segs, level, x, y), 1.5) << m.name << ", " << what << " at " << x << "," << y;
+          if (level == m.emptyRingLevel) {
+            ADD_FAILURE() << m.name << ", " << what << ": level " << level << " at " << x << "," << y;
+          }
         }
-        ++ring;
-        EXPECT_LE(distance(segs, static_cast<double>(x) - 0.5, static_cast<double>(y) - 0.5), 1.5)
-            << c.name << " at " << x << "," << y;
-      }
-    EXPECT_GT(inside, 20) << c.name;
-    if (c.ringEmpty) {
-      EXPECT_EQ(ring, 0) << c.name;
-    } else {
-      EXPECT_GT(ring, 0) << c.name;  // the -200 m line reaches the frame
+      EXPECT_GT(inside, 0) << m.name << ", " << what;
+      return ring;
+    };
+    const auto line255 = [](float v, double& level) {
+      level = std::nan("");
+      return v == 255.0f;
+    };
+    SUBRelContours1(RMMat[4], 4, RMMat[0], 0, 1, 100);
+    ASSERT_EQ(FIXErrCode, 0) << m.name;
+    const int ringE100 = checkRing("E = 100", line255);
+    if (m.ringLinesAtE100) {
+      EXPECT_GT(ringE100, 0) << m.name;
+    }
+    build();
+    SUBRelNormContours(RMMat[4], 4, RMMat[0], 0, 100, 0);
+    ASSERT_EQ(FIXErrCode, 0) << m.name;
+    checkRing("normed, E = 100", [](float v, double& level) {
+      level = v;
+      return v != -9999.0f;
+    });
+    for (double L : m.singleLevels) {
+      build();
+      SUBRelSingleContour(RMMat[4], 4, RMMat[0], 0, 255.0f, 1, L, L, L, L);
+      ASSERT_EQ(FIXErrCode, 0) << m.name << " " << L;
+      checkRing("level " + std::to_string(L), [L](float v, double& level) {
+        level = L;
+        return v == 255.0f;
+      });
     }
   }
 }
 
-TEST_F(ContourTest, AMarginCompletedBeforeKeepsTheSourceAndThePlate) {
-  // The margin already extrapolated: the procedure leaves the source as it
-  // is, and the plate follows from the source's own classes everywhere.
+TEST_F(ContourTest, TheSourceIsKeptAndItsMarginCountsAsTheEdge) {
+  // Whatever the source's margin holds (here an extrapolation that runs on
+  // past the next levels, as the contour-number positioning leaves it), the
+  // procedure leaves the source as it is, and the plate follows from the
+  // classes of the image with the margin continuing its edge pixels.
   makeTerrain(4, 23, 17, [](int64_t x, int64_t y) {
     return static_cast<float>(37.0 * std::sin(0.31 * static_cast<double>(x)) + 2.9 * static_cast<double>(y) + 0.123);
   });
@@ -329,14 +400,58 @@ TEST_F(ContourTest, AMarginCompletedBeforeKeepsTheSourceAndThePlate) {
   ASSERT_EQ(FIXErrCode, 0);
   EXPECT_TRUE(RMMat[4].sameShape(before) && std::equal(before.data(), before.data() + before.size(), RMMat[4].data()));
   const ImageMatrix& m = RMMat[4];
-  auto cls = [&m](int64_t x, int64_t y) { return std::floor(m.at(x, y, 1) / 10.0); };
+  auto cls = [&m](int64_t x, int64_t y) {
+    return std::floor(m.at(std::clamp<int64_t>(x, 1, 23), std::clamp<int64_t>(y, 1, 17), 1) / 10.0);
+  };
+  int frameLines = 0;
   for (int64_t y = m.ylo() + 1; y < m.yhi(); ++y)
     for (int64_t x = m.xlo() + 1; x < m.xhi(); ++x) {
       bool line = false;
       for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) line |= cls(x + dx, y + dy) > cls(x, y);
+      frameLines += line && (x == 1 || x == 23 || y == 1 || y == 17);
       ASSERT_EQ(RMMat[0].at(x, y, 1), line ? 255.0f : 0.0f) << x << "," << y;
     }
+  EXPECT_GT(frameLines, 0);
+}
+
+// Every contour command reads its source (the undo copy, store 4) and never
+// writes it: the image and its margin stay bit for bit as they were, also
+// where the margin is 0 beside a steep slope.
+TEST_F(ContourTest, EveryContourCommandLeavesItsSourceWhole) {
+  const struct {
+    const char* name;
+    int32_t style;
+    double real1, real2, extra1, extra2;
+  } cases[] = {
+      {"Höhenlinie", 1, 10, 0, 0, 0},          {"Höhenlinien2Äq", 2, 10, 5, 0, 0},
+      {"Höhenlinien3Äq", 3, 10, 5, 4, 0},      {"Höhenlinien4Äq", 4, 10, 5, 4, 3},
+      {"HöhenlinienTop", 1, 10, 5, 3, 1},      {"Einzelhöhenlinien", 1, 20, 35, 50, 65},
+      {"Normhöhenlinien", 0, 10, 5, 0, 0},     {"SHL-Dickdünn", 0, 10, 0, 0, 0},
+      {"SHL-Schwarzgrau", 0, 10, 0, 0, 0},     {"SHL-Schwarzweiss", 0, 10, 0, 0, 0},
+      {"SHL-Gefiltert", 0, 10, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    makeStore(0, 19, 13, 2, [](int64_t x, int64_t y, int64_t b) -> float {
+      if (x < 1 || x > 19 || y < 1 || y > 13) return 0.0f;
+      return static_cast<float>(7.3 * static_cast<double>(x) + 3.1 * static_cast<double>(y * b) + 0.25);
+    });
+    const ImageMatrix model = RMMat[0];
+    CMDExtraPar1 = c.extra1;
+    CMDExtraPar2 = c.extra2;
+    squeeze(c.name, c.style, c.real1, c.real2);
+    ASSERT_EQ(FIXErrCode, 0) << c.name << ": " << hf.text2.text();
+    const ImageMatrix& src = RMMat[4];
+    ASSERT_TRUE(src.sameShape(model)) << c.name;
+    for (int64_t b = 1; b <= 2; ++b)
+      for (int64_t y = src.ylo(); y <= src.yhi(); ++y)
+        for (int64_t x = src.xlo(); x <= src.xhi(); ++x) {
+          const bool image = x >= 1 && x <= 19 && y >= 1 && y <= 13;
+          const float now = src.at(x, y, b), was = model.at(x, y, b);
+          ASSERT_EQ(std::memcmp(&now, &was, sizeof now), 0)
+              << c.name << (image ? ": image" : ": margin") << " at " << x << "," << y << " band " << b;
+        }
+  }
 }
 
 // ---- normed and single contours ------------------------------------------------------------
@@ -350,10 +465,20 @@ TEST_F(ContourTest, NormedContoursCarryTheHeightOfTheContourAbove) {
   EXPECT_EQ(hf.text2.text(), "Normhöhenliniengenerierung: Fertig.");
   EXPECT_EQ(white(0), 255.0);  // no print-colour norm
   EXPECT_EQ(black(0), 0.0);
-  // E = 10, Z0 = 5.
-  rowModel(4, {14, 15, 25, 25});
-  SUBRelNormContours(RMMat[4], 4, RMMat[0], 0, 10, 5);
-  EXPECT_EQ(row(0, 2), (std::vector<float>{15, 25, -9999, -9999}));
+  // E = 10, Z0 = 5: the edge pixel of 25 has no higher neighbour, the
+  // margin beside it continuing its height (on every row, the frame rows too).
+  for (const auto& c : {std::pair<std::vector<float>, std::vector<float>>{{14, 15, 25}, {15, 25, -9999}},
+                        {{14, 15, 25, 25}, {15, 25, -9999, -9999}},
+                        {{25, 15, 14}, {-9999, 25, 15}}}) {
+    rowModel(4, c.first);
+    // The margin left at 0, as an import leaves it.
+    for (int64_t y = RMMat[4].ylo(); y <= RMMat[4].yhi(); ++y)
+      for (int64_t x = RMMat[4].xlo(); x <= RMMat[4].xhi(); ++x)
+        if (x < 1 || y < 1 || x > static_cast<int64_t>(c.first.size()) || y > 3) RMMat[4].at(x, y, 1) = 0.0f;
+    SUBRelNormContours(RMMat[4], 4, RMMat[0], 0, 10, 5);
+    ASSERT_EQ(FIXErrCode, 0);
+    for (int64_t y = 1; y <= 3; ++y) EXPECT_EQ(row(0, y), c.second) << c.first[0] << " row " << y;
+  }
   // Flat: -9999 inside the ring.
   rowModel(4, {3, 3, 3});
   SUBRelNormContours(RMMat[4], 4, RMMat[0], 0, 10, 0);
