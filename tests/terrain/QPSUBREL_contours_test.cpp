@@ -69,6 +69,9 @@ TEST_F(ContourTest, LinesLieOnTheLowerSideOfEachLevel) {
       {{-3, -4, -5, -6, -7}, 5, {0, 0, 255, 0, 0}},
       {{0, 0, 0, 0, 0}, 10, {0, 0, 0, 0, 0}},
       {{15000, 20000, 30000, 12000, 10001}, 1000, {0, 0, 0, 0, 0}},  // beyond +-10000 one class
+      // An edge whose class is -9999 (the empty value): the margin beside it
+      // continues that class too, and the frame draws no line.
+      {{-9998.5f, -9998.5f, -9998.5f, 3, 3}, 1, {0, 0, 255, 0, 0}},
   };
   for (const auto& c : cases) {
     rowModel(4, c.heights);
@@ -293,7 +296,8 @@ double gdalDistance(const std::vector<GdalSegment>& segs, double level, int64_t 
 // normed contours (judged against the line of the level it carries) and of
 // single levels, lies within 1.5 pixels of a gdal_contour line of that level:
 // the frame carries a line only where the heights cross a level inside the
-// image.
+// image. Ridges rising and falling across the frame check the lines that do
+// reach it.
 TEST_F(ContourTest, LinesOnTheFrameLieOnGdalContourLines) {
   if (!gdalContourAvailable()) GTEST_SKIP() << "GDAL not installed";
   std::string tmpl = (std::filesystem::temp_directory_path() / "quorel_contour_XXXXXX").string();
@@ -323,6 +327,11 @@ TEST_F(ContourTest, LinesOnTheFrameLieOnGdalContourLines) {
          return 277.0 + 513.5 * (dx * dx + dy * dy) + 0.37;
        },
        {500, 700, 800, 1000, 1200}, std::nan(""), true},
+      {"ridges", 64, 50,
+       [](double x, double y) {
+         return 420.0 + 310.0 * std::sin(0.23 * x + 0.4) * std::cos(0.17 * y) + 6.1 * x - 3.7 * y + 0.37;
+       },
+       {200, 400, 700}, std::nan(""), true},
   };
   for (const Model& m : models) {
     auto build = [&m] {
