@@ -409,7 +409,7 @@ TEST_F(ContourTest, TheSourceIsKeptAndItsMarginCountsAsTheEdge) {
   ASSERT_EQ(FIXErrCode, 0);
   EXPECT_TRUE(RMMat[4].sameShape(before) && std::equal(before.data(), before.data() + before.size(), RMMat[4].data()));
   const ImageMatrix& m = RMMat[4];
-  auto cls = [&m](int64_t x, int64_t y) {
+  auto cls = [&](int64_t x, int64_t y) {
     return std::floor(m.at(std::clamp<int64_t>(x, 1, 23), std::clamp<int64_t>(y, 1, 17), 1) / 10.0);
   };
   int frameLines = 0;
