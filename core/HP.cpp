@@ -178,7 +178,7 @@ void HPInitOptionTexts() {
        "Strict-16. Export stets in Grauwerte 0-65536. Man sollte sich sicher sein, daß die Zielanwendung 16-Bit "
        "versteht.",
        "Strict-32. Export stets in 32-Bit-Gleitkomma mit Grauwerten 0.0000-1.0000. Ultragenau, aber mit hohem "
-       "Inkompatibilitätspotentiel."},
+       "Inkompatibilitätspotential."},
       // 7 geometric interpolation
       {"Nächster Nachbar: Erzeugt an Pixelkanten Grauwertsprünge, erhält Originalgrauwerte, arbeitet schnell.",
        "Bilinear: Erzeugt an Pixelkanten Grauwertknicke, schwingt dafür nicht.",

@@ -321,7 +321,7 @@ bool pltCmdRun(int16_t Index) {
       pltCmdStatus("Zeichenwerkzeuge: Füllgrenzfarbe neu eingestellt.");
       return true;
     case 344:
-      pltCmdStatus("Zeichenwerkzeuge: Füllgrenzfarbe/Sonderfarbkanäle neu eingestellen ...");
+      pltCmdStatus("Zeichenwerkzeuge: Füllgrenzfarbe/Sonderfarbkanäle neu einstellen ...");
       if (!pltCmdColourDialog(PLTFillBorderColor, 4, "Füllgrenzfarbe/Sonderfarbkanäle",
                            "Grauwerte der Farbkanäle 5 bis 32", 256))
         return false;

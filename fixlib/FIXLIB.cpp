@@ -222,7 +222,7 @@ const char* errorTextOf(int code) {
     case 89: return "Timeout-Abbruch";
     case 90: return "Abbruch durch Bediener bei laufender Operation";
     case 91: return "Abbruch durch Bediener vor Operationsbeginn";
-    case 92: return "Funktion nicht implememtiert";
+    case 92: return "Funktion nicht implementiert";
     case 93: return "Fehlermeldung des Betriebssystems";
     case 94: return "Division durch Null";
     case 95: return "Arithmetischer Überlauf";

@@ -52,7 +52,7 @@ std::vector<Weights> packedWeights;
 void ensureTables(int32_t& Mode) {
   if (GEOLagrangeMode != 0 && Mode == GEOLagrangeMode && !packedWeights.empty()) return;
   platform::StatusSink& status = HFS().Text2();
-  status.setText("Berechnen der Lagrange-Coeffizienten ...");
+  status.setText("Berechnen der Lagrange-Koeffizienten ...");
   int32_t n = GEOLagrangeSteps;
   SubGeoSplineCoeff(n, Mode, GEOLagrangeQ, GEOLagrangeR, GEOLagrangeS, GEOLagrangeT);
   packedWeights.resize(GEOLagrangeSteps);
@@ -62,7 +62,7 @@ void ensureTables(int32_t& Mode) {
                                              GEOLagrangeT.v[i]};
   }
   GEOLagrangeMode = Mode;
-  status.setText("Berechnen der Lagrange-Coeffizienten ... fertig.");
+  status.setText("Berechnen der Lagrange-Koeffizienten ... fertig.");
 }
 
 inline const Weights& weightsAt(int32_t k) { return packedWeights[static_cast<size_t>(k)]; }

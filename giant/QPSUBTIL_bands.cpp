@@ -238,7 +238,7 @@ void SUBTilByteSlice(const std::string& Source) {
         if (FIXErrCode != 0) return libraryFailure("");
       }
       // The task title as the program has always shown it.
-      if (DIPBasProgress(y, "Riesenbild bytefrektionieren") != 0) return abortClose(files);
+      if (DIPBasProgress(y, "Riesenbild bytefraktionieren") != 0) return abortClose(files);
     }
     for (int n = 1; n <= 4; ++n) {
       files.dismount(GTHeader[static_cast<size_t>(n)], lun[n]);

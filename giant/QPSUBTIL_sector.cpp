@@ -180,7 +180,7 @@ void SUBTilDesector(const std::string& LastSector, int32_t Overlap, int32_t Rota
   }
   if (h > 360) {
     FIXErrCode = 72;
-    status(prefix + ": Letzer Sektor laut Dateinamenm-Suffix  »_$ssss« zu groß (>360): " + digits(h, 4));
+    status(prefix + ": Letzter Sektor laut Dateinamen-Suffix  »_$ssss« zu groß (>360): " + digits(h, 4));
     return;
   }
   if (su.empty() || su[0] != U'$') {

@@ -148,7 +148,7 @@ std::string HLPGenerationPage(const HLPVersionInfo& version) {
   p.heading("In Bibliotheken und Unterprogrammen definierte Konstanten");
   p.row(30, "Idaarithmetik bis Matrizen:", pair(whole(200), whole(200)));
   p.row(30, "Minimale Idaziffernlänge:", whole(40));
-  p.row(30, "Maxmiale Idaziffernlänge:", whole(608));
+  p.row(30, "Maximale Idaziffernlänge:", whole(608));
   p.row(30, "Füll-Stacktiefe:", whole(1000000));
   p.row(30, "Füll-Timeoutzähler:", whole(100000000));
   p.row(30, "Füll-Richtungswechsellimit:", whole(32));

@@ -93,7 +93,7 @@ void SUBHlzTestSet(ImageMatrix& target, int32_t store) {
     const int32_t n = HLZTexts.ubound();
     if (n == 0) {
       hlzRefuseEmpty(
-          "Höhenlinienzahlensatz nich möglich: Keine Positionierungsrecords vorhanden. Erst ist Positionieren "
+          "Höhenlinienzahlensatz nicht möglich: Keine Positionierungsrecords vorhanden. Erst ist Positionieren "
           "erforderlich!",
           true);
       return;

@@ -196,7 +196,7 @@ void QRLMenuNet(int16_t& Index) {
     case 10: extSimpleNet(); break;
     case 20: {
       HFExtrasMenu.netFile = SUBDatOpenDialog("Netzparameter-Matrixdatei mit den Parametern des Netzes",
-                                              "Netzparameterdateien|*.net|Matritzendateien|*.mat");
+                                              "Netzparameterdateien|*.net|Matrizendateien|*.mat");
       // Issued also after a cancel: the command then says it cannot read the file.
       HFMenuSqueeze("Netzgenerierung", "UNI", 0, 0, 0, 0, 0, 0, HFExtrasMenu.netFile);
       break;
@@ -317,7 +317,7 @@ void QRLMenuTopojob(int16_t& Index) {
   const std::string job = SUBDatOpenDialog("Batchbetrieb: Topographiejob starten", "Topo-Jobsteuermatrix|*.tjm");
   if (FIXErrCode != 0) return;
   const std::string model =
-      SUBDatOpenDialog("Batchbetrieb: Hohenmodelldatei auswählen", "Höhenmodell-Quellbild|*.fix");
+      SUBDatOpenDialog("Batchbetrieb: Höhenmodelldatei auswählen", "Höhenmodell-Quellbild|*.fix");
   if (FIXErrCode != 0) return;
   HFMenuSqueeze("Topojob starten", "NIL", Index, 0, 0, 0, 0, 0, job, model);
 }

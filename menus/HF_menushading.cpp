@@ -112,7 +112,7 @@ void airContrast(const char* caption, double f2Min, const char* name) {
                    "In einer Null- oder Basishöhe h1 hat der Kontrast den Wert 1, in einer Bezugshöhe h2 den Wert f2. "
                    "- Der Wert pg ist ein Hintergrundgrauwert, der unverändert bleibt.",
                    "Null- oder Basishöhe h1", -10000, 10000, a.h1, "Bezugshöhe h2", -10000, 10000, a.h2,
-                   "Kontrastfaktor auf Bezugshöhe f2", f2Min, 20, a.f2, "Hintergund- od. Papiergrauwert pg", -256, 256,
+                   "Kontrastfaktor auf Bezugshöhe f2", f2Min, 20, a.f2, "Hintergrund- od. Papiergrauwert pg", -256, 256,
                    a.pg, aborted);
   if (aborted) return;
   CMDExtraPar1 = a.f2;

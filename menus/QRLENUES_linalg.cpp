@@ -90,7 +90,7 @@ void QRLMenuLinearAlgebra(int16_t& Index) {
           "Matrizen können allerdings in Bildspeicher übertragen werden. Klassischer Test: Ein quadratisches Bild "
           "als Matrix abspeichern, invertieren, mit der Inversen multiplizieren und wieder in einen Bildspeicher "
           "laden. Wenn man dann Weiß auf 0 und schwarz auf 1 setzt, entsteht eine Diagonallinie. \r\n\r\n"
-          "Weiter zur Beschreibung der Matritzendateien ... \r\n",
+          "Weiter zur Beschreibung der Matrizendateien ... \r\n",
           platform::kMbOK, "Lineare Algebra: Kurzinfo");
       int16_t doc = 730;
       QRLMenuHelp(doc);

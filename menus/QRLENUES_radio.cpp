@@ -152,7 +152,7 @@ void QRLMenuClipGreyRange() {
 
 void QRLMenuRtaRadiometry() {
   const std::string path =
-      SUBDatOpenDialog("VA-Rerurezidprogramm mit Radiomterietransformationsformel", "rta-Datei|*.rta");
+      SUBDatOpenDialog("VA-Rerurezidprogramm mit Radiometrietransformationsformel", "rta-Datei|*.rta");
   if (FIXErrCode != 0) return;
   HFMenuSqueeze("RTA-Radiometrietransformator", "UNI", 0, 0, 0, 0, 0, 0, path);
 }

@@ -277,7 +277,7 @@ void SUBGloBigExportAll(const std::string& PageFile, const std::string& Type) {
 void SUBGloBigSectorize(const std::string& File, int32_t Sectors, int32_t& Overlap) {
   int32_t offset = gbgSectorOffset(Lambda0);
   SUBTilSector(File, Sectors, Overlap, offset);
-  HFSStatus(FIXErrCode != 0 ? "Globussegment-Secorator: Fertig." : "Globussegment-Sectorator: Ohne Fehler beendet.");
+  HFSStatus(FIXErrCode != 0 ? "Globussegment-Sectorator: Fertig." : "Globussegment-Sectorator: Ohne Fehler beendet.");
 }
 
 void SUBGloBigProcess(const std::string& WorldMap, const std::string& Generator, const std::string& Result,

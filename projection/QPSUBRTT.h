@@ -32,7 +32,7 @@ struct RTTEngineTexts {
   std::string FinishName;   // "Projection engine/Transformator": ", <title>: Fertig."
   std::string BoxTitle;     // the question about the secondary operand
   bool DebuggerLine = true; // the geometry messages also go to the script debugger's line
-  std::string UnreadableGeometry = "Ziel-Geokoordinten aus Datei ";  // mode 3 failure box, before the name
+  std::string UnreadableGeometry = "Ziel-Geokoordinaten aus Datei ";  // mode 3 failure box, before the name
   // The debugger line when store 8 gives the geometry.
   std::string SecondaryLine = "Assemblerprogramm läuft mit Sekundäroperator-Zielgeometrie ...";
 };

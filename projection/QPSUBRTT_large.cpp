@@ -293,14 +293,14 @@ void directTranslatorLarge(const std::string& SourceFile, const std::string& Geo
   FIXFilMount(GTHeader[1], run.lun1, SourceFile);
   if (FIXErrCode != 0) {
     run.lun1 = 0;
-    return lxFail("Fehler beim Mounten des des Quellbildes. Fehlercode: ", FIXErrCode);
+    return lxFail("Fehler beim Mounten des Quellbildes. Fehlercode: ", FIXErrCode);
   }
   FIXFilMount(GTHeader[3], run.lun3, VectorFile1);
   if (FIXErrCode != 0) {
     run.lun3 = 0;
     const uint8_t code = FIXErrCode;
     run.dismountAll();
-    return lxFail("Fehler beim Mounten des des Generatorbildes. Fehlercode: ", code);
+    return lxFail("Fehler beim Mounten des Generatorbildes. Fehlercode: ", code);
   }
   if (two) {
     FIXFilMount(GTHeader[4], run.lun4, VectorFile2);
@@ -308,7 +308,7 @@ void directTranslatorLarge(const std::string& SourceFile, const std::string& Geo
       run.lun4 = 0;
       const uint8_t code = FIXErrCode;
       run.dismountAll();
-      return lxFail("Fehler beim Mounten des des 2. Generatorbildes. Fehlercode: ", code);
+      return lxFail("Fehler beim Mounten des 2. Generatorbildes. Fehlercode: ", code);
     }
   }
   GTMounted[1] = GTMounted[3] = -1;

@@ -18,7 +18,7 @@ void DIPBasFirFilterCascade(const ImageMatrix& src, int32_t srcStore, ImageMatri
   }
   // No trap of its own: every fault below goes to the caller, the sub-text
   // naming the phase for the caller's report.
-  HPSetErrorSubtext("Kaskasierter FIR-Filter: Fehler bei Speicherbereitstellung");
+  HPSetErrorSubtext("Kaskadierter FIR-Filter: Fehler bei Speicherbereitstellung");
   raster::requireStore(srcStore);
   raster::requireStore(dstStore);
   raster::requireArray(src);
@@ -61,7 +61,7 @@ void DIPBasFirFilterCascade(const ImageMatrix& src, int32_t srcStore, ImageMatri
           keeping(k == 1 && band == src.blo(), [&](int64_t y) { return raster::RowSpan{work.row(y, 1) + hw, n}; });
       const raster::LoopOptions dstOpt = keeping(
           k == 1, [&, band](int64_t y) { return raster::RowSpan{dst.row(y, band) + (x0 - dst.xlo()), n}; });
-      HPSetErrorSubtext("Kaskasierter FIR-Filter: Fehler bei Zeilenfilterung");
+      HPSetErrorSubtext("Kaskadierter FIR-Filter: Fehler bei Zeilenfilterung");
       const std::string rowTitle = "Kaskadierter FIR-Filter " + std::to_string(k) + "/" + std::to_string(P);
       bool goOn = raster::rowLoop(y0, y1, rowTitle, [&](int64_t y) {
         if (n <= 0) return raster::RowSpan{};
@@ -76,7 +76,7 @@ void DIPBasFirFilterCascade(const ImageMatrix& src, int32_t srcStore, ImageMatri
         HFS().PICShoStore(shown, false);
       }
       raster::setProgressMax(dst);
-      HPSetErrorSubtext("Kaskasierter FIR-Filter: Fehler bei Spaltenfilterung");
+      HPSetErrorSubtext("Kaskadierter FIR-Filter: Fehler bei Spaltenfilterung");
       const std::string colTitle = "Kaskadierter FIR-Filter " + std::to_string(k + 1) + "/" + std::to_string(P);
       goOn = raster::rowLoop(y0, y1, colTitle, [&](int64_t y) {
         if (n <= 0) return raster::RowSpan{};

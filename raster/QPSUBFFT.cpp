@@ -185,7 +185,7 @@ void SUBFftCheckSize(const ImageMatrix&, int32_t srcStore) {
   if (!SUBFftIsPowerOf2(M)) FIXErrCode = 19;
   if (N != M) FIXErrCode = 18;
   if (FIXErrCode != 0) {
-    raster::status("Prüfung Bildgröße: Bild nicht quadratisch und/oder nicght zweierpotenzgroß");
+    raster::status("Prüfung Bildgröße: Bild nicht quadratisch und/oder nicht zweierpotenzgroß");
     if (GLBTestGeneration != 0)
       platform::MsgBox("Bild nicht quadratisch und/oder nicht zweierpotenzgroß", platform::kMbOK, "Prüfung Bildgröße");
   } else {

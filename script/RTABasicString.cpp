@@ -29,7 +29,7 @@ void QRLRtaToBasicString(const std::string& source, const std::string& target) {
     FIXErrCode = 39;
     return;
   }
-  HFSStatus("RTA-Programm in in Basic-Stringdefinition umwandeln ...");
+  HFSStatus("RTA-Programm in Basic-Stringdefinition umwandeln ...");
   std::string text = "Dim r as String\r\nr = \"\"\r\n";
   std::string line;
   int64_t count = 0;
@@ -63,5 +63,5 @@ void QRLRtaToBasicString(const std::string& source, const std::string& target) {
     FIXErrCode = in.bad() ? 38 : 39;
     return;
   }
-  HFSStatus("RTA-Programm in in Basic-Stringdefinition umwandeln: Fertig. ");
+  HFSStatus("RTA-Programm in Basic-Stringdefinition umwandeln: Fertig. ");
 }

@@ -178,7 +178,7 @@ void QFDIAISC::build() {
     return b;
   };
   Rückgängig = button("Rückgängig", "&Rückgängig", "Letzte Änderung Rückgängig machen", QRect(10, 276, 110, 25));
-  Abbrechen = button("Abbrechen", "&Abbrechen", "Verwefen und schließen", QRect(10, 305, 110, 25));
+  Abbrechen = button("Abbrechen", "&Abbrechen", "Verwerfen und schließen", QRect(10, 305, 110, 25));
   Hilfe = button("Hilfe", "&Hilfe", "Hilfe!", QRect(126, 276, 100, 25));
   Übernehmen = button("Übernehmen", "&Übernehmen", "Bestätigen und schließen", QRect(232, 276, 122, 54));
   connect(Rückgängig, &QPushButton::clicked, this, [this] { Rückgängig_Click(); });

@@ -144,7 +144,7 @@ void QFDIARMN::build() {
   Zurückspeichern = op("Zurückspeichern", "&Zurückspeichern", "Register in Akkumulator transportieren", 7530);
   Label6 = label("Label6", "Überschreibt Akkumulator mit Register!", 2040, 7545, 4230);
   Freigeben = op("Freigeben", "&Freigeben", "Register löschen und freigeben", 7860);
-  Label5 = label("Label5", "Zerstört Register unwiderbringlich!", 2040, 7875, 4230);
+  Label5 = label("Label5", "Zerstört Register unwiederbringlich!", 2040, 7875, 4230);
   PlatzSchaffen = op("PlatzSchaffen", "Platz schaffen", "Alle Register außer Akkumulator freigeben", 8190);
   Label8 = label("Label8", "Gibt alles bis auf den Akkumulator frei", 2040, 8205, 4230);
 

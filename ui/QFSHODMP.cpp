@@ -454,7 +454,7 @@ std::string QFSHODMP::HelpText(bool editing) {
          "Für die Bildanzeige nutze man den »Dump Modus«, zum Malen von Linien und Konturen mit konstantem Grauwert "
          "ist der »Paint Modus« vorgesehen, zur Eingabe wechselnder Grauwerte im Raster der »Edit Modus«. " +
          p + p + "»Punkt Undo« und »Alles Undo« machen Eingaben rückgängig - aber nur bis maximal 4096 Punkte." + p +
-         p + common + "Empfehlung für längere Eingaben: Immermal sichern.";
+         p + common + "Empfehlung für längere Eingaben: Immer mal sichern.";
 }
 
 void QFSHODMP::Hilfe_Click() {

@@ -56,13 +56,13 @@ const std::array<QFSHOOPTOption, 13> kOptions = {{
      "Die Option Grauwertbehandlung bei Import kann beim Bmp-Import bewirken, dass die hier extern in "
      "Lichtintensitätsnorm vorliegenden Grauwerte in Druckfarbnorm umgewandelt, d. h. invertiert werden. Anmerkung: "
      "Da Tiff-Bilder die Radionorm speichern können, wird die Option bei Tiff-Import nicht ausgewertet."},
-    {"Matrizenaritmetiktyp", 5, 1,
-     "Die Option Matrizenaritmetiktyp legt fest, ob bei der Matrixinversion die gewöhnliche Double-Arithmetik oder "
+    {"Matrizenarithmetiktyp", 5, 1,
+     "Die Option Matrizenarithmetiktyp legt fest, ob bei der Matrixinversion die gewöhnliche Double-Arithmetik oder "
      "die hochgenaue Zid-Arithmetik gewählt wird. Zid bietet u. a. die Möglichkeit, exotische Passpunktanordnungen "
      "(viele Punkte auf einer Linie) bewältigen zu können, braucht aber viel Rechenzeit und etwas Erfahrung. "
      "Zid-40-(20.20) hat nur 20 Vorkommastellen und soll nicht bei Polynomordnung > 2 genutzt werden."},
     {"Glättungsstärke bei MQI", 9, 5,
-     "Die Option Glättungsstärke bei MQI steuert die »Spannung des Gummmituches« mit dem bei der multiquadratischen "
+     "Die Option Glättungsstärke bei MQI steuert die »Spannung des Gummituches« mit dem bei der multiquadratischen "
      "Funktion nach Hardy zwischen beliebigen Passpunkten interpoliert wird. Bei kleinen Werten neigt die "
      "Interpolation zum Schwingen. Große Werte führen zu Knicken in den Passpunkten. "},
     {"Worldfilemodus", 2, 1,

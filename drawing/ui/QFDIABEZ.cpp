@@ -101,7 +101,7 @@ void QFDIABEZ::build() {
   LabelY->setGeometry(forms::twRect(3720, 120, 3372, 252));
 
   static const char* const kText1Tips[4] = {"X-Wert Punkt 1", "X-Wert Punkt 2",
-                                            "X-Wert Punkt 3 oder Eiilpsenradius 1",
+                                            "X-Wert Punkt 3 oder Ellipsenradius 1",
                                             "X-Wert Punkt 4 oder Ellipsenradius 2"};
   static const char* const kText2Tips[4] = {"Y-Wert Punkt 1", nullptr, "Y-Wert Punkt 3 oder Ellipsenwinkel Phi",
                                             "Y-Wert Punkt 4"};

@@ -473,7 +473,7 @@ struct Reader {
   void endPass1(End e) {
     switch (e) {
       case End::Regular:
-        protocol("I400: ... Nullpointer auf nächster IFD-Addresse = Reguläres IFD-Kettenende. Übergang zu Pass 2");
+        protocol("I400: ... Nullpointer auf nächster IFD-Adresse = Reguläres IFD-Kettenende. Übergang zu Pass 2");
         protocol("I490: <Ende Pass 1 -- IFD(s) vollständig gelesen>");
         break;
       case End::Negative:
@@ -548,7 +548,7 @@ struct Reader {
         break;
       case 32:
         if (!code.empty() && code != "float")
-          protocol("W612: TifTagSampleFormat weder Unsigned noch Float noch leer. 32 Bit/Sample werden aber immer float impoertiert.");
+          protocol("W612: TifTagSampleFormat weder Unsigned noch Float noch leer. 32 Bit/Sample werden aber immer float importiert.");
         protocol("I612: 32-Bit-Samples. Datentyp Single/0.0000-1.0000 eingestellt");
         h.ImgDTyp = "SINGLE", TIFFullScale = 1;
         break;

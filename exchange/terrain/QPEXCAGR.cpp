@@ -536,7 +536,7 @@ void exportFile(const std::string& path) {
   double px = 1, py = 1;
   FIXCoordGetPixelSize(h, px, py);
   const std::string note =
-      px != py ? "(Warung: Von cellsize x abweichende cellsize y konnte nicht berücksichtigt werden.)" : "";
+      px != py ? "(Warnung: Von cellsize x abweichende cellsize y konnte nicht berücksichtigt werden.)" : "";
   const double half = platform::roundHalfEven(px / 2 * 10000.0) / 10000.0;
   const double cellSize = (fixCur(h.GeoNEPX) - fixCur(h.GeoSWPX)) / (X - 1);
 

@@ -199,7 +199,7 @@ void check(bool holds, const char* good, const char* bad, const std::string& val
 void sectionChecksA() {
   const DEMHeaderRecord& h = DEMHeader;
   check(h.ReferenceSystem == 0, "I405: Element  5 (Reference System) ist korrekterweise 0 (Geographic)",
-        "W405: Element  5 (Referencs System) sollte 0 sein, ist aber ", plain(h.ReferenceSystem));
+        "W405: Element  5 (Reference System) sollte 0 sein, ist aber ", plain(h.ReferenceSystem));
   check(h.PlanimetricUnit == 3, "I408: Element  8 (Horizontaleinheit) ist korrekterweise 3 (Arcsec)",
         "W408: Element  8 (Horizontaleinheit) sollte 3 sein, ist aber ", plain(h.PlanimetricUnit));
   check(h.ElevationUnit == 2, "I409: Element  9 (Höheneinheit) ist korrekterweise 2 (Meter)",

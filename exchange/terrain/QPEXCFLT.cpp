@@ -126,7 +126,7 @@ void importPair(ImageMatrix& image, int32_t store, const std::string& path) {
     bool aborted = false;
     constexpr int32_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
     QRLDialogLong4("Gridfloat-Import",
-                   "Bildabmessungen konnten nicht der Datei " + hdrPath + " eintnommen werden. Bitte eingeben:",
+                   "Bildabmessungen konnten nicht der Datei " + hdrPath + " entnommen werden. Bitte eingeben:",
                    "Spaltenanzahl", lo, hi, C, "Zeilenanzahl", lo, hi, R, "", 0, 0, unused3, "", 0, 0, unused4,
                    aborted);
     if (aborted) {

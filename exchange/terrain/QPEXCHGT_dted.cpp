@@ -97,7 +97,7 @@ bool readChain(ImageMatrix& image, int32_t store, const std::string& file, doubl
 
   // Profile k becomes column k, its first height row 1 (the south).
   DIPBasTranspose(image, store, RMMat[kSwap], kSwap, 7);
-  if (FIXErrCode != 0 || !keepStep(kSwap, 29, "<Um Nebendiaginale gespiegelt (Zeilen/Spalten getauscht)>"))
+  if (FIXErrCode != 0 || !keepStep(kSwap, 29, "<Um Nebendiagonale gespiegelt (Zeilen/Spalten getauscht)>"))
     return false;
 
   if (factor == 1) DIPBasCopyArray(kSwap, kWork);

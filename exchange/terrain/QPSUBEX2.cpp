@@ -196,7 +196,7 @@ void SUBIdxListRtaEngine() {
   k.decimals = std::clamp(platform::roundHalfEven(k.decimals), 0.0, 8.0);
   k.separator = std::clamp(platform::roundHalfEven(k.separator), 1.0, 6.0);
   std::string source, target;
-  if (!askListNames(kRtaTitle, "Quellliste mit 3 Koordintenkomponenten und Indexspalte",
+  if (!askListNames(kRtaTitle, "Quellliste mit 3 Koordinatenkomponenten und Indexspalte",
                     "Zielliste mit X, Y, Z und Indexspalte", source, target))
     return;
   const std::string programFile =
@@ -263,7 +263,7 @@ void SUBIdxListGeoTo3D() {
   k.decimals = std::clamp(platform::roundHalfEven(k.decimals), 0.0, 8.0);
   k.system = std::clamp(platform::roundHalfEven(k.system), 1.0, 2.0);
   k.separator = std::clamp(platform::roundHalfEven(k.separator), 1.0, 6.0);
-  const bool zeroLines = platform::MsgBox("Soll eine Segmentwechselkzeile „0 0 0 0“ bei segmentwechseln eingefügt werden?",
+  const bool zeroLines = platform::MsgBox("Soll eine Segmentwechselzeile „0 0 0 0“ bei Segmentwechseln eingefügt werden?",
                                           platform::kMbYesNoCancel, "Segmentwechselzeile") == platform::kIdYes;
   std::string source, target;
   if (!askListNames(kGeoTitle, "Quellliste mit Lambda, Phi, Nullspalte und Index", "Zielliste für X, Y, Z und Indexspalte",
@@ -316,7 +316,7 @@ void SUBIdxListToVpa() {
     return;
   }
   const std::string source = SUBDatOpenDialog(
-      "Quelliste mit X, Y, Z und Indexspalte (Name wird als Zieldateiname mit Suffizies _projx, _projy, _projz "
+      "Quelliste mit X, Y, Z und Indexspalte (Name wird als Zieldateiname mit Suffixen _projx, _projy, _projz "
       "benutzt)",
       kFilter);
   if (source.empty()) {

@@ -70,7 +70,7 @@ const char* const kSplExplanation[35] = {
     kSplBlank,
     " Kubische Splines:    Ausgewogene Interpolation, stärkere Schwin-",
     "                      gungsneigung, insbesondere bei Extrapola-  ",
-    "                      tion. Knickt nicht! Theotetisch vorzuziehen",
+    "                      tion. Knickt nicht! Theoretisch vorzuziehen",
     kSplBlank,
 };
 

@@ -196,7 +196,7 @@ void QFSHOGEO::Form_Activate() {
   } else {
     HelpTitle = "Passpunktanzeige";
     HelpText = "Die Passpunkte werden angezeigt." + br + br +
-               "Zum Bearbeiten der Passpunkte Passpunktdialog im Geometrie-Menü aktivierern. " + br + br +
+               "Zum Bearbeiten der Passpunkte Passpunktdialog im Geometrie-Menü aktivieren. " + br + br +
                "Ein Passpunktpaar besteht aus einem Passpunkt im verzerrten Bild und einem Basispunkt im Zielbild. "
                "Der aktuelle Passpunktsatz kann bis zu " + max + " Passpunktpaare aufnehmen. " + br + br +
                "Passpunkte und Basispunkte haben immer Geokoordinaten.";

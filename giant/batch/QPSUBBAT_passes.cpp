@@ -212,7 +212,7 @@ bool phaseOne(const Job& job, Tile& tile) {
     const int64_t product = static_cast<int64_t>(RMHeader[4].AuxPar1.lo) * d;
     if (product > 64) {
       platform::MsgBox("Protovergrößerung * Überlappung ist mit " + std::to_string(product) +
-                           " größer als 64. Abrruch., ",
+                           " größer als 64. Abbruch., ",
                        platform::kMbOK, "Schwerer Topojobmatrixfehler");
       FIXErrCode = 144;
       return false;

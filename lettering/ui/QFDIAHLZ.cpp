@@ -32,7 +32,7 @@ int hlzBarValue(const QScrollBar* bar, double v) {
 }
 
 constexpr const char* kHlzMoreText =
-    "Zufallsart 0 ergibt ständig wechselnde Anordnungen, die Zufallarten 1 bis 100 ermöglichen 100 "
+    "Zufallsart 0 ergibt ständig wechselnde Anordnungen, die Zufallsarten 1 bis 100 ermöglichen 100 "
     "reproduzierbare Anordnungen der Höhenlinienzahlen";
 
 }  // namespace
@@ -58,14 +58,14 @@ void QFDIAHLZ::build() {
   };
   const Row rows[4] = {
       {&HScrollMaxAngle, "HScrollMaxAngle", 45, &MaxAngle, "MaxAngle", "1 ... 45", &Label1, "Label1",
-       "Maximalwinkel zwischen zwei Ziffern", "Grössere Werte: Mehr, aber unruhigerere HLZ"},
+       "Maximalwinkel zwischen zwei Ziffern", "Grössere Werte: Mehr, aber unruhigere HLZ"},
       {&HScrollMaxNumbCounter, "HScrollMaxNumbCounter", 1000, &MaxNumbCounter, "MaxNumbCounter", "1 ... 1000",
        &Label2, "Label2", "Anzahl zu suchender HLZ-Positionen", "Grössere Werte: Dichtere HLZ"},
       {&HScrollMinDigitDistance, "HScrollMinDigitDistance", 100, &MinDigitDistance, "MinDigitDistance",
        "1 ... 100", &Label3, "Label3", "Minimaler Abstand der zu setzenden HLZ in Ziffernhöhen",
        "Grössere Werte: Weniger, aber gleichmäßigere HLZ. Bei sehr kleinen Werten Zusammenlaufgefahr"},
       {&HScrollTimeOut, "HScrollTimeOut", 100, &Timeout, "Timeout", "1 ... 100", &Label4, "Label4",
-       "Timeout: Maximale Anzahl Positionierunsversuche je 100 Pixel",
+       "Timeout: Maximale Anzahl Positionierungsversuche je 100 Pixel",
        "Größere Werte: Rechnet länger, findet aber mehr Zahlen"},
   };
   for (int r = 0; r < 4; ++r) {

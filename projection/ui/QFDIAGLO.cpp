@@ -744,7 +744,7 @@ void QFDIAGLO::Übernehmen_Click() {
 
 void QFDIAGLO::Abbrechen_Click() {
   unloadForm();
-  HFSStatus("Globussegmente: Einstellungen vornehmen abgebrochen. Die alte Werten wurden nicht geändert.");
+  HFSStatus("Globussegmente: Einstellungen vornehmen abgebrochen. Die alten Werte wurden nicht geändert.");
 }
 
 // ---- lifetime -------------------------------------------------------------------------------------------

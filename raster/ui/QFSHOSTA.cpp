@@ -118,7 +118,7 @@ void QFSHOSTA::build() {
       {"(Minimum ohne -9999)", &Text13, "Text13", "Der niedrigste Grauwert unter Nichtbeachtung von -9999"},
       {"Normalbelichtet", &Text8, "Text8", "Schwarzgrauwert ... Weißgrauwert"},
       {"(Summe ohne -9999)", &TextSumWithoutEmpty, "TextSumWithoutEmpty",
-       "Summe aller Grauwerte ohne die -9999er-Leerpiexl"},
+       "Summe aller Grauwerte ohne die -9999er-Leerpixel"},
       {"Summe aller Grauwerte", &TextSum, "TextSum", "Summe aller Grauwerte"},
       {"Überbelichtet", &Text9, "Text9", "Über Weißgrauwert"},
       {"Häufigster Grauwert", &Text22, "Text22", "Häufigster Grauwert (allerdings nur im Bereich ±214000)"},
@@ -255,7 +255,7 @@ void QFSHOSTA::Recalculate() {
   P().HistoWidth = 1;
   SUBStaImageStatistics(RMMat[0], 0, P().DefaultStepWidth);
   const double pixels = static_cast<double>(RMHeader[0].ImgXXXX.lo) * static_cast<double>(RMHeader[0].ImgYYYY.lo);
-  if (STAPixelCount != pixels) platform::MsgBox("Programmierfehler: Punktzahl<>Brteite*Höhe!", platform::kMbOK);
+  if (STAPixelCount != pixels) platform::MsgBox("Programmierfehler: Punktzahl<>Breite*Höhe!", platform::kMbOK);
   FillFields(false);
   repaint();
   DrawHistogram();

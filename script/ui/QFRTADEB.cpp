@@ -669,7 +669,7 @@ void QFRTADEB::mnuAktuellenTextSpeichernUnter_Click() {
   }
   RTABuildNewForm();
   HFSStatus("RTA debugger: Actual text saved in file " + path + " ");
-  Message("Actualö text saved in file " + path + " ");
+  Message("Actual text saved in file " + path + " ");
 }
 
 namespace {

@@ -98,7 +98,7 @@ TEST_F(TextsTest, EveryOptionValueHasItsText) {
       {4, 11, "Standard [180). Standardwert für Vista Design. Modus 2."},
       {4, 20, "Zero [0]. Empfohlen für Classic Design."},
       {6, 5, "Strict-32. Export stets in 32-Bit-Gleitkomma mit Grauwerten 0.0000-1.0000. Ultragenau, aber mit hohem "
-             "Inkompatibilitätspotentiel."},
+             "Inkompatibilitätspotential."},
       {8, 11, "Bildinneres nach aussen linear extrapolieren"},
       {9, 2, "Zielbild-Koordinatensystem dem Sekundäroperand entnehmen"},
       {12, 1, "0.006 (kaum geglättet, überschwingend)"},

@@ -33,7 +33,7 @@ TEST(FixErrors, TextsOfTheTable) {
       {80, "Datei beginnt nicht mit »BM«. Keine Bmp-Datei. Import nicht möglich.    "},
       {86, "Systemfehler bei Datenbearbeitung"},
       {90, "Abbruch durch Bediener bei laufender Operation"},
-      {92, "Funktion nicht implememtiert"},
+      {92, "Funktion nicht implementiert"},
       {116, "Unbekannter VA-Rerurezidbefehl"},
       {145, "Tiff-Datei ist gekachelt. Import nicht möglich."},
       {146, "BigTIFF-Datei. Import nicht möglich."},

@@ -151,8 +151,8 @@ TEST_F(Interp, TablesAreRebuiltOnlyOnAModeChangeAndTheModeIsClampedInTheCallersV
   SUBGeoInterpolate(m, 0, r, 0, GEOPosition{5, 5}, mode);
   EXPECT_EQ(mode, 1);
   EXPECT_EQ(GEOLagrangeMode, 1);
-  const std::vector<std::string> texts = {"Berechnen der Lagrange-Coeffizienten ...",
-                                          "Berechnen der Lagrange-Coeffizienten ... fertig."};
+  const std::vector<std::string> texts = {"Berechnen der Lagrange-Koeffizienten ...",
+                                          "Berechnen der Lagrange-Koeffizienten ... fertig."};
   EXPECT_EQ(hf.text2.log, texts);
   SUBGeoInterpolate(m, 0, r, 0, GEOPosition{6, 5}, mode);
   EXPECT_EQ(hf.text2.log.size(), 2u);

@@ -31,7 +31,7 @@ const std::vector<GiantCase>& giantCases() {
       {"Riesenbild aufbauen", {"m_%a001.fix"}, [](auto& s, auto&, auto&) { SUBTilBuild(s, 0, 0); }, 8071},
       {"Riesenbild bandseparieren", {"m.fix"}, [](auto& s, auto&, auto&) { SUBTilBandSeparate(s); }},
       {"Riesenbild bandkombinieren", {"m_#0001.fix"}, [](auto& s, auto&, auto&) { SUBTilBandCombine(s); }},
-      {"Riesenbild bytefrektionieren", {"m.fix"}, [](auto& s, auto&, auto&) { SUBTilByteSlice(s); }},
+      {"Riesenbild bytefraktionieren", {"m.fix"}, [](auto& s, auto&, auto&) { SUBTilByteSlice(s); }},
       {"Riesenbild bytesynthetisieren",
        {"m_£0004.fix", "m_£0001.fix", "m_£0002.fix", "m_£0003.fix"},
        [](auto& s, auto&, auto&) { SUBTilByteSynth(s); }},

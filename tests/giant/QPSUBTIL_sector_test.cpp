@@ -117,7 +117,7 @@ TEST_F(SectorTest, DesectorNameChecksInOrder) {
       {"W.fix", "Riesenbild desektorieren Kein »_« im Kacheldateinamen gefunden"},
       {"W_$0000.fix", "Riesenbild desektorieren: Letzter Sektor laut Dateinamen-Suffix  »_$ssss« zu klein (<1): 0000"},
       {"W_$0361.fix",
-       "Riesenbild desektorieren: Letzer Sektor laut Dateinamenm-Suffix  »_$ssss« zu groß (>360): 0361"},
+       "Riesenbild desektorieren: Letzter Sektor laut Dateinamen-Suffix  »_$ssss« zu groß (>360): 0361"},
       {"W_#0003.fix",
        "Riesenbild desektorieren: Parameterfehler. Dollarzeichen im Dateinamen-Suffix »_$ssss« (ssss=Sektor) fehlt."}};
   for (const auto& c : cases) {

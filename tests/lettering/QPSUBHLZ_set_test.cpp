@@ -151,7 +151,7 @@ TEST_F(HlzSet, EmptySetRefusesWithBoxUnlessQuiet) {
   SUBHlzTestSet(RMMat[0], 0);
   EXPECT_EQ(FIXErrCode, 143);
   EXPECT_EQ(h->boxes().back().prompt,
-            "Höhenlinienzahlensatz nich möglich: Keine Positionierungsrecords vorhanden. Erst ist Positionieren "
+            "Höhenlinienzahlensatz nicht möglich: Keine Positionierungsrecords vorhanden. Erst ist Positionieren "
             "erforderlich!");
   EXPECT_TRUE(hlzSame(RMMat[0], before));
 }

@@ -71,7 +71,7 @@ const std::vector<std::string> kModelTree = {
     "1 mnuMorphologie 103 \"Hange&xposition\"",
     "1 mnuMorphologie 105 \"Hangneigungsbetrag, &umlaufend\"",
     "1 mnuMorphologie 107 \"Hangeexposition, umlau&fend\"",
-    "1 mnuMorphologie 109 \"Hangeigungsbetrag und -exposition\"",
+    "1 mnuMorphologie 109 \"Hangneigungsbetrag und -exposition\"",
     "1 mnuMorphologie 111 \"-\"",
     "1 mnuMorphologie 121 \"&Geripplinien\"",
     "1 mnuMorphologie 123 \"&Wendelinien\"",

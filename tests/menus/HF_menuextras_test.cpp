@@ -253,7 +253,7 @@ TEST_F(ExtrasTest, NetGenerationIssuesAlsoAfterACancel) {
   expectCmd(g_squeezes[0], {"Netzgenerierung", "UNI", {}, 0, 0, "/tmp/netz.net"});
   expectCmd(g_squeezes[1], {"Netzgenerierung", "UNI"});
   EXPECT_EQ(h->dialogs()[0].request.title, "Netzparameter-Matrixdatei mit den Parametern des Netzes");
-  EXPECT_EQ(h->dialogs()[0].request.filter.rfind("Netzparameterdateien|*.net|Matritzendateien|*.mat", 0), 0u);
+  EXPECT_EQ(h->dialogs()[0].request.filter.rfind("Netzparameterdateien|*.net|Matrizendateien|*.mat", 0), 0u);
 }
 
 TEST_F(ExtrasTest, HelpAndInformationBoxes) {
@@ -732,7 +732,7 @@ TEST_F(ExtrasTest, TopojobRunModes) {
   }
   EXPECT_EQ(h->dialogs()[0].request.title, "Batchbetrieb: Topographiejob starten");
   EXPECT_EQ(h->dialogs()[0].request.filter.rfind("Topo-Jobsteuermatrix|*.tjm", 0), 0u);
-  EXPECT_EQ(h->dialogs()[1].request.title, "Batchbetrieb: Hohenmodelldatei auswählen");
+  EXPECT_EQ(h->dialogs()[1].request.title, "Batchbetrieb: Höhenmodelldatei auswählen");
   EXPECT_EQ(h->dialogs()[1].request.filter.rfind("Höhenmodell-Quellbild|*.fix", 0), 0u);
 
   g_squeezes.clear();

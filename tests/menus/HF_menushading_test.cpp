@@ -52,7 +52,7 @@ constexpr const char* kAirColourText =
     "einen Offset c2(i) geändert. - Ein Gegenfarbflag gf kann das Farbvorzeichen umkehren.";
 constexpr std::array<const char*, 4> kAirContrastLabels = {"Null- oder Basishöhe h1", "Bezugshöhe h2",
                                                            "Kontrastfaktor auf Bezugshöhe f2",
-                                                           "Hintergund- od. Papiergrauwert pg"};
+                                                           "Hintergrund- od. Papiergrauwert pg"};
 
 }  // namespace
 

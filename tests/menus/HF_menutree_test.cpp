@@ -180,7 +180,7 @@ const std::vector<Array>& transcribed() {
         {47, "Inverse Fouriertransformation"}, {48, "Komplexe Zahlen"}, {49, "-"},
         {51, "Testdemo Kubisch-gleichabständige Interpolation"}, {61, "Testdemo Allgemeine Kubische Polynome"},
         {71, "Testdemo Bézierkurven und Ellipsenbögen"}, {73, "-"}, {75, "Test Elliptisches Integral"},
-        {76, "RTA-Datei in Basic-Stringdefintion umwandeln"}, {77, "Test 77"}, {79, "Test 79"}, {80, "-"},
+        {76, "RTA-Datei in Basic-Stringdefinition umwandeln"}, {77, "Test 77"}, {79, "Test 79"}, {80, "-"},
         {81, "Initialisierung"}, {91, "Testgenerierung ein"}, {101, "Laufgenerierung ein"}, {111, "Unterbrechen"}}},
       {"mnuKomplex", true,
        {{21, "komplexe Addition"}, {22, "komplexe Subtraktion"}, {23, "komplexe Multiplikation"},

@@ -159,7 +159,7 @@ TEST_F(CustomMenuTest, LinearAlgebraHelpShowsTheMatrixDocumentation) {
   const std::string& t = h->boxes()[0].prompt;
   EXPECT_EQ(t.rfind("Die Funktionen der Linearen Algebra können (quadratische) Matrizen invertieren", 0), 0u);
   EXPECT_NE(t.find("grundsätzlich nicht bearbeitet. \r\n\r\nMatrizen können"), std::string::npos);
-  EXPECT_NE(t.find("Diagonallinie. \r\n\r\nWeiter zur Beschreibung der Matritzendateien ... \r\n"),
+  EXPECT_NE(t.find("Diagonallinie. \r\n\r\nWeiter zur Beschreibung der Matrizendateien ... \r\n"),
             std::string::npos);
   EXPECT_EQ(h->boxes()[0].buttons, platform::kMbOK);
   ASSERT_EQ(hfs.textWindowShows.size(), 1u);
@@ -613,10 +613,10 @@ TEST_F(CustomMenuTest, ScriptToBasicString) {
             "Dim r as String\r\nr = \"\"\r\nr = r & \"LDA 1\" & vbCrLf\r\nr = r & \"OUT \"\"\xe4\"\"\" & "
             "vbCrLf\r\nr = r & \"\" & vbCrLf\r\nr = r & \"END\" & vbCrLf\r\n");
   const auto& log = hfs.text2.log;
-  EXPECT_NE(std::find(log.begin(), log.end(), "RTA-Programm in in Basic-Stringdefinition umwandeln ..."), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "RTA-Programm in Basic-Stringdefinition umwandeln ..."), log.end());
   EXPECT_NE(std::find(log.begin(), log.end(), "RTA-Programm in Basic-Stringdefinition umwandeln, Zeile 6"),
             log.end());
-  EXPECT_EQ(status(), "RTA-Programm in in Basic-Stringdefinition umwandeln: Fertig. ");
+  EXPECT_EQ(status(), "RTA-Programm in Basic-Stringdefinition umwandeln: Fertig. ");
   // The odd source filter reaches the dialog as written.
   const auto& d = h->dialogs();
   EXPECT_EQ(d[d.size() - 2].request.filter.rfind("RTA-Programme|*.rta|Textdatei|Textdateien|*.txt|Alle Dateien|*.*",

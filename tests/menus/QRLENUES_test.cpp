@@ -469,7 +469,7 @@ TEST_F(QrlenuesTest, RtaRadiometryAsksForTheScript) {
   EXPECT_EQ(g_squeezes[0].type, "UNI");
   EXPECT_EQ(g_squeezes[0].s1, "/tmp/formel.rta");
   ASSERT_FALSE(h->dialogs().empty());
-  EXPECT_EQ(h->dialogs().back().request.title, "VA-Rerurezidprogramm mit Radiomterietransformationsformel");
+  EXPECT_EQ(h->dialogs().back().request.title, "VA-Rerurezidprogramm mit Radiometrietransformationsformel");
   EXPECT_EQ(h->dialogs().back().request.filter.rfind("rta-Datei|*.rta", 0), 0u);
   h->cancelDialog();
   trigger("mnuRTARadioEngine");

@@ -585,10 +585,10 @@ TEST_F(GloBigTest, SectorizeTurnsByTheCentralMeridian) {
   h->answerBox("Riesenbilder sektorieren: Parameterfehler", kIdOK);
   SUBGloBigSectorize(map, 0, overlap);
   EXPECT_EQ(FIXErrCode, 71);
-  EXPECT_EQ(status(), "Globussegment-Secorator: Fertig.");
+  EXPECT_EQ(status(), "Globussegment-Sectorator: Fertig.");
   SUBGloBigSectorize((dir / "fehlt.fix").string(), 2, overlap);
   EXPECT_NE(FIXErrCode, 0);
-  EXPECT_EQ(status(), "Globussegment-Secorator: Fertig.");
+  EXPECT_EQ(status(), "Globussegment-Sectorator: Fertig.");
 }
 
 TEST_F(GloBigTest, WholeProcess) {
@@ -716,7 +716,7 @@ TEST_F(GloBigTest, DispatcherKeys) {
   h->answerBox("Riesenbilder sektorieren: Parameterfehler", kIdOK);
   Squeeze(name, type, sectors, overlap, i3, i4, r1, r2, s1, s2);
   EXPECT_EQ(FIXErrCode, 13);
-  EXPECT_TRUE(logged("Globussegment-Secorator: Fertig."));
+  EXPECT_TRUE(logged("Globussegment-Sectorator: Fertig."));
   name = "Glob/Big/Sektorieren";
   type = "NIL";
   overlap = 2;

@@ -144,7 +144,7 @@ TEST_F(RttTest, TargetGeometryFromAFixFile) {
   SUBRttTransformator(RMMat[4], 4, RMMat[0], 0, mode, program(kRttIdentity));
   const uint8_t code = FIXErrCode;
   EXPECT_NE(code, 0);
-  EXPECT_EQ(h->boxes().back().prompt, "Ziel-Geokoordinten aus Datei  nicht lesbar. Fehlercode: " + std::to_string(code));
+  EXPECT_EQ(h->boxes().back().prompt, "Ziel-Geokoordinaten aus Datei  nicht lesbar. Fehlercode: " + std::to_string(code));
   EXPECT_TRUE(RMMat[0].sameShape(before));
 }
 

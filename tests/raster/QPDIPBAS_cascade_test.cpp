@@ -138,7 +138,7 @@ TEST_F(CascadeTest, FaultsPassToTheCaller) {
     }
   }
   EXPECT_TRUE(h->boxes().empty());
-  EXPECT_EQ(HPErrSubtext, "Kaskasierter FIR-Filter: Fehler bei Speicherbereitstellung");
+  EXPECT_EQ(HPErrSubtext, "Kaskadierter FIR-Filter: Fehler bei Speicherbereitstellung");
 }
 
 TEST_F(CascadeTest, OversizeTouchesNoStore) {

@@ -51,7 +51,7 @@ TEST_F(FftTest, SizeCheckCodesAndTexts) {
     RMHeader[4].ImgYYYY = {c.Y, 0};
     SUBFftCheckSize(RMMat[4], 4);
     EXPECT_EQ(FIXErrCode, c.code);
-    EXPECT_EQ(hf.text2.text(), c.code ? "Prüfung Bildgröße: Bild nicht quadratisch und/oder nicght zweierpotenzgroß"
+    EXPECT_EQ(hf.text2.text(), c.code ? "Prüfung Bildgröße: Bild nicht quadratisch und/oder nicht zweierpotenzgroß"
                                       : "Prüfung Bildgröße: OK.");
   }
   EXPECT_TRUE(h->boxes().empty());

@@ -64,7 +64,7 @@ TEST_F(RtaBasic, LinesAsStringParts) {
   }
   convert("a\r\n;b\r\n\r\nc\r\n");
   EXPECT_EQ(hf.text2.log.end()[-2], "RTA-Programm in Basic-Stringdefinition umwandeln, Zeile 4");
-  EXPECT_EQ(hf.text2.text(), "RTA-Programm in in Basic-Stringdefinition umwandeln: Fertig. ");
+  EXPECT_EQ(hf.text2.text(), "RTA-Programm in Basic-Stringdefinition umwandeln: Fertig. ");
 }
 
 TEST_F(RtaBasic, FailuresKeepTheOldTarget) {

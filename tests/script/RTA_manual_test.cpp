@@ -109,7 +109,7 @@ TEST(RTAManual, FixedBlocksMatchTheReference) {
   size_t tableEnd = table;
   while (tableEnd < lines.size() && lines[tableEnd].rfind("  9 PRINTABLE/COMMA:", 0) != 0) ++tableEnd;
   ASSERT_LT(tableEnd, lines.size());
-  EXPECT_EQ(sha256(chapter(0)), "1ebeb700f3382e24ce909806848fd9623c0660bcdf4966570fcd58d0f707f95e");
+  EXPECT_EQ(sha256(chapter(0)), "e05627fb767c7443fe3b40e84d603f93d9119e6a4cc290ef47ef19ce654152ad");
   EXPECT_EQ(sha256(chapter(3)), "8502e89e17d19cf6033bb4413ccf02f9db82a513853e7107612fe7f43727015f");
   EXPECT_EQ(sha256(block(lines, table, tableEnd + 1)),
             "1e2fb762273970b82959bf70f46266df0a5e1d8fa994020aa5ef30d9353d7338");

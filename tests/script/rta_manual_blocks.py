@@ -5,7 +5,8 @@ reference document (Markdown) given as the first argument.
 The blocks are the fenced ```text sections that begin with the instruction
 list, the predefined symbols, the number-format table and the error codes.
 The instruction list loses its line for the "format" instruction, which the
-language does not have. Each block is hashed as UTF-8 lines, each ended by LF.
+language does not have, and its misspelt "greather" reads "greater". Each
+block is hashed as UTF-8 lines, each ended by LF.
 RTA_manual_test.cpp holds the printed hashes and compares them with the
 blocks of RTAManualText.
 """
@@ -28,7 +29,7 @@ def blocks(text):
         for key, start in STARTS:
             if lines and lines[0].startswith(start):
                 if key == "instructions":
-                    lines = [l for l in lines if not l.startswith("format  ")]
+                    lines = [l.replace("greather", "greater") for l in lines if not l.startswith("format  ")]
                 found[key] = "".join(l.rstrip(" ") + "\n" for l in lines)
     return found
 

@@ -271,7 +271,7 @@ TEST_F(DumpWindow, HelpAndPictureButtons) {
   const std::string edit = QFSHODMP::HelpText(true);
   EXPECT_EQ(edit.substr(0, 80), "Dump/Edit zeigt das Akkumulatorbild an und gestattet es, Pixel zu editieren.\r\n\r\n");
   EXPECT_NE(edit.find("»Edit Modus«. \r\n\r\n»Punkt Undo«"), std::string::npos);
-  const std::string tail = common + "Empfehlung für längere Eingaben: Immermal sichern.";
+  const std::string tail = common + "Empfehlung für längere Eingaben: Immer mal sichern.";
   EXPECT_EQ(edit.substr(edit.size() - tail.size()), tail);
   open();
   w->Bildanzeige_Click();

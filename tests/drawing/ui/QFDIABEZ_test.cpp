@@ -77,7 +77,7 @@ TEST_F(Bez, OpeningStateAndDesign) {
   EXPECT_EQ(ctl<QScrollBar>(w, "WScroll")->minimum(), -32);
   EXPECT_EQ(ctl<QScrollBar>(w, "WScroll")->pageStep(), 8);
   EXPECT_EQ(ctl<QPushButton>(w, "Algorithmus")->text().toStdString(), "B&ézierformel");
-  EXPECT_EQ(ctl<QLineEdit>(w, "Text1", 2)->toolTip().toStdString(), "X-Wert Punkt 3 oder Eiilpsenradius 1");
+  EXPECT_EQ(ctl<QLineEdit>(w, "Text1", 2)->toolTip().toStdString(), "X-Wert Punkt 3 oder Ellipsenradius 1");
   EXPECT_TRUE(ctl<QLineEdit>(w, "Text2", 1)->toolTip().isEmpty());
   EXPECT_EQ(ctl<QWidget>(w, "Pic")->geometry(), QRect(4, 144, 469, 245));
   EXPECT_EQ(ctl<QPushButton>(w, "Rücksetzen")->geometry(), QRect(244, 416, 81, 21));

@@ -80,7 +80,7 @@ TEST_F(TifReadTest, InterpretsTheTagsOfAnExport) {
       "I608: 8-Bit-Samples. Datentyp Byte/0-255 eingestellt  ",
       "I632: Bildkompression geprüft:       1. Bild unkomprimiert. Geht so in Ordnung.",
       "I644: Photointerpretation ermittelt: 1. SW-Lichtintensitätsnorm.",
-      "I400: ... Nullpointer auf nächster IFD-Addresse = Reguläres IFD-Kettenende. Übergang zu Pass 2",
+      "I400: ... Nullpointer auf nächster IFD-Adresse = Reguläres IFD-Kettenende. Übergang zu Pass 2",
       "I490: <Ende Pass 1 -- IFD(s) vollständig gelesen>",
       "I710: Orientation geprüft:           1. In Ordnung.",
       "I990: <Ende Pass 2 -- Alle gelesenen Tags interpretiert>",
@@ -236,7 +236,7 @@ TEST_F(TifReadTest, SampleFormatsAndPhotometrics) {
       {8, 2, 1, "W608: TifTagSampleFormat ist weder Unsigned noch leer, 8 Bit/Sample werden aber immer in Byte importiert. ", "BYTE", "MONO", 1},
       {16, 3, 2, "I610: 16-Bit-Minifloat-Samples. Datentyp Single/0.0000-1.0000 eingestellt", "SINGLE", "RGB", 3},
       {16, 2, 1, "W610: TifTagSampleFormat weder Unsigned noch Float noch leer. Es wird Char angenommen.", "CHAR", "MONO", 1},
-      {32, 1, 5, "W612: TifTagSampleFormat weder Unsigned noch Float noch leer. 32 Bit/Sample werden aber immer float impoertiert.", "SINGLE", "CMYK", 4},
+      {32, 1, 5, "W612: TifTagSampleFormat weder Unsigned noch Float noch leer. 32 Bit/Sample werden aber immer float importiert.", "SINGLE", "CMYK", 4},
       {12, 1, 4, "E!63: BitsPerSample ermittelt:       12. Lediglich 1, 4, 8, 16 oder 32 zulässig. FIXLIB-Folgefehler 63 bei Import.", "BYTE", "MONO (Tr", 1},
       {8, 1, 7, "I608: 8-Bit-Samples. Datentyp Byte/0-255 eingestellt  ", "BYTE", "MONO", 1},
   };

@@ -61,7 +61,7 @@ TEST_F(AgrExportTest, DifferingPixelSizesUseTheXSizeAndSaySo) {
   exportAgr("diff.agr");
   ASSERT_EQ(FIXErrCode, 0);
   EXPECT_EQ(status(),
-            "Arc Ascii Grid-Export: Fertig.(Warung: Von cellsize x abweichende cellsize y konnte nicht berücksichtigt "
+            "Arc Ascii Grid-Export: Fertig.(Warnung: Von cellsize x abweichende cellsize y konnte nicht berücksichtigt "
             "werden.)");
   const auto lines = crlfLines(readFile("diff.agr"));
   EXPECT_EQ(lines[2], "xllcorner 98.75");

@@ -172,7 +172,7 @@ TEST_F(DemParserTest, EveryCheckThatFailsIsAWarningLine) {
   s.corners[7] = 169201; // south-east y
   const auto lines = parse(s);
   ASSERT_EQ(FIXErrCode, 0);
-  for (const char* l : {"W405: Element  5 (Referencs System) sollte 0 sein, ist aber 1",
+  for (const char* l : {"W405: Element  5 (Reference System) sollte 0 sein, ist aber 1",
                         "W408: Element  8 (Horizontaleinheit) sollte 3 sein, ist aber 2",
                         "W409: Element  9 (Höheneinheit) sollte 2 sein, ist aber 1",
                         "W416: Element 16(1) (Dimension m) sollte 1 sein, ist aber 2",

@@ -132,7 +132,7 @@ TEST_F(FltTest, MissingCountsAskedFor) {
   const HFParamDialog& d = hf.paramDialogs[0].first;
   EXPECT_FALSE(hf.paramDialogs[0].second);
   EXPECT_EQ(d.caption, "Gridfloat-Import");
-  EXPECT_EQ(d.text, "Bildabmessungen konnten nicht der Datei " + file("g.hdr") + " eintnommen werden. Bitte eingeben:");
+  EXPECT_EQ(d.text, "Bildabmessungen konnten nicht der Datei " + file("g.hdr") + " entnommen werden. Bitte eingeben:");
   EXPECT_EQ(d.label[0], "Spaltenanzahl");
   EXPECT_EQ(d.label[1], "Zeilenanzahl");
   EXPECT_EQ(d.value[0], 1201);

@@ -172,7 +172,7 @@ TEST_F(DtedTest, TestGenerationKeepsIntermediateImages) {
   EXPECT_EQ(RMFileName[26], "<Gelesene Rohdaten>");
   EXPECT_EQ(RMFileName[27], "<Rohdaten auf Bildframe gebracht>");
   EXPECT_EQ(RMFileName[28], "<Bytes getauscht>");
-  EXPECT_EQ(RMFileName[29], "<Um Nebendiaginale gespiegelt (Zeilen/Spalten getauscht)>");
+  EXPECT_EQ(RMFileName[29], "<Um Nebendiagonale gespiegelt (Zeilen/Spalten getauscht)>");
   EXPECT_EQ(RMHeader[26].ImgXXXX.lo, 1207);
   EXPECT_EQ(RMHeader[27].ImgXXXX.lo, 1201);
   EXPECT_EQ(RMMat[28].at(5, 2, 1), -5.0f);

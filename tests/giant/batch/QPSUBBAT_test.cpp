@@ -143,7 +143,7 @@ TEST_F(BatchTest, ProtoEnlargementBeyondTheOverlapLimit) {
   topojob(job("p.tjm", {{12, 1}, {13, 1}, {14, 20}, {17, 4}}), dem, 2);
   EXPECT_EQ(FIXErrCode, 144);
   ASSERT_EQ(h->boxes().size(), 1u);
-  EXPECT_EQ(h->boxes()[0].prompt, "Protovergrößerung * Überlappung ist mit 80 größer als 64. Abrruch., ");
+  EXPECT_EQ(h->boxes()[0].prompt, "Protovergrößerung * Überlappung ist mit 80 größer als 64. Abbruch., ");
   EXPECT_FALSE(std::filesystem::exists(file("p_abas_%a001.fix")));
   EXPECT_FALSE(std::filesystem::exists(file("p_reli_renew.fix")));
 }

@@ -118,14 +118,14 @@ TEST_F(HlzDialog, ControlsInTheirOrder) {
   };
   const Row rows[4] = {
       {w->HScrollMaxAngle, "HScrollMaxAngle", 45, w->MaxAngle, "MaxAngle", "1 ... 45", w->Label1,
-       "Maximalwinkel zwischen zwei Ziffern", "Grössere Werte: Mehr, aber unruhigerere HLZ"},
+       "Maximalwinkel zwischen zwei Ziffern", "Grössere Werte: Mehr, aber unruhigere HLZ"},
       {w->HScrollMaxNumbCounter, "HScrollMaxNumbCounter", 1000, w->MaxNumbCounter, "MaxNumbCounter", "1 ... 1000",
        w->Label2, "Anzahl zu suchender HLZ-Positionen", "Grössere Werte: Dichtere HLZ"},
       {w->HScrollMinDigitDistance, "HScrollMinDigitDistance", 100, w->MinDigitDistance, "MinDigitDistance",
        "1 ... 100", w->Label3, "Minimaler Abstand der zu setzenden HLZ in Ziffernhöhen",
        "Grössere Werte: Weniger, aber gleichmäßigere HLZ. Bei sehr kleinen Werten Zusammenlaufgefahr"},
       {w->HScrollTimeOut, "HScrollTimeOut", 100, w->Timeout, "Timeout", "1 ... 100", w->Label4,
-       "Timeout: Maximale Anzahl Positionierunsversuche je 100 Pixel",
+       "Timeout: Maximale Anzahl Positionierungsversuche je 100 Pixel",
        "Größere Werte: Rechnet länger, findet aber mehr Zahlen"},
   };
   int lastTop = -1;
@@ -456,7 +456,7 @@ TEST_F(HlzDialog, FurtherParameters) {
     EXPECT_FALSE(hf.paramDialogs[0].second);  // the whole-number dialog
     EXPECT_EQ(call.caption, "Weitere Konfigurationsparameter");
     EXPECT_EQ(call.text,
-              "Zufallsart 0 ergibt ständig wechselnde Anordnungen, die Zufallarten 1 bis 100 ermöglichen 100 "
+              "Zufallsart 0 ergibt ständig wechselnde Anordnungen, die Zufallsarten 1 bis 100 ermöglichen 100 "
               "reproduzierbare Anordnungen der Höhenlinienzahlen");
     EXPECT_EQ(call.label, (std::array<std::string, 4>{"Dezimalzeichen (Standard, Punkt, Komma)",
                                                       "Zufallsart (0: Zufall, >0: fester Startwert)",

@@ -359,7 +359,7 @@ TEST_F(GloWindow, DefaultsResetApplyCancel) {
   flushDeletes();
   EXPECT_FALSE(QFDIAGLOForm.isLoaded());
   EXPECT_EQ(Globe::now(), (Globe{24, 4, 2, 100, 100, 12.5, 2, 2, 1, 5, 1, 50}));
-  EXPECT_EQ(status(), "Globussegmente: Einstellungen vornehmen abgebrochen. Die alte Werten wurden nicht geändert.");
+  EXPECT_EQ(status(), "Globussegmente: Einstellungen vornehmen abgebrochen. Die alten Werte wurden nicht geändert.");
   // Apply stores the copy, export type 0 whatever was stored.
   w = open();
   w->GTn->setText("36");

@@ -221,7 +221,7 @@ TEST_F(StatisticsWindow, LateFieldsWaitForTheDrawing) {
 TEST_F(StatisticsWindow, AbortedStatisticsShowTheProgrammingErrorBox) {
   image(50, 50, [](int64_t) { return 3.0f; });
   h->onDoEvents(1, [] { FIXAbortSignal = -1; });
-  h->answerBox(platform::headless::BoxAnswer{"", "Programmierfehler: Punktzahl<>Brteite*Höhe!", platform::kIdOK});
+  h->answerBox(platform::headless::BoxAnswer{"", "Programmierfehler: Punktzahl<>Breite*Höhe!", platform::kIdOK});
   QFSHOSTA* w = open();
   ASSERT_EQ(h->boxes().size(), 1u);
   EXPECT_EQ(h->boxes()[0].buttons, platform::kMbOK);

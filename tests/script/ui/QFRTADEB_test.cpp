@@ -586,7 +586,7 @@ TEST_F(QFRTADEBTest, SavesVisibleTextAsExportWithoutTouchingTheProgramFile) {
   EXPECT_EQ(RTADebugFileName, "prog.rta");
   EXPECT_EQ(RTADebugSavedText, "exit\r\n");
   EXPECT_EQ(hf.text2.text(), "RTA debugger: Actual text saved in file " + file.string() + " ");
-  EXPECT_EQ(w()->Text2->text().toStdString(), "Actualö text saved in file " + file.string() + " ");
+  EXPECT_EQ(w()->Text2->text().toStdString(), "Actual text saved in file " + file.string() + " ");
   h->cancelDialog();
   w()->mnuAktuellenTextSpeichernUnter_Click();
   EXPECT_EQ(w()->Text2->text().toStdString(), "Save as ... aborted");
