@@ -191,7 +191,8 @@ void importPair(ImageMatrix& image, int32_t store, const std::string& path) {
   if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size != 0 && st.st_size != expected) {
     FIXErrCode = 152;
     FIXErrNumber = 0;
-    FIXErrDescription = std::to_string(expected) + " Byte erwartet, " + std::to_string(st.st_size) + " Byte vorgefunden";
+    FIXErrDescription =
+        std::to_string(expected) + " Byte erwartet, " + std::to_string(st.st_size) + " Byte vorgefunden";
     return;
   }
   fltStatus("GridFloat-Import: Datei lesen ...");

@@ -100,8 +100,12 @@ bool dtedOwnCounts(const std::string& file, int32_t& profiles, int32_t& points) 
 }
 
 std::string dtedLevelText(int32_t profiles, int32_t points) {
-  const char* level = points == 121 ? "Stufe 0" : points == 1201 ? "Stufe 1" : points == 3601 ? "Stufe 2" : "unbekannte Stufe";
-  return std::string(level) + " mit " + std::to_string(profiles) + " Profilen zu je " + std::to_string(points) + " Höhen";
+  const char* level = points == 121    ? "Stufe 0"
+                      : points == 1201 ? "Stufe 1"
+                      : points == 3601 ? "Stufe 2"
+                                       : "unbekannte Stufe";
+  return std::string(level) + " mit " + std::to_string(profiles) + " Profilen zu je " + std::to_string(points) +
+         " Höhen";
 }
 
 // A file that states other counts than the level and cell being imported

@@ -299,8 +299,9 @@ make('grid.jpg', 'JPEG', gdal.GDT_Byte)
     EXPECT_EQ(FIXErrCode, 152);
     std::string text;
     FIXDescErrorText(FIXErrCode, text);
-    EXPECT_EQ(text, "Dateilänge der GridFloat-Datei ungleich Spaltenanzahl * Zeilenanzahl * 4 Byte: 3404 Byte erwartet, " +
-                        std::to_string(length) + " Byte vorgefunden");
+    EXPECT_EQ(text,
+              "Dateilänge der GridFloat-Datei ungleich Spaltenanzahl * Zeilenanzahl * 4 Byte: 3404 Byte erwartet, " +
+                  std::to_string(length) + " Byte vorgefunden");
     expectPreviousImage();
   }
 
