@@ -259,6 +259,8 @@ const char* errorTextOf(int code) {
     case 145: return "Tiff-Datei ist gekachelt. Import nicht möglich.";
     case 146: return "BigTIFF-Datei. Import nicht möglich.";
     case 151: return "Fehlendes Headerwort »ncols« oder »nrows« in Arc-Ascii-Grid-Datei";
+    case 152: return "Dateilänge der GridFloat-Datei ungleich Spaltenanzahl * Zeilenanzahl * 4 Byte";
+    case 153: return "DTED-Datei mit anderer Stufe oder Profilanzahl als gewählt";
     default: return nullptr;
   }
 }
@@ -564,7 +566,10 @@ void FIXDescErrorText(uint8_t Errcode, std::string& Errtext) {
   }
   Errtext = t;
   if (Errcode == 42 || Errcode == 44) Errtext += std::to_string(FIXMAXCOREX);
-  if ((Errcode == 59 || Errcode == 86) && !FIXErrDescription.empty()) Errtext += ": " + FIXErrDescription;
+  // A trapped fault keeps its description; the two file refusals keep the
+  // lengths or counts expected and found in the same place.
+  const bool described = Errcode == 59 || Errcode == 86 || Errcode == 152 || Errcode == 153;
+  if (described && !FIXErrDescription.empty()) Errtext += ": " + FIXErrDescription;
 }
 
 bool FIXProgressLine(int32_t Row, const std::string& Title, platform::StatusSink* Status,

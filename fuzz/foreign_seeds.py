@@ -6,8 +6,10 @@ installed. Files land in <seeds>/<target>/ beside those of quorel_fuzz_seeds.
 
 Variants: TIFF in strips and tiles, compressed, big-endian, palette and
 BigTIFF; BMP of 1, 4, 8 and 24 bits; Arc ASCII grids with and without
-NODATA_value, LF and CR LF; GridFloat in both byte orders; GDAL's XYZ on cell
-centres with blank, comma and tab separators, LF and CR LF; BIL; DTED; USGS DEM.
+NODATA_value, LF and CR LF; GridFloat in both byte orders, with data of another
+length and other formats' files (NetCDF, ERDAS Imagine, PNG, JPEG) as data;
+GDAL's XYZ on cell centres with blank, comma and tab separators, LF and CR LF;
+BIL; DTED of levels 0 and 1; USGS DEM.
 
   /usr/bin/python3 fuzz/foreign_seeds.py <seeds>
 """
@@ -154,6 +156,14 @@ def with_gdal():
         classic = (b"ncols         8\nnrows         6\nxllcorner     4000\nyllcorner     51850\n"
                    b"cellsize      25\nNODATA_value  -9999\nbyteorder     MSBFIRST\n")
         flt_seed("gdal_classic_msb.bin", classic, big)
+        # Data of another length than the header's counts ask for.
+        flt_seed("gdal_short.bin", hdr, flt[:-4])
+        flt_seed("gdal_long.bin", hdr, flt + flt[:8])
+        # Files of other formats of the same 8 x 6 grid behind its header.
+        for name, fmt, dtype in (("g.nc", "netCDF", gdal.GDT_Float32), ("g.img", "HFA", gdal.GDT_Float32),
+                                 ("g.png", "PNG", gdal.GDT_Byte), ("g.jpg", "JPEG", gdal.GDT_Byte)):
+            if translate(name, source(8, 6, 1, dtype), fmt):
+                flt_seed("gdal_" + fmt.lower() + "_as_flt.bin", hdr, read(w(name)))
 
     # BIL from EHdr as 16-bit samples: 8 x 6 samples are degree fields 7 x 5.
     if translate("g.bil", source(8, 6, 1, gdal.GDT_Int16), "EHdr"):
@@ -181,6 +191,17 @@ def with_gdal():
     if translate("e008n52.dt1", ds, "DTED"):
         # First byte: latitude 52, missing value "0", level 1; second: reduction 1.
         seed("fuzz_dted_read", "gdal_widened.dt1", bytes([1, 1]) + read(w("e008n52.dt1")))
+
+    # DTED level 0 (121 x 121 samples), which the level 1 and 2 readers refuse.
+    ds = gdal.GetDriverByName("MEM").Create("", 121, 121, 1, gdal.GDT_Int16)
+    ds.SetGeoTransform([8.0 - 0.5 / 120, 1.0 / 120, 0, 48.0 + 0.5 / 120, 0, -1.0 / 120])
+    y, x = np.mgrid[0:121, 0:121]
+    ds.GetRasterBand(1).WriteArray(((x * 3 + y * 2) % 900 - 20).astype(np.int16))
+    ds.SetProjection(srs.ExportToWkt())
+    if translate("e008n47.dt0", ds, "DTED"):
+        # First byte: latitude 47, missing value "0", level 1 (0x80: level 2).
+        seed("fuzz_dted_read", "gdal_level0_as_dt1.dt0", bytes([0, 1]) + read(w("e008n47.dt0")))
+        seed("fuzz_dted_read", "gdal_level0_as_dt2.dt0", bytes([0x80, 1]) + read(w("e008n47.dt0")))
 
     # USGS DEM of a small geographic grid.
     ds = gdal.GetDriverByName("MEM").Create("", 7, 6, 1, gdal.GDT_Int16)

@@ -281,8 +281,11 @@ void dtedSeeds() {
     s += static_cast<char>(mag >> 8);
     s += static_cast<char>(mag & 0xff);
   };
-  auto cell = [&](int n, int profiles) {
+  // The counts the user header label states (empty: none, blanks instead).
+  auto cell = [&](int n, int profiles, const std::string& stated = "") {
     std::string s = "UHL1";
+    s.resize(47, ' ');
+    s += stated;
     s.resize(80, ' ');
     s += "DSIU";
     s.resize(80 + 648, ' ');
@@ -300,6 +303,10 @@ void dtedSeeds() {
   // Byte 1: latitude 52 (widened cell), missing "0", level 1; byte 2: reduction 1.
   seed("fuzz_dted_read", "short.dt1", std::string{1, 1} + cell(1201, 3));
   seed("fuzz_dted_read", "widened.dt1", std::string{1, 1} + cell(1201, 601));
+  // Cells that state their counts: a widened level 1 cell as read, and a
+  // level 0 cell (121 x 121) that the level 1 reader refuses.
+  seed("fuzz_dted_read", "stated_widened.dt1", std::string{1, 1} + cell(1201, 601, "06011201"));
+  seed("fuzz_dted_read", "stated_level0.dt1", std::string{1, 1} + cell(121, 121, "01210121"));
 }
 
 void textSeeds() {

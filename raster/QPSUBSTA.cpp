@@ -134,18 +134,29 @@ void sumRow(const float* p, int64_t n, double& sum, double& sumFilled) {
   sumFilled = sf;
 }
 
-// Pass 2 over the examined pixels of one row: every s-th pixel of n.
+// The nearest whole number of any float, halves to the even neighbour, in
+// double precision: below 2^23 in magnitude the magic constant rounds exactly
+// (no library call per pixel); from 2^23 on every float is whole already.
+inline double staRoundWhole(float v) {
+  constexpr double kMagic = 6755399441055744.0;  // 1.5 * 2^52
+  const double d = v;
+  return std::fabs(d) < 8388608.0 ? (d + kMagic) - kMagic : d;
+}
+
+// Pass 2 over the examined pixels of one row: every s-th pixel of n. The bin
+// is the rounded value clamped to the histogram's range; the squared
+// deviation takes the rounded value unclamped, so that a model beyond the
+// histogram's range still gets its true sigma (inside the range both agree).
 void histogramRow(const float* p, int64_t n, int64_t s, double* bin0, double mean, double& D) {
   double d2 = D;
   for (int64_t i = 0; i < n; i += s) {
-    float v = p[i];
+    const float v = p[i];
     // The conversion to a whole number is checked: NaN has none.
     if (v != v) platform::raiseFault(platform::kFaultOverflow);
-    v = v < kBinLo ? kBinLo : v;
-    v = v > kBinHi ? kBinHi : v;
-    const int32_t k = staRoundEven(v);
-    bin0[k] += 1.0;
-    const double d = static_cast<double>(k) - mean;
+    float c = v < kBinLo ? kBinLo : v;
+    c = c > kBinHi ? kBinHi : c;
+    bin0[staRoundEven(c)] += 1.0;
+    const double d = staRoundWhole(v) - mean;
     d2 += d * d;
   }
   D = d2;

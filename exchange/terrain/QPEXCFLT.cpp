@@ -84,6 +84,27 @@ struct Keyword {
   std::string text;
 };
 
+// The header files to look for, in this order. A name holding ".flt" has the
+// header that EXCFltHeaderPath forms. A name whose extension is ".flt" in
+// another case (".FLT") has its header beside it with the extension in the
+// same case (".HDR"), or else in lower case. Any other name has no header:
+// the data file itself is never taken for its header.
+std::vector<std::string> headerCandidates(const std::string& dataPath) {
+  const std::string formed = EXCFltHeaderPath(dataPath, false);
+  if (formed != dataPath) return {formed};
+  const size_t slash = dataPath.find_last_of('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  if (dataPath.size() < nameStart + 5) return {};
+  const std::string ext = dataPath.substr(dataPath.size() - 4);
+  if (!platform::iequals(ext, ".flt")) return {};
+  const std::string stem = dataPath.substr(0, dataPath.size() - 4);
+  std::string same = ".hdr";
+  for (size_t i = 1; i < 4; ++i)
+    if (ext[i] >= 'A' && ext[i] <= 'Z') same[i] = static_cast<char>(same[i] - 'a' + 'A');
+  if (same == ".hdr") return {stem + same};
+  return {stem + same, stem + ".hdr"};
+}
+
 Keyword lookUp(std::vector<std::string>& lines, std::string_view key) {
   Keyword k;
   QRLTokenizeHeader(lines, key, k.count, k.value, k.text);
@@ -93,14 +114,22 @@ Keyword lookUp(std::vector<std::string>& lines, std::string_view key) {
 }
 
 void importPair(ImageMatrix& image, int32_t store, const std::string& path) {
-  const std::string hdrPath = EXCFltHeaderPath(path, false);
+  const std::vector<std::string> candidates = headerCandidates(path);
+  std::string hdrPath = candidates.empty() ? path : candidates.front();
   std::string warnings;
   std::vector<std::string> lines;
   int32_t C = -9999, R = -9999;
   double cellSize = 1;
   bool msbFirst = false;
   Keyword xCorner, yCorner, xCentre, yCentre;
-  if (!readHeaderLines(hdrPath, lines)) {
+  bool haveHeader = false;
+  for (const std::string& candidate : candidates)
+    if (readHeaderLines(candidate, lines)) {
+      hdrPath = candidate;
+      haveHeader = true;
+      break;
+    }
+  if (!haveHeader) {
     warnings += " W1: No hdr file!";
   } else {
     C = lookUp(lines, "ncols").count;
@@ -153,6 +182,19 @@ void importPair(ImageMatrix& image, int32_t store, const std::string& path) {
   uint8_t bands = 1;
   FIXHdrInit(h, C, R, bands, 1, "SINGLE");
   if (FIXErrCode != 0) return;
+  // The data are C x R singles and nothing else: a file of another length is
+  // no GridFloat of these counts (another format, or a header that does not
+  // belong to it), refused before anything is read. A missing or empty file
+  // is left to the reader's own code.
+  const int64_t expected = int64_t{C} * int64_t{R} * 4;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size != 0 && st.st_size != expected) {
+    FIXErrCode = 152;
+    FIXErrNumber = 0;
+    FIXErrDescription =
+        std::to_string(expected) + " Byte erwartet, " + std::to_string(st.st_size) + " Byte vorgefunden";
+    return;
+  }
   fltStatus("GridFloat-Import: Datei lesen ...");
   HPSetErrorSubtext("Fehler bei GridFloat-Import");
   // Read beside the store: a file that is missing, empty or too short leaves

@@ -1,8 +1,10 @@
 #include "exchange/terrain/QPEXCHGT_dted.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "core/HFSERVICES.h"
@@ -15,6 +17,7 @@
 #include "geometry/QPSUBGEO_enlarge.h"
 #include "platform/dialogs.h"
 #include "platform/fault.h"
+#include "platform/fileopen.h"
 #include "platform/text.h"
 #include "raster/QPDIPBAS_shape.h"
 #include "raster/QPSUBRAD.h"
@@ -57,6 +60,70 @@ bool illegalFormat(const std::string& format) {
   return true;
 }
 
+// The user header label (bytes 0..79) states the profiles at byte 47 and the
+// heights per profile at byte 51; the data set identification (from byte 80)
+// the heights per profile at byte 80 + 281 and the profiles at 80 + 285. Each
+// count is four decimal digits.
+constexpr size_t kCountRecordBytes = 80 + 289;
+
+bool fourDigits(const char* p, int32_t& v) {
+  v = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] < '0' || p[i] > '9') return false;
+    v = v * 10 + (p[i] - '0');
+  }
+  return true;
+}
+
+// The counts the file states of itself; false when it states none (no such
+// record, digits missing) or cannot be read. Only a regular file is opened.
+bool dtedOwnCounts(const std::string& file, int32_t& profiles, int32_t& points) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const int fd = platform::openForReading(file);
+  if (fd < 0) return false;
+  char b[kCountRecordBytes] = {};
+  size_t got = 0;
+  while (got < sizeof b) {
+    const ssize_t n = ::pread(fd, b + got, sizeof b - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  const auto starts = [&](size_t at, const char* tag) {
+    return got >= at + 3 && b[at] == tag[0] && b[at + 1] == tag[1] && b[at + 2] == tag[2];
+  };
+  if (starts(0, "UHL") && got >= 55 && fourDigits(b + 47, profiles) && fourDigits(b + 51, points)) return true;
+  return starts(80, "DSI") && got >= kCountRecordBytes && fourDigits(b + 80 + 285, profiles) &&
+         fourDigits(b + 80 + 281, points);
+}
+
+std::string dtedLevelText(int32_t profiles, int32_t points) {
+  const char* level = points == 121    ? "Stufe 0"
+                      : points == 1201 ? "Stufe 1"
+                      : points == 3601 ? "Stufe 2"
+                                       : "unbekannte Stufe";
+  return std::string(level) + " mit " + std::to_string(profiles) + " Profilen zu je " + std::to_string(points) +
+         " Höhen";
+}
+
+// A file that states other counts than the level and cell being imported
+// (another level, such as level 0 with 121 x 121 heights, or a cell of
+// another width) is refused with 153 before any profile is read; the
+// description names what was found and what was expected. A file that states
+// no counts is read by the fixed sizes.
+bool dtedOtherCounts(const std::string& file, int32_t n, int32_t profiles) {
+  int32_t ownProfiles = 0, ownPoints = 0;
+  if (!dtedOwnCounts(file, ownProfiles, ownPoints)) return false;
+  if (ownProfiles == profiles && ownPoints == n) return false;
+  FIXErrCode = 153;
+  FIXErrNumber = 0;
+  FIXErrDescription =
+      dtedLevelText(ownProfiles, ownPoints) + " vorgefunden, " + dtedLevelText(profiles, n) + " erwartet";
+  return true;
+}
+
 // In the test generation an intermediate image stays in `keep` under `name`.
 bool keepStep(int32_t store, int32_t keep, const char* name) {
   if (GLBTestGeneration == 0) return true;
@@ -79,6 +146,7 @@ bool readChain(ImageMatrix& image, int32_t store, const std::string& file, doubl
     FIXErrCode = 38;
     return false;
   }
+  if (dtedOtherCounts(file, n, profiles)) return false;
   FIXHeader h;
   // A file shorter than its records is refused (52) before anything is allocated.
   FIXRawRead(h, n + kRecordHeaderWords + kChecksumWords, profiles, image, file, kHeaderBytes, "SHORT",
@@ -112,6 +180,11 @@ bool readChain(ImageMatrix& image, int32_t store, const std::string& file, doubl
 
 }  // namespace
 
+bool EXCHgtDtedRefused(const std::string& file, double latitude, const std::string& format) {
+  const int32_t n = format == "DT2" ? 3601 : 1201;
+  return dtedOtherCounts(file, n, (n - 1) / EXCHgtDtedColumnFactor(latitude) + 1);
+}
+
 int32_t EXCHgtDtedColumnFactor(double latitude) { return latitude >= 50 || latitude <= -51 ? 2 : 1; }
 
 void EXCHgtReadDted(ImageMatrix& image, int32_t store, const std::string& file, double longitude, double latitude,
@@ -140,7 +213,9 @@ void EXCHgtReadDted(ImageMatrix& image, int32_t store, const std::string& file, 
     return;
   }
   if (code == 91) dtedStatus(title + " abgebrochen");
-  if (code != 90 && code != 91) {
+  // A file of other counts was refused before anything was read: the store
+  // stays as it was.
+  if (code != 90 && code != 91 && code != 153) {
     float fill = 0;
     bool doFill = true;
     if (missing == "0") fill = 0.0f;

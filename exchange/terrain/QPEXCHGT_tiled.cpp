@@ -325,6 +325,37 @@ void EXCHgtImportTiled(ImageMatrix& image, int32_t& store, const std::string& fo
     const float missingValue = code == -2 ? kTiledEmpty : (code == -1 ? -500.0f : 0.0f);
     const std::string missingText = code == -2 ? "-9999" : (code == -1 ? "-500" : "0");
 
+    const auto errorPath = [&] {
+      const uint8_t err = FIXErrCode;
+      std::string text;
+      FIXDescErrorText(err, text);
+      if (GLBTestGeneration == 0) {
+        DIPBasFreeStore(kScratch);
+        DIPBasFreeStore(kTile);
+      }
+      tiledStatus(title + ": Fehlercode " + std::to_string(err) + " (" + text + ")");
+      text1("");
+      FIXErrCode = err;
+    };
+    const auto tileLine = [](int32_t x, int32_t y, const std::string& name) {
+      return std::to_string(x) + "°/" + std::to_string(y) + "°: " + name;
+    };
+    const double neLon = lon + tilesX * f.extentX, neLat = lat + tilesY * f.extentY;
+
+    // A DTED tile that states another level or cell width than the format's
+    // is refused before the mosaic replaces the accumulator, which stays as
+    // it was; the second status line keeps the refused tile.
+    if (f.dted)
+      for (int32_t x = lon; x <= neLon - 1; ++x)
+        for (int32_t y = lat; y <= neLat - 1; ++y) {
+          if (x < -180 || x > 360 || y < -90 || y > 90) continue;
+          const std::string name = existingName(EXCHgtTileName(x, y));
+          if (!EXCHgtDtedRefused(name, y, f.word)) continue;
+          errorPath();
+          text1(tileLine(x, y, name));
+          return;
+        }
+
     // The mosaic, cleared to "no height".
     const auto side = [&](double extent, double spacing, int32_t tiles) {
       const double full = platform::roundHalfEven(extent * 3600.0 / spacing * tiles + 1.0);
@@ -341,20 +372,10 @@ void EXCHgtImportTiled(ImageMatrix& image, int32_t& store, const std::string& fo
       return;
     }
     if (FIXErrCode != 0) {
-      const uint8_t err = FIXErrCode;
-      if (GLBTestGeneration == 0) {
-        DIPBasFreeStore(kScratch);
-        DIPBasFreeStore(kTile);
-      }
-      std::string text;
-      FIXDescErrorText(err, text);
-      tiledStatus(title + ": Fehlercode " + std::to_string(err) + " (" + text + ")");
-      text1("");
-      FIXErrCode = err;
+      errorPath();
       return;
     }
     RMOccupied[store] = -1;
-    const double neLon = lon + tilesX * f.extentX, neLat = lat + tilesY * f.extentY;
     mh.ImgDTyp = "FIXPOINT";
     mh.GeoSWPX = fixToCur(lon);
     mh.GeoSWPY = fixToCur(lat);
@@ -370,7 +391,7 @@ void EXCHgtImportTiled(ImageMatrix& image, int32_t& store, const std::string& fo
       for (int32_t y = lat; y <= neLat - 1; ++y) {
         if (x < -180 || x > 360 || y < -90 || y > 90) continue;
         const std::string name = existingName(EXCHgtTileName(x, y));
-        text1(std::to_string(x) + "°/" + std::to_string(y) + "°: " + name);
+        text1(tileLine(x, y, name));
         int32_t r = reduction;
         if (f.dted) EXCHgtReadDted(RMMat[kTile], kTile, name, x, y, f.word, missingText, r);
         else EXCHgtReadRaw(RMMat[kTile], kTile, name, x, y, f.word, missingText, r);

@@ -380,4 +380,71 @@ TEST_F(Statistics, AgreesWithNumpy) {
   }
 }
 
+// Sigma from the rounded values without the histogram's clamp: models far
+// beyond +-220000 get numpy's sigma of the rounded values (the divisor n - 1,
+// the deviations of every s-th row and column counted s * s times); models
+// inside the range keep the sigma of the clamped values, which is the same.
+const char* kNumpySigma = R"PY(
+import sys, numpy as np
+X, Y, s = int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+v = np.fromfile(sys.argv[1], dtype=np.float32).reshape(Y, X)
+n = X * Y
+mean = np.cumsum(v.astype(np.float64))[-1] / n
+k = np.rint(v[::s, ::s].astype(np.float64))
+# Sequential sums, in the pixel order of the statistics.
+sigma = np.sqrt(np.cumsum(((k - mean) ** 2).ravel())[-1] * s * s / (n - 1))
+clamped = np.sqrt(np.cumsum(((np.clip(k, -220000, 220000) - mean) ** 2).ravel())[-1] * s * s / (n - 1))
+with open(sys.argv[5], "w") as o:
+    o.write("%r %r %r\n" % (sigma, clamped, float(np.std(np.rint(v.astype(np.float64)), ddof=1))))
+)PY";
+
+TEST_F(Statistics, SigmaOfModelsBeyondTheHistogramRange) {
+  struct Case {
+    double base;
+    bool inside;  // the model lies inside +-220000
+  } cases[] = {{1000, true}, {-219000, true}, {-1.078e7, false}, {5e6, false}, {3.3e5, false}};
+  const int64_t X = 157, Y = 91;
+  for (const Case& c : cases) {
+    for (int32_t step : {1, 5}) {
+      SCOPED_TRACE(std::to_string(c.base) + " step " + std::to_string(step));
+      // Heights base .. base + 1000; around 5E+6 the floats are halves apart,
+      // so exact halves meet the rounding there.
+      std::vector<float> v(static_cast<size_t>(X * Y));
+      for (int64_t y = 1; y <= Y; ++y)
+        for (int64_t x = 1; x <= X; ++x)
+          v[static_cast<size_t>((y - 1) * X + x - 1)] = static_cast<float>(c.base + (noise(x, y, 2) + 100.0) * 5.0);
+      image(X, Y, v);
+      {
+        std::ofstream o("sigma_in.raw", std::ios::binary);
+        o.write(reinterpret_cast<const char*>(v.data()), static_cast<std::streamsize>(v.size() * sizeof(float)));
+      }
+      ASSERT_TRUE(rastertest::runPython("sigma_ref.py", kNumpySigma,
+                                        "sigma_in.raw " + std::to_string(X) + " " + std::to_string(Y) + " " +
+                                            std::to_string(step) + " sigma_out.txt"));
+      int32_t s = step;
+      SUBStaImageStatistics(RMMat[0], 0, s);
+      ASSERT_EQ(FIXErrCode, 0);
+      std::ifstream in("sigma_out.txt");
+      double sigma = 0, clamped = 0, stdRounded = 0;
+      in >> sigma >> clamped >> stdRounded;
+      ASSERT_TRUE(in.good());
+      EXPECT_NEAR(STASigma, sigma, 1e-6 * sigma);
+      EXPECT_GT(STASigma, 250);  // a spread of 1000
+      EXPECT_LT(STASigma, 330);
+      if (step == 1) {
+        EXPECT_NEAR(STASigma, stdRounded, 1e-6 * stdRounded);
+      }
+      if (c.inside) {
+        EXPECT_DOUBLE_EQ(STASigma, clamped);
+      }
+      // The histogram keeps its range: everything beyond it is in an end bin.
+      double all = 0;
+      for (double b : STAHistogram.bins) all += b;
+      if (!c.inside) {
+        EXPECT_EQ(STAHistogram(c.base < 0 ? -220000 : 220000), all);
+      }
+    }
+  }
+}
+
 }  // namespace

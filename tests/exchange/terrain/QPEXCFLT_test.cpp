@@ -2,11 +2,19 @@
 // failures that leave the store alone, the exported header, and GDAL reading
 // our pairs and writing the pairs we read.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "core/QMSQUEEZ.h"
+#include "exchange/terrain/ExchangeTerrainCommands.h"
 #include "exchange/terrain/QPEXCFLT.h"
 #include "exchange_test_util.h"
+#include "fixlib/FIXLIB.h"
 
 namespace {
 
@@ -171,9 +179,10 @@ TEST_F(FltTest, FailedReadsLeaveTheStore) {
     int code;
   } cases[] = {
       {"empty", "ncols 2\nnrows 2\n", "", 38},
-      {"short", "ncols 2\nnrows 2\n", floats({1, 2, 3}), 52},
-      {"lying", "ncols 200000\nnrows 200000\n", floats({1, 2, 3, 4}), 52},
-      {"huge", "ncols 1e300\nnrows -5\n", floats({1, 2, 3, 4}), 52},
+      {"short", "ncols 2\nnrows 2\n", floats({1, 2, 3}), 152},
+      {"long", "ncols 2\nnrows 2\n", floats({1, 2, 3, 4, 5}), 152},
+      {"lying", "ncols 200000\nnrows 200000\n", floats({1, 2, 3, 4}), 152},
+      {"huge", "ncols 1e300\nnrows -5\n", floats({1, 2, 3, 4}), 152},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,6 +192,22 @@ TEST_F(FltTest, FailedReadsLeaveTheStore) {
     importFlt("g.flt");
     EXPECT_EQ(FIXErrCode, c.code);
     expectPreviousImage();
+  }
+  // The refusal names the length the counts ask for and the length found
+  // (the counts limited as the image header limits them).
+  const std::pair<const char*, const char*> texts[] = {
+      {"ncols 2\nnrows 2\n", "16 Byte erwartet, 20 Byte vorgefunden"},
+      {"ncols 200000\nnrows 200000\n", "160000000000 Byte erwartet, 20 Byte vorgefunden"},
+      {"ncols 1e300\nnrows -5\n", "1048576 Byte erwartet, 20 Byte vorgefunden"},
+  };
+  writeFile("g.flt", floats({1, 2, 3, 4, 5}));
+  for (const auto& [header, lengths] : texts) {
+    writeFile("g.hdr", header);
+    importFlt("g.flt");
+    std::string text;
+    FIXDescErrorText(FIXErrCode, text);
+    EXPECT_EQ(text, std::string("Dateilänge der GridFloat-Datei ungleich Spaltenanzahl * Zeilenanzahl * 4 Byte: ") +
+                        lengths);
   }
   // A binary header never crashes; its counts are asked for.
   std::string junk(70000, '\0');
@@ -198,6 +223,167 @@ TEST_F(FltTest, FailedReadsLeaveTheStore) {
   EXCFltImport(RMMat[0], store);
   EXPECT_EQ(FIXErrCode, 91);
   EXPECT_EQ(status(), "Gridflow-Import abgebrochen");
+}
+
+// A data file with ".flt" in capitals finds its header in capitals or in
+// lower case; a name without a GridFloat extension has no header of its own,
+// so the counts are asked for instead of reading the data as a header.
+TEST_F(FltTest, HeaderBesideACapitalOrForeignName) {
+  const std::string header = "ncols 2\nnrows 3\ncellsize 1\nxllcenter 40\nyllcenter 50\n";
+  struct Case {
+    const char* data;
+    const char* header;    // written beside it (nullptr: none)
+    const char* asked;     // the header path the dimension dialog names (nullptr: no dialog)
+  } cases[] = {
+      {"a.FLT", "a.HDR", nullptr},
+      {"b.FLT", "b.hdr", nullptr},
+      {"c.Flt", "c.Hdr", nullptr},
+      {"d.FLT", nullptr, "d.HDR"},
+      {"e.flt", nullptr, "e.hdr"},
+      {"f.bin", "f.hdr", "f.bin"},
+      {"g.FLT.hdr", nullptr, "g.FLT.hdr"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    writeFile(c.data, floats({1, 2, 3, 4, 5, 6}));
+    if (c.header) writeFile(c.header, header);
+    const size_t dialogs = hf.paramDialogs.size();
+    if (c.asked) hf.paramDialogAnswers.push_back({false, std::array<double, 4>{2, 3, 0, 0}});
+    importFlt(c.data);
+    ASSERT_EQ(FIXErrCode, 0) << status();
+    EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 2);
+    EXPECT_EQ(RMHeader[0].ImgYYYY.lo, 3);
+    EXPECT_EQ(RMMat[0].at(1, 3, 1), 1.0f);
+    if (c.asked) {
+      ASSERT_EQ(hf.paramDialogs.size(), dialogs + 1);
+      EXPECT_EQ(hf.paramDialogs.back().first.text,
+                "Bildabmessungen konnten nicht der Datei " + file(c.asked) + " eintnommen werden. Bitte eingeben:");
+      EXPECT_EQ(status().find("GridFloat-Import: Fertig. (Warnung W1: No hdr file! W4:"), 0u) << status();
+      EXPECT_EQ(cur(RMHeader[0].GeoSWPX), 1);
+    } else {
+      EXPECT_EQ(hf.paramDialogs.size(), dialogs);
+      EXPECT_EQ(status(), "GridFloat-Import: Fertig.");
+      EXPECT_EQ(cur(RMHeader[0].GeoSWPX), 40);
+    }
+  }
+}
+
+// Files of other formats chosen in the GridFloat import: no header of their
+// own, the counts asked for, and then the length refuses them; the store
+// stays as it was. GDAL writes each format at test time.
+TEST_F(FltTest, ForeignFilesAreRefusedByTheirLength) {
+  ASSERT_TRUE(runPython(R"(
+import numpy as np
+from osgeo import gdal
+gdal.UseExceptions()
+y, x = np.mgrid[0:23, 0:37]
+def make(name, fmt, dtype, options=[]):
+    ds = gdal.GetDriverByName('MEM').Create('', 37, 23, 1, dtype)
+    ds.SetGeoTransform((1000, 25, 0, 5000, 0, -25))
+    ds.GetRasterBand(1).WriteArray((x * 7 + y * 3) % 200)
+    gdal.Translate(name, ds, format=fmt, creationOptions=options)
+make('grid.nc', 'netCDF', gdal.GDT_Float32)
+make('grid.img', 'HFA', gdal.GDT_Float32)
+make('grid.png', 'PNG', gdal.GDT_Byte)
+make('grid.jpg', 'JPEG', gdal.GDT_Byte)
+)"));
+  for (const char* name : {"grid.nc", "grid.img", "grid.png", "grid.jpg"}) {
+    SCOPED_TRACE(name);
+    const auto length = std::filesystem::file_size(file(name));
+    ASSERT_NE(length, 37u * 23u * 4u);
+    previousImage();
+    const size_t dialogs = hf.paramDialogs.size();
+    hf.paramDialogAnswers.push_back({false, std::array<double, 4>{37, 23, 0, 0}});
+    importFlt(name);
+    EXPECT_EQ(hf.paramDialogs.size(), dialogs + 1);  // no header: the counts asked for
+    EXPECT_EQ(FIXErrCode, 152);
+    std::string text;
+    FIXDescErrorText(FIXErrCode, text);
+    EXPECT_EQ(text,
+              "Dateilänge der GridFloat-Datei ungleich Spaltenanzahl * Zeilenanzahl * 4 Byte: 3404 Byte erwartet, " +
+                  std::to_string(length) + " Byte vorgefunden");
+    expectPreviousImage();
+  }
+
+  // Through the dispatcher: its status line carries the text.
+  exchangeTerrainBindCommands();
+  previousImage();
+  h->answerOpen(file("grid.nc"));
+  hf.paramDialogAnswers.push_back({false, std::array<double, 4>{37, 23, 0, 0}});
+  std::string name = "Flt-Import", type = "NEW", s1, s2;
+  int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
+  double r1 = 0, r2 = 0;
+  Squeeze(name, type, i1, i2, i3, i4, r1, r2, s1, s2);
+  EXPECT_EQ(FIXErrCode, 152);
+  EXPECT_EQ(status(), "Flt-Import: Fehler mit Code 152 (Dateilänge der GridFloat-Datei ungleich Spaltenanzahl * "
+                      "Zeilenanzahl * 4 Byte: 3404 Byte erwartet, " +
+                          std::to_string(std::filesystem::file_size(file("grid.nc"))) +
+                          " Byte vorgefunden) während Befehlsausführung");
+  expectPreviousImage();
+}
+
+// GridFloat pairs as GDAL's EHdr driver writes them (with and without NODATA,
+// capital extension, and most significant byte first with a GridFloat byte
+// order line) import bit for bit as GDAL reads them back.
+TEST_F(FltTest, GdalWrittenPairsImport) {
+  struct Case {
+    const char* data;
+    bool nodata, msb;
+    const char* renameHeader;  // GDAL writes <name>.hdr; renamed to this (nullptr: kept)
+  } cases[] = {
+      {"lsb.flt", false, false, nullptr},   {"nodata.flt", true, false, nullptr},
+      {"CAPS.FLT", true, false, nullptr},   {"UPPER.FLT", false, false, "UPPER.HDR"},
+      {"msb.flt", false, true, nullptr},    {"msbnodata.flt", true, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    ASSERT_TRUE(runPython(R"(
+import sys, os
+import numpy as np
+from osgeo import gdal
+gdal.UseExceptions()
+name, nodata, msb, rename = sys.argv[1], sys.argv[2] == '1', sys.argv[3] == '1', sys.argv[4]
+rng = np.random.default_rng(11)
+a = (rng.standard_normal((23, 37)) * 800 + 300).astype(np.float32)
+ds = gdal.GetDriverByName('MEM').Create('', 37, 23, 1, gdal.GDT_Float32)
+ds.SetGeoTransform((350000.0, 12.5, 0, 5600000.0, 0, -12.5))
+if nodata:
+    a[rng.random((23, 37)) < 0.1] = -9999
+    ds.GetRasterBand(1).SetNoDataValue(-9999)
+ds.GetRasterBand(1).WriteArray(a)
+gdal.Translate(name, ds, format='EHdr')
+hdr = os.path.splitext(name)[0] + '.hdr'
+if msb:
+    np.fromfile(name, dtype='<f4').astype('>f4').tofile(name)
+    text = open(hdr).read().replace('BYTEORDER      I', 'byteorder     MSBFIRST')
+    open(hdr, 'w').write(text)
+if rename != '-':
+    os.rename(hdr, rename)
+g = gdal.Open(name)
+assert g.GetDriver().ShortName == 'EHdr', g.GetDriver().ShortName
+g.GetRasterBand(1).ReadAsArray().astype(np.float32).tofile('gd_values.raw')
+)",
+                          std::string(c.data) + (c.nodata ? " 1" : " 0") + (c.msb ? " 1 " : " 0 ") +
+                              (c.renameHeader ? c.renameHeader : "-")));
+    previousImage();
+    const size_t dialogs = hf.paramDialogs.size();
+    importFlt(c.data);
+    ASSERT_EQ(FIXErrCode, 0) << status();
+    EXPECT_EQ(hf.paramDialogs.size(), dialogs);  // the counts come from the header
+    EXPECT_EQ(status(),
+              "GridFloat-Import: Fertig. (Warnung W2: No »cellsize« tag! W4: Neither »xllcorner«/»yllcorner« nor "
+              "»xllcenter«/»yllcenter« tags!).");
+    ASSERT_EQ(RMHeader[0].ImgXXXX.lo, 37);
+    ASSERT_EQ(RMHeader[0].ImgYYYY.lo, 23);
+    const std::vector<float> arr = readFloats("gd_values.raw");
+    ASSERT_EQ(arr.size(), 37u * 23u);
+    for (int y = 1; y <= 23; ++y)
+      for (int x = 1; x <= 37; ++x) {
+        const float ours = RMMat[0].at(x, y, 1);
+        const float theirs = arr[static_cast<size_t>((23 - y) * 37 + x - 1)];
+        ASSERT_EQ(std::memcmp(&ours, &theirs, 4), 0) << x << "," << y;
+      }
+  }
 }
 
 TEST_F(FltTest, ExportHeaderAndRoundTrip) {

@@ -3,15 +3,20 @@
 // and GDAL's DTED driver as the judge.
 #include <sys/stat.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "core/QDGLOBAL.h"
 #include "core/QMSQUEEZ.h"
 #include "exchange/terrain/ExchangeTerrainCommands.h"
 #include "exchange/terrain/QPEXCHGT_dted.h"
 #include "exchange_test_util.h"
+#include "fixlib/FIXLIB.h"
 
 namespace {
 
@@ -230,6 +235,136 @@ TEST_F(DtedTest, SingleImportCommand) {
   Squeeze(name, type, i1, i2, i3, i4, r1, r2, s1, s2);
   EXPECT_EQ(FIXErrCode, 0);
   EXPECT_EQ(at(1201, 1201), 12);
+}
+
+// GDAL's cells of levels 0, 1 and 2 at 47 degrees north, and a widened level
+// 1 cell at 52 degrees north; each name's array as GDAL reads it in <name>.raw.
+// With the argument "0" only the level 0 files.
+const char* kGdalLevels = R"(
+import sys
+import numpy as np
+from osgeo import gdal, osr
+srs = osr.SpatialReference(); srs.ImportFromEPSG(4326)
+def make(name, cols, rows, lon, lat):
+    r, c = np.mgrid[0:rows, 0:cols]
+    a = ((c * 7 + r * 3) % 3000 - 100).astype(np.int16)
+    ds = gdal.GetDriverByName('MEM').Create('', cols, rows, 1, gdal.GDT_Int16)
+    ds.SetGeoTransform((lon - 0.5/(cols-1), 1/(cols-1), 0, lat + 1 + 0.5/(rows-1), 0, -1/(rows-1)))
+    ds.SetProjection(srs.ExportToWkt())
+    ds.GetRasterBand(1).WriteArray(a)
+    gdal.Translate(name, ds, format='DTED')
+    g = gdal.Open(name)
+    assert (g.RasterXSize, g.RasterYSize) == (cols, rows), name
+    g.ReadAsArray().astype(np.int16).tofile(name + '.raw')
+make('level0.dt0', 121, 121, 8, 47)
+if sys.argv[1:] != ['0']:
+    make('level1.dt1', 1201, 1201, 8, 47)
+    make('level2.dt2', 3601, 3601, 8, 47)
+    make('wide1.dt1', 601, 1201, 8, 52)
+# Level 0 once more with its user header label blanked: the counts then come
+# from the data set identification.
+b = bytearray(open('level0.dt0', 'rb').read())
+b[0:80] = b' ' * 80
+open('dsionly.dt0', 'wb').write(bytes(b))
+)";
+
+// A file whose own counts (user header label, else data set identification)
+// are not those of the level and cell being read is refused before any
+// profile is read, with the counts found and expected; the store stays as it
+// was, whatever missing value is given. Levels 1 and 2 read as GDAL reads them.
+TEST_F(DtedTest, FilesOfOtherCountsAreRefused) {
+  ASSERT_TRUE(runPython(kGdalLevels));
+  const std::string level0 = "Stufe 0 mit 121 Profilen zu je 121 Höhen";
+  const std::string level1 = "Stufe 1 mit 1201 Profilen zu je 1201 Höhen";
+  const std::string level2 = "Stufe 2 mit 3601 Profilen zu je 3601 Höhen";
+  const std::string wide1 = "Stufe 1 mit 601 Profilen zu je 1201 Höhen";
+  struct Case {
+    const char* name;
+    const char* format;
+    double lat;
+    std::string found, expected;
+  } cases[] = {
+      {"level0.dt0", "DT1", 47, level0, level1},  {"level0.dt0", "DT2", 47, level0, level2},
+      {"dsionly.dt0", "DT1", 47, level0, level1}, {"level2.dt2", "DT1", 47, level2, level1},
+      {"level1.dt1", "DT2", 47, level1, level2},  {"level1.dt1", "DT1", 52, level1, wide1},
+      {"wide1.dt1", "DT1", 47, wide1, level1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.format);
+    makeImage(3, 2, 0, 0, 1, 1, [](int, int) { return 7.0f; });
+    RMHeader[0].RadWLev = 0;
+    read(c.name, c.format, 8, c.lat, 1, "-500");
+    EXPECT_EQ(FIXErrCode, 153);
+    std::string text;
+    FIXDescErrorText(FIXErrCode, text);
+    EXPECT_EQ(text, "DTED-Datei mit anderer Stufe oder Profilanzahl als gewählt: " + c.found + " vorgefunden, " +
+                        c.expected + " erwartet");
+    EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 3);
+    EXPECT_EQ(at(2, 2), 7.0f);
+    EXPECT_EQ(cur(RMHeader[0].GeoSWPX), 0);
+    EXPECT_EQ(cur(RMHeader[0].RadWLev), 0);
+    EXPECT_EQ(RMFileName[0], "<Modell>");
+  }
+
+  // Levels 1 and 2 and the widened cell, stating their counts, read as before.
+  auto gdalArray = [&](const std::string& name) {
+    const std::string raw = readFile(name + ".raw");
+    std::vector<int16_t> v(raw.size() / 2);
+    std::memcpy(v.data(), raw.data(), raw.size());
+    return v;
+  };
+  for (const auto& [name, format, n] : {std::tuple{"level1.dt1", "DT1", 1201}, std::tuple{"level2.dt2", "DT2", 3601}}) {
+    SCOPED_TRACE(name);
+    const auto g = gdalArray(name);
+    read(name, format, 8, 47);
+    ASSERT_EQ(FIXErrCode, 0) << status();
+    ASSERT_EQ(RMHeader[0].ImgXXXX.lo, n);
+    ASSERT_EQ(RMHeader[0].ImgYYYY.lo, n);
+    int bad = 0;
+    for (int y = 1; y <= n; y += 5)
+      for (int x = 1; x <= n; ++x)
+        if (at(x, y) != g[static_cast<size_t>((n - y) * n + x - 1)] && ++bad < 5) ADD_FAILURE() << x << "," << y;
+  }
+  read("wide1.dt1", "DT1", 8, 52);
+  ASSERT_EQ(FIXErrCode, 0) << status();
+  EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 1201);
+  EXPECT_NEAR(at(1201, 1), gdalArray("wide1.dt1")[1200 * 601 + 600], 0.01);
+}
+
+// The single import of a level 0 file: the message box, the status line and
+// the dispatcher's line carry the counts; the accumulator stays as it was.
+TEST_F(DtedTest, SingleImportRefusesLevelZero) {
+  ASSERT_TRUE(runPython(kGdalLevels, "0"));
+  const std::string text =
+      "DTED-Datei mit anderer Stufe oder Profilanzahl als gewählt: Stufe 0 mit 121 Profilen zu je 121 Höhen "
+      "vorgefunden, Stufe 1 mit 1201 Profilen zu je 1201 Höhen erwartet";
+  makeImage(3, 2, 0, 0, 1, 1, [](int, int) { return 7.0f; });
+  const FIXHeader before = RMHeader[0];
+  h->answerBox("Fehlermitteilung", platform::kIdOK);
+  h->answerBox("", platform::kIdOK, -1);
+  h->clearRecords();
+  importFile("level0.dt0", "DT1", 8, 47);
+  EXPECT_EQ(FIXErrCode, 153);
+  ASSERT_FALSE(h->boxes().empty());
+  EXPECT_EQ(h->boxes()[0].title, "Fehlermitteilung");
+  EXPECT_EQ(h->boxes()[0].prompt, "Fehler bei Dt1/Dt2-Einzeldateiimport: Datei »" + file("level0.dt0") +
+                                      "« -- Fehlercode: 153 (" + text + ")");
+  EXPECT_EQ(status(), "SRTM DTED Level 1 Import: " + text);
+  EXPECT_EQ(RMHeader[0], before);
+  EXPECT_EQ(at(2, 2), 7.0f);
+  EXPECT_EQ(RMFileName[0], "<Modell>");
+
+  exchangeTerrainBindCommands();
+  h->answerOpen(file("level0.dt0"));
+  hf.paramDialogAnswers.push_back({false, std::array<double, 4>{8, 47, 0, 0}});
+  std::string name = "Dt1-Import", type = "NEW", s1, s2;
+  int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
+  double r1 = 0, r2 = 0;
+  Squeeze(name, type, i1, i2, i3, i4, r1, r2, s1, s2);
+  EXPECT_EQ(FIXErrCode, 153);
+  EXPECT_EQ(status(), "Dt1-Import: Fehler mit Code 153 (" + text + ") während Befehlsausführung");
+  EXPECT_EQ(RMHeader[0], before);
+  EXPECT_EQ(at(2, 2), 7.0f);
 }
 
 // GDAL writes the cells (Int16 grids, EPSG:4326); its arrays are the truth.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "core/QDGLOBAL.h"
@@ -323,6 +324,50 @@ TEST_F(TiledTest, DtedTilesFifoAndWideCells) {
     if (!t.empty()) names.push_back(t);
   EXPECT_EQ(names, (std::vector<std::string>{"8°/47°: " + file("N47E008.hgt"), "8°/48°: " + file("N48E008.hgt"),
                                              "9°/47°: " + file("N47E009.hgt"), "9°/48°: " + file("N48E009.hgt")}));
+}
+
+// A mosaic with one level 0 tile (GDAL's, 121 x 121) among level 1 tiles is
+// refused before the mosaic is built: the error line names the counts, the
+// second status line the tile, and the accumulator stays as it was.
+TEST_F(TiledTest, DtedTileOfAnotherLevelRefusesTheMosaic) {
+  std::string s(3428, 'H');  // a level 1 cell that states no counts
+  for (int p = 0; p < 1201; ++p) {
+    s.append(8, '\0');
+    for (int e = 0; e < 1201; ++e) s += '\0', s += '\x05';
+    s.append(4, '\0');
+  }
+  writeFile("n47e008.dt1", s);
+  ASSERT_TRUE(runPython(R"(
+import numpy as np
+from osgeo import gdal, osr
+srs = osr.SpatialReference(); srs.ImportFromEPSG(4326)
+ds = gdal.GetDriverByName('MEM').Create('', 121, 121, 1, gdal.GDT_Int16)
+ds.SetGeoTransform((8 - 0.5/120, 1/120, 0, 49 + 0.5/120, 0, -1/120))
+ds.SetProjection(srs.ExportToWkt())
+ds.GetRasterBand(1).WriteArray(np.full((121, 121), 30, np.int16))
+gdal.Translate('n48e008.dt1', ds, format='DTED')
+)"));
+  makeImage(3, 2, 0, 0, 1, 1, [](int32_t, int32_t) { return 7.0f; });
+  const FIXHeader before = RMHeader[0];
+  run("DT1", file("n47e008.dt1"), file("$<>e[-].dt1"), 8, 47, 1, 2, -2, 1);
+  EXPECT_EQ(FIXErrCode, 153);
+  EXPECT_EQ(status(),
+            "SRTM DTED Level 1 Import (gekachelt): Fehlercode 153 (DTED-Datei mit anderer Stufe oder Profilanzahl als "
+            "gewählt: Stufe 0 mit 121 Profilen zu je 121 Höhen vorgefunden, Stufe 1 mit 1201 Profilen zu je 1201 Höhen "
+            "erwartet)");
+  EXPECT_EQ(hf.text1.text(), "8°/48°: " + file("n48e008.dt1"));
+  EXPECT_EQ(RMHeader[0], before);
+  EXPECT_EQ(RMMat[0].nx(), 3 + 32);
+  EXPECT_EQ(at(2, 2), 7.0f);
+  EXPECT_EQ(RMFileName[0], "<Modell>");
+
+  // Without it the same mosaic is read.
+  std::filesystem::remove(file("n48e008.dt1"));
+  hf.paramDialogAnswers.clear();
+  run("DT1", file("n47e008.dt1"), "", 8, 47, 1, 2, -2, 1);
+  ASSERT_EQ(FIXErrCode, 0) << status();
+  EXPECT_EQ(RMHeader[0].ImgYYYY.lo, 2401);
+  EXPECT_EQ(at(600, 600), 5.0f);
 }
 
 // Four tiles with shared edges cut from one grid by GDAL; the mosaic equals

@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -279,6 +282,26 @@ TEST_F(StatisticsWindow, ValuesBeyondTheFieldsRangeShowInExponentFormWithTheirSi
   EXPECT_EQ(text(w->Text13), "-1E+30");
   EXPECT_EQ(text(w->TextSum), text(w->TextSumWithoutEmpty));
   EXPECT_EQ(text(w->Text3), "4");  // in range: as patterned
+}
+
+TEST_F(StatisticsWindow, SigmaOfAModelFarBeyondTheHistogramRange) {
+  // Heights around -1.078E+07 with a spread of 1000: the sigma field shows the
+  // spread, computed in plain doubles, not the distance to the histogram's end.
+  const auto height = [](int64_t i) { return static_cast<float>(-10780000 + (i * 37) % 1001); };
+  image(40, 25, height);
+  double sum = 0;
+  for (int64_t i = 0; i < 1000; ++i) sum += height(i);
+  const double mean = sum / 1000;
+  double d = 0;
+  for (int64_t i = 0; i < 1000; ++i) d += (height(i) - mean) * (height(i) - mean);
+  char want[64];
+  std::snprintf(want, sizeof want, "%.4f", std::sqrt(d / 999));
+  std::string expected = want;
+  std::replace(expected.begin(), expected.end(), '.', ',');
+  QFSHOSTA* w = open();
+  EXPECT_EQ(text(w->Text12), expected);
+  EXPECT_GT(std::sqrt(d / 999), 250);
+  EXPECT_LT(std::sqrt(d / 999), 330);
 }
 
 TEST_F(StatisticsWindow, DrawsColumnsMarkersAndTicks) {
