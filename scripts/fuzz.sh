@@ -33,7 +33,9 @@ unlisted=0
 for src in fuzz/fuzz_*.cpp; do
   t=$(basename "$src" .cpp)
   [ "$t" = fuzz_seeds ] && continue
-  if ! printf '%s\n' "${targets[@]}" | grep -qx "$t"; then
+  # A here-string, not a pipe: grep -q leaves at the first match, and under
+  # pipefail the writer's broken pipe would fail the test at random.
+  if ! grep -qx "$t" <<<"$(printf '%s\n' "${targets[@]}")"; then
     echo "fuzz: $src is not a target of fuzz/CMakeLists.txt (declare it before targets.txt is written)" >&2
     unlisted=1
   fi
