@@ -287,6 +287,14 @@ void exportSeeds(platform::headless::Headless& h) {
     FIXMatWrite(vh, vm, tmp.string());
     seed("fuzz_large_translators", "own_vector.fix", slurp(tmp));
     fs::remove(tmp);
+    // A vector image of no bytes per value that asks for 63750 x 1028 pixels:
+    // the harness bounds its rows.
+    FIXHeader big;
+    int32_t BX = 63750, BY = 1028;
+    FIXHdrInit(big, BX, BY, two, 0, "VOID");
+    FIXHdrWrite(big, tmp.string());
+    seed("fuzz_large_translators", "own_void_wide.fix", slurp(tmp));
+    fs::remove(tmp);
   }
   RMMat[0] = ImageMatrix{};
 }
