@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,7 +111,8 @@ void fixSeeds() {
 }
 
 // The large-image geometry commands: a georeferenced source, and the same
-// with corners at ±2^62 (their extent beyond what the corner field holds).
+// with corners at ±2^62 and at the ends of the corner field (their extent
+// beyond what the field holds).
 void largeGeometrySeeds() {
   const fs::path tmp = root / "tmp.fix";
   struct Corners {
@@ -118,7 +120,9 @@ void largeGeometrySeeds() {
     int64_t sw, ne;
   };
   constexpr int64_t k62 = int64_t{1} << 62;
-  for (const Corners& c : {Corners{"georef.fix", 25000000, 25000000 + 39 * 250000}, Corners{"corners62.fix", -k62, k62}}) {
+  for (const Corners& c : {Corners{"georef.fix", 25000000, 25000000 + 39 * 250000}, Corners{"corners62.fix", -k62, k62},
+                           Corners{"cornersEnds.fix", std::numeric_limits<int64_t>::min(),
+                                   std::numeric_limits<int64_t>::max()}}) {
     FIXHeader h;
     int32_t X = 40, Y = 30;
     uint8_t two = 2;

@@ -364,6 +364,8 @@ TEST_F(Rotate, LargeCommandsEndCornersBeyondTheFieldWithTheOverflowFault) {
     int32_t outer;  // GEOMaxOuterPixels
   } cases[] = {
       {"corners at -2^62 and 2^62: the extent passes 2^63", 40, -k62, k62, 1000},
+      {"corners at the ends of the field", 40, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
+       1000},
       {"the extent fits, the outer-pixel limit left of -2^62 passes -2^63", 10, -k62, k62 - 1, 5},
   };
   const MATMatrix identity = [] {
