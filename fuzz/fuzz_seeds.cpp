@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,7 +82,7 @@ void fixSeeds() {
     const std::string bytes = slurp(tmp);
     const std::string name = std::string(kTypes[t]) + ".fix";
     for (const char* target : {"fuzz_FIXHdrRead", "fuzz_FIXMatRead", "fuzz_FIXBytRead", "fuzz_FIXFilMount",
-                               "fuzz_QPEXCFIX", "fuzz_giant_commands"})
+                               "fuzz_QPEXCFIX", "fuzz_giant_commands", "fuzz_large_geometry"})
       seed(target, name, bytes);
 
     if (t == 3) {
@@ -105,6 +106,39 @@ void fixSeeds() {
     FIXRawWrite(r, X, Y, m, tmp.string(), 7, kTypes[t]);
     seed("fuzz_FIXRawRead", std::string(kTypes[t]) + ".raw",
          le32(X) + le32(Y) + le32(7) + std::string(1, static_cast<char>(t)) + slurp(tmp));
+  }
+  fs::remove(tmp);
+}
+
+// The large-image geometry commands: a georeferenced source, and the same
+// with corners at ±2^62 and at the ends of the corner field (their extent
+// beyond what the field holds).
+void largeGeometrySeeds() {
+  const fs::path tmp = root / "tmp.fix";
+  struct Corners {
+    const char* name;
+    int64_t sw, ne;
+  };
+  constexpr int64_t k62 = int64_t{1} << 62;
+  for (const Corners& c : {Corners{"georef.fix", 25000000, 25000000 + 39 * 250000}, Corners{"corners62.fix", -k62, k62},
+                           Corners{"cornersEnds.fix", std::numeric_limits<int64_t>::min(),
+                                   std::numeric_limits<int64_t>::max()}}) {
+    FIXHeader h;
+    int32_t X = 40, Y = 30;
+    uint8_t two = 2;
+    FIXHdrInit(h, X, Y, two, 1, "BYTE");
+    h.GeoSWPX = h.GeoSWPY = c.sw;
+    h.GeoNEPX = h.GeoNEPY = c.ne;
+    ImageMatrix m;
+    FIXMatClear(h, m, FixBandValues({0.0f, 0.0f}));
+    for (int32_t y = 1; y <= Y; ++y)
+      for (int32_t x = 1; x <= X; ++x) {
+        m.at(x, y, 1) = static_cast<float>((x * 7 + y * 3) % 256);
+        m.at(x, y, 2) = static_cast<float>((x * y) % 256);
+      }
+    FIXMatWrite(h, m, tmp.string());
+    if (FIXErrCode != 0) std::fprintf(stderr, "quorel_fuzz_seeds: %s not written, code %d\n", c.name, FIXErrCode);
+    seed("fuzz_large_geometry", c.name, slurp(tmp));
   }
   fs::remove(tmp);
 }
@@ -256,6 +290,14 @@ void exportSeeds(platform::headless::Headless& h) {
     const fs::path tmp = root / "v.fix";
     FIXMatWrite(vh, vm, tmp.string());
     seed("fuzz_large_translators", "own_vector.fix", slurp(tmp));
+    fs::remove(tmp);
+    // A vector image of no bytes per value that asks for 63750 x 1028 pixels:
+    // the harness bounds its rows.
+    FIXHeader big;
+    int32_t BX = 63750, BY = 1028;
+    FIXHdrInit(big, BX, BY, two, 0, "VOID");
+    FIXHdrWrite(big, tmp.string());
+    seed("fuzz_large_translators", "own_void_wide.fix", slurp(tmp));
     fs::remove(tmp);
   }
   RMMat[0] = ImageMatrix{};
@@ -471,6 +513,7 @@ int main(int argc, char** argv) {
   root = fs::absolute(argv[1]);
   fs::create_directories(root);
   fixSeeds();
+  largeGeometrySeeds();
   matSeeds();
   numberSeeds();
   settingsSeeds();

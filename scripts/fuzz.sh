@@ -7,13 +7,18 @@
 # seeds: those the program's own writers make (quorel_fuzz_seeds) and those
 # GDAL, libtiff and ImageMagick write when installed (fuzz/foreign_seeds.py).
 # A target without a seed is a failure.
-# Prints seeds, runs, coverage and findings per target; exits non-zero when any
-# target found something. Corpora grow in build-fuzz/fuzz/corpus/<target>,
-# findings land in build-fuzz/fuzz/findings/<target>/.
-#   scripts/fuzz.sh [seconds]
+# Prints seeds, runs, coverage, the slowest unit (whole seconds) and findings
+# per target; exits non-zero when any target found something. Corpora grow in
+# build-fuzz/fuzz/corpus/<target>, findings land in
+# build-fuzz/fuzz/findings/<target>/. Each target runs with a temporary folder
+# of its own (TMPDIR=build-fuzz/fuzz/tmp/<target>), emptied before and removed
+# after its run, so a run that was ended hard leaves nothing behind.
+# Naming targets after the seconds runs only those.
+#   scripts/fuzz.sh [seconds [target...]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET=${1:-60}
+shift || true
 JOBS=${JOBS:-$(nproc)}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/quorel-ccache}
 B=build-fuzz
@@ -27,6 +32,14 @@ cmake --build "$B" -j"$JOBS" --target quorel_fuzz
 F="$PWD/$B/fuzz"  # absolute: a target may change its working folder
 targets=()
 while read -r t; do [ -n "$t" ] && targets+=("$t"); done <"$F/targets.txt"
+if (( $# > 0 )); then
+  for t in "$@"; do
+    if ! printf '%s\n' "${targets[@]}" | grep -qx "$t"; then echo "fuzz: no target $t" >&2; exit 1; fi
+  done
+  chosen=("$@")
+else
+  chosen=("${targets[@]}")
+fi
 
 # A target source that fuzz/CMakeLists.txt does not list would never run.
 unlisted=0
@@ -48,7 +61,7 @@ if [ -x /usr/bin/python3 ]; then
   /usr/bin/python3 fuzz/foreign_seeds.py "$F/seeds" || echo "fuzz: foreign seeds failed, own seeds only" >&2
 fi
 unseeded=0
-for t in "${targets[@]}"; do
+for t in "${chosen[@]}"; do
   if [ -z "$(ls -A "$F/seeds/$t" 2>/dev/null)" ]; then
     echo "fuzz: $t has no seed (fuzz/fuzz_seeds.cpp writes them)" >&2
     unseeded=1
@@ -66,31 +79,34 @@ PARALLEL=$(( JOBS < 4 ? JOBS : 4 ))
 (( PARALLEL >= 1 )) || PARALLEL=1
 
 # run_one TARGET: fuzzes one target and leaves its result line in
-# findings/TARGET.result: seeds read, runs, coverage, findings.
+# findings/TARGET.result: seeds read, runs, coverage, slowest unit, findings.
 run_one() {
   local t=$1
-  rm -rf "$F/findings/$t"
-  mkdir -p "$F/corpus/$t" "$F/findings/$t"
-  local log="$F/findings/$t.log" rc runs found seeds cov
+  rm -rf "$F/findings/$t" "$F/tmp/$t"
+  mkdir -p "$F/corpus/$t" "$F/findings/$t" "$F/tmp/$t"
+  local log="$F/findings/$t.log" rc runs found seeds cov slowest
   set +e
-  "$F/$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=20 -report_slow_units=20 \
+  TMPDIR="$F/tmp/$t" "$F/$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=20 -report_slow_units=20 \
           -rss_limit_mb=2560 -malloc_limit_mb=2048 \
           -print_final_stats=1 -artifact_prefix="$F/findings/$t/" \
           "$F/corpus/$t" "$F/seeds/$t" >"$log" 2>&1
   rc=$?
   set -e
+  rm -rf "$F/tmp/$t"
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1 || true)
   seeds=$(grep -o 'seed corpus: files: [0-9]*' "$log" | grep -o '[0-9]*$' | tail -1 || true)
   cov=$(grep -o ' cov: [0-9]*' "$log" | grep -o '[0-9]*$' | tail -1 || true)
+  slowest=$(grep -o 'stat::slowest_unit_time_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1 || true)
   found=$(find "$F/findings/$t" -type f | wc -l)
   if [ "$rc" -ne 0 ] && [ "$found" -eq 0 ]; then found=1; fi
   # A target that read no seed started from nothing.
   if [ "${seeds:-0}" -eq 0 ] && [ "$found" -eq 0 ]; then found=1; echo "no seed read" >>"$log"; fi
-  printf '%-22s %7s %12s %7s %9s\n' "$t" "${seeds:-?}" "${runs:-?}" "${cov:-?}" "$found" >"$F/findings/$t.result"
+  printf '%-22s %7s %12s %7s %7s %9s\n' "$t" "${seeds:-?}" "${runs:-?}" "${cov:-?}" "${slowest:-?}" "$found" \
+    >"$F/findings/$t.result"
 }
 
 running=0
-for t in "${targets[@]}"; do
+for t in "${chosen[@]}"; do
   run_one "$t" &
   running=$((running + 1))
   if (( running >= PARALLEL )); then wait -n || true; running=$((running - 1)); fi
@@ -99,11 +115,11 @@ wait || true
 
 status=0
 clean=0
-printf '%-22s %7s %12s %7s %9s\n' target seeds runs cov findings
-for t in "${targets[@]}"; do
-  line=$(cat "$F/findings/$t.result" 2>/dev/null || printf '%-22s %7s %12s %7s %9s' "$t" "?" "?" "?" 1)
+printf '%-22s %7s %12s %7s %7s %9s\n' target seeds runs cov slowest findings
+for t in "${chosen[@]}"; do
+  line=$(cat "$F/findings/$t.result" 2>/dev/null || printf '%-22s %7s %12s %7s %7s %9s' "$t" "?" "?" "?" "?" 1)
   echo "$line"
-  found=$(awk '{print $5}' <<<"$line")
+  found=$(awk '{print $6}' <<<"$line")
   if [ "$found" = "0" ]; then clean=$((clean + 1)); fi
   if [ "$found" != "0" ]; then
     status=1
@@ -111,5 +127,5 @@ for t in "${targets[@]}"; do
     tail -n 40 "$F/findings/$t.log" >&2 || true
   fi
 done
-echo "fuzz: $clean passed, $(( ${#targets[@]} - clean )) failed"
+echo "fuzz: $clean passed, $(( ${#chosen[@]} - clean )) failed"
 exit $status

@@ -4,15 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fixlib/FIXLIB.h"
 #include "geometry/QPSUBGEO.h"
+#include "geometry/QPSUBGEO_interp.h"
+#include "geometry/QPSUBGRS.h"
+#include "matlib/MATLIB.h"
 #include "platform/dialogs.h"
+#include "platform/fault.h"
 #include "tests/geometry/geo_command_fixture.h"
 
 namespace {
@@ -342,6 +349,65 @@ TEST_F(Rotate, LargeVariantsThroughTheDispatcher) {
   EXPECT_NE(FIXErrCode, 0);
   EXPECT_EQ(status(), "Geometrische Transformation/Großbild: Fehler beim Quellbildlesen");
   EXPECT_FALSE(fs::exists("dst3.fix"));
+}
+
+// A hostile header whose corners lie near the ends of their fixed-point field:
+// an extent or an outer-pixel limit beyond it is the overflow fault (86,
+// "Überlauf"), never wrapped arithmetic, in each large-image command that
+// builds its target from the outline; no target file is made.
+TEST_F(Rotate, LargeCommandsEndCornersBeyondTheFieldWithTheOverflowFault) {
+  constexpr int64_t k62 = int64_t{1} << 62;
+  struct Case {
+    const char* what;
+    int32_t X;
+    int64_t sw, ne;
+    int32_t outer;  // GEOMaxOuterPixels
+  } cases[] = {
+      {"corners at -2^62 and 2^62: the extent passes 2^63", 40, -k62, k62, 1000},
+      {"corners at the ends of the field", 40, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
+       1000},
+      {"the extent fits, the outer-pixel limit left of -2^62 passes -2^63", 10, -k62, k62 - 1, 5},
+  };
+  const MATMatrix identity = [] {
+    MATMatrix m;
+    MatZeros(4, 1, m);
+    m(1, 1) = 1;
+    return m;
+  }();
+  struct Command {
+    const char* name;
+    std::function<void()> run;
+  } commands[] = {
+      {"resampling",
+       [&] {
+         int32_t method = 1;
+         SUBGrsResampleLarge("src.fix", "dst.fix", identity, identity, method, "HELME");
+       }},
+      {"rotation", [] { SUBGeoRotateLarge("src.fix", "dst.fix", 30, 1, true); }},
+      {"rotation-stretch", [] { SUBGeoRotateStretchLarge("src.fix", "dst.fix", 150, 20, 10, 1, true); }},
+  };
+  for (const Case& c : cases) {
+    FIXHeader hd;
+    uint8_t one = 1;
+    int32_t X = c.X, Y = c.X;
+    FIXHdrInit(hd, X, Y, one, 8, "BYTE");
+    hd.GeoSWPX = hd.GeoSWPY = c.sw;
+    hd.GeoNEPX = hd.GeoNEPY = c.ne;
+    ByteMatrix m;
+    m.redim(-15, X + 16, -15, Y + 16, 1, 1, 9);
+    FIXBytWrite(hd, m, "src.fix");
+    ASSERT_EQ(FIXErrCode, 0) << c.what;
+    GEOMaxOuterPixels = c.outer;
+    for (const Command& k : commands) {
+      FIXErrCode = 0;
+      FIXErrNumber = 0;
+      k.run();
+      EXPECT_EQ(FIXErrCode, 86) << c.what << ", " << k.name;
+      EXPECT_EQ(FIXErrNumber, platform::kFaultOverflow) << c.what << ", " << k.name;
+      EXPECT_FALSE(fs::exists("dst.fix")) << c.what << ", " << k.name;
+      FIXFilCloseAll();
+    }
+  }
 }
 
 TEST_F(Rotate, StoreKeysThroughTheDispatcher) {
