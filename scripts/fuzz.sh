@@ -34,7 +34,7 @@ targets=()
 while read -r t; do [ -n "$t" ] && targets+=("$t"); done <"$F/targets.txt"
 if (( $# > 0 )); then
   for t in "$@"; do
-    if ! printf '%s\n' "${targets[@]}" | grep -qx "$t"; then echo "fuzz: no target $t" >&2; exit 1; fi
+    if ! grep -qx "$t" <<<"$(printf '%s\n' "${targets[@]}")"; then echo "fuzz: no target $t" >&2; exit 1; fi
   done
   chosen=("$@")
 else
