@@ -433,10 +433,12 @@ std::string numberDialogFaults(bool real, const HFParamDialog& call) {
 // dismissed and every command bound to nothing.
 std::vector<std::pair<HFParamDialog, bool>> menuNumberDialogCalls(HFHeadless& hf, platform::headless::Headless& h) {
   h.setFailureHandler([](const std::string&) {});
-  // The menu units' own bodies; the windows' bodies (which a loaded main
-  // window may have left bound) stay unbound: their windows are not the
-  // number dialogs.
+  // The menu units' own bodies; the windows' bodies and the statistics
+  // window (which a loaded main window may have left bound) stay unbound:
+  // their windows are not the number dialogs.
   const auto savedBodies = HFMenuBodies;
+  const auto savedStatisticsHook = QFSHOSTAShowHook;
+  QFSHOSTAShowHook = nullptr;
   for (HFMenuBodyEntry& e : HFMenuBodies) e.indexed = {}, e.plain = {};
   QRLENUESInstall();
   QRLENUESCustomInstall();
@@ -457,7 +459,10 @@ std::vector<std::pair<HFParamDialog, bool>> menuNumberDialogCalls(HFHeadless& hf
       if (r.submenu() || r.separator() || std::string_view(r.name) == "mnuDateiExit") continue;
       const HFMenuHandler* handler = HFMenuHandlerOf(r.name);
       if (!handler) continue;
+      // Each item from an unchanged accumulator and no command running.
       GLBPixelsChanged = GLBHeaderChanged = 0;
+      GLBNoUndoCount = 0;
+      GLBProcessFlag = 0;
       hf.paramDialogAnswers.assign(8, {false, std::nullopt});
       if (handler->indexed) handler->indexed(r.index);
       else handler->plain();
@@ -467,8 +472,11 @@ std::vector<std::pair<HFParamDialog, bool>> menuNumberDialogCalls(HFHeadless& hf
   hf.paramDialogAnswers.clear();
   RMHeader[0] = keptHeader;
   FIXMatClear(RMHeader[0], RMMat[0], FixBandValues());
+  GLBProcessFlag = 0;
+  EXPECT_TRUE(DINIInitGlobals());  // whatever the items changed of the program's state
   CMDUnbindAll();
   HFMenuBodies = savedBodies;
+  QFSHOSTAShowHook = savedStatisticsHook;
   HFInstall(&hf);
 
   std::vector<std::pair<HFParamDialog, bool>> calls;

@@ -187,17 +187,23 @@ Ink inkOf(QLineEdit& e) {
 // it must show as many ink columns, none of them on its inner edge (a text
 // scrolled sideways is cut there).
 bool inkCut(QLineEdit* e, int& need, int& room) {
+  // Read-only for the moment: a field with the focus would draw its cursor,
+  // which is no ink of the text.
+  const bool readOnly = e->isReadOnly();
+  e->setReadOnly(true);
   const QSize size = e->size();
   e->resize(4000, size.height());
   const Ink whole = inkOf(*e);
   e->resize(size);
   const Ink shown = inkOf(*e);
+  e->setReadOnly(readOnly);
   QStyleOptionFrame opt;
   opt.initFrom(e);
   const int frame = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
   need = whole.last - whole.first + 1;
   room = size.width() - 2 * frame;
-  return shown.columns != whole.columns || shown.first <= frame || shown.last >= size.width() - frame - 1;
+  if (shown.columns != whole.columns) return true;
+  return shown.columns > 0 && (shown.first <= frame || shown.last >= size.width() - frame - 1);
 }
 
 // Every shown, non-empty line edit of the window whose ink Qt draws cut.
