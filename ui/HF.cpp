@@ -274,10 +274,11 @@ void HF::build() {
   TextBildgröße = box("TextBildgröße", 660, 660, 1800, "Pixelgröße des Bildes");
   TextNaturgröße = box("TextNaturgröße", 2520, 660, 3000, "Naturgröße des Bildes");
   TextSWPosition = box("TextSWPosition", 5580, 660, 3000, "SW-Bildecke im Naturmaß");
-  // Wide enough for two resolutions of 7 digits with their signs; the levels follow it.
-  TextKartenauflösung = box("TextKartenauflösung", 8640, 660, 1920, "Kartenauflösung in dpcm (x und y)");
-  TextWLev = box("TextWLev", 10620, 660, 1200, "Weißwert");
-  TextBLev = box("TextBLev", 11880, 660, 1200, "Schwarzwert");
+  // Wide enough for two resolutions of ten characters each, fixed
+  // ("9999999,99") or in exponent form ("8,8888E+88"); the levels follow it.
+  TextKartenauflösung = box("TextKartenauflösung", 8640, 660, 2160, "Kartenauflösung in dpcm (x und y)");
+  TextWLev = box("TextWLev", 10860, 660, 1200, "Weißwert");
+  TextBLev = box("TextBLev", 12120, 660, 1200, "Schwarzwert");
 
   auto label = [c](const char* name, const char* caption, double left, double top, double width) {
     auto* l = forms::makeControl<QLabel>(c, name);

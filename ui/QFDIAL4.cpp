@@ -9,11 +9,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRect>
 #include <QScrollBar>
 #include <QToolButton>
 #include <locale.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -119,17 +121,6 @@ std::string echoText(double x) {
   constexpr size_t kEchoChars = 19;
   std::string t = decimalText(x);
   return platform::charCount(t) <= kEchoChars ? t : QRLFormatExponent(x, kEchoChars);
-}
-
-// The labels take the callers' texts, and neither the row labels nor the
-// explanation can grow (the input fields and the rows follow them): a text
-// that does not fit is shown whole as the label's tooltip.
-void tipWhenCut(QLabel* l) {
-  const QRect room = l->contentsRect();
-  const int flags = int(l->alignment()) | (l->wordWrap() ? int(Qt::TextWordWrap) : 0);
-  const QRect need = QFontMetrics(l->font()).boundingRect(room, flags, l->text());
-  const bool cut = need.width() > room.width() || need.height() > room.height();
-  l->setToolTip(cut ? l->text() : QString());
 }
 
 constexpr const char* kLegendTail =
@@ -286,6 +277,39 @@ void QFDIALNumberForm::WriteText(int k, const std::string& text) {
   forms::writeText(Text[static_cast<size_t>(k)], qs(text), [this, k] { Text_Change(k); });
 }
 
+void QFDIALNumberForm::FitCaptions() {
+  // The label column grows to the widest label, the explanation to the
+  // height of its wrapped lines; the rows' other controls move right and
+  // down with them, the wide button and the window grow. Never shrinks
+  // below the design.
+  int need = 0;
+  for (int k = 1; k <= 4; ++k) need = std::max(need, QFontMetrics(Txt[k]->font()).size(0, Txt[k]->text()).width());
+  const int dx = std::max(0, need - Txt[1]->width());
+  const QRect textRoom(0, 0, Dialogtext->width() + dx, 1 << 20);
+  const int textNeed = QFontMetrics(Dialogtext->font())
+                           .boundingRect(textRoom, int(Dialogtext->alignment()) | Qt::TextWordWrap, Dialogtext->text())
+                           .height();
+  const int dy = std::max(0, textNeed - Dialogtext->height());
+  if (dx == 0 && dy == 0) return;
+  for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (w->isWindow()) continue;
+    QRect g = w->geometry();
+    if (w == Dialogtext) {
+      g.setWidth(g.width() + dx);
+      g.setHeight(g.height() + dy);
+    } else if (w == Hilfe || w == Abbrechen || w == Rücksetzen) {
+      g.translate(0, dy);
+    } else if (w == Schließen || std::find(Txt.begin() + 1, Txt.end(), w) != Txt.end()) {
+      g.translate(0, dy);
+      g.setWidth(g.width() + dx);
+    } else {
+      g.translate(dx, dy);
+    }
+    w->setGeometry(g);
+  }
+  setFixedSize(width() + dx, height() + dy);
+}
+
 // ---- set-up and change handling -------------------------------------------------
 
 void QFDIALNumberForm::Form_Activate() {
@@ -339,7 +363,6 @@ void QFDIALNumberForm::setup() {
     if (m_.DIAmin(k) != m_.DIAmax(k)) continue;
     Text[k]->setVisible(false);
     Txt[k]->setText(real_ ? QString() : QStringLiteral("..."));
-    tipWhenCut(Txt[k]);
     Text[static_cast<size_t>(k + 4)]->setEnabled(false);
     if (real_) HScroll[k]->setVisible(false);
   }
@@ -494,15 +517,14 @@ void QFDIALNumberForm::reject() { Abbrechen_Click(); }
 void QFDIALFill(QFDIALNumberForm* form, QFDIALMembers& members, const HFParamDialog& call, bool textAlways) {
   form->setWindowTitle(qs(call.caption));
   if (textAlways || !call.text.empty()) form->Dialogtext->setText(qs(call.text));
-  tipWhenCut(form->Dialogtext);
   for (int k = 1; k <= 4; ++k) {
     const auto i = static_cast<size_t>(k - 1);
     form->Txt[k]->setText(qs(call.label[i]));
-    tipWhenCut(form->Txt[k]);
     members.DIAmin(k) = call.min[i];
     members.DIAmax(k) = call.max[i];
     members.DIAval(k) = call.value[i];
   }
+  form->FitCaptions();
 }
 
 void QFDIALShowModal(QFDIALNumberForm* form) {

@@ -143,6 +143,9 @@ class QFDIALNumberForm : public QDialog {
   double CurrentValue(int k) const { return current_[k]; }
   // Program write into input field k: runs its change handling exactly once.
   void WriteText(int k, const std::string& text);
+  // Makes room for the captions the opener gave: the label column as wide as
+  // the widest label, the explanation as tall as its wrapped lines.
+  void FitCaptions();
 
  protected:
   QFDIALNumberForm(QFDIALMembers& members, bool real);

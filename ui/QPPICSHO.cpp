@@ -182,6 +182,14 @@ std::string PICFormatDecimals(double v, int minDecimals, int maxDecimals) {
   return platform::withLocaleSeparator(s);
 }
 
+std::string PICMapResolutionText(double Dx, double Dy) {
+  auto fit = [](double v) {
+    std::string t = PICFormatDecimals(v, 1, 2);
+    return platform::charCount(t) <= 10 ? t : QRLFormatExponent(v, 10);
+  };
+  return fit(Dx) + "  " + fit(Dy);
+}
+
 void PICShoImageInfo(HF& hf, int32_t store) {
   if (PICRenderEnabled == 0) return;
   if (store < 0 || store >= RMStoreCount) platform::raiseFault(platform::kFaultSubscript);
@@ -210,7 +218,7 @@ void PICShoImageInfo(HF& hf, int32_t store) {
   set(hf.TextBildgröße, std::to_string(hdr.ImgXXXX.lo) + " x " + std::to_string(hdr.ImgYYYY.lo));
   set(hf.TextNaturgröße, f4(W) + " " + u + " x " + f4(H) + " " + u);
   set(hf.TextSWPosition, f4(fixCur(hdr.GeoSWPX)) + " " + u + "  " + f4(fixCur(hdr.GeoSWPY)) + " " + u);
-  set(hf.TextKartenauflösung, fit(Dx, 1, 2, 10) + "  " + fit(Dy, 1, 2, 10));
+  set(hf.TextKartenauflösung, PICMapResolutionText(Dx, Dy));
   set(hf.TextNofB, FIXDescRoman(hdr.ImgNofB.lo));
   set(hf.TextRadType, hdr.RadMode.str());
   set(hf.TextDatei, store == 0 ? RMFileName[k] : "<" + RMFileName[k] + ">");

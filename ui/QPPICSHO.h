@@ -28,3 +28,7 @@ void PICShoImageInfo(HF& hf, int32_t store);
 // Number texts of the image information (locale decimal separator, no
 // grouping): at least `minDecimals`, at most `maxDecimals` decimals.
 std::string PICFormatDecimals(double v, int minDecimals, int maxDecimals);
+// The map resolution field's text: Dx and Dy in dots per centimetre with one
+// or two decimals, two blanks between; a value of more than 10 characters
+// shows in exponent form.
+std::string PICMapResolutionText(double Dx, double Dy);

@@ -20,13 +20,23 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <utility>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/HFSERVICES.h"
+#include "core/QDGLOBAL.h"
 #include "core/QDINIQRL.h"
+#include "core/QMSQUEEZ.h"
+#include "fixlib/FIXLIB.h"
+#include "menus/HF_menuextras.h"
+#include "menus/HF_menus.h"
+#include "menus/HF_menus_internal.h"
+#include "menus/QRLENUES.h"
+#include "menus/QRLENUES_custom.h"
 #include "platform/headless/gtest.h"
 #include "platform/qt/appsetup.h"
 #include "tests/ui/QFDIAL_testutil.h"
@@ -35,7 +45,9 @@
 #include "ui/QFDIALI4.h"
 #include "ui/WindowRegistry.h"
 
-namespace {
+// A named namespace around the whole file: the unity build joins it with
+// others, and its tests must not derive from a type of an anonymous one.
+namespace window_captions {
 
 // A caption too wide (or, wrapped, too tall) for its control.
 struct Clip {
@@ -205,7 +217,6 @@ class WindowCaptions : public platform::headless::HeadlessTest {
   HFHeadless hf;
 };
 
-}  // namespace
 
 TEST_F(WindowCaptions, EveryCaptionOfEveryWindowFitsItsControl) {
   const QFont app = QApplication::font();
@@ -297,7 +308,9 @@ TEST(ControlEdge, FindsControlsPastEachEdgeAndSkipsScrolledContent) {
     unnamed->setGeometry(150, 80, 100, 100);
     const std::vector<Overhang> found = controlsPastTheEdge(&window);
     ASSERT_EQ(found.size(), c.past ? 1u : 0u) << c.rect.x() << ", " << c.rect.y();
-    if (c.past) EXPECT_EQ(found[0].control, "W/B");
+    if (c.past) {
+      EXPECT_EQ(found[0].control, "W/B");
+    }
   }
   // A control nested in a frame counts in window coordinates; content of a
   // scroll area's view may be larger than the view.
@@ -370,36 +383,164 @@ TEST(CaptionMeasure, FindsCutCaptionsOfEveryKindOfControl) {
   EXPECT_EQ(clippedCaptions(&window).size(), 0u);
 }
 
-TEST_F(WindowCaptions, NumberDialogLabelsTooLongForTheirColumnShowTheWholeCaptionAsTooltip) {
-  // The shading dialogs' rows: the label column cannot grow, as the input
-  // field follows it. The caption stays whole; a cut one is its own tooltip.
+// Every pair of shown controls of the window that overlap (the window's own
+// direct children; the up-down pairs' arrows lie inside their pair).
+std::vector<std::string> overlappingControls(QWidget* window) {
+  std::vector<std::string> out;
+  const QList<QWidget*> c = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  for (qsizetype i = 0; i < c.size(); ++i)
+    for (qsizetype j = i + 1; j < c.size(); ++j) {
+      if (!c[i]->isVisibleTo(window) || !c[j]->isVisibleTo(window) || c[i]->isWindow() || c[j]->isWindow()) continue;
+      if (c[i]->geometry().intersects(c[j]->geometry()))
+        out.push_back(controlName(window, c[i]) + " and " + controlName(window, c[j]));
+    }
+  return out;
+}
+
+// What a number dialog shows of one call, cut captions, controls past the
+// edge and overlaps, one line each; empty when everything shows whole.
+std::string numberDialogFaults(bool real, const HFParamDialog& call) {
+  QFDIALNumberForm* f = real ? static_cast<QFDIALNumberForm*>(QFDIALD4Form.get()) : QFDIALI4Form.get();
+  QFDIALFill(f, real ? QFDIALD4Members : QFDIALI4Members, call, !real);
+  std::set<std::string> lines;  // one line per fault, however often it is seen
+  auto look = [&] {
+    for (const Clip& c : clippedCaptions(f))
+      lines.insert("cut: " + c.control + " \"" + c.caption + "\": " + std::to_string(c.need) + " px in " +
+                   std::to_string(c.room) + " px");
+    for (const Overhang& o : controlsPastTheEdge(f))
+      lines.insert("past the edge: " + o.control + " at " + std::to_string(o.rect.x()) + ", " +
+                   std::to_string(o.rect.y()));
+    for (const std::string& pair : overlappingControls(f)) lines.insert("overlap: " + pair);
+  };
+  look();
+  f->Form_Activate();  // the set-up empties the labels of rows not in use
+  look();
+  for (int k = 1; k <= 4; ++k)  // never shortened
+    if (f->Text[k]->isVisibleTo(f) && f->Txt[k]->text().toStdString() != call.label[size_t(k - 1)])
+      lines.insert("label " + std::to_string(k) + " changed: " + f->Txt[k]->text().toStdString());
+  if (real) QFDIALD4Form.unload();
+  else QFDIALI4Form.unload();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  std::string out;
+  for (const std::string& l : lines) out += "\n    " + l;
+  return out;
+}
+
+// Every number-dialog call that the menu items make, gathered by choosing
+// each item of the main window's menu tree through its handler, with the
+// accumulator in each colour model, every dialog confirmed as shown so a
+// command goes on to its next dialog, every file dialog and message box
+// dismissed and every command bound to nothing.
+std::vector<std::pair<HFParamDialog, bool>> menuNumberDialogCalls(HFHeadless& hf, platform::headless::Headless& h) {
+  h.setFailureHandler([](const std::string&) {});
+  // The menu units' own bodies; the windows' bodies and the statistics
+  // window (which a loaded main window may have left bound) stay unbound:
+  // their windows are not the number dialogs.
+  const auto savedBodies = HFMenuBodies;
+  const auto savedStatisticsHook = QFSHOSTAShowHook;
+  QFSHOSTAShowHook = nullptr;
+  for (HFMenuBodyEntry& e : HFMenuBodies) e.indexed = {}, e.plain = {};
+  QRLENUESInstall();
+  QRLENUESCustomInstall();
+  HFMenuExtrasInstall();
+  for (const CMDEntry& e : CMDTable) CMDBind(e.Key, [](CMDParams&) {});
+  QMainWindow host;
+  host.setCentralWidget(new QWidget(&host));
+  HFBuildMenus(host);
+
+  const FIXHeader keptHeader = RMHeader[0];
+  for (const auto& [bands, model] : {std::pair<uint8_t, const char*>{1, "MONO"}, {3, "RGB"}, {4, "CMYK"}}) {
+    uint8_t nob = bands;
+    int32_t x = 8, y = 8;
+    FIXHdrInit(RMHeader[0], x, y, nob, 1, "BYTE");
+    RMHeader[0].RadMode = model;
+    FIXMatClear(RMHeader[0], RMMat[0], FixBandValues());
+    for (const HFMenuRow& r : HFMenuTree()) {
+      if (r.submenu() || r.separator() || std::string_view(r.name) == "mnuDateiExit") continue;
+      const HFMenuHandler* handler = HFMenuHandlerOf(r.name);
+      if (!handler) continue;
+      // Each item from an unchanged accumulator and no command running.
+      GLBPixelsChanged = GLBHeaderChanged = 0;
+      GLBNoUndoCount = 0;
+      GLBProcessFlag = 0;
+      hf.paramDialogAnswers.assign(8, {false, std::nullopt});
+      if (handler->indexed) handler->indexed(r.index);
+      else handler->plain();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+  hf.paramDialogAnswers.clear();
+  RMHeader[0] = keptHeader;
+  FIXMatClear(RMHeader[0], RMMat[0], FixBandValues());
+  GLBProcessFlag = 0;
+  EXPECT_TRUE(DINIInitGlobals());  // whatever the items changed of the program's state
+  CMDUnbindAll();
+  HFMenuBodies = savedBodies;
+  QFSHOSTAShowHook = savedStatisticsHook;
+  HFInstall(&hf);
+
+  std::vector<std::pair<HFParamDialog, bool>> calls;
+  std::set<std::string> seen;
+  for (const auto& [call, real] : hf.paramDialogs) {
+    std::string key = std::to_string(real) + call.caption + "\n" + call.text;
+    for (const std::string& l : call.label) key += "\n" + l;
+    if (seen.insert(key).second) calls.emplace_back(call, real);
+  }
+  return calls;
+}
+
+TEST_F(WindowCaptions, NumberDialogsShowTheCaptionsOfEveryMenuCommandWhole) {
+  const auto calls = menuNumberDialogCalls(hf, *h);
+  // The walk reaches the commands: among them the shadings whose labels
+  // are wider than the design's label column.
+  std::set<std::string> captions;
+  for (const auto& [call, real] : calls) captions.insert(call.caption);
+  for (const char* c : {"Farb-Schräglichtschummerung", "Farb-Kombinationsschummerung, Dialog 1/2",
+                        "Luftperspektive/Kontraständerung, linear", "Luftperspektive/Kontraständerung, logarithmisch",
+                        "Bildauflösung umstellen", "Lambert-Beleuchtung"})
+    EXPECT_TRUE(captions.count(c)) << c << " not reached";
+  EXPECT_GT(calls.size(), 60u);
+  // Each call in both dialogs: the one the command opens and its twin.
+  std::ostringstream faults;
+  for (const auto& [call, real] : calls)
+    for (const bool dialogReal : {real, !real})
+      if (const std::string f = numberDialogFaults(dialogReal, call); !f.empty())
+        faults << "\n  " << (dialogReal ? "QFDIALD4" : "QFDIALI4") << " [" << call.caption << "]" << f;
+  EXPECT_EQ(faults.str(), "") << "number dialogs that do not show their captions whole:" << faults.str();
+}
+
+TEST_F(WindowCaptions, NumberDialogsGrowForLabelsAndTextsBeyondTheirDesign) {
+  // Labels far wider than the label column and an explanation of several
+  // lines: the column and the explanation grow, the rest follows, and the
+  // window stays as it was designed for short captions.
   using qfdial_test::Row;
-  const std::vector<Row> rows = {{"Exposition (Grad: 0 ... 90=O ... 360=N)", 0, 360, 315},
-                                 {"Divergenz", 0, 90, 30},
-                                 {"Kontrast", 0, 10, 1},
-                                 {"Ausgabemodus (0=Grau, 1=Farbe)", 0, 1, 0}};
   std::string longText;
   for (int i = 0; i < 8; ++i) longText += "Eine lange Erklärung, die mehr als zwei Zeilen braucht. ";
+  const std::vector<Row> longRows = {{"Exposition (Grad: 0 ... 90=O ... 360=N), von Norden im Uhrzeigersinn", 0, 360, 315},
+                                     {"Divergenz", 0, 90, 30},
+                                     {"Hintergrund- od. Papiergrauwert pg", -256, 256, 0},
+                                     {"Ausgabemodus (0=Grau, 1=Farbe)", 0, 1, 0}};
+  const std::vector<Row> shortRows = {{"Kontrast", 0, 10, 1}};
   for (bool real : {true, false}) {
     SCOPED_TRACE(real ? "QFDIALD4" : "QFDIALI4");
-    QFDIALNumberForm* f = real ? static_cast<QFDIALNumberForm*>(QFDIALD4Form.get()) : QFDIALI4Form.get();
-    QFDIALFill(f, real ? QFDIALD4Members : QFDIALI4Members, qfdial_test::makeCall(rows, longText), true);
-    std::map<std::string, Clip> clips;
-    for (const Clip& c : clippedCaptions(f)) clips[c.control] = c;
-    for (int k = 1; k <= 4; ++k) {
-      const std::string control = f->objectName().toStdString() + "/Txt" + std::to_string(k);
-      EXPECT_EQ(f->Txt[k]->text().toStdString(), rows[size_t(k - 1)].label);  // never shortened
-      if (clips.count(control)) {
-        EXPECT_TRUE(clips[control].tooltipShowsCaption) << control;
-      } else {
-        EXPECT_EQ(f->Txt[k]->toolTip(), "") << control;
-      }
-    }
-    EXPECT_TRUE(clips.count(f->objectName().toStdString() + "/Txt1")) << "the longest label fits: pick a longer one";
-    EXPECT_TRUE(clips.count(f->objectName().toStdString() + "/Dialogtext"));
-    EXPECT_EQ(f->Dialogtext->toolTip().toStdString(), longText);
-    if (real) QFDIALD4Form.unload();
-    else QFDIALI4Form.unload();
-    flushDeletes();
+    auto size = [&](const std::vector<Row>& rows, const std::string& text) {
+      QFDIALNumberForm* f = real ? static_cast<QFDIALNumberForm*>(QFDIALD4Form.get()) : QFDIALI4Form.get();
+      const QSize design = f->size();
+      QFDIALFill(f, real ? QFDIALD4Members : QFDIALI4Members, qfdial_test::makeCall(rows, text), true);
+      const QSize filled = f->size();
+      if (real) QFDIALD4Form.unload();
+      else QFDIALI4Form.unload();
+      flushDeletes();
+      return std::pair{design, filled};
+    };
+    const auto [design, small] = size(shortRows, "Text");
+    EXPECT_EQ(small, design);
+    const auto [design2, large] = size(longRows, longText);
+    EXPECT_GT(large.width(), design2.width());
+    EXPECT_GT(large.height(), design2.height());
+    EXPECT_EQ(numberDialogFaults(real, qfdial_test::makeCall(longRows, longText)), "");
+    EXPECT_EQ(numberDialogFaults(real, qfdial_test::makeCall(shortRows, "Text")), "");
   }
 }
+
+}  // namespace window_captions

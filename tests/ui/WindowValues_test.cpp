@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -157,6 +158,65 @@ std::vector<Cut> cutValues(QWidget* window) {
   return out;
 }
 
+// The columns of a line edit's inside (less its frame) that hold ink, as Qt
+// draws it: the first, the last and how many.
+struct Ink {
+  int first = -1, last = -1, columns = 0;
+};
+Ink inkOf(QLineEdit& e) {
+  QImage img(e.size(), QImage::Format_RGB32);
+  img.fill(Qt::white);
+  e.render(&img);
+  QStyleOptionFrame opt;
+  opt.initFrom(&e);
+  const int frame = e.hasFrame() ? e.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, &e) : 0;
+  Ink ink;
+  for (int x = frame; x < img.width() - frame; ++x) {
+    bool any = false;
+    for (int y = frame; y < img.height() - frame && !any; ++y) any = qGray(img.pixel(x, y)) < 128;
+    if (!any) continue;
+    if (ink.first < 0) ink.first = x;
+    ink.last = x;
+    ++ink.columns;
+  }
+  return ink;
+}
+
+// The rendered check of a value field: the field itself, made wide enough
+// for any text for a moment, shows all the ink of its text; at its own width
+// it must show as many ink columns, none of them on its inner edge (a text
+// scrolled sideways is cut there).
+bool inkCut(QLineEdit* e, int& need, int& room) {
+  // Read-only for the moment: a field with the focus would draw its cursor,
+  // which is no ink of the text.
+  const bool readOnly = e->isReadOnly();
+  e->setReadOnly(true);
+  const QSize size = e->size();
+  e->resize(4000, size.height());
+  const Ink whole = inkOf(*e);
+  e->resize(size);
+  const Ink shown = inkOf(*e);
+  e->setReadOnly(readOnly);
+  QStyleOptionFrame opt;
+  opt.initFrom(e);
+  const int frame = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+  need = whole.last - whole.first + 1;
+  room = size.width() - 2 * frame;
+  if (shown.columns != whole.columns) return true;
+  return shown.columns > 0 && (shown.first <= frame || shown.last >= size.width() - frame - 1);
+}
+
+// Every shown, non-empty line edit of the window whose ink Qt draws cut.
+std::vector<Cut> inkCutFields(QWidget* window) {
+  std::vector<Cut> out;
+  for (QLineEdit* e : window->findChildren<QLineEdit*>()) {
+    if (!e->isVisibleTo(window) || e->window() != window || e->text().isEmpty()) continue;
+    int need = 0, room = 0;
+    if (inkCut(e, need, room)) out.push_back({controlName(window, e), e->text().toStdString(), need, room});
+  }
+  return out;
+}
+
 // Value fields set on another control by design, and why.
 const std::map<std::string, const char*> kOverlapsByDesign = {
     {"QFDIAGSC/Text1 and QFDIAGSC/Picture1", "the corner pixel's name stands in the matrix picture"},
@@ -243,6 +303,17 @@ void fillMainWindow(QWidget* window, const Look& look) {
   look();
   hf.ScaleText->setText(QString::fromStdString(PICZoomText(64)));
   look();
+  // The map resolution at the widest texts its formatting makes: fixed forms
+  // of ten characters, exponent forms with either sign of value and exponent
+  // and with three exponent digits, in every pairing; among them a terrain
+  // model of 30 m pixels at 1:1000000.
+  const double resolutions[] = {9999999.99, -999999.99, 12004000.0, -12004000.0, 8.8888e88,
+                                -8.888e-88,  1.2345e300, -1.234e300};
+  for (const double x : resolutions)
+    for (const double y : resolutions) {
+      hf.TextKartenauflösung->setText(QString::fromStdString(PICMapResolutionText(x, y)));
+      look();
+    }
   RMHeader[0] = kept;
   PICRenderEnabled = render;
 }
@@ -475,6 +546,11 @@ TEST_F(WindowValues, EveryValueFieldShowsItsWidestValueWhole) {
         if (!seen.insert(c.control + c.text).second) continue;
         cuts << "\n  " << c.control << " \"" << c.text << "\": " << c.need << " px in " << c.room << " px";
       }
+      for (const window_values::Cut& c : window_values::inkCutFields(w)) {
+        if (!seen.insert("ink " + c.control + c.text).second) continue;
+        cuts << "\n  " << c.control << " \"" << c.text << "\": ink of " << c.need << " px cut in " << c.room
+             << " px";
+      }
     };
     const auto f = window_values::fillers().find(entry.name);
     if (f != window_values::fillers().end()) f->second(w, look);
@@ -482,8 +558,9 @@ TEST_F(WindowValues, EveryValueFieldShowsItsWidestValueWhole) {
     // A window with value fields needs a filling or a reason why its loaded state suffices.
     bool fields = false;
     for (QLineEdit* e : w->findChildren<QLineEdit*>()) fields = fields || e->isVisibleTo(w);
-    if (fields && f == window_values::fillers().end())
+    if (fields && f == window_values::fillers().end()) {
       EXPECT_TRUE(window_values::kLoadedStateIsWidest.count(entry.name)) << "value fields never filled";
+    }
     entry.unload();
     flushDeletes();
     HFInstall(&hf);
@@ -511,7 +588,7 @@ TEST(ValueMeasure, AgreesWithWhatTheLineEditShows) {
     }
     return columns;
   };
-  for (const char* text : {"-687126047883264,00", "68719476736", "-1,234567E-38", "7"}) {
+  for (const char* text : {"-687126047883264,00", "68719476736", "-1,234567E-38", "7", "1,2004E+07  1,2001E+07"}) {
     for (const Qt::Alignment alignment : {Qt::AlignLeft, Qt::AlignRight}) {
       SCOPED_TRACE(std::string(text) + (alignment == Qt::AlignLeft ? " left" : " right"));
       QLineEdit e;
