@@ -257,7 +257,7 @@ TEST_F(FltTest, HeaderBesideACapitalOrForeignName) {
     if (c.asked) {
       ASSERT_EQ(hf.paramDialogs.size(), dialogs + 1);
       EXPECT_EQ(hf.paramDialogs.back().first.text,
-                "Bildabmessungen konnten nicht der Datei " + file(c.asked) + " eintnommen werden. Bitte eingeben:");
+                "Bildabmessungen konnten nicht der Datei " + file(c.asked) + " entnommen werden. Bitte eingeben:");
       EXPECT_EQ(status().find("GridFloat-Import: Fertig. (Warnung W1: No hdr file! W4:"), 0u) << status();
       EXPECT_EQ(cur(RMHeader[0].GeoSWPX), 1);
     } else {
