@@ -329,7 +329,7 @@ TEST_F(ContourTest, AMarginCompletedBeforeKeepsTheSourceAndThePlate) {
   ASSERT_EQ(FIXErrCode, 0);
   EXPECT_TRUE(RMMat[4].sameShape(before) && std::equal(before.data(), before.data() + before.size(), RMMat[4].data()));
   const ImageMatrix& m = RMMat[4];
-  auto cls = [&m](int64_t x, int64_t y) { return std::floor(m.at(x, y, 1) / 10.0); };
+  auto cls = [&](int64_t x, int64_t y) { return std::floor(m.at(x, y, 1) / 10.0); };
   for (int64_t y = m.ylo() + 1; y < m.yhi(); ++y)
     for (int64_t x = m.xlo() + 1; x < m.xhi(); ++x) {
       bool line = false;
@@ -527,7 +527,7 @@ TEST_F(ContourTest, ShadowTypesUnderNorthLight) {
     EXPECT_EQ(RMMat[0].at(3, lineRow - 1, 1), c.southOf) << c.name << " " << c.sign;
     EXPECT_EQ(RMMat[0].at(3, 5, 1), c.elsewhere) << c.name << " " << c.sign;
     EXPECT_EQ(black(0), 255.0);
-    if (c.message) EXPECT_TRUE(statusLogContains(c.message));
+    if (c.message) { EXPECT_TRUE(statusLogContains(c.message)); }
   }
   EXPECT_EQ(RMOccupied[24], 0);
 }

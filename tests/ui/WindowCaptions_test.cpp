@@ -297,7 +297,7 @@ TEST(ControlEdge, FindsControlsPastEachEdgeAndSkipsScrolledContent) {
     unnamed->setGeometry(150, 80, 100, 100);
     const std::vector<Overhang> found = controlsPastTheEdge(&window);
     ASSERT_EQ(found.size(), c.past ? 1u : 0u) << c.rect.x() << ", " << c.rect.y();
-    if (c.past) EXPECT_EQ(found[0].control, "W/B");
+    if (c.past) { EXPECT_EQ(found[0].control, "W/B"); }
   }
   // A control nested in a frame counts in window coordinates; content of a
   // scroll area's view may be larger than the view.

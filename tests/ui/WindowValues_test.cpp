@@ -482,8 +482,9 @@ TEST_F(WindowValues, EveryValueFieldShowsItsWidestValueWhole) {
     // A window with value fields needs a filling or a reason why its loaded state suffices.
     bool fields = false;
     for (QLineEdit* e : w->findChildren<QLineEdit*>()) fields = fields || e->isVisibleTo(w);
-    if (fields && f == window_values::fillers().end())
+    if (fields && f == window_values::fillers().end()) {
       EXPECT_TRUE(window_values::kLoadedStateIsWidest.count(entry.name)) << "value fields never filled";
+    }
     entry.unload();
     flushDeletes();
     HFInstall(&hf);
