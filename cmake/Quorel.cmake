@@ -108,6 +108,12 @@ function(quorel_test name)
   # it links keeps the build's own optimisation, and the sanitizers still see
   # every access) and, in the fuzz tree, without the fuzzers' coverage hooks.
   target_compile_options(${name} PRIVATE -O0 $<$<BOOL:${QUOREL_FUZZ}>:-fno-sanitize=fuzzer-no-link>)
+  # In a unity batch GCC takes each test file for a header of the batch and
+  # flags every fixture in an anonymous namespace that a test class derives
+  # from (-Wsubobject-linkage), which holds only for real headers.
+  if(QUOREL_UNITY)
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   set(QUOREL_TEST_TARGETS ${QUOREL_TEST_TARGETS} ${name} CACHE INTERNAL "")
   if(A_QT)
     target_link_libraries(${name} PRIVATE quorel_platform_qt Qt6::Widgets Qt6::Test)

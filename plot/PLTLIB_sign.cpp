@@ -111,7 +111,7 @@ class SignStamp {
 
     text("1ST FILTER BLOCK", true);
     if (set_.m >= 1) {
-      if (!knockOutDilate(kSignCore, kSignScratch, kSignExtent, set_.m, [this] { return aborted(); })) return false;
+      if (!knockOutDilate(kSignCore, kSignScratch, kSignExtent, set_.m, [] { return aborted(); })) return false;
     } else {
       DIPBasCopyArray(kSignCore, kSignExtent);
     }
@@ -138,7 +138,7 @@ class SignStamp {
 
     text("3RD FILTER BLOCK", false);
     if (set_.m >= 1 &&
-        !knockOutDilate(kSignExtent, kSignScratch, kSignExtent, set_.m, [this] { return aborted(); }))
+        !knockOutDilate(kSignExtent, kSignScratch, kSignExtent, set_.m, [] { return aborted(); }))
       return false;
     RMFileName[kSignExtent] = sName;
 

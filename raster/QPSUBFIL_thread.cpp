@@ -203,7 +203,7 @@ void SUBFilThread(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, in
                         s = load4(dn + i);
               const vi4 eq = (w == v) + (n == v) + (e == v) + (s == v);
               const vi4 em = (w == e4) + (n == e4) + (e == e4) + (s == e4);
-              store4(o + i, (eq == -2) & (em == -2) ? v : e4);
+              store4(o + i, ((eq == -2) & (em == -2)) ? v : e4);
             }
             for (; i < cols; ++i) {
               const float v = c[i], w = c[i - 1], n = up[i], e = c[i + 1], s = dn[i];

@@ -36,13 +36,18 @@ phase() {
 
 # The benchmarks are built by scripts/run.sh and by hand, not for the tests.
 # Both trees are unity builds, which halves a cold build (cmake/unity_skip.txt).
-phase optimised-build bash -c "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOREL_BENCH=OFF -DQUOREL_UNITY=ON -DQUOREL_BUILD_ENGINE_TESTS=ON >/dev/null && cmake --build build -j$JOBS"
+# A warning from the project's own sources fails either build.
+phase optimised-build bash -c "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOREL_BENCH=OFF -DQUOREL_UNITY=ON -DQUOREL_BUILD_ENGINE_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null && cmake --build build -j$JOBS"
+# A unit of a unity batch sees the includes of the units before it: each is
+# compiled once more on its own (syntax only), so that a build without batches,
+# the default configuration, still compiles.
+phase include-check python3 scripts/include_check.py build --jobs "$JOBS"
 phase optimised-tests bash -c "cd build && ctest --output-on-failure -j$JOBS"
 
 # The sanitizers find faults at -O1 as well as at -O2, and debug information
 # would only serve a debugger: the fuzz tree builds at -O1 without it.
 phase sanitizer-build bash -c "CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DQUOREL_ENGINE_ONLY=ON -DQUOREL_FUZZ=ON -DQUOREL_UNITY=ON >/dev/null && cmake --build build-fuzz -j$JOBS"
+      -DQUOREL_ENGINE_ONLY=ON -DQUOREL_FUZZ=ON -DQUOREL_UNITY=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null && cmake --build build-fuzz -j$JOBS"
 phase sanitizer-tests bash -c "cd build-fuzz && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j$JOBS"
 phase fuzz bash -c "JOBS=$JOBS bash scripts/fuzz.sh 5"

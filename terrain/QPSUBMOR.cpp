@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <string>
 
 #include "core/HP.h"
@@ -184,9 +185,11 @@ void SUBMorSlopeAspectXY(const ImageMatrix& src, int32_t srcStore, ImageMatrix& 
         if (dy == 0.0) dy = 1e-10;
         slope[i] = static_cast<float>(std::sqrt(dx * dx + dy * dy) / 2.0 * f);
         aspect[i] = static_cast<float>(aspectOf(dx, dy, scale, half));
-        // A NaN K or W gives NaN quietly as well.
-        bad |= !(std::fabs(dx) <= 3.5e38 && std::fabs(dy) <= 3.5e38 && std::fabs(slope[i]) <= 3.5e38f &&
-                 std::fabs(aspect[i]) <= 3.5e38f);
+        // A NaN K or W gives NaN quietly as well, and an infinite K an
+        // infinite slope: the float results are held to the float range.
+        constexpr float kFloatMax = std::numeric_limits<float>::max();
+        bad |= !(std::fabs(dx) <= 3.5e38 && std::fabs(dy) <= 3.5e38 && std::fabs(slope[i]) <= kFloatMax &&
+                 std::fabs(aspect[i]) <= kFloatMax);
       }
       terrainrows::flagNonFinite(bad);
       if (platform::fpFaulted()) terrainrows::clearFromNonFinite(aspect, n);

@@ -176,8 +176,9 @@ void SUBBilSetResolution(ImageMatrix& /*mat*/, int32_t store, double r1, double 
       "Bildauflösung umgestellt (1): Durch Änderung des Maßstabes.",
       "Bildauflösung umgestellt (2): Durch Änderung der Geokoordinate der NE-Bildecke.",
       "Bildauflösung umgestellt (3): Durch Änderung der Geokoordinate der NE-Bildecke.",
-      "Durch Änderung der Geokoordinate der NE-Bildecke.Bild zentriert und Auflösung durch Änderung der "
-      "Geokoordinaten umgestellt.",
+      // Mode 4's one text, which begins with the corner modes' sentence.
+      ("Durch Änderung der Geokoordinate der NE-Bildecke.Bild zentriert und Auflösung durch Änderung der "
+       "Geokoordinaten umgestellt."),
   };
   status(kTexts[mode], false);
 }

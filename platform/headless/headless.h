@@ -92,8 +92,8 @@ struct PrintRecord {
 // A queued box answer: the first queued answer whose title and text contain
 // the given pieces (empty matches all) answers the box.
 struct BoxAnswer {
-  std::string titleContains;
-  std::string textContains;
+  std::string titleContains{};
+  std::string textContains{};
   int answer = 1;  // kIdOK ...
   int times = 1;   // how many boxes it answers; < 0: every box
 };

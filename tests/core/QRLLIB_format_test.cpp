@@ -77,7 +77,7 @@ TEST(QRLFormatShortest, RoundsTheShortestText) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(QRLFormat(c.v, c.pattern, '.', true), c.shortest) << c.v << " " << c.pattern;
-    if (c.exact) EXPECT_EQ(QRLFormat(c.v, c.pattern, '.'), c.exact) << c.v << " " << c.pattern;
+    if (c.exact) { EXPECT_EQ(QRLFormat(c.v, c.pattern, '.'), c.exact) << c.v << " " << c.pattern; }
   }
 }
 

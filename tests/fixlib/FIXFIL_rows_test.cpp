@@ -272,7 +272,7 @@ TEST_F(FixFilTest, ATargetFileReplacesItsTargetOnlyWhenCommitted) {
       if (c.ending == Discard) target.discard();
       platform::failWritesAfter(-1);
       EXPECT_EQ(FIXErrCode, c.code) << c.name;
-      if (c.fault != 0) EXPECT_EQ(FIXErrNumber, c.fault) << c.name;
+      if (c.fault != 0) { EXPECT_EQ(FIXErrNumber, c.fault) << c.name; }
       EXPECT_TRUE(target.file().empty() || c.ending == Leave || c.ending == FullRows) << c.name;
     }
     // The handle is free again, and only the files of the test are left.

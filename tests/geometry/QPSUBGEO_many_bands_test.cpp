@@ -2,6 +2,7 @@
 // bands than a row holds (256, 500 and 1000), as the source and as the file
 // that gives the target geometry: each ends with the library's code 66 and
 // writes no image.
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,11 +12,13 @@
 #include "geometry/QPSUBGEO_hardy.h"
 #include "geometry/QPSUBGEO_transform.h"
 #include "geometry/QPSUBGRS.h"
+#include "platform/dialogs.h"
 #include "geo_command_fixture.h"
 #include "tests/fixlib/fix_many_bands.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using geotest::GeoCommand;
 
 class GeoManyBands : public GeoCommand {};

@@ -147,7 +147,7 @@ TEST_F(Har, EveryOptionReproducesTheSupportPoints) {
     EXPECT_EQ(HARSmoothingFactor(option), f[option - 1]);
     const HARTransform t = solveAndCheck(scattered(25), 1e-6, "option " + std::to_string(option));
     if (option == 1) c1 = t.Smoothing;
-    if (option == 9) EXPECT_NEAR(t.Smoothing / c1, 10000.0, 1e-9);
+    if (option == 9) { EXPECT_NEAR(t.Smoothing / c1, 10000.0, 1e-9); }
   }
   // n is the smallest row count.
   Points p = scattered(12);

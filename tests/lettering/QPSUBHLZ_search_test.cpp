@@ -185,7 +185,7 @@ TEST_F(HlzSearchTest, EquidistancesAreCorrectedWithBoxesAndWarnings) {
     EXPECT_EQ(last, c.out);
     EXPECT_EQ(HLZPosHeader.Equidistance, c.e);
     EXPECT_EQ(h->boxes().size(), *c.box ? 1u : 0u);
-    if (*c.status) EXPECT_NE(std::find(hf.text2.log.begin(), hf.text2.log.end(), c.status), hf.text2.log.end());
+    if (*c.status) { EXPECT_NE(std::find(hf.text2.log.begin(), hf.text2.log.end(), c.status), hf.text2.log.end()); }
   }
   // The texts of a box, numbers in the locale's form.
   plane();

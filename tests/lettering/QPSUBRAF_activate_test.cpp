@@ -127,7 +127,7 @@ TEST_F(Activation, SwitchingLeavesNoRowOfTheEarlierFontAndRepeatingChangesNothin
   for (const RAFGlyphRow& r : DINIRafRows(RAFFont::Medium))
     if (r.code == 42) mediumWrites.insert(r.row);
   for (int row = 1; row <= 60; ++row)
-    if (!mediumWrites.count(row)) EXPECT_EQ(RAFGlyphRows(42, row), kRAFNoInkRow) << "row " << row;
+    if (!mediumWrites.count(row)) { EXPECT_EQ(RAFGlyphRows(42, row), kRAFNoInkRow) << "row " << row; }
   EXPECT_EQ(RAFGlyphRows(42, 50), std::string(30, ' '));
   activate("D70-Ivedevo");
   EXPECT_TRUE(RAFGlyphRows == once);

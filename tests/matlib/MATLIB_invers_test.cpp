@@ -378,7 +378,7 @@ TEST_F(MatInv, AgreesWithExactRationalsAndNumpy) {
       for (double x : np) maxAbs = std::max(maxAbs, std::fabs(x));
       for (int k = 0; k < n * n; ++k) {
         EXPECT_NEAR(R.data()[k], np[k], 1e-12 * maxAbs) << digits << " case " << c << " element " << k;
-        if (digits == 160) EXPECT_NEAR(R.data()[k], exact[k], 1e-15 * std::fabs(exact[k])) << c << " " << k;
+        if (digits == 160) { EXPECT_NEAR(R.data()[k], exact[k], 1e-15 * std::fabs(exact[k])) << c << " " << k; }
       }
     }
   }

@@ -100,7 +100,7 @@ class ExtrasTest : public MenuTest {
       resetDocument();
       r.handler(r.index);
       EXPECT_TRUE(hfs.paramDialogAnswers.empty());
-      if (r.statusAfter) EXPECT_EQ(status(), r.statusAfter);
+      if (r.statusAfter) { EXPECT_EQ(status(), r.statusAfter); }
       if (r.call.name == nullptr) {
         EXPECT_TRUE(g_squeezes.empty()) << g_squeezes.front().name;
         continue;

@@ -370,8 +370,8 @@ TEST_F(FreeFilterTest, RefusedFilesFilterNothing) {
     h->answerOpen(c.path);
     trigger("mnuFreieFilter");
     EXPECT_TRUE(g_squeezes.empty());
-    if (c.code) EXPECT_EQ(FIXErrCode, c.code);
-    if (!c.status.empty()) EXPECT_EQ(hfs.text2.text(), c.status);
+    if (c.code) { EXPECT_EQ(FIXErrCode, c.code); }
+    if (!c.status.empty()) { EXPECT_EQ(hfs.text2.text(), c.status); }
     for (const auto& row : GLBFilterMatrix)
       for (size_t k = 1; k < row.size(); ++k) ASSERT_EQ(row[k], kOld);
   }

@@ -364,8 +364,9 @@ class GeometryMenuTest : public MenuTest {
       EXPECT_EQ(req.save, files[k]->kind == Step::Save) << req.title;
       const bool script = std::string(files[k]->file).ends_with(".rta");
       const std::string filter = req.filter;
-      if (std::string(c.control) != "mnuGeoRTAAnime" || k < 1)
+      if (std::string(c.control) != "mnuGeoRTAAnime" || k < 1) {
         EXPECT_EQ(filter.rfind(script ? "rta-Datei|*.rta|" : "Fixbilder|*.fix|", 0), 0u) << filter;
+      }
     }
   }
 

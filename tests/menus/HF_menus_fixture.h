@@ -22,12 +22,12 @@
 
 // One Squeeze call as the procedure saw it, with the values beside it.
 struct SqueezeCall {
-  std::string name, type;
-  int32_t i1, i2, i3, i4;
-  double r1, r2;
-  std::string s1, s2;
-  double x1, x2, x3, x4;
-  std::string xs1, xs2, xs3;
+  std::string name{}, type{};
+  int32_t i1{}, i2{}, i3{}, i4{};
+  double r1{}, r2{};
+  std::string s1{}, s2{};
+  double x1{}, x2{}, x3{}, x4{};
+  std::string xs1{}, xs2{}, xs3{};
 };
 
 // One body call: the body's name and the Index it received (HFMenuNoIndex

@@ -559,7 +559,7 @@ TEST_F(CustomMenuTest, MeridianArcAgainstProjGeod) {
     double az1, az2, dist;
     ASSERT_EQ(std::sscanf(out, "%lf %lf %lf", &az1, &az2, &dist), 3) << out;
     EXPECT_NEAR(modeValue(box, 1), dist, 0.001);
-    if (p.entered == 0) EXPECT_NE(box.find("Mode 1\t10'001'965,729'"), std::string::npos) << box;
+    if (p.entered == 0) { EXPECT_NE(box.find("Mode 1\t10'001'965,729'"), std::string::npos) << box; }
     // Modes 0, 6 and 7 fall back to series 5 in the library.
     for (int mode : {0, 6, 7}) EXPECT_EQ(modeValue(box, mode), modeValue(box, 5)) << mode;
   }

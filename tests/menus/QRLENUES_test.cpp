@@ -141,7 +141,7 @@ TEST_F(QrlenuesTest, HeaderDialogsOpenOnTheAccumulator) {
   for (int16_t i : {81, 83, 85, 89}) {
     RMShown = 3;
     mnuBildverwaltung_Click(i);
-    if (i != 85) EXPECT_EQ(RMShown, 0) << i;
+    if (i != 85) { EXPECT_EQ(RMShown, 0) << i; }
   }
   EXPECT_EQ(g_bodies, (std::vector<BodyCall>{{"QFDIAISC", HFMenuNoIndex},
                                              {"QFDIAGSC", HFMenuNoIndex},

@@ -36,7 +36,7 @@ TEST(FileWrite, AnInjectedFullDiskCutsTheWriteThatReachesItAndFailsTheNext) {
     errno = 0;
     EXPECT_EQ(platform::writeFileAt(fd, bytes.data(), 100, 0), c.first) << c.limit;
     EXPECT_EQ(platform::writeFileAt(fd, bytes.data(), 100, 100), c.second) << c.limit;
-    if (c.second < 0) EXPECT_EQ(errno, c.err) << c.limit;
+    if (c.second < 0) { EXPECT_EQ(errno, c.err) << c.limit; }
   }
   platform::failWritesAfter(-1);
   ::close(fd);

@@ -91,7 +91,7 @@ TEST_F(FillTest, FillsTheAreaOfTheStartThroughSideNeighboursOnly) {
   // The margins are never written.
   for (int64_t y = RMMat[0].ylo(); y <= RMMat[0].yhi(); ++y)
     for (int64_t x = RMMat[0].xlo(); x <= RMMat[0].xhi(); ++x)
-      if (x < 1 || x > 8 || y < 1 || y > 5) ASSERT_EQ(RMMat[0].at(x, y, 1), 0.0f) << x << "," << y;
+      if (x < 1 || x > 8 || y < 1 || y > 5) { ASSERT_EQ(RMMat[0].at(x, y, 1), 0.0f) << x << "," << y; }
 }
 
 TEST_F(FillTest, EnclosedPixelAndFillEqualToBorder) {

@@ -84,7 +84,7 @@ TEST_F(ShapeTest, LargeDiscHasNoHoles) {
   EXPECT_TRUE(s.count({28, 28}));
   for (int x = 12; x <= 108; ++x)
     for (int y = 12; y <= 108; ++y)
-      if ((x - 60) * (x - 60) + (y - 60) * (y - 60) < 48 * 48) EXPECT_TRUE(s.count({x, y})) << x << "," << y;
+      if ((x - 60) * (x - 60) + (y - 60) * (y - 60) < 48 * 48) { EXPECT_TRUE(s.count({x, y})) << x << "," << y; }
 }
 
 // Pixel counts of a transcription of the ring rule (python3), with the pixels

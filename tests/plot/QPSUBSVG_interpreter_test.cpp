@@ -248,8 +248,9 @@ TEST(SvgDescription, LayoutAndContents) {
   for (size_t f; (f = a.find("\r\n", pos)) != std::string::npos; pos = f + 2) lines.push_back(a.substr(pos, f - pos));
   EXPECT_EQ(pos, a.size());
   for (size_t i = 0; i + 1 < lines.size(); ++i)
-    if (lines[i + 1].find_first_not_of("-=") == std::string::npos && !lines[i + 1].empty())
+    if (lines[i + 1].find_first_not_of("-=") == std::string::npos && !lines[i + 1].empty()) {
       EXPECT_EQ(platform::charCount(lines[i + 1]), platform::charCount(lines[i])) << lines[i];
+    }
   // The stated items in their order.
   const std::vector<std::string> ordered = {
       "BESCHREIBUNG VON QUOREL-SVG",

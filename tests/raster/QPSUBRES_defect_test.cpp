@@ -445,8 +445,8 @@ TEST_F(DefectTest, AnAbortInThePixelLoopsLeavesTheSourceMarginEmpty) {
     EXPECT_TRUE(bitEqual(RMMat[31], std::vector<float>(before.data(), before.data() + before.size())));
     EXPECT_EQ(hf.text2.text().find("Fertig"), std::string::npos) << hf.text2.text();
     EXPECT_EQ(RMMat[0].at(5, 20, 1), noise(5, 20, 1));
-    if (which != 1) EXPECT_EQ(RMMat[0].at(5, 21, 1), 0.0f);
-    if (which == 1) EXPECT_EQ(hf.text1.text(), "RESTAURATION");
+    if (which != 1) { EXPECT_EQ(RMMat[0].at(5, 21, 1), 0.0f); }
+    if (which == 1) { EXPECT_EQ(hf.text1.text(), "RESTAURATION"); }
   }
 }
 

@@ -449,7 +449,7 @@ TEST_F(FrameTest, KernelExceptionsOfTheLowestRowReachTheCaller) {
         EXPECT_EQ(f.number, platform::kFaultSubscript);
       }
       EXPECT_TRUE(thrown);
-      if (threads > 1) EXPECT_EQ(ahead.load(), 7);
+      if (threads > 1) { EXPECT_EQ(ahead.load(), 7); }
       for (int64_t y = 1; y <= 33; ++y) EXPECT_EQ(T.at(0, y, 1), static_cast<float>(y)) << y;
       // Rows computed ahead are set back: to 0 through their span, to the kept
       // values, or by the reset; row 40 never wrote.

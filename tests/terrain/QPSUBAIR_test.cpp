@@ -267,7 +267,7 @@ TEST_F(AirTest, LendingTheAccumulatorEndsAsACopyWould) {
     expectLendingEndsAsCopy(cmd, {"", "no model", "short model"}, setUp, [&] {
       CMDExtraPar1 = 3, CMDExtraPar2 = 40, CMDExtraPar3 = 5, CMDExtraPar4 = 6;
       squeeze(cmd, "UNI", 1, 120, 600);
-      if (RMOccupied[19] == 0) EXPECT_EQ(FIXErrCode, 73);
+      if (RMOccupied[19] == 0) { EXPECT_EQ(FIXErrCode, 73); }
     });
 }
 
@@ -338,7 +338,7 @@ TEST_F(AirTest, PreparationFromAFile) {
     SUBAirPrepareFile();
     EXPECT_EQ(FIXErrCode, c.code);
     EXPECT_EQ(RMOccupied[19], c.loaded ? -1 : 0);
-    if (c.loaded) EXPECT_EQ(RMMat[19].at(1, 1, 1), c.answer ? 1.0f : 11.0f);
+    if (c.loaded) { EXPECT_EQ(RMMat[19].at(1, 1, 1), c.answer ? 1.0f : 11.0f); }
     ASSERT_EQ(h->dialogs().size(), 1u);
     EXPECT_EQ(h->dialogs()[0].request.title, "Höhenmodell aus Datei laden");
     EXPECT_EQ(h->boxes().size(), c.answer ? 1u : 0u);

@@ -226,7 +226,7 @@ TEST_F(ColourModelTest, WrongModelsAreRefusedAndTheTargetKept) {
     EXPECT_EQ(FIXErrCode, 72);
     EXPECT_EQ(hf.text2.text(), c.status);
     ASSERT_EQ(h->boxes().size(), c.box ? 1u : 0u);
-    if (c.box) EXPECT_EQ(h->boxes()[0].prompt, c.box);
+    if (c.box) { EXPECT_EQ(h->boxes()[0].prompt, c.box); }
     EXPECT_TRUE(RMMat[0].sameShape(keep));
     EXPECT_EQ(RMFileName[0], "akku");
   }

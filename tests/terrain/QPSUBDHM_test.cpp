@@ -348,7 +348,7 @@ TEST_P(DhmReference, EstimatesAreBitEqual) {
       return at == std::string::npos ? -1L : std::atol(report.c_str() + at + label.size());
     };
     EXPECT_GT(count(k.table ? "aus der CCT-Tabelle:" : "algebraisch gelöst:"), 0) << report;
-    if (!k.table) EXPECT_EQ(count("aus der CCT-Tabelle:"), 0) << report;
+    if (!k.table) { EXPECT_EQ(count("aus der CCT-Tabelle:"), 0) << report; }
   }
 }
 

@@ -145,12 +145,16 @@ TEST_F(MorTest, FaultsEndWithCode86AndLeaveNoNaN) {
     EXPECT_EQ(FIXErrCode, 86);
     EXPECT_TRUE(allInside(0, 1, 0, [](int64_t, int64_t, float v) { return std::isfinite(v); }));
   }
-  makeTerrain(4, MorTX, MorTY, [](int64_t x, int64_t) { return static_cast<float>(x); });
-  FIXErrCode = 0;
-  xy(std::nan(""), 255);  // a NaN factor
-  EXPECT_EQ(FIXErrCode, 86);
-  for (int64_t b = 1; b <= 2; ++b)
-    EXPECT_TRUE(allInside(0, b, 0, [](int64_t, int64_t, float v) { return std::isfinite(v); }));
+  // A NaN factor, and an infinite K, whose 2^K is infinite without a
+  // floating-point flag: both give non-finite results quietly.
+  for (double K : {std::nan(""), static_cast<double>(INFINITY)}) {
+    makeTerrain(4, MorTX, MorTY, [](int64_t x, int64_t) { return static_cast<float>(x); });
+    FIXErrCode = 0;
+    xy(K, 255);
+    EXPECT_EQ(FIXErrCode, 86) << "K " << K;
+    for (int64_t b = 1; b <= 2; ++b)
+      EXPECT_TRUE(allInside(0, b, 0, [](int64_t, int64_t, float v) { return std::isfinite(v); }));
+  }
   makeTerrain(4, MorTX, MorTY, [](int64_t x, int64_t y) { return x == 7 && y == 3 ? INFINITY : 0.5f; });
   FIXErrCode = 0;
   xy(0, 360);

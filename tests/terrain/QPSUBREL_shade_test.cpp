@@ -2,6 +2,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/QPDIPBAS_stores.h"
 #include "raster/QPDIPBAS_filters.h"
 #include "terrain/QPSUBREL.h"
 #include "terrain/TerrainCommands.h"

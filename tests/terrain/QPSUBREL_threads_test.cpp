@@ -132,8 +132,8 @@ TEST_F(ShadeThreadsTest, ShadingsGiveTheOneThreadResult) {
     for (int pump : {0, 3, 9}) {
       SCOPED_TRACE(std::string(c.name) + ", abort at pump " + std::to_string(pump));
       const Outcome o = expectSame(pump, c.run);
-      if (std::strstr(c.name, "overflow") && pump == 0) EXPECT_EQ(o.errCode, 86);
-      if (pump == 3) EXPECT_EQ(o.errCode, 90);
+      if (std::strstr(c.name, "overflow") && pump == 0) { EXPECT_EQ(o.errCode, 86); }
+      if (pump == 3) { EXPECT_EQ(o.errCode, 90); }
     }
 }
 

@@ -273,9 +273,10 @@ TEST_F(TintsTest, ScalesOfAwkwardPiecesEndCleanly) {
       SUBRelHypsoTints(RMMat[4], 4, RMMat[0], 0, path);
     EXPECT_TRUE(FIXErrCode == 0 || FIXErrCode == 86 || FIXErrCode == 97) << int(FIXErrCode);
     EXPECT_EQ(h->boxes().size(), FIXErrCode == 97 ? 1u : 0u);
-    if (FIXErrCode == 0)
+    if (FIXErrCode == 0) {
       for (int64_t b = 1; b <= RMMat[0].nb(); ++b)
         EXPECT_TRUE(allInside(0, b, 0, [](int64_t, int64_t, float v) { return std::isfinite(v); }));
+    }
     FIXErrCode = 0;
     h->clearRecords();
   }

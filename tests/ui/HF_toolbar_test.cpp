@@ -120,7 +120,7 @@ TEST(ToolbarTable, EveryIndexReachesItsHandlerOrCommand) {
     const Expected& e = *it->second;
     ASSERT_EQ(a.kind, e.kind);
     EXPECT_EQ(a.handler, e.handler);
-    if (e.handler) EXPECT_EQ(a.index, e.handlerIndex);
+    if (e.handler) { EXPECT_EQ(a.index, e.handlerIndex); }
     EXPECT_EQ(a.plain, e.plain);
     if (e.kind == A::Command || e.kind == A::AskedCommand) {
       const Recorded& c = e.command;

@@ -130,8 +130,8 @@ TEST_F(Geometry, EditingCentresAndScales) {
     box->setFocus();
     box->setText(QString::fromUtf8(c.typed));
     EXPECT_EQ(RMHeader[0].*c.field, c.stored);
-    if (box == w.MapScalYEdit) EXPECT_EQ(t(w.MapScalYShow), "1 : 2500");
-    if (std::string(c.typed) == "0") EXPECT_EQ(t(w.MapScalXShow), "1 : 1");
+    if (box == w.MapScalYEdit) { EXPECT_EQ(t(w.MapScalYShow), "1 : 2500"); }
+    if (std::string(c.typed) == "0") { EXPECT_EQ(t(w.MapScalXShow), "1 : 1"); }
     (void)c.shown;
     w.Abbrechen->click();
     flushDeletes();

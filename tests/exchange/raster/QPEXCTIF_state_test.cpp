@@ -1,5 +1,6 @@
 // The TIFF tag state: the reset and what it leaves alone, the start-up steps,
 // the facsimile text and its window.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ TEST_F(TifStateTest, ResetSetsDefaultsAndKeepsPaletteLevelsAndStore) {
   TIFColorMap = {1, 2, 3};
   TIFPaletteUsed = -1;
   TIFUpperLevel1 = 1, TIFLowerLevel1 = 2, TIFUpperLevel2 = 3, TIFLowerLevel2 = 4, TIFFullScale = 65535;
-  EXCTifFacsimileAppend(34735, 3, 1, "", {1});
+  EXCTifFacsimileAppend(static_cast<int16_t>(34735 - 65536), 3, 1, "", {1});
 
   EXCTifResetState();
   EXPECT_EQ(TIFImageWidth, 1);
@@ -65,7 +66,7 @@ TEST_F(TifStateTest, FacsimileText) {
   EXCTifFacsimileFormat(t);
   EXPECT_EQ(t, "Faksimilierte Tags: 0\r\n");
 
-  EXCTifFacsimileAppend(34735, 3, 1, "", {1});
+  EXCTifFacsimileAppend(static_cast<int16_t>(34735 - 65536), 3, 1, "", {1});
   std::vector<double> many;
   for (int k = 1; k <= 25; ++k) many.push_back(k == 1 ? 65 : k == 2 ? 10 : k == 3 ? 300 : k == 4 ? 2.5 : k);
   EXCTifFacsimileAppend(static_cast<int16_t>(33723 - 65536), 9, 25, "", many);
@@ -110,7 +111,7 @@ TEST_F(TifStateTest, CharactersOfValues) {
 }
 
 TEST_F(TifStateTest, CommandsShowAndClearTheStore) {
-  EXCTifFacsimileAppend(34735, 3, 1, "", {1});
+  EXCTifFacsimileAppend(static_cast<int16_t>(34735 - 65536), 3, 1, "", {1});
   std::string name = "Tiff-Facs-Anzeig", type = "NIL", s1, s2;
   int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
   double r1 = 0, r2 = 0;
@@ -143,7 +144,7 @@ TEST_F(TifStartupTest, StartUpResetsTheStateAndEmptiesTheStore) {
   exchangeRasterBindCommands();
   TIFImageWidth = 99;
   TIFColorMap = {5};
-  EXCTifFacsimileAppend(34735, 3, 1, "", {1});
+  EXCTifFacsimileAppend(static_cast<int16_t>(34735 - 65536), 3, 1, "", {1});
   init();
   EXPECT_EQ(TIFImageWidth, 1);
   EXPECT_EQ(TIFFacsTotal, 0);

@@ -80,7 +80,9 @@ TEST_F(H70Antiqua, FullStopColonCommaAndSemicolon) {
       const int dotInk = f.ink('.', r, c - 1);
       const int upperDot = f.ink('.', r + 24, c - 1);
       EXPECT_EQ(f.ink(':', r, c), r >= 44 ? dotInk : upperDot) << ": row " << r << " column " << c;
-      if (r >= 44 && r <= 48) EXPECT_EQ(f.ink(',', r, c), f.ink('.', r, c)) << ", row " << r << " column " << c;
+      if (r >= 44 && r <= 48) {
+        EXPECT_EQ(f.ink(',', r, c), f.ink('.', r, c)) << ", row " << r << " column " << c;
+      }
     }
   int lighter = 0;
   for (int r = 1; r <= 60; ++r)
@@ -125,7 +127,9 @@ TEST_F(H70Antiqua, PlusAndMinusAreHardBarsWithLightCorners) {
   // "*" is that cross, pixel for pixel, with its arms added.
   for (int r = 21; r <= 42; ++r)
     for (int c = 1; c <= 30; ++c)
-      if (f.ink('+', r, c) > 0) EXPECT_EQ(f.row('*', r)[static_cast<size_t>(c - 1)], f.row('+', r)[static_cast<size_t>(c - 1)]);
+      if (f.ink('+', r, c) > 0) {
+        EXPECT_EQ(f.row('*', r)[static_cast<size_t>(c - 1)], f.row('+', r)[static_cast<size_t>(c - 1)]);
+      }
 }
 
 TEST_F(H70Antiqua, TwoThreeFiveShareTheirTerminals) {
@@ -146,8 +150,9 @@ TEST_F(H70Antiqua, OneAndFourStandOnTheSameSlabFoot) {
     const int fourStart = i == 0 ? 17 : 13;
     EXPECT_EQ(f.row('4', r).substr(static_cast<size_t>(fourStart - 1), want.size()), want) << "row " << r;
     for (int c = 1; c <= 30; ++c)
-      if (c < fourStart || c >= fourStart + static_cast<int>(want.size()))
+      if (c < fourStart || c >= fourStart + static_cast<int>(want.size())) {
         EXPECT_EQ(f.ink('4', r, c), 0) << "row " << r << " column " << c;
+      }
   }
 }
 
