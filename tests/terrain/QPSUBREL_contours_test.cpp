@@ -661,7 +661,7 @@ TEST_F(ContourTest, ShadowTypesUnderNorthLight) {
     EXPECT_EQ(RMMat[0].at(3, lineRow - 1, 1), c.southOf) << c.name << " " << c.sign;
     EXPECT_EQ(RMMat[0].at(3, 5, 1), c.elsewhere) << c.name << " " << c.sign;
     EXPECT_EQ(black(0), 255.0);
-    if (c.message) EXPECT_TRUE(statusLogContains(c.message));
+    if (c.message) { EXPECT_TRUE(statusLogContains(c.message)); }
   }
   EXPECT_EQ(RMOccupied[24], 0);
 }
