@@ -6,7 +6,16 @@ In a unity batch a unit sees the includes of the units before it, so a unit
 that leans on them builds there and fails in a build without batches. Units
 kept out of the batches are compiled on their own by the build already.
 
-  include_check.py BUILD_DIR [--jobs N] [--under DIR]... [--plant]
+A unit compiles on its own or not by its own text, the project headers it
+reaches and the compiler: nothing else. So the check keeps a record of the
+units found whole (cmake/include_checked.txt: a digest of those three and the
+unit's path) and compiles again only the units whose digest is not in it;
+the first unit of a batch sees nothing before it and is left to the build.
+--record checks every unit and, when none leans, writes the record anew:
+run it after a change to many units, so that the test command stays quick.
+A unit left out of the record is merely checked again, never passed unseen.
+
+  include_check.py BUILD_DIR [--jobs N] [--under DIR]... [--record | --all | --plant]
 
 --under limits the check to units below the given folders (relative to the
 source root). --plant checks, in place of the tree's units and with the first
@@ -16,6 +25,7 @@ unit must not on its own; the check exits 0 only when exactly that unit is
 reported, so a test can show that a leaning unit is caught.
 """
 import argparse
+import hashlib
 import json
 import os
 import re
@@ -47,18 +57,72 @@ def unit_command(args, batch, unit):
     return out + ['-fsyntax-only', '-w']
 
 
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.M)
+RECORD = os.path.join('cmake', 'include_checked.txt')
+
+
+def project_closure(unit, root):
+    """The unit and every project header it reaches through #include "...",
+    found beside the including file or from the source root."""
+    seen = set()
+    todo = [unit]
+    while todo:
+        f = todo.pop()
+        if f in seen or not os.path.isfile(f):
+            continue
+        seen.add(f)
+        with open(f, 'rb') as h:
+            text = h.read().decode('utf-8', 'replace')
+        for name in INCLUDE.findall(text):
+            for base in (os.path.dirname(f), root):
+                cand = os.path.normpath(os.path.join(base, name))
+                if cand.startswith(root + '/') and os.path.isfile(cand):
+                    todo.append(cand)
+                    break
+    return sorted(seen)
+
+
+def compiler_identity(cmd, cache={}):
+    exe = next(a for a in cmd if not a.endswith('ccache'))
+    if exe not in cache:
+        p = subprocess.run([exe, '--version'], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        cache[exe] = p.stdout.splitlines()[0] if p.stdout else exe
+    return cache[exe]
+
+
+def digest(unit, cmd, root):
+    """What decides whether the unit compiles on its own: the compiler, the
+    unit's text and that of every project header it reaches (by path from the
+    source root, so that every clone gives the same digest)."""
+    h = hashlib.sha256(compiler_identity(cmd).encode())
+    for f in project_closure(unit, root):
+        h.update(b'\0' + os.path.relpath(f, root).encode() + b'\0')
+        with open(f, 'rb') as fh:
+            h.update(fh.read())
+    return h.hexdigest()
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('build_dir')
     ap.add_argument('--jobs', type=int, default=os.cpu_count())
     ap.add_argument('--under', action='append', default=[])
     ap.add_argument('--plant', action='store_true')
+    ap.add_argument('--record', action='store_true')
+    ap.add_argument('--all', action='store_true')
     o = ap.parse_args()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     with open(os.path.join(o.build_dir, 'compile_commands.json')) as f:
         entries = json.load(f)
     under = [os.path.join(root, d.rstrip('/')) + '/' for d in o.under]
     jobs = []  # (unit, directory, command)
+    keys = []  # every unit's digest and path, for --record
+    known = 0
+    record = os.path.join(root, RECORD)
+    recorded = set()
+    if os.path.isfile(record):
+        with open(record) as f:
+            recorded = {l.strip() for l in f if l.strip() and not l.startswith('#')}
     plant_dir = tempfile.mkdtemp(prefix='include_check_') if o.plant else None
     planted = None
     for e in entries:
@@ -82,8 +146,19 @@ def main():
                 u = os.path.join(plant_dir, u)
                 jobs.append((u, e['directory'], unit_command(args, batch, u)))
             break
-        for u in units:
-            jobs.append((u, e['directory'], unit_command(args, batch, u)))
+        for i, u in enumerate(units):
+            cmd = unit_command(args, batch, u)
+            key = '%s %s' % (digest(u, cmd, root), os.path.relpath(u, root))
+            keys.append(key)
+            if i == 0 and not under:
+                continue  # compiled alone by the build itself
+            if key in recorded and not (o.all or o.record):
+                known += 1
+                continue
+            jobs.append((u, e['directory'], cmd))
+    if not jobs and not o.plant and keys:
+        print('include_check: %d units known to compile on their own, none to check' % known)
+        return 0
     if not jobs:
         print('include_check: no unit of a unity batch found in %s' % o.build_dir)
         return 1
@@ -107,8 +182,17 @@ def main():
         ok = failed == [planted]
         print('include_check: the planted leaning unit was %s' % ('caught' if ok else 'NOT caught alone'))
         return 0 if ok else 1
-    print('include_check: %d units checked, %d lean on another unit\'s includes' % (len(jobs), len(failed)))
-    return 1 if failed else 0
+    print('include_check: %d units checked, %d known unchanged, %d lean on another unit\'s includes'
+          % (len(jobs), known, len(failed)))
+    if failed:
+        return 1
+    if o.record:
+        with open(record, 'w') as f:
+            f.write('# Units found to compile on their own (scripts/include_check.py --record):\n'
+                    '# digest of the compiler, the unit and the project headers it reaches; path.\n')
+            f.write(''.join(k + '\n' for k in sorted(set(keys), key=lambda k: k.split(' ', 1)[1])))
+        print('include_check: record of %d units written to %s' % (len(set(keys)), RECORD))
+    return 0
 
 
 if __name__ == '__main__':

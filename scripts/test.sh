@@ -40,7 +40,8 @@ phase() {
 phase optimised-build bash -c "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOREL_BENCH=OFF -DQUOREL_UNITY=ON -DQUOREL_BUILD_ENGINE_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null && cmake --build build -j$JOBS"
 # A unit of a unity batch sees the includes of the units before it: each is
 # compiled once more on its own (syntax only), so that a build without batches,
-# the default configuration, still compiles.
+# the default configuration, still compiles. Units recorded as whole and
+# unchanged since (cmake/include_checked.txt) are not compiled again.
 phase include-check python3 scripts/include_check.py build --jobs "$JOBS"
 phase optimised-tests bash -c "cd build && ctest --output-on-failure -j$JOBS"
 
