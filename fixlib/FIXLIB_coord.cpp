@@ -10,18 +10,10 @@
 
 namespace {
 
-// Currency difference a - b, exact in fixed point; beyond the range it is the
-// run-time fault "Überlauf".
-int64_t curSub(int64_t a, int64_t b) {
-  int64_t d = 0;
-  if (__builtin_sub_overflow(a, b, &d)) platform::raiseFault(platform::kFaultOverflow);
-  return d;
-}
-
 // One extent of the pixel size: corner distance over (n - 1) pixels.
 double pixelExtent(int64_t sw, int64_t ne, int32_t n) {
   double p = 1.0;
-  if (n >= 2) p = fixCur(curSub(ne, sw)) / static_cast<double>(n - 1);
+  if (n >= 2) p = fixCur(platform::checkedSub(ne, sw)) / static_cast<double>(n - 1);
   if (p == 0.0) p = 1.0;
   return p;
 }

@@ -108,20 +108,6 @@ int64_t grsFourDecimals(double v) {
   return static_cast<int64_t>(scaled);
 }
 
-// Sums and differences of header corners in their fixed four decimals: exact,
-// and beyond the field (a hostile header's corners near ±2^63) the overflow
-// fault, as the fixed-point arithmetic of the header's fields has it.
-int64_t grsCurSub(int64_t a, int64_t b) {
-  int64_t d = 0;
-  if (__builtin_sub_overflow(a, b, &d)) platform::raiseFault(platform::kFaultOverflow);
-  return d;
-}
-int64_t grsCurAdd(int64_t a, int64_t b) {
-  int64_t s = 0;
-  if (__builtin_add_overflow(a, b, &s)) platform::raiseFault(platform::kFaultOverflow);
-  return s;
-}
-
 // The extent of the forward-transformed source outline, limited to
 // GEOMaxOuterPixels source pixels beyond each side, and its ratio to the
 // source's own extent.
@@ -132,7 +118,7 @@ struct Outline {
 
 template <class Map>
 Outline transformedOutline(const FIXHeader& src, const Map& map, int64_t step, bool limitRatio) {
-  const int64_t W4 = grsCurSub(src.GeoNEPX, src.GeoSWPX), H4 = grsCurSub(src.GeoNEPY, src.GeoSWPY);
+  const int64_t W4 = platform::checkedSub(src.GeoNEPX, src.GeoSWPX), H4 = platform::checkedSub(src.GeoNEPY, src.GeoSWPY);
   // A source one pixel wide or high has no extent to scale by.
   if (W4 == 0 || H4 == 0) platform::raiseFault(platform::kFaultDivisionByZero);
   double px = 1, py = 1;
@@ -154,10 +140,10 @@ Outline transformedOutline(const FIXHeader& src, const Map& map, int64_t step, b
     }
   }
   const double L = GEOMaxOuterPixels;
-  if ((fixCur(src.GeoSWPX) - o.minX) / px > L) o.minX = fixCur(grsCurSub(src.GeoSWPX, grsFourDecimals(L * px)));
-  if ((fixCur(src.GeoSWPY) - o.minY) / py > L) o.minY = fixCur(grsCurSub(src.GeoSWPY, grsFourDecimals(L * py)));
-  if ((o.maxX - fixCur(src.GeoNEPX)) / px > L) o.maxX = fixCur(grsCurAdd(src.GeoNEPX, grsFourDecimals(L * px)));
-  if ((o.maxY - fixCur(src.GeoNEPY)) / py > L) o.maxY = fixCur(grsCurAdd(src.GeoNEPY, grsFourDecimals(L * py)));
+  if ((fixCur(src.GeoSWPX) - o.minX) / px > L) o.minX = fixCur(platform::checkedSub(src.GeoSWPX, grsFourDecimals(L * px)));
+  if ((fixCur(src.GeoSWPY) - o.minY) / py > L) o.minY = fixCur(platform::checkedSub(src.GeoSWPY, grsFourDecimals(L * py)));
+  if ((o.maxX - fixCur(src.GeoNEPX)) / px > L) o.maxX = fixCur(platform::checkedAdd(src.GeoNEPX, grsFourDecimals(L * px)));
+  if ((o.maxY - fixCur(src.GeoNEPY)) / py > L) o.maxY = fixCur(platform::checkedAdd(src.GeoNEPY, grsFourDecimals(L * py)));
   o.rx = (o.maxX - o.minX) / W;
   o.ry = (o.maxY - o.minY) / H;
   if (limitRatio) {

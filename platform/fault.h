@@ -2,6 +2,7 @@
 // procedure that has a trap; the trap keeps the fault's number and description
 // and the error code of the most recent failed operating-system call.
 #pragma once
+#include <cstdint>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,19 @@ struct RuntimeFault : std::runtime_error {
 [[noreturn]] void raiseFault(int number, const std::string& description = {});
 // A fault for a failed file operation, from errno.
 [[noreturn]] void raiseFileFault(int err);
+
+// Sum and difference in 64-bit fixed point (the header's geo corners and grey
+// levels): exact, and beyond the range the overflow fault "Überlauf".
+inline int64_t checkedAdd(int64_t a, int64_t b) {
+  int64_t r = 0;
+  if (__builtin_add_overflow(a, b, &r)) raiseFault(kFaultOverflow);
+  return r;
+}
+inline int64_t checkedSub(int64_t a, int64_t b) {
+  int64_t r = 0;
+  if (__builtin_sub_overflow(a, b, &r)) raiseFault(kFaultOverflow);
+  return r;
+}
 
 // What a trap captures of a caught exception.
 struct CaughtFault {

@@ -26,18 +26,6 @@ int64_t fix4(double v) {
   return *c;
 }
 
-int64_t fixAdd(int64_t a, int64_t b) {
-  int64_t r = 0;
-  if (__builtin_add_overflow(a, b, &r)) platform::raiseFault(platform::kFaultOverflow);
-  return r;
-}
-
-int64_t fixSub(int64_t a, int64_t b) {
-  int64_t r = 0;
-  if (__builtin_sub_overflow(a, b, &r)) platform::raiseFault(platform::kFaultOverflow);
-  return r;
-}
-
 void status(const std::string& text, bool repaint) {
   platform::StatusSink& s = HFS().Text2();
   s.setText(text);
@@ -158,11 +146,11 @@ void SUBBilSetResolution(ImageMatrix& /*mat*/, int32_t store, double r1, double 
     if (mode >= 3) h.GeoSWPX = h.GeoSWPY = 0;
     if (!pixelsPerCm(h, cx, cy, sx, sy)) return;
     const double fx = cx / r1, fy = cy / r2;
-    h.GeoNEPX = fixAdd(h.GeoSWPX, fix4(fixCur(fixSub(h.GeoNEPX, h.GeoSWPX)) * fx));
-    h.GeoNEPY = fixAdd(h.GeoSWPY, fix4(fixCur(fixSub(h.GeoNEPY, h.GeoSWPY)) * fy));
+    h.GeoNEPX = platform::checkedAdd(h.GeoSWPX, fix4(fixCur(platform::checkedSub(h.GeoNEPX, h.GeoSWPX)) * fx));
+    h.GeoNEPY = platform::checkedAdd(h.GeoSWPY, fix4(fixCur(platform::checkedSub(h.GeoNEPY, h.GeoSWPY)) * fy));
     if (mode == 4) {
-      const double hx = fixCur(fixSub(h.GeoNEPX, h.GeoSWPX)) / 2.0;
-      const double hy = fixCur(fixSub(h.GeoNEPY, h.GeoSWPY)) / 2.0;
+      const double hx = fixCur(platform::checkedSub(h.GeoNEPX, h.GeoSWPX)) / 2.0;
+      const double hy = fixCur(platform::checkedSub(h.GeoNEPY, h.GeoSWPY)) / 2.0;
       h.GeoSWPX = fix4(-hx);
       h.GeoSWPY = fix4(-hy);
       h.GeoNEPX = fix4(hx);
