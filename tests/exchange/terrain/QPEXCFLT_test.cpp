@@ -37,6 +37,18 @@ class FltTest : public ExchangeTest {
     int32_t store = 0;
     EXCFltExport(RMMat[0], store);
   }
+  // Store 0 holds, bit for bit, the X x Y values GDAL wrote north row first
+  // to gd_values.raw.
+  void expectValuesAsGdal(int X, int Y) const {
+    const std::vector<float> arr = readFloats("gd_values.raw");
+    ASSERT_EQ(arr.size(), static_cast<size_t>(X) * static_cast<size_t>(Y));
+    for (int y = 1; y <= Y; ++y)
+      for (int x = 1; x <= X; ++x) {
+        const float ours = RMMat[0].at(x, y, 1);
+        const float theirs = arr[static_cast<size_t>((Y - y) * X + x - 1)];
+        ASSERT_EQ(std::memcmp(&ours, &theirs, 4), 0) << x << "," << y;
+      }
+  }
   // Store 0 as a recognisable 3 x 2 image, to see that a failure leaves it.
   static void previousImage() {
     makeImage(3, 2, 10, 20, 1, 1, [](int32_t x, int32_t y) { return static_cast<float>(x * 10 + y); });
@@ -310,10 +322,7 @@ make('grid.jpg', 'JPEG', gdal.GDT_Byte)
   previousImage();
   h->answerOpen(file("grid.nc"));
   hf.paramDialogAnswers.push_back({false, std::array<double, 4>{37, 23, 0, 0}});
-  std::string name = "Flt-Import", type = "NEW", s1, s2;
-  int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
-  double r1 = 0, r2 = 0;
-  Squeeze(name, type, i1, i2, i3, i4, r1, r2, s1, s2);
+  squeeze("Flt-Import");
   EXPECT_EQ(FIXErrCode, 152);
   EXPECT_EQ(status(), "Flt-Import: Fehler mit Code 152 (Dateilänge der GridFloat-Datei ungleich Spaltenanzahl * "
                       "Zeilenanzahl * 4 Byte: 3404 Byte erwartet, " +
@@ -375,14 +384,7 @@ g.GetRasterBand(1).ReadAsArray().astype(np.float32).tofile('gd_values.raw')
               "»xllcenter«/»yllcenter« tags!).");
     ASSERT_EQ(RMHeader[0].ImgXXXX.lo, 37);
     ASSERT_EQ(RMHeader[0].ImgYYYY.lo, 23);
-    const std::vector<float> arr = readFloats("gd_values.raw");
-    ASSERT_EQ(arr.size(), 37u * 23u);
-    for (int y = 1; y <= 23; ++y)
-      for (int x = 1; x <= 37; ++x) {
-        const float ours = RMMat[0].at(x, y, 1);
-        const float theirs = arr[static_cast<size_t>((23 - y) * 37 + x - 1)];
-        ASSERT_EQ(std::memcmp(&ours, &theirs, 4), 0) << x << "," << y;
-      }
+    expectValuesAsGdal(37, 23);
   }
 }
 
@@ -473,14 +475,7 @@ open('gd_frame.txt', 'w').write(' '.join(repr(v) for v in g.GetGeoTransform()) +
   EXPECT_DOUBLE_EQ(gt[3], 9876.25 - 1.25 + 23 * px);
   EXPECT_DOUBLE_EQ(gt[5], -px);
   EXPECT_EQ(gt[6], -9999);
-  const std::vector<float> arr = readFloats("gd_values.raw");
-  ASSERT_EQ(arr.size(), 37u * 23u);
-  for (int y = 1; y <= 23; ++y)
-    for (int x = 1; x <= 37; ++x) {
-      const float ours = RMMat[0].at(x, y, 1);
-      const float theirs = arr[static_cast<size_t>((23 - y) * 37 + x - 1)];
-      ASSERT_EQ(std::memcmp(&ours, &theirs, 4), 0) << x << "," << y;
-    }
+  expectValuesAsGdal(37, 23);
 }
 
 // The same grid as a .flt of either byte order with a GridFloat header
@@ -512,14 +507,7 @@ open('gd_frame.txt', 'w').write(' '.join(repr(v) for v in g.GetGeoTransform()))
     ASSERT_EQ(gt.size(), 6u);
     EXPECT_NEAR(cur(RMHeader[0].GeoSWPX), gt[0] + 12.5 / 2, 0.00005);
     EXPECT_NEAR(cur(RMHeader[0].GeoSWPY), gt[3] + 19 * gt[5] + 12.5 / 2, 0.00005);
-    const std::vector<float> arr = readFloats("gd_values.raw");
-    ASSERT_EQ(arr.size(), 31u * 19u);
-    for (int y = 1; y <= 19; ++y)
-      for (int x = 1; x <= 31; ++x) {
-        const float ours = RMMat[0].at(x, y, 1);
-        const float theirs = arr[static_cast<size_t>((19 - y) * 31 + x - 1)];
-        ASSERT_EQ(std::memcmp(&ours, &theirs, 4), 0) << x << "," << y;
-      }
+    expectValuesAsGdal(31, 19);
     if (first.empty()) {
       first = RMMat[0];
       firstHeader = RMHeader[0];

@@ -229,10 +229,7 @@ TEST_F(DtedTest, SingleImportCommand) {
   writeFile("k.dt1", cell(1201, 1201, [](int, int) { return 12; }));
   h->answerOpen(file("k.dt1"));
   hf.paramDialogAnswers.push_back({false, std::array<double, 4>{8, 47, 0, 0}});
-  std::string name = "Dt1-Import", type = "NEW", s1, s2;
-  int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
-  double r1 = 0, r2 = 0;
-  Squeeze(name, type, i1, i2, i3, i4, r1, r2, s1, s2);
+  squeeze("Dt1-Import");
   EXPECT_EQ(FIXErrCode, 0);
   EXPECT_EQ(at(1201, 1201), 12);
 }
@@ -357,10 +354,7 @@ TEST_F(DtedTest, SingleImportRefusesLevelZero) {
   exchangeTerrainBindCommands();
   h->answerOpen(file("level0.dt0"));
   hf.paramDialogAnswers.push_back({false, std::array<double, 4>{8, 47, 0, 0}});
-  std::string name = "Dt1-Import", type = "NEW", s1, s2;
-  int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
-  double r1 = 0, r2 = 0;
-  Squeeze(name, type, i1, i2, i3, i4, r1, r2, s1, s2);
+  squeeze("Dt1-Import");
   EXPECT_EQ(FIXErrCode, 153);
   EXPECT_EQ(status(), "Dt1-Import: Fehler mit Code 153 (" + text + ") während Befehlsausführung");
   EXPECT_EQ(RMHeader[0], before);

@@ -13,6 +13,7 @@
 
 #include "exchange/terrain/QPEXCAGR.h"
 #include "exchange/terrain/QPEXCDEM.h"
+#include "core/QMSQUEEZ.h"
 #include "tests/core/core_fixture.h"
 
 namespace exchangetest {
@@ -92,6 +93,14 @@ class ExchangeTest : public CoreStateTest {
   }
 
   static double cur(int64_t v) { return fixCur(v); }
+
+  // A command through the dispatcher, as the menu calls it.
+  static void squeeze(std::string name, std::string type = "NEW") {
+    std::string s1, s2;
+    int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
+    double r1 = 0, r2 = 0;
+    Squeeze(name, type, i1, i2, i3, i4, r1, r2, s1, s2);
+  }
 };
 
 }  // namespace exchangetest
