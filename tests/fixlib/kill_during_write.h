@@ -90,13 +90,21 @@ inline Outcome killDuringWrite(const std::string& target, const std::function<bo
     return true;
   };
 
+  // On a busy machine the first child may run its whole write before this
+  // process is scheduled again to see its temporary file: such a child is
+  // given its place again, a few times, before the run counts as failed.
   pid_t pid = 0;
   Clock::time_point began;
-  if (!start(pid, began)) {
-    ADD_FAILURE() << "the write ended before its temporary file appeared";
+  int status = 0;
+  bool seen = false;
+  for (int attempt = 0; attempt < 5 && !seen; ++attempt) {
+    seen = start(pid, began);
+    if (!seen) writeAll(target, oldBytes);  // start() has reaped the child
+  }
+  if (!seen) {
+    ADD_FAILURE() << "the write ended before its temporary file appeared, five times";
     return out;
   }
-  int status = 0;
   waitpid(pid, &status, 0);
   const double D = std::chrono::duration<double>(Clock::now() - began).count();
   out.writeSeconds = D;
