@@ -7,10 +7,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointF>
 #include <QPointer>
 #include <QPushButton>
 #include <QRect>
 #include <QScrollBar>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QToolButton>
 #include <locale.h>
 #include <stdlib.h>
@@ -135,6 +140,68 @@ constexpr const char* kLegendTail =
 
 }  // namespace
 
+// ---- the explanation ----------------------------------------------------------------
+
+QFDIALExplanation::QFDIALExplanation(QWidget* parent) : QLabel(parent) {
+  setTextFormat(Qt::PlainText);
+  setWordWrap(true);
+}
+
+int QFDIALExplanation::layOut(QTextLayout& layout, int width) const {
+  // The text as a plain label draws it: a CR and a tab as a blank, a LF as a
+  // line break; lines spaced as a label spaces them.
+  QString shown = text();
+  for (QChar& c : shown) {
+    if (c == QChar('\r') || c == QChar('\t')) c = QChar(' ');
+    else if (c == QChar('\n')) c = QChar::LineSeparator;
+  }
+  layout.setText(shown);
+  layout.setFont(font());
+  QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  const qreal leading = QFontMetricsF(font()).leading();
+  qreal height = -leading;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(std::max(0, width));
+    height = std::ceil(height + leading);
+    line.setPosition(QPointF(0, height));
+    height += line.height();
+  }
+  layout.endLayout();
+  return static_cast<int>(std::ceil(std::max<qreal>(0, height)));
+}
+
+int QFDIALExplanation::TextHeight(int width) const {
+  QTextLayout layout;
+  return layOut(layout, width);
+}
+
+QStringList QFDIALExplanation::Lines(int width) const {
+  QTextLayout layout;
+  layOut(layout, width);
+  QStringList lines;
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    const QTextLine line = layout.lineAt(i);
+    lines << layout.text().mid(line.textStart(), line.textLength());
+  }
+  return lines;
+}
+
+void QFDIALExplanation::paintEvent(QPaintEvent* e) {
+  QFrame::paintEvent(e);
+  const QRect room = contentsRect();
+  QTextLayout layout;
+  const int height = layOut(layout, room.width());
+  int top = room.top();
+  if (alignment() & Qt::AlignVCenter) top += (room.height() - height) / 2;
+  else if (alignment() & Qt::AlignBottom) top += room.height() - height;
+  QPainter painter(this);
+  painter.setPen(palette().color(foregroundRole()));
+  layout.draw(&painter, QPointF(room.left(), top));
+}
+
 QFDIALUpDown::QFDIALUpDown(QWidget* parent) : QWidget(parent) {
   Up = new QToolButton(this);
   Up->setArrowType(Qt::UpArrow);
@@ -166,9 +233,8 @@ void QFDIALNumberForm::build() {
   setWindowTitle(real_ ? QStringLiteral("Quorel - Dialog Gleitkommazahlen") : QString(15, QChar(' ')) + "c");
   setFixedSize(tw(width), tw(bottomTop + 375 + 120));
 
-  Dialogtext = forms::makeControl<QLabel>(this, "Dialogtext");
+  Dialogtext = forms::makeControl<QFDIALExplanation>(this, "Dialogtext");
   Dialogtext->setGeometry(twRect(120, 120, width - 240, 480));
-  Dialogtext->setWordWrap(true);
   if (!real_) Dialogtext->setText(QStringLiteral("Bitte Ganzzahlen eingeben ..."));
 
   auto smallButton = [&](std::array<QPushButton*, 5>& arr, int k, const std::string& name, const char* caption,
@@ -263,6 +329,10 @@ double QFDIALNumberForm::clampValue(int k, double x) {
   return x;
 }
 
+double QFDIALNumberForm::heldValue(int k, double x) {
+  return clampValue(k, std::isnan(x) ? 0.0 : x);
+}
+
 int QFDIALNumberForm::barPosition(double x) const {
   return platform::clampToInt32(real_ ? x * 10.0 : x);
 }
@@ -285,10 +355,7 @@ void QFDIALNumberForm::FitCaptions() {
   int need = 0;
   for (int k = 1; k <= 4; ++k) need = std::max(need, QFontMetrics(Txt[k]->font()).size(0, Txt[k]->text()).width());
   const int dx = std::max(0, need - Txt[1]->width());
-  const QRect textRoom(0, 0, Dialogtext->width() + dx, 1 << 20);
-  const int textNeed = QFontMetrics(Dialogtext->font())
-                           .boundingRect(textRoom, int(Dialogtext->alignment()) | Qt::TextWordWrap, Dialogtext->text())
-                           .height();
+  const int textNeed = Dialogtext->TextHeight(Dialogtext->width() + dx);
   const int dy = std::max(0, textNeed - Dialogtext->height());
   if (dx == 0 && dy == 0) return;
   for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -313,16 +380,27 @@ void QFDIALNumberForm::FitCaptions() {
 // ---- set-up and change handling -------------------------------------------------
 
 void QFDIALNumberForm::Form_Activate() {
-  if (!setupDone_) {
-    setup();
-    setupDone_ = true;
-  }
+  ensureSetup();
   Text[1]->setFocus();
+}
+
+// The showing is set up as soon as the window is shown, not on its first
+// activation: a window system may activate a new window late or never (a
+// quick Enter, focus-stealing prevention), and the buttons must find the
+// caller's values in the rows all the same. Confirming and cancelling make
+// sure of it too, for a window ended before it was ever shown.
+void QFDIALNumberForm::ensureSetup() {
+  if (setupDone_ || unloading_) return;
+  setup();
+  setupDone_ = true;
 }
 
 void QFDIALNumberForm::setup() {
   scrollLink_ = true;
 
+  // A value that is no number counts as 0, as an unreadable text does.
+  for (int k = 1; k <= 4; ++k)
+    if (std::isnan(m_.DIAval(k))) m_.DIAval(k) = 0.0;
   for (int k = 1; k <= 4; ++k)
     if (m_.DIAval(k) < m_.DIAmin(k)) m_.DIAval(k) = m_.DIAmin(k);
   for (int k = 1; k <= 4; ++k)
@@ -451,12 +529,15 @@ void QFDIALNumberForm::Rücksetzen_Click() {
 }
 
 void QFDIALNumberForm::Schließen_Click() {
-  for (int k = 1; k <= 4; ++k) m_.DIAval(k) = real_ ? current_[k] : std::nearbyint(current_[k]);
+  ensureSetup();
+  // Every value handed back lies within its limits, whatever the rows hold.
+  for (int k = 1; k <= 4; ++k) m_.DIAval(k) = heldValue(k, real_ ? current_[k] : std::nearbyint(current_[k]));
   m_.DIAabortflag = false;
   unloadForm();
 }
 
 void QFDIALNumberForm::Abbrechen_Click() {
+  ensureSetup();  // a cancel hands back the values on entry, clamped
   m_.DIAabortflag = true;
   unloadForm();
 }
@@ -478,6 +559,7 @@ void QFDIALNumberForm::unloadForm() {
 }
 
 bool QFDIALNumberForm::event(QEvent* e) {
+  if (e->type() == QEvent::Show) ensureSetup();
   const bool r = QDialog::event(e);
   if (e->type() == QEvent::WindowActivate && !unloading_) Form_Activate();
   return r;

@@ -8,6 +8,8 @@
 // showing, so each showing starts from the design state.
 #pragma once
 #include <QDialog>
+#include <QLabel>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <string>
@@ -15,7 +17,8 @@
 class QEvent;
 class QKeyEvent;
 class QCloseEvent;
-class QLabel;
+class QPaintEvent;
+class QTextLayout;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
@@ -51,6 +54,26 @@ class QFDIALUpDown : public QWidget {
   double Min = 0;
 };
 
+// The explanation above the rows, a plain-text label that wraps its lines
+// at word boundaries as a word-wrapped label does, and breaks a word wider
+// than the label (a file name without blanks or slashes) inside the word, so
+// that the word's end, which tells files apart, stays visible. Its text()
+// stays the opener's text.
+class QFDIALExplanation : public QLabel {
+ public:
+  explicit QFDIALExplanation(QWidget* parent);
+  // The height the text takes at this width, and its lines as drawn there.
+  int TextHeight(int width) const;
+  QStringList Lines(int width) const;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  // Lays the text out in lines of this width; returns their height.
+  int layOut(QTextLayout& layout, int width) const;
+};
+
 class QFDIALNumberForm : public QDialog {
  public:
   // Form_QueryUnload's UnloadMode values.
@@ -58,7 +81,7 @@ class QFDIALNumberForm : public QDialog {
   static constexpr int vbFormCode = 1;
 
   // ---- controls (index 1..4 per row; Text[5..8] are the echo fields) ----
-  QLabel* Dialogtext = nullptr;
+  QFDIALExplanation* Dialogtext = nullptr;
   std::array<QLabel*, 5> Txt{};
   std::array<QLineEdit*, 9> Text{};
   std::array<QScrollBar*, 5> HScroll{};
@@ -160,11 +183,13 @@ class QFDIALNumberForm : public QDialog {
 
  private:
   void build();
+  void ensureSetup();
   void setup();
   void unloadForm();
   void upDownStep(int k, double step);
   double readNumber(const std::string& text) const;
   double clampValue(int k, double x);  // maximum first, then minimum
+  double heldValue(int k, double x);   // as clampValue; no number counts as 0
   int barPosition(double x) const;
   std::string buttonText(double x) const;  // "-", "2", "½"
   std::string limitText(double x) const;   // "m", "M", "R"

@@ -165,8 +165,11 @@ void QFDIARSC::build() {
 
 // ---- activation -------------------------------------------------------------------------
 
+// The set-up of a showing. It runs when the window is shown, and again
+// harmlessly on its activation: a window system may activate a new window
+// late or never, and "Übernehmen" must find the caller's values all the same.
 void QFDIARSC::Form_Activate() {
-  if (activated_) return;
+  if (activated_ || unloading_) return;
   QFDIARSCMembers& m = QFDIARSCPublic;
   m.DIAval1 = clampLevel(m.DIAval1);
   m.DIAval2 = clampLevel(m.DIAval2);
@@ -242,6 +245,7 @@ void QFDIARSC::FRFree_Click() {
 // ---- buttons ------------------------------------------------------------------------------
 
 void QFDIARSC::Schließen_Click() {
+  Form_Activate();  // confirmed before the window was ever shown: the caller's values
   QFDIARSCMembers& m = QFDIARSCPublic;
   m.DIAval1 = level_[1];
   m.DIAval2 = level_[2];
@@ -286,6 +290,7 @@ void QFDIARSC::unloadForm() {
 }
 
 bool QFDIARSC::event(QEvent* e) {
+  if (e->type() == QEvent::Show) Form_Activate();
   const bool r = QDialog::event(e);
   if (e->type() == QEvent::WindowActivate && !unloading_) Form_Activate();
   return r;

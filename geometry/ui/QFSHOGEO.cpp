@@ -234,7 +234,9 @@ void QFSHOGEO::resizeEvent(QResizeEvent* e) {
 }
 
 bool QFSHOGEO::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate) Form_Activate();
+  // The help follows the mode from the moment the window shows, also when
+  // the window system activates it late or never.
+  if (e->type() == QEvent::Show || e->type() == QEvent::WindowActivate) Form_Activate();
   return QDialog::event(e);
 }
 

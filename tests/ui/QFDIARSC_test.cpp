@@ -6,6 +6,7 @@
 #include <QRadioButton>
 
 #include "QFDIA_header_fixture.h"
+#include "tests/ui/ui_test_activation.h"
 #include "ui/QFDIARSC.h"
 
 using namespace qfdia_test;
@@ -141,6 +142,31 @@ TEST_F(Radiometry, ActivationClampsTheValuesAndRunsOncePerShowing) {
     w->close();
   });
   EXPECT_TRUE(QFDIARSCPublic.DIAabortflag);
+}
+
+TEST_F(Radiometry, ConfirmedAtOnceWithoutActivationKeepsTheHeader) {
+  // "Übernehmen" pressed as soon as the window shows, by a window system that
+  // never activates it: the window holds the caller's values, and nothing
+  // changed, so the header stays, no question, no redraw.
+  ui_test::NoActivation noActivation;
+  RMHeader[0].RadWLev = 12 * 10000;
+  const FIXHeader before = RMHeader[0];
+  std::string shownWhite, shownMode;
+  whenModal<QFDIARSC>([&](QFDIARSC* w) {
+    shownWhite = text(w->Text1);
+    shownMode = text(w->RadMode);
+    QTest::mouseClick(w->Schließen, Qt::LeftButton);
+  });
+  QRLMenuRadiometricHeader();
+  flushDeletes();
+  EXPECT_EQ(shownWhite, "12");
+  EXPECT_EQ(shownMode, "RGB     ");
+  EXPECT_FALSE(QFDIARSCPublic.DIAabortflag);
+  EXPECT_EQ(QFDIARSCPublic.DIAval1, 12);
+  EXPECT_EQ(QFDIARSCPublic.DIAval2, 255);
+  EXPECT_TRUE(RMHeader[0] == before);
+  EXPECT_TRUE(hf.shownStores.empty());
+  EXPECT_TRUE(h->boxes().empty());
 }
 
 TEST_F(Radiometry, FreeModelComesFromTheInputBoxAndIsCutToEight) {

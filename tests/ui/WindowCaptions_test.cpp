@@ -8,17 +8,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextDocument>
+#include <QTextOption>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <utility>
@@ -111,6 +115,18 @@ void measureLabel(const QLabel* l, int& need, int& room, bool& tooTall) {
     return;
   }
   const int flags = l->buddy() ? Qt::TextShowMnemonic : 0;
+  if (dynamic_cast<const QFDIALExplanation*>(l)) {
+    // The number dialogs' explanation also breaks a word wider than its room.
+    QImage device(1, 1, QImage::Format_ARGB32);
+    QPainter p(&device);
+    p.setFont(l->font());
+    QTextOption option(l->alignment());
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const QRectF r = p.boundingRect(QRectF(cr), l->text(), option);
+    need = int(std::ceil(r.width()));
+    tooTall = int(std::ceil(r.height())) > cr.height();
+    return;
+  }
   if (l->wordWrap()) {
     const QRect r = fm.boundingRect(cr, flags | Qt::TextWordWrap | int(l->alignment()), l->text());
     need = r.width();
@@ -541,6 +557,46 @@ TEST_F(WindowCaptions, NumberDialogsGrowForLabelsAndTextsBeyondTheirDesign) {
     EXPECT_EQ(numberDialogFaults(real, qfdial_test::makeCall(longRows, longText)), "");
     EXPECT_EQ(numberDialogFaults(real, qfdial_test::makeCall(shortRows, "Text")), "");
   }
+}
+
+// A file name of 131 characters without a blank or a slash, as the terrain
+// imports show it in their explanation; it ends in what tells files apart.
+std::string longFileName() {
+  const std::string tail = "_Version_2026_12_13.dt1";
+  std::string name = "Gelaendemodell";
+  while (name.size() < 131) name += "_Kachelverbund_Alpenvorland_Nord";
+  name = name.substr(0, 131 - tail.size()) + tail;
+  return name;
+}
+
+TEST_F(WindowCaptions, NumberDialogsBreakAWordWiderThanTheirExplanation) {
+  const std::string name = longFileName();
+  ASSERT_EQ(name.size(), 131u);
+  ASSERT_EQ(name.find_first_of(" /"), std::string::npos);
+  using qfdial_test::Row;
+  const std::vector<Row> rows = {{"Geogr. Länge SW-Bildecke", -180, 180, 8}, {"Geogr. Breite SW-Bildecke", -90, 90, 47}};
+  for (bool real : {true, false})
+    for (const std::string& text : {"Dateiname: /daten/dted/" + name, "Dateiname: " + name, name + " " + name}) {
+      SCOPED_TRACE(std::string(real ? "QFDIALD4 " : "QFDIALI4 ") + text);
+      EXPECT_EQ(numberDialogFaults(real, qfdial_test::makeCall(rows, text)), "");
+      // The lines as the explanation draws them: each within the label, the
+      // label within the window, and the last one ends with the name's end.
+      QFDIALNumberForm* f = real ? static_cast<QFDIALNumberForm*>(QFDIALD4Form.get()) : QFDIALI4Form.get();
+      QFDIALFill(f, real ? QFDIALD4Members : QFDIALI4Members, qfdial_test::makeCall(rows, text), !real);
+      const QFDIALExplanation* e = f->Dialogtext;
+      const QStringList lines = e->Lines(e->width());
+      ASSERT_GE(lines.size(), 2);
+      EXPECT_TRUE(lines.back().endsWith(QStringLiteral("13.dt1"))) << lines.back().toStdString();
+      EXPECT_EQ(lines.join(QString()).remove(QChar(' ')), QString::fromStdString(text).remove(QChar(' ')));
+      const QFontMetrics fm(e->font());
+      for (const QString& line : lines)
+        EXPECT_LE(fm.horizontalAdvance(line.trimmed()), e->width()) << line.toStdString();
+      EXPECT_GE(e->height(), e->TextHeight(e->width()));
+      EXPECT_TRUE(f->rect().contains(e->geometry()));
+      if (real) QFDIALD4Form.unload();
+      else QFDIALI4Form.unload();
+      flushDeletes();
+    }
 }
 
 }  // namespace window_captions

@@ -18,6 +18,7 @@
 #include "platform/dialogs.h"
 #include "platform/headless/gtest.h"
 #include "platform/locale.h"
+#include "tests/ui/ui_test_activation.h"
 
 namespace {
 
@@ -160,6 +161,32 @@ TEST_F(GeoWindow, DialogClosesOnceByAnyRoute) {
   flushDeletes();
   EXPECT_EQ(count("Passpunktanzeige beendet."), 2);
   EXPECT_EQ(closes, 1);
+}
+
+TEST_F(GeoWindow, HelpFollowsTheModeFromTheShowingWithoutAnActivation) {
+  // A window system that never activates the window: the help box still
+  // explains the mode the window was opened in.
+  ui_test::NoActivation noActivation;
+  struct Case {
+    bool dialog;
+    const char* title;
+    const char* start;
+  } cases[] = {{true, "Passpunkteingabe", "Der Passpunktdialog ist aktiv. \r\n\r\n"},
+               {false, "Passpunktanzeige", "Die Passpunkte werden angezeigt.\r\n\r\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    GEOPointCount = 1;
+    if (c.dialog) window()->GeoPasspointDialogInit();
+    else GEOShowOpen();
+    ASSERT_TRUE(window()->isVisible());
+    h->answerBox(c.title, platform::kIdOK);
+    window()->mnuHilfe_Click();
+    ASSERT_FALSE(h->boxes().empty());
+    EXPECT_EQ(h->boxes().back().title, c.title);
+    EXPECT_EQ(h->boxes().back().prompt.rfind(c.start, 0), 0u);
+    window()->mnuBeenden_Click();
+    flushDeletes();
+  }
 }
 
 TEST_F(GeoWindow, HelpBoxAndPopupBody) {
