@@ -156,7 +156,7 @@ void HPInitOptionTexts() {
        "Halbbreit/Verboten [210].  Gekonterter Bildaufbau, Spezial-Bildanzeige, die nur unter Windows 98/Me richtig "
        "funktioniert.",
        "Breit [240].", "Extra breit [300].", "Half Normal [90]. Wenn zweifelhaft, ob Vista oder Classic Design. ",
-       "Zero [0). Empfohlen für Classic Design.", "Standard [180). Standardwert für Vista Design. Modus 2.",
+       "Zero [0]. Empfohlen für Classic Design.", "Standard [180]. Standardwert für Vista Design. Modus 2.",
        "Nullbreit/Verboten [0]. Gekonterter Bildaufbau, Spezial-Bildanzeige, die nur unter Windows 98/Me richtig "
        "funktioniert. Modus 2.",
        "Schmal [120]. Modus 2.", "Halbschmal [150]. Modus 2.", "Normal [180]. Standardwert für Vista Design. Modus 2.",

@@ -105,7 +105,7 @@ std::string QFDIAGSCGeometryReport(const FIXHeader& Hdr) {
   line("  Referenzeinheit in m:      " + n[21] + " m   ");
   line("");
   line("  Bildgr. in m (pixelaußen): " + n[23] + " m    x" + n[24] + " m");
-  line("  Bildgr. im m (pixelmittig):" + n[31] + " m    x" + n[32] + " m");
+  line("  Bildgr. in m (pixelmittig):" + n[31] + " m    x" + n[32] + " m");
   line("  Pixelgröße in m:           " + n[25] + " m    x" + n[26] + " m");
   return r;
 }

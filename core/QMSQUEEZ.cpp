@@ -323,7 +323,7 @@ class Dispatch {
     if (!saveOffer_ || (!GLBPixelsChanged && !GLBHeaderChanged)) return Next::Go;
     SUBDatSaveChanged("Vor " + p_.CmdName + ": Aktuelles Bild speichern ...");
     if (cancelled(FIXErrCode)) {
-      squeezeSetStatus(statusLine().text() + " Und Abgebrochen.");
+      squeezeSetStatus(statusLine().text() + " Und abgebrochen.");
       return Next::Leave;
     }
     if (FIXErrCode == 0) return Next::Go;

@@ -357,7 +357,7 @@ void DIPBasSwapArrays(int32_t a, int32_t b) {
     if (a == 4) GLBUndoValid = 0;
     progressValue(0);
     status("Bildspeicher " + std::to_string(a) + " und " + std::to_string(b) +
-           " unter Erhalt der Speicherplätzen getauscht: Fertig.");
+           " unter Erhalt der Speicherplätze getauscht: Fertig.");
     return;
   }
   // Different shapes: through work store 31. A copy that fails stops the swap

@@ -186,7 +186,7 @@ void burnInMarks() {
   static const char* const kLines[] = {
       "Beim Einbrennen werden die Markierungen der Passpunkte  ", "unwiderruflich in den Bildhintergrund eingeschrieben.   ",
       "Die Kreuzchen bleiben damit immer in den Bilddaten, auch", "über ein Passpunktlöschen hinaus. Wenn man neue Pass-   ",
-      "Punkte setzt,  entstehen dann mehrfache Kreuzchen mit   ", "gleichen Nummern.                                       ",
+      "punkte setzt,  entstehen dann mehrfache Kreuzchen mit   ", "gleichen Nummern.                                       ",
       "Die Funktion dient vorrangig dem Test. Mit eingebrannten", "Punkten lässt sich leicht kontrollieren, ob geometrisch ",
       "transformierte Bilder tatsächlich pixelgenau passen.    ", "Soll fortgesetzt werden?                                "};
   std::string text;

@@ -66,7 +66,7 @@ void hardyCommand(bool large, bool quiet, Resample&& resample) {
   const uint8_t code = FIXErrCode;
   std::string text;
   FIXDescErrorText(code, text);
-  platform::MsgBox(std::string(large ? "Fehler bei Hardy-GroßbildTransformation, Fehlercode "
+  platform::MsgBox(std::string(large ? "Fehler bei Hardy-Großbild-Transformation, Fehlercode "
                                      : "Fehler bei Hardy-Transformation, Fehlercode ") +
                        std::to_string(code) + " (" + text + ")",
                    platform::kMbOK, "Fehlermitteilung");

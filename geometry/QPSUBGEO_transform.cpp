@@ -75,7 +75,7 @@ void SUBGeoPointPairs(int32_t& n, MATMatrix& Points) {
     int32_t i = 1;
     while (i <= n && GEOPointSet(i, 2) == GEOPointSet(i, 4) && GEOPointSet(i, 3) == GEOPointSet(i, 5)) ++i;
     if (i > n) {
-      HFSStatus("Transformation ist unnötig, das Zielpasspunkte und Quellpasspunkte identisch. Abbruch.");
+      HFSStatus("Transformation ist unnötig, da Zielpasspunkte und Quellpasspunkte identisch. Abbruch.");
       FIXErrCode = 76;
       return;
     }

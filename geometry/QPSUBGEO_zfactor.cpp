@@ -34,7 +34,7 @@ double angle(double dx, double dy) { return std::atan(dx / (dy == 0 ? 1e-9 : dy)
 void zFactor(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore) {
   if (std::min(GEOPointCount, GEOBaseCount) < 4) {
     platform::MsgBox(std::string("Es sind leider keine 4 gültigen Passpunktpaare vorhanden.") + kZfactorCrLf + kZfactorCrLf +
-                         "Diese können per Paßpunktdialog eingeben oder aus einer Pas-Datei gelesen werden.",
+                         "Diese können per Passpunktdialog eingegeben oder aus einer Pas-Datei gelesen werden.",
                      platform::kMbOK, "Z-Faktorierung");
     return;
   }

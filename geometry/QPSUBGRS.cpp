@@ -29,7 +29,7 @@ namespace {
 constexpr float kGrsEmpty = -9999.0f;
 constexpr const char* kGrsCrLf = "\r\n";
 constexpr const char* kSecondaryEmpty =
-    "Sekundäroperator, den die Zielkoordinaten entnommen werden sollen, leer. Evtl. Option OPTGeoTarMod ändern. ";
+    "Sekundäroperator, dem die Zielkoordinaten entnommen werden sollen, leer. Evtl. Option OPTGeoTarMod ändern. ";
 constexpr const char* kTargetFileTitle = "Datei mit Zielkoordinatensystem";
 constexpr const char* kFixFilter = "Fixbilder|*.fix";
 constexpr const char* kLargeSlotName = "<Zielblock des Großbild-Resamplings>";

@@ -118,7 +118,7 @@ void SUBTilBandCombine(const std::string& LastBandFile) {
     }
     if (suffix[0] != '#') {
       FIXErrCode = 72;
-      status(title + ": Parameterfehler. Doppelkreuz im Dateinamen-Suffix »_#bbbb« (bbbb=Band) fehlen.");
+      status(title + ": Parameterfehler. Doppelkreuz im Dateinamen-Suffix »_#bbbb« (bbbb=Band) fehlt.");
       return;
     }
     OpenFiles files;

@@ -47,7 +47,7 @@ const char* hlzEventText(int code) {
     case 16: return "AusN        -- Faden nähert sich zu sehr dem N-Bildrand";
     case 17: return "FehlstartW  -- 1. Fadenschritt ging nicht so, wie von der Exposition gefordert, nach W";
     case 18: return "FehlstartN  -- 1. Fadenschritt ging nicht so, wie von der Exposition gefordert, nach N";
-    case 19: return "FehlstartO  -- 1. Fadenschritt ging nicht so, wie von der Exposition gefordert, nach 0";
+    case 19: return "FehlstartO  -- 1. Fadenschritt ging nicht so, wie von der Exposition gefordert, nach O";
     case 20: return "FehlstartS  -- 1. Fadenschritt ging nicht so, wie von der Exposition gefordert, nach S";
     case 22: return "LinZuKurz   -- Höhenlinie im Fadenbild zu Ende bevor die Dickte der HLZ erreicht wurde";
     case 23: return "LinZuWirr   -- Fadenverlängerung führt nicht zu größerer Streckenlänge";
@@ -378,7 +378,7 @@ std::string HlzSearch::protocolText(int lastCode) const {
   ln("Timeout/Versuche pro 100 Pixel:       " + num(set_.Timeout));
   ln("Schlängeltest (0..1=Aus/Ein):         " + num(set_.ThreadMode));
   ln("Protokoll (0..3=Aus/Kurz/Lang/Bild):  " + num(set_.ProtocolMode));
-  ln("Dezimaltrannzeichen:                 »" + set_.DecimalSign + "«");
+  ln("Dezimaltrennzeichen:                 »" + set_.DecimalSign + "«");
   ln("Zufallsart (0=zufällig, 1-100=fest)   " + num(set_.RandomStart));
   ln("maximale Anzahl Dezimalstellen:       " + num(set_.MaxDecimalDigits));
   ln("Parameter C2.4:                       " + num(set_.ParameterC24));

@@ -81,7 +81,7 @@ void knockOutContourNumbers() {
   int32_t h4 = 0;
   bool aborted = false;
   QRLDialogLong4("Höhenlinienzahlen freistellen",
-                 "Höhenlinienzahlen müssen in Sekundärbild, Höhenlinien im Akkumulator stehen ...",
+                 "Höhenlinienzahlen müssen im Sekundärbild, Höhenlinien im Akkumulator stehen ...",
                  "Mittlere Breite in Pixeln", 0, 20, c.knockOutWidth, "Kraft in % (100=volle Kraft)", 0, 100,
                  c.knockOutForce, "Härte in % (100=Strich)", 0, 100, c.knockOutHardness, "", 0, 0, h4, aborted);
   if (aborted) return;

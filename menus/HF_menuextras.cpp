@@ -106,7 +106,7 @@ void extShowText(const std::string& text, const char* caption) {
 void extSvgPrefix() {
   const std::string prompt =
       std::string("Den SVG-Dateinamenpräfix stellt der SVG-Generator dem Dateinamen des erzeugten Fixbildes "
-                  "voran. Der Stamm des Dateinamen wird aus <id>-Attributen des SVG-<svg>- oder -<g>-Elementes "
+                  "voran. Der Stamm des Dateinamens wird aus <id>-Attributen des SVG-<svg>- oder -<g>-Elementes "
                   "gebildet.") +
       kExtCrLf + kExtCrLf + "(<Leer> = Abbrechen, <Leerzeichen> = Löschen)";
   const std::string answer = platform::InputBox(prompt, "SVG-Dateinamenpräfix", SVGFilePrefix);

@@ -197,7 +197,7 @@ void QRLMenuGiantImage(int16_t& Index) {
       HFMenuSqueeze("Riesenbild observieren", "NEW", 0, 0, 0, 0, 0, 0, source);
       break;
     case 82:
-      platform::MsgBox(std::string("Die Steuerdaten das Akkumulators werden in eine/mehrere Riesenbilddatei(en) "
+      platform::MsgBox(std::string("Die Steuerdaten des Akkumulators werden in eine/mehrere Riesenbilddatei(en) "
                                    "übertragen. Zeilen-, Spalten-, Bandzahl, Datentyp etc. bleiben aber "
                                    "unverändert.") +
                            kGntCrLf + kGntCrLf +

@@ -188,8 +188,8 @@ void newMapPlane(HFNewImageSet& m) {
 }
 
 void newEarthMap(HFNewImageSet& m) {
-  if (!realDialog("Neues Erdkarte als quadratische Plattkarte (geographic projection)",
-                  "Die Erdkarte im Datentyp Byte angelegt.", m, 0,
+  if (!realDialog("Neue Erdkarte als quadratische Plattkarte (geographic projection)",
+                  "Die Erdkarte wird immer im Datentyp Byte angelegt.", m, 0,
                   {{"Pixel pro Grad", 0.1, 20}, kCorner, kBands, kHidden}))
     return;
   const auto& [A, B, C, D, E, F, G, H] = m.v;

@@ -189,7 +189,7 @@ void mnuGeoRTATranslatGroß_Click() {
 
 void mnuGeoRTATranslatZweibildGroß_Click() {
   std::string s, gx, gy, z;
-  if (!open(s, "Quellbild (Erdbild)d")) return;
+  if (!open(s, "Quellbild (Erdbild)")) return;
   if (!open(gx, "Generatorbild X (Vektorenbild mit X-Band)")) return;
   if (!open(gy, "Generatorbild Y (Vektorenbild mit Y-Band)")) return;
   if (!save(z, "Zielbild (Kartenbild)")) return;

@@ -184,7 +184,7 @@ std::string matrixText(int mode) {
       return "Nach außen ergänzen: SW-Eckpositionen < (1, 1) und NO-Eckpositionen > (" +
              std::to_string(h.ImgXXXX.lo) + ", " + std::to_string(h.ImgYYYY.lo) + " ) wählen.";
     case 2: return "Negative Verschiebungen ergänzen außen, positive Verschiebungen schneiden innen ab.";
-    case 3: return "Nach Außen ergänzen: In der SW-Ecke negative, in der NO-Ecke positive Werte angeben.";
+    case 3: return "Nach außen ergänzen: In der SW-Ecke negative, in der NO-Ecke positive Werte angeben.";
     case 6:
       return std::string("Negative Verschiebungen ergänzen das Bild in der SW-Ecke nach außen. ") + kCrLf + kFallingNote;
     case 7:

@@ -97,7 +97,7 @@ void QRLMenuGlobeBig(int16_t& Index) {
       break;
     }
     case 210: {
-      const std::string f = SUBDatOpenDialogEx("Dateiname der Generatorbildes", kFixFilter);
+      const std::string f = SUBDatOpenDialogEx("Dateiname des Generatorbildes", kFixFilter);
       if (globeFailed()) return;
       HFMenuSqueeze("Glob/Big/Generator", "NIL", 0, 0, 0, 0, 0, 0, f);
       break;
@@ -181,7 +181,7 @@ void QRLMenuGlobeBigExport(int16_t& Index) {
   else EXCTifExport(RMMat[0], 0, target, 0, source);
   if (FIXErrCode == 0) return;
   if (bmp)
-    globeErrorBox("Segmentbild in Bmp exportieren", "Fehler bei Segmentbild im Bmp exportieren. Fehlercode ");
+    globeErrorBox("Segmentbild in Bmp exportieren", "Fehler bei Segmentbild in Bmp exportieren. Fehlercode ");
   else
     globeErrorBox("Segmentbild in Tiff exportieren", "Fehler bei Segmentbild in Tiff exportieren. Fehlercode ");
 }

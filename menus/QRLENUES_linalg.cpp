@@ -85,7 +85,7 @@ void QRLMenuLinearAlgebra(int16_t& Index) {
       platform::MsgBox(
           "Die Funktionen der Linearen Algebra können (quadratische) Matrizen invertieren (d. h. Gleichungssysteme "
           "lösen), aber auch addieren, multiplizieren etc. Die Matrizen werden immer in Matrizendateien oder "
-          "Mat-Dateien erwartet. bzw. abgespeichert. Die Bearbeitung erfolgt über Dateien, Bildspeicher werden "
+          "Mat-Dateien erwartet bzw. abgespeichert. Die Bearbeitung erfolgt über Dateien, Bildspeicher werden "
           "grundsätzlich nicht bearbeitet. \r\n\r\n"
           "Matrizen können allerdings in Bildspeicher übertragen werden. Klassischer Test: Ein quadratisches Bild "
           "als Matrix abspeichern, invertieren, mit der Inversen multiplizieren und wieder in einen Bildspeicher "

@@ -115,7 +115,7 @@ void tstMeridianArc() {
   while (tstAskEllipsoid("Elliptisches Integral der 1. Art (Meridianbogen)",
                          "a=0 stellt WGS84, a=-1 Krassowski, a=-2 Bessel, a=-3 Clarke 1880, a=-4 Hayford ein. - "
                          "Endlosaufruf. Zum Abbrechen: Abbrechen",
-                         "Polkradius b", "Geodätische Breite in Grad B° (wenn 0 dann 90)")) {
+                         "Polradius b", "Geodätische Breite in Grad B° (wenn 0 dann 90)")) {
     tstApplyPreset(k, 5);
     if (k.B == 0) k.B = 90;
     k.e2 = MatEllipsoidE2(k.a, k.b);
@@ -152,7 +152,7 @@ void tstInverseMeridianArc() {
   while (tstAskEllipsoid("Inverses elliptisches Integral der 1. Art (Meridianbogen)",
                          "a=0 stellt WGS84, a=-1 Krassowski, a=-2 Bessel ein. - Endlosaufruf. Zum Abbrechen: "
                          "Abbrechen",
-                         "Pokradius b", "Geodätische Breite in Grad in Grad B°")) {
+                         "Polradius b", "Geodätische Breite in Grad B°")) {
     tstApplyPreset(k, 3);
     k.e2 = MatEllipsoidE2(k.a, k.b);
     const double minor = MatEllipsoidMinorAxis(k.a, k.e2);
@@ -175,13 +175,13 @@ void tstInverseMeridianArc() {
     line("<ARC3>\t" + QRLFormat(arc3, "#0.0000") + " m (Reihe bis zur 8. Potenz von e)");
     line("<INV1>\t" + QRLFormat(back, "#0.000000000000") + "º (Soll wieder der Winkel sein)");
     line();
-    platform::MsgBox(t, platform::kMbOK, "Inversion des elliptisches Integrals der 1.Ordnung");
+    platform::MsgBox(t, platform::kMbOK, "Inversion des elliptischen Integrals der 1.Ordnung");
   }
 }
 
 void tstScriptToBasic() {
   const std::string source =
-      SUBDatOpenDialog("RTA-Programm", "RTA-Programme|*.rta|Textdatei|Textdateien|*.txt|Alle Dateien|*.*");
+      SUBDatOpenDialog("RTA-Programm", "RTA-Programme|*.rta|Textdateien|*.txt|Alle Dateien|*.*");
   if (FIXErrCode != 0) return;
   const std::string target =
       SUBDatSaveDialog("Basic-Programm", "Basic-Programme|*.bas|Textdateien|*.txt|Alle Dateien|*.*");

@@ -240,7 +240,7 @@ struct Pass {
       addLine("P002/RECT/Str/F  :  " + stroke + " / " + SUBSvgColorText(SVGFill));
     } else if (kind == "circle") {
       if (!(fx1 && fy1 && fr))
-        return warn(i, "W403", "<circle>-Element nicht gezeichnet, weil ein cx, cy oder r fehlte(n)");
+        return warn(i, "W403", "<circle>-Element nicht gezeichnet, weil cx, cy oder r fehlte(n)");
       keepingErrorByte([&] { PLTPlotCircle(pixels, store, p1, radius, SVGStroke, SVGFill); });
       addLine("P003/CIRCLE/Str/F:  " + stroke + " / " + SUBSvgColorText(SVGFill));
     } else if (kind == "ellipse") {

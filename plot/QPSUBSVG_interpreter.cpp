@@ -55,8 +55,8 @@ void protocolHeader(const std::string& path) {
   line(SVGProtocol, "");
   line(SVGProtocol, "Filename:               " + path);
   line(SVGProtocol, "");
-  line(SVGProtocol, "1. THE READEN FILE");
-  line(SVGProtocol, "------------------");
+  line(SVGProtocol, "1. THE READ FILE");
+  line(SVGProtocol, "----------------");
   line(SVGProtocol, "");
   for (int32_t i = 1; i <= SVGSourceLines.ubound(); ++i) line(SVGProtocol, fourDigits(i) + " " + SVGSourceLines(i));
 }
@@ -67,7 +67,7 @@ void protocolSections() {
   line(SVGProtocol, "2. THE TOKEN LIST");
   line(SVGProtocol, "-----------------");
   line(SVGProtocol, "");
-  line(SVGProtocol, "Number of Token: " + std::to_string(SVGTokens.v.empty() ? 0 : SVGTokens.ubound()));
+  line(SVGProtocol, "Number of Tokens: " + std::to_string(SVGTokens.v.empty() ? 0 : SVGTokens.ubound()));
   line(SVGProtocol, "");
   line(SVGProtocol, "INDEX   LENGTH  TYPE    TOKEN");
   line(SVGProtocol, dashes);

@@ -55,7 +55,7 @@ void gloInlineTransform(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& T
     return;
   }
   if (pixels > 72000000) {
-    platform::MsgBox("Zielbild hat mehr als 72 Megapixel. Das ist zu groß. Bitte Sektorieren oder Globusgröße oder "
+    platform::MsgBox("Zielbild hat mehr als 72 Megapixel. Das ist zu groß. Bitte sektorieren oder Globusgröße oder "
                      "Auflösung kleiner einstellen.",
                      platform::kMbOK, kGloTransformer);
     FIXErrCode = 74;

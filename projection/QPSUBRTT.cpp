@@ -135,7 +135,7 @@ void RTTClearToEmpty(FIXHeader& Hdr, ImageMatrix& Mat, platform::StatusSink* Sta
 bool RTTTargetGeometry(FIXHeader& Geometry, const RTTEngineTexts& T) {
   if (OPTGeoTarMod == 2) {
     if (RMOccupied[8] == 0) {
-      const std::string q = std::string("Sekundäroperand nicht geladen. Soll er wird mit einem Bild 1000 x 500 "
+      const std::string q = std::string("Sekundäroperand nicht geladen. Soll er mit einem Bild 1000 x 500 "
                                         "geladen werden?") +
                             kCrLf + kCrLf + "(Bei Nein kann das Programm nicht gestartet werden.)";
       if (T.DebuggerLine) debuggerMessage(q);

@@ -110,7 +110,7 @@ void SUBTrvEllipsoidDialog() {
   }
   bool aborted = false;
   QRLDialogDouble4("Allgemeine Ellipsoideinstellungen für die Gauß-Krüger/UTM-Projektion, Teil 1 von 2",
-                   "a=0 stellt WGS84, a=-1 Krassowski, a=-2 Bessel, a=-3 Clark 1880, a=-4 Hayford ein.",
+                   "a=0 stellt WGS84, a=-1 Krassowski, a=-2 Bessel, a=-3 Clarke 1880, a=-4 Hayford ein.",
                    "Große Halbachse a in m", -4, 1000000000, a, "Kleine Halbachse b in m", -4, 1000000000, b,
                    "Maßstabsfaktor (meist 1 oder 0,9996)", 0.1, 1000000000000, k0,
                    "Meridianstreifenbreite (meist 3 oder 6)", 1, 45, zone, aborted);

@@ -201,7 +201,7 @@ void SUBCctGenerate() {
     FIXHdrInit(hdr, X, Y, bands, 1, "SIN");
     if (FIXErrCode == 0) FIXMatClear(hdr, table(), GLBBandZero, &hf.Text2(), &bar);
     if (FIXErrCode != 0) {
-      text2("CTT-Tabellieren: In Initialphase abgebrochen.");
+      text2("CCT-Tabellieren: In Initialphase abgebrochen.");
       return;
     }
     hdr.RadMode = "RGB";
@@ -263,7 +263,7 @@ void SUBCctGenerate() {
       FIXTrapFault(59);
     }
     if (FIXErrCode != 0) {
-      text2(std::string("CTT-Tabelle in Datei QCTab100.fix schreiben. Fehlercode ") + std::to_string(FIXErrCode));
+      text2(std::string("CCT-Tabelle in Datei QCTab100.fix schreiben. Fehlercode ") + std::to_string(FIXErrCode));
       notLoaded();
       return;
     }
@@ -292,7 +292,7 @@ void SUBCctLoad() {
       const int answer = platform::MsgBox("Das CCT-Bild QCTab100.fix wurde nicht gefunden." + nl + nl +
                                               "(Hinweis: Es befindet sich meist auf der Installations-CD von Quorel)" +
                                               nl + nl + "Soll QCTab100.fix neu berechnet werden?" + nl + nl,
-                                          platform::kMbYesNoCancel, "CTT-Tabelle erzeugen");
+                                          platform::kMbYesNoCancel, "CCT-Tabelle erzeugen");
       if (answer == platform::kIdYes) SUBCctGenerate();
       return;
     }
@@ -304,7 +304,7 @@ void SUBCctLoad() {
     ImageMatrix read;
     FIXMatRead(hdr, read, path, &hf.Text2(), &hf.ProgressBar1());
     if (FIXErrCode != 0) {
-      text2("CTT-Tabelle aus Datei QCTab100.fix in Bildspeicher 23 geladen: Fehlercode " +
+      text2("CCT-Tabelle aus Datei QCTab100.fix in Bildspeicher 23 geladen: Fehlercode " +
             std::to_string(FIXErrCode));
       notLoaded();
       return;
@@ -313,7 +313,7 @@ void SUBCctLoad() {
     table() = std::move(read);
     int32_t s = kTableStore;
     hf.PICShoStore(s);
-    text2("CTT-Tabelle aus Datei QCTab100.fix in Bildspeicher 23 geladen: Fertig.");
+    text2("CCT-Tabelle aus Datei QCTab100.fix in Bildspeicher 23 geladen: Fertig.");
     CCTTableLoaded = true;
   });
   if (FIXErrCode == 86) notLoaded();

@@ -140,7 +140,7 @@ void SUBMorSlope(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int
 
 void SUBMorSlopeWrapped(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore) {
   pixelOperation<Kind::SlopeWrapped>(src, srcStore, dst, dstStore, "Umlaufende Hangneigung",
-                                     "Umlaufender Hangneigung: Fertig.");
+                                     "Umlaufende Hangneigung: Fertig.");
 }
 
 void SUBMorAspect(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore) {

@@ -39,8 +39,8 @@ struct UnitButton {
 constexpr UnitButton kUnits[10] = {
     {"", "", "", ""},
     {"Grad", "Geographische Länge/Breite", "DEGREE", "DE"},
-    {"km", "Landeskoordinaten im Kilometern", "KM", "KM"},
-    {"m", "Landeskoordinaten im Metern", "M", "M"},
+    {"km", "Landeskoordinaten in Kilometern", "KM", "KM"},
+    {"m", "Landeskoordinaten in Metern", "M", "M"},
     {"cm", "Blattmaße in Zentimetern", "CM", "CM"},
     {"mm", "Papier- oder Blattmaße in Millimetern", "MM", "MM"},
     {"My", "Papiermaße in Mikrometern", "MY", "MY"},
@@ -140,7 +140,7 @@ void QFDIAGSC::build() {
   green(Text2);
 
   const int colX = 300, boxW = 120, boxH = 22;
-  TNNY = box("TNNY", "Nordrand Nordpixel", QRect(colX, 8, boxW, boxH), true);
+  TNNY = box("TNNY", "Nordrand der Nordpixel", QRect(colX, 8, boxW, boxH), true);
   TNMY = box("TNMY", "Mitte der Nordpixel (GeoNEPY)", QRect(colX, 32, boxW, boxH), true);
   TNSY = box("TNSY", "Südrand der Nordpixel", QRect(colX, 56, boxW, boxH), true);
   TSNY = box("TSNY", "Nordrand der Südpixel", QRect(colX, 100, boxW, boxH), true);

@@ -41,7 +41,7 @@ const std::array<QFDIAISCType, 16>& QFDIAISCTypes() {
        "gespeichert. Alle Werte werden als Null angenommen.",
        "Das ist recht gefährlich. Es sollte nur genutzt werden, wenn Steuerdaten ohne Bilddaten gesichert werden "
        "sollen."},
-      {"DFBinary", "Binary", "BIN", 1, 2, "2 Grauwerte (0 oder255)",
+      {"DFBinary", "Binary", "BIN", 1, 2, "2 Grauwerte (0 oder 255)",
        "Das Einstellen des Datentyps Binary wird die in einer Datei speicherbaren Grauwerte auf die beiden Werte 0 "
        "und 255 einschränken.",
        "Sehr speicherplatzsparend, denn 8 Grauwerte belegen nur 1 Byte - aber ein wenig gefährlich, weil "
@@ -177,7 +177,7 @@ void QFDIAISC::build() {
     b->setGeometry(r);
     return b;
   };
-  Rückgängig = button("Rückgängig", "&Rückgängig", "Letzte Änderung Rückgängig machen", QRect(10, 276, 110, 25));
+  Rückgängig = button("Rückgängig", "&Rückgängig", "Letzte Änderung rückgängig machen", QRect(10, 276, 110, 25));
   Abbrechen = button("Abbrechen", "&Abbrechen", "Verwerfen und schließen", QRect(10, 305, 110, 25));
   Hilfe = button("Hilfe", "&Hilfe", "Hilfe!", QRect(126, 276, 100, 25));
   Übernehmen = button("Übernehmen", "&Übernehmen", "Bestätigen und schließen", QRect(232, 276, 122, 54));

@@ -312,7 +312,7 @@ void QFDIARMN::Freigeben_Click() {
 
 void QFDIARMN::PlatzSchaffen_Click() {
   if (diarmnRefusedWhileCommandRuns()) return;
-  if (platform::MsgBox("Sind Sie sich sicher, dass Sie wissen, was sie tun?", platform::kMbYesNoCancel,
+  if (platform::MsgBox("Sind Sie sich sicher, dass Sie wissen, was Sie tun?", platform::kMbYesNoCancel,
                        "Sicherheitsabfrage: Kräftig aufräumen und Platz schaffen ...") != platform::kIdYes)
     return;
   for (size_t k = 1; k < static_cast<size_t>(RMStoreCount); ++k) {

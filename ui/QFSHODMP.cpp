@@ -190,7 +190,7 @@ void QFSHODMP::build() {
   SchrittweitenScroll->setValue(1);
   button(&PEinfügen, "PEinfügen", "Punkt &Einfügen", 7500, 60, 1275, 312, "Punkt in Zeile einfügen",
          &QFSHODMP::PEinfügen_Click);
-  button(&PLöschen, "PLöschen", "Punkt &Löschen", 7500, 480, 1275, 312, "Punkt aus Zeile Löschen",
+  button(&PLöschen, "PLöschen", "Punkt &Löschen", 7500, 480, 1275, 312, "Punkt aus Zeile löschen",
          &QFSHODMP::PLöschen_Click);
   button(&Rückgängig, "Rückgängig", "Punkt &Undo", 8880, 60, 1275, 312, "Zuletzt geänderten Punkt wiederherstellen",
          &QFSHODMP::Rückgängig_Click);

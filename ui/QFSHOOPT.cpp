@@ -44,7 +44,7 @@ const std::array<QFSHOOPTOption, 13> kOptions = {{
      "Bit pro Sample, nämlich 16 oder 32. Da nicht alle Anwendungen 16-Bit-Bilder und 32-Bit-Bilder öffnen können, "
      "besteht hier die Gefahr von Inkompatibilitäten."},
     {"Geometrie-Interpolationsart", 4, 3,
-     "Die Option Geometrie-Interpolationsart wählen das Verfahren aus, nach welchem bei geometrischen "
+     "Die Option Geometrie-Interpolationsart wählt das Verfahren aus, nach welchem bei geometrischen "
      "Transformationen Neupunkte zwischen vorhandenen Pixeln interpoliert werden."},
     {"Standard-Außenrandergänzung", 11, 11,
      "Die Option Standard-Außenrandergänzung legt das Verfahren fest, mit dem Bildpunkte ausserhalb der Bildmatrix "

@@ -165,7 +165,7 @@ void SUBBilSetResolution(ImageMatrix& /*mat*/, int32_t store, double r1, double 
       "Bildauflösung umgestellt (2): Durch Änderung der Geokoordinate der NE-Bildecke.",
       "Bildauflösung umgestellt (3): Durch Änderung der Geokoordinate der NE-Bildecke.",
       // Mode 4's one text, which begins with the corner modes' sentence.
-      ("Durch Änderung der Geokoordinate der NE-Bildecke.Bild zentriert und Auflösung durch Änderung der "
+      ("Durch Änderung der Geokoordinate der NE-Bildecke. Bild zentriert und Auflösung durch Änderung der "
        "Geokoordinaten umgestellt."),
   };
   status(kTexts[mode], false);

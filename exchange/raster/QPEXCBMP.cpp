@@ -133,8 +133,8 @@ void EXCBmpReadHeader(const std::string& FileName, std::string& Protocol) {
     line();
     line("Filename:               " + FileName);
     line();
-    line("SECTION A -- READEN DATA");
-    line(std::string(24, '-'));
+    line("SECTION A -- READ DATA");
+    line(std::string(22, '-'));
     line();
     line("BMP FILE HEADER DATA");
     line();
@@ -200,7 +200,7 @@ void EXCBmpReadHeader(const std::string& FileName, std::string& Protocol) {
     line("WorldFileName:      " + GLBWorldFileName);
     const double w[6] = {GLBWorldA, GLBWorldD, GLBWorldB, GLBWorldE, GLBWorldC, GLBWorldF};
     for (int i = 0; i < 6; ++i) line("WorldFileCoeff " + std::to_string(i + 1) + ":   " + num(w[i]));
-    line("WordlFile in Use:   " + truth(GLBWorldFileRead));
+    line("WorldFile in Use:   " + truth(GLBWorldFileRead));
     line();
 
     // Checks: the last failing one decides.
@@ -220,7 +220,7 @@ void EXCBmpReadHeader(const std::string& FileName, std::string& Protocol) {
     if (bits == 16) line("I092: Bittiefe 16. Die 16 Bit werden als 1X5R5G5B interpretiert.");
     if (biCompression != 0) {
       FIXErrCode = 83;
-      line("E083: biKompression ungleich 0. Bild ist komprimiert. Fehler 83 erzeugt.");
+      line("E083: biCompression ungleich 0. Bild ist komprimiert. Fehler 83 erzeugt.");
     }
     if (bfType != 19778) {
       FIXErrCode = 80;
@@ -610,7 +610,7 @@ void EXCBmpExport(ImageMatrix& Mat, int32_t StoreNo, const std::string& TargetFi
         return libraryFailure("Fehler bei geblocktem Bmp-Export: Mounten der Quelldatei fehlgeschlagen.");
       }
       FIXHdrRead(BMPHeader, SourceFile);
-      if (FIXErrCode != 0) return libraryFailure("Fehler bei geblocktem Bmp-Export: Lesen des DateiKopfes fehlgeschlagen.");
+      if (FIXErrCode != 0) return libraryFailure("Fehler bei geblocktem Bmp-Export: Lesen des Dateikopfes fehlgeschlagen.");
     } else {
       if (StoreNo < 0 || StoreNo >= RMStoreCount) platform::raiseFault(platform::kFaultSubscript);
       BMPHeader = RMHeader[static_cast<size_t>(StoreNo)];

@@ -46,7 +46,7 @@ void rawImportFile(const std::string& path) {
   T = std::clamp(T, 2, 16);
   H = std::max(H, 0);
   const std::string type = kTypes[static_cast<size_t>(T)];
-  rawStatus("Rohdaten-Import: Dateil lesen ...");
+  rawStatus("Rohdaten-Import: Datei lesen ...");
   FIXHeader hdr;
   uint8_t bands = 1;
   FIXHdrInit(hdr, X, Y, bands, 1, type);

@@ -186,7 +186,7 @@ void EXCTifExport(ImageMatrix& Store, int32_t StoreNumber, const std::string& Ta
     // Header.
     if (blocked) {
       FIXHdrRead(TIFHeader, SourceFile);
-      if (FIXErrCode != 0) return libraryFailure("Fehler bei geblocktem Tiff-Export: Lesen des DateiKopfes fehlgeschlagen.");
+      if (FIXErrCode != 0) return libraryFailure("Fehler bei geblocktem Tiff-Export: Lesen des Dateikopfes fehlgeschlagen.");
     } else {
       if (StoreNumber < 0 || StoreNumber >= RMStoreCount) platform::raiseFault(platform::kFaultSubscript);
       TIFHeader = RMHeader[static_cast<size_t>(StoreNumber)];
@@ -342,7 +342,7 @@ void EXCTifExport(ImageMatrix& Store, int32_t StoreNumber, const std::string& Ta
       FIXFilMount(GTHeader[0], source.lun, SourceFile);
       if (FIXErrCode != 0) {
         source.lun = 0;
-        return libraryFailure("Fehler bei Tiff-Export - Quelldatei lies sich nicht mounten");
+        return libraryFailure("Fehler bei Tiff-Export - Quelldatei ließ sich nicht mounten");
       }
     }
     fixio::ReplaceFile target(TargetFile);
@@ -431,7 +431,7 @@ void EXCTifExportDialog(ImageMatrix& Store, int32_t StoreNumber, int16_t StoreMo
       return;
     }
   }
-  const std::string target = SUBDatSaveDialog("Zielbild TIF-Export", "Tiff-Bildateien|*.tif");
+  const std::string target = SUBDatSaveDialog("Zielbild TIF-Export", "Tiff-Bilddateien|*.tif");
   if (FIXErrCode != 0) {
     if (FIXErrCode == 91) HFS().Text2().setText("TIF-Export abgebrochen");
     return;

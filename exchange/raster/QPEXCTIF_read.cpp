@@ -341,8 +341,8 @@ struct Reader {
         const char* mean;
         switch (s) {
           case 0: mean = " (=Void)", TIFSampleFormatCode = ""; break;
-          case 1: mean = " (=Unisgned integer)", TIFSampleFormatCode = "uinte"; break;
-          case 2: mean = " (=Two's comlement signed integer)", TIFSampleFormatCode = "integ"; break;
+          case 1: mean = " (=Unsigned integer)", TIFSampleFormatCode = "uinte"; break;
+          case 2: mean = " (=Two's complement signed integer)", TIFSampleFormatCode = "integ"; break;
           case 3: mean = " (=IEEE float)", TIFSampleFormatCode = "float"; break;
           case 4: mean = "(=Void)", TIFSampleFormatCode = ""; break;
           case 5: mean = " (=Complex integer)", TIFSampleFormatCode = "cinte"; break;
@@ -370,7 +370,7 @@ struct Reader {
         {330, "I293: Kommentar zu Tag   330 »Adobe Photoshop iSubIFDo«.          "},
         {347, "I293: Kommentar zu Tag   347 »Adobe Photoshop tJPEGTables«.       "},
         {33723, "I293: Kommentar zu Tag 33723 »IPTC (Int. Press TC) metadata«.     "},
-        {34377, "I293: Kommentar zu Tag 34377 »Adobe Photoshop ImageRessourceInfo«."},
+        {34377, "I293: Kommentar zu Tag 34377 »Adobe Photoshop ImageResourceInfo«. "},
         {34665, "I293: Kommentar zu Tag 34665 »A Pointer to the Exif IFD«.         "},
         {34675, "I293: Kommentar zu Tag 34675 »ICC assigned Tag« (Farbprofil).     "},
         {37724, "I293: Kommentar zu Tag 37724 »Adobe Photoshop tImageSourceData«.  "},
@@ -521,7 +521,7 @@ struct Reader {
         h.ImgDTyp = "BYTE";
         break;
       case 4:
-        if (!plain) protocol("W606: TifTagSampleFormat ist weder Unsigned noch Void, 4 Bit/Sample werden aber immer Byte importiert. ");
+        if (!plain) protocol("W606: TifTagSampleFormat ist weder Unsigned noch Void, 4 Bit/Sample werden aber immer in Byte importiert. ");
         protocol("I606: 4-Bit-Samples. Datentyp Byte/0-255 eingestellt  ");
         h.ImgDTyp = "BYTE";
         break;
@@ -718,7 +718,7 @@ struct Reader {
     const int p = TIFPhotometric;
     const int u = TIFResolutionUnit, pc = TIFPlanarConfig;
     line("BitsPerSample:      " + tifReadNum(TIFBitsPerSample));
-    line("NumberOfChaneels:   " + tifReadNum(TIFChannels));
+    line("NumberOfChannels:   " + tifReadNum(TIFChannels));
     line("PhotometricInterpr.:" + tifReadNum(p) + "\t" + (p >= 0 && p <= 8 ? pm[p] : "   (=Farbmodell unbekannt)"));
     line("Title:             »" + TIFTitle + "«");
     line("Description:       »" + TIFDescription + "«");
@@ -779,7 +779,7 @@ struct Reader {
     line("WorldFileName:      " + GLBWorldFileName);
     const double w[6] = {GLBWorldA, GLBWorldD, GLBWorldB, GLBWorldE, GLBWorldC, GLBWorldF};
     for (int i = 0; i < 6; ++i) line("WorldFileCoeff " + std::to_string(i + 1) + ":   " + tifReadNum(w[i]));
-    line(std::string("WordlFile in Use:   ") + (GLBWorldFileRead != 0 ? "Wahr" : "Falsch"));
+    line(std::string("WorldFile in Use:   ") + (GLBWorldFileRead != 0 ? "Wahr" : "Falsch"));
     line();
     if (facsimile) {
       line();

@@ -207,7 +207,7 @@ void msb2lsb(int32_t g) {
     return;
   }
   const std::string title = t;
-  const char* filter = "Alle Dateien|*.*|Rohdaten-Bilder|*.raw|GridFlow-Dateien|*.flt|Bin-Dateien|*.bin";
+  const char* filter = "Alle Dateien|*.*|Rohdaten-Bilder|*.raw|GridFloat-Dateien|*.flt|Bin-Dateien|*.bin";
   const std::string src = SUBDatOpenDialog(title + ": Quelldatei", filter);
   if (FIXErrCode == 91) {
     xtrStatus(title + " abgebrochen");

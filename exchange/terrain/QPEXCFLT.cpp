@@ -237,7 +237,7 @@ void importPair(ImageMatrix& image, int32_t store, const std::string& path) {
         hi = v > hi ? v : hi;
       }
     }
-    if (DIPBasProgress(y, "GrindFlow-Import: Radiometrie ermitteln ...") != 0) {
+    if (DIPBasProgress(y, "GridFloat-Import: Radiometrie ermitteln ...") != 0) {
       FIXErrCode = 90;
       return;
     }
@@ -301,7 +301,7 @@ void exportPair(const std::string& path) {
   double px = 1, py = 1;
   FIXCoordGetPixelSize(h, px, py);
   const std::string note =
-      px != py ? "(Warnung: Von cellsize x Abweichende cellsize y konnte nicht berücksichtigt werden.)" : "";
+      px != py ? "(Warnung: Von cellsize x abweichende cellsize y konnte nicht berücksichtigt werden.)" : "";
   const double half = round4(px / 2);
   std::string text;
   text += "ncols         " + std::to_string(X) + "\r\n";
@@ -338,7 +338,7 @@ void EXCFltImport(ImageMatrix& image, int32_t& store) {
   HPTrapInRunGeneration([&] {
     const std::string path = SUBDatOpenDialog("Quellbild für GridFloat-Import", kFltFilter);
     if (FIXErrCode == 91) {
-      fltStatus("Gridflow-Import abgebrochen");
+      fltStatus("GridFloat-Import abgebrochen");
       return;
     }
     if (FIXErrCode != 0) return;

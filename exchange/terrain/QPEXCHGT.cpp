@@ -145,7 +145,7 @@ void EXCHgtSettings() {
     double dx = ImageDegreeX, dy = ImageDegreeY, ax = PixelArcsecX, ay = PixelArcsecY;
     bool aborted = false;
     QRLDialogDouble4("Globale Einstellungen für Hgt- und Bil-Import",
-                     "Quorel benötigt die folgenden Angeben zur Ermittlung der Dateigröße für den Import von Hgt- und "
+                     "Quorel benötigt die folgenden Angaben zur Ermittlung der Dateigröße für den Import von Hgt- und "
                      "Bil-Dateien:",
                      "OW-Ausdehnung der Datei (Grad)", 0.1, 90, dx, "NS-Ausdehnung der Datei (Grad)", 0.1, 90, dy,
                      "OW-Größe eines Pixels (Sekunden)", 0.01, 300, ax, "NS-Größe eines Pixels (Sekunden)", 0.01, 300,

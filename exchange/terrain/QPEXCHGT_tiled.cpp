@@ -314,7 +314,7 @@ void EXCHgtImportTiled(ImageMatrix& image, int32_t& store, const std::string& fo
     int32_t code = st.missingCode, reduction = st.reduction, unused3 = 0, unused4 = 0;
     QRLDialogLong4("Kachelimport, Dialog 2/2: Weitere Parameter",
                    "Fehlkachelwert -500 wählen, wenn sowohl Wert -9999 (»Zuinterpolieren!«), als auch 0 "
-                   "(»Meereshöhe«) andersweitig gebraucht werden.",
+                   "(»Meereshöhe«) anderweitig gebraucht werden.",
                    "Fehlkachelwert -9999/-500/0", -2, 0, code, "Verkleinerung", 1, 60, reduction, "", 0, 0, unused3,
                    "", 0, 0, unused4, aborted);
     if (aborted || FIXErrCode == 90 || FIXErrCode == 91) {

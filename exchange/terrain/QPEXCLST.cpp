@@ -66,7 +66,7 @@ bool askSettings(ImportSettings& s) {
   }
   bool aborted = false;
   QRLDialogDouble4("Listen-Import", "Es wird immer im Naturmaß in Metern importiert", "Rasterweite in Metern", 0.001,
-                   1000000, s.gridX, "Rand runden auf ...", 0, 1e12, s.rounding, "0=XYH (Math), 1=YXH (GaußKrüger)",
+                   1000000, s.gridX, "Rand runden auf ...", 0, 1e12, s.rounding, "0=XYH (Math), 1=YXH (Gauß-Krüger)",
                    0, 1, s.order, "Kartenmaßstabszahl", 1, 1e8, s.scale, aborted);
   if (aborted) {
     FIXErrCode = 91;

@@ -308,7 +308,7 @@ void SUBIdxListToVpa() {
   if (!k.initialised) k = IdxToVpaValues{true};
   bool aborted = false;
   int32_t unused = 0;
-  QRLDialogLong4(std::string(kVpaTitle) + ": Parameterdialog", "Grauwert -1 = nicht Plotten",
+  QRLDialogLong4(std::string(kVpaTitle) + ": Parameterdialog", "Grauwert -1 = nicht plotten",
                  "Vordergrund-(Plusraum)-Grauwert:", -1, 256, k.foreground, "Hintergrund-(Minusraum)-Grauwert:", -1,
                  256, k.background, "Brechpunkte fetten (0=nein, 1=ja): ", 0, 1, k.marks, "", 0, 0, unused, aborted);
   if (aborted) {

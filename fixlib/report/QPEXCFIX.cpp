@@ -101,8 +101,8 @@ void EXCFixParseHeader(const std::string& Fil, std::string& Protocol) {
     FIXDescErrorText(code, text);
 
     const FIXHeader& h = gHeader;
-    line("SECTION A -- ERROR MESSAGEES");
-    line("----------------------------");
+    line("SECTION A -- ERROR MESSAGES");
+    line("---------------------------");
     line("");
     line("Fehlercode:         ", std::to_string(code));
     line("Fehlerbeschreibung: ", text);

@@ -38,7 +38,7 @@ const char* const kSplBlank = "                                                 
 
 const char* const kSplExplanation[35] = {
     "Erläuterung: Wenn man Bilder vergrößern will, so müssen in einem ",
-    "bestehenden Bild Zwischenpixel eingeschaltet werden. Diese las-  ",
+    "bestehenden Bild Zwischenpixel eingeschaltet werden. Diese lassen",
     "sich aus gegebenen 4 Stützstellen X(-1), X(0), X(1) und X(2) für ",
     "die Stelle i mit 4 Gewichten Q(i), R(i), S(i) und T(i)           ",
     "wie folgt berechnen:                                             ",

@@ -190,7 +190,7 @@ void QFSHOGEO::Form_Activate() {
                "Bildfenster benutzen. " + br + br +
                "Basispunkte werden wie Passpunkte eingegeben und anschliessend per „Passpunkte in Basispunkte "
                "kopieren“ auf die Basispunktseite übertragen. " + br + br +
-               "Das Passpunktfenster ist vordergrundaktiv und lässt anderen Funktionsrufe nur eingeschränkt zu. "
+               "Das Passpunktfenster ist vordergrundaktiv und lässt andere Funktionsrufe nur eingeschränkt zu. "
                "Zum Weiterarbeiten muß das Fenster geschlossen werden. Die Punkte stehen dann im aktuellen "
                "Passpunktsatz zur Verfügung." + br + br + "Passpunkte und Basispunkte haben immer Geokoordinaten.";
   } else {

@@ -58,7 +58,7 @@ constexpr const char* kRafWeightTips[4] = {"Originalpatrize", "Patrize 1 Pixel v
                                            "Patrize 2 Pixel verstärkt", "Patrize 3 Pixel verstärkt"};
 constexpr const char* kRafWeightWords[4] = {"", " fett", " extra", " ultra"};
 constexpr const char* kRafSlantCaptions[3] = {"Linksgeneigt", "Stehend", "Kursiv"};
-constexpr const char* kRafSlantTips[3] = {"Patritze 12 Grad linksgeneigt", "Originalpatrize",
+constexpr const char* kRafSlantTips[3] = {"Patrize 12 Grad linksgeneigt", "Originalpatrize",
                                           "Patrize 12 Grad rechtsgeneigt"};
 constexpr const char* kRafSlantWords[3] = {" linksgeneigt", "", " kursiv"};
 constexpr const char* kRafBandTips[5] = {"", "Grauwert der Schrift, Band I", "Grauwert der Schrift, Band II",

@@ -147,7 +147,7 @@ void QFDIAGLO::build() {
   y += kRowH;
   rowLabel("LabelDpi", "Auflösung (dpi)");
   input(GIdpi, "GIdpi", "Auflösung in dpi - Eingabefeld", kInputLeft);
-  echo(GTdpi, "GTdpi", "AUflösung in dpi - Echofeld", kEchoLeft);
+  echo(GTdpi, "GTdpi", "Auflösung in dpi - Echofeld", kEchoLeft);
   y += kRowH;
   rowLabel("LabelLambda0", "Mittelmeridianlänge (°)");
   input(GTLambda0, "GTLambda0", "Verdrehung in der geographischen Länge in Grad", kInputLeft);
@@ -472,7 +472,7 @@ void QFDIAGLO::GLDRecompute() {
   }
   if (P < 20000) {
     gldSetTextColour(Warnung, buttonText);
-    s += std::string("Information: Zielbild mit weniger als mehr als 20000 Pixeln. Das ist sehr wenig. "
+    s += std::string("Information: Zielbild mit weniger als 20000 Pixeln. Das ist sehr wenig. "
                      "Globendurchmesser oder Auflösung können durchaus größer gewählt werden.") +
          kGldCrLf;
   }

@@ -138,7 +138,7 @@ std::string QFDIAGLO::ReportText() const {
            "bereiten. Hier hilft es, evtl. das Bild in einzelne Sektoren zu zerlegen." +
            nl;
     else
-      t += "Zielbild mit mehr als 32 Megapixeln. Profibildgröße. Hier sollte Generierung und Sektorierung genutzt "
+      t += "Zielbild mit mehr als 32 Megapixeln. Profibildgröße. Hier sollten Generierung und Sektorierung genutzt "
            "werden. " +
            nl;
   }

@@ -100,7 +100,7 @@ void SUBAriAlphaSepValidate(const ImageMatrix& src, int32_t srcStore, ImageMatri
     const FIXHeader& hA = RMHeader[kAlpha];
     const FIXHeader& hS = RMHeader[srcStore];
     if (hA.ImgXXXX.lo != hS.ImgXXXX.lo || hA.ImgYYYY.lo != hS.ImgYYYY.lo) {
-      platform::MsgBox("SUBAriAlphaSepValidate: Kein Alphabild hat eine andere Größe als das Eingabebild. Abbruch",
+      platform::MsgBox("SUBAriAlphaSepValidate: Alphabild hat eine andere Größe als das Eingabebild. Abbruch",
                        platform::kMbOK);
       return;
     }

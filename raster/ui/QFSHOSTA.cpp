@@ -122,7 +122,7 @@ void QFSHOSTA::build() {
       {"Summe aller Grauwerte", &TextSum, "TextSum", "Summe aller Grauwerte"},
       {"Überbelichtet", &Text9, "Text9", "Über Weißgrauwert"},
       {"Häufigster Grauwert", &Text22, "Text22", "Häufigster Grauwert (allerdings nur im Bereich ±214000)"},
-      {"... dessen Häufigkeit", &Text23, "Text23", "Sooft gibt es den Häufigsten Grauwert (±0.5)"},
+      {"... dessen Häufigkeit", &Text23, "Text23", "Sooft gibt es den häufigsten Grauwert (±0.5)"},
       {"Häufigkeit Nullpixel", &Text14, "Text14", "Anzahl Bildpunkte mit dem Grauwert (exakt) 0"},
   };
   // Every field as wide as the sums need; the columns follow them.
@@ -172,7 +172,7 @@ void QFSHOSTA::build() {
   label("Bildpunkte gefüllt", labelLeft[0], top, 1750);
   field(&Text17, "Text17", "Anzahl der Bildpunkte ohne -9999", fieldLeft[0], top);
   label("Mittelgrauwert gefüllt", labelLeft[1], top, labelWidth(1));
-  field(&Text18, "Text18", "Grauwertsumme/Bildpunkte (ohne -9999.Pixel)", fieldLeft[1], top);
+  field(&Text18, "Text18", "Grauwertsumme/Bildpunkte (ohne -9999-Pixel)", fieldLeft[1], top);
   label("Prozent gefüllt", labelLeft[2], top, labelWidth(2));
   field(&Text21, "Text21", "Prozent nicht -9999", fieldLeft[2], top);
   top = 2940;
@@ -475,7 +475,7 @@ std::string QFSHOSTA::HelpText() {
       "  auch nur in diesem Bereich gesucht und ermittelt.",
       "",
       "- Die angezeigte Histogrammgrafik ist ein Ausschnitt aus dem Ge-",
-      "  samthistogramm, ungefähr auf den Häufigsten Grauwert normiert.",
+      "  samthistogramm, ungefähr auf den häufigsten Grauwert normiert.",
       "",
       "- Die Häufigkeit für Nullpixel und Leerpixel wird durch exakten",
       "  Zahlenvergleich ermittelt. Pixel mit 0.01 oder -9999.1 werden",

@@ -105,7 +105,7 @@ QFRTADEB::QFRTADEB() {
                            [this] { mnuSpeichernUnter_Click(); });
   datei->addSeparator();
   mnuDrucken = item(datei, "mnuDrucken", "&aktuellen Text drucken", {}, [this] { mnuDrucken_Click(); });
-  mnuTextSichern = item(datei, "mnuAktuellenTextSpeichernUnter", "Aktuellen text sichern a&ls ...", {},
+  mnuTextSichern = item(datei, "mnuAktuellenTextSpeichernUnter", "Aktuellen Text sichern a&ls ...", {},
                         [this] { mnuAktuellenTextSpeichernUnter_Click(); });
   datei->addSeparator();
   mnuExit = item(datei, "mnuExit", "E&xit", {}, [this] { mnuExit_Click(); });
@@ -196,7 +196,7 @@ QFRTADEB::QFRTADEB() {
       {Code, "Code", -1, "Codetabelle", "Das vom Assembler übersetzte Programm", 4920, 420, 1575,
        [this] { rowTwo(4, "RTA-Debugger: Codetabelle"); }},
       {Symboltabelle, "Symboltabelle", -1, "Symboltabelle (kurz)",
-       "Die von Assembler erzeugte Symboltabelle (ohne Variablen mit »(« und »)«)", 6540, 420, 1575,
+       "Die vom Assembler erzeugte Symboltabelle (ohne Variablen mit »(« und »)«)", 6540, 420, 1575,
        [this] { rowTwo(5, "RTA-Debugger: Symboltabelle (verkürzt)"); }},
       {SymboltabelleLang, "SymboltabelleLang", -1, "Symboltabelle (voll)",
        "Die vom Assembler erzeugte Symboltabelle mit sämtlichen Einträgen", 8160, 420, 1635,
@@ -366,7 +366,7 @@ void QFRTADEB::mnuAnzeige_Click(int16_t Index) {
   switch (Index) {
     case 1: text = RTAManualText(), label = "Instruction list"; break;
     case 2: mode = "PROGRAMM", label = "RTA source file"; break;
-    case 3: text = RTAOutputText, label = "Output text ared"; break;
+    case 3: text = RTAOutputText, label = "Output text area"; break;
     case 4: text = RTACodeTable(), label = "Code table"; break;
     case 5: text = RTASymbolTable(false), label = "Symbol table (without array elements)"; break;
     case 6: text = RTASymbolTable(true), label = "Symbol table (full table)"; break;
@@ -412,8 +412,8 @@ uint8_t QFRTADEB::RTASaveTextIfChanged() {
 void QFRTADEB::mnuAusführen_Click(int16_t Index) {
   FIXErrCode = 0;
   if (Text1->document()->isEmpty()) {
-    Message("RTA source text is empty. Assembler no startable");
-    platform::MsgBox("RTA source text is empty. Assembler no startable", platform::kMbOK, "RTA debugger");
+    Message("RTA source text is empty. Assembler cannot be started");
+    platform::MsgBox("RTA source text is empty. Assembler cannot be started", platform::kMbOK, "RTA debugger");
     return;
   }
   switchView("PROGRAMM");
@@ -546,8 +546,8 @@ void QFRTADEB::mnuÖffnen_Click() {
   RTADebugSavedText = text;
   SetProgramText(text);
   switchView("PROGRAMM");
-  Message("Program from file " + path + " readen");
-  HFSStatus("RTA dDebugger: RTA source text opened");
+  Message("Program from file " + path + " read");
+  HFSStatus("RTA debugger: RTA source text opened");
   RTABuildNewForm();
 }
 

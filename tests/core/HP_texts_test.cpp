@@ -94,8 +94,8 @@ TEST_F(TextsTest, EveryOptionValueHasItsText) {
       {4, 6, "Halbbreit/Verboten [210].  Gekonterter Bildaufbau, Spezial-Bildanzeige, die nur unter Windows 98/Me "
              "richtig funktioniert."},
       {4, 9, "Half Normal [90]. Wenn zweifelhaft, ob Vista oder Classic Design. "},
-      {4, 10, "Zero [0). Empfohlen für Classic Design."},
-      {4, 11, "Standard [180). Standardwert für Vista Design. Modus 2."},
+      {4, 10, "Zero [0]. Empfohlen für Classic Design."},
+      {4, 11, "Standard [180]. Standardwert für Vista Design. Modus 2."},
       {4, 20, "Zero [0]. Empfohlen für Classic Design."},
       {6, 5, "Strict-32. Export stets in 32-Bit-Gleitkomma mit Grauwerten 0.0000-1.0000. Ultragenau, aber mit hohem "
              "Inkompatibilitätspotential."},

@@ -77,7 +77,7 @@ def report(x, y, swx, swy, nex, ney, scx, scy, unit):
          "SONSTIGES", "",
          "  Referenzeinheit in m:      " + n[21] + " m   ", "",
          "  Bildgr. in m (pixelaußen): " + n[23] + " m    x" + n[24] + " m",
-         "  Bildgr. im m (pixelmittig):" + n[31] + " m    x" + n[32] + " m",
+         "  Bildgr. in m (pixelmittig):" + n[31] + " m    x" + n[32] + " m",
          "  Pixelgröße in m:           " + n[25] + " m    x" + n[26] + " m"]
     assert len(L) == 43
     return "".join(line + "\r\n" for line in L)

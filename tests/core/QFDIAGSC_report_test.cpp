@@ -85,7 +85,7 @@ TEST(GeometryReport, EdgeCases) {
         {28, "  Auflösung der Karte (X/Y): " + F("254.00000000") + " dpi   " + F("254.00000000") + " dpi  "},
         {29, blanks29 + F("100.00000000") + " dpcm  " + F("100.00000000") + " dpcm  "},
         {39, "  Referenzeinheit in m:      " + F("0.00010000") + " m   "},
-        {42, "  Bildgr. im m (pixelmittig):" + F("0.00090000") + " m    x" + F("0.00190000") + " m"}}},
+        {42, "  Bildgr. in m (pixelmittig):" + F("0.00090000") + " m    x" + F("0.00190000") + " m"}}},
       {"800 columns",
        wide,
        {{15, "  Naturgröße (pixelaußen):   " + F("800.00000000") + " E    x" + F("10.00000000") + " E   "},
@@ -119,7 +119,7 @@ TEST(GeometryReport, EdgeCases) {
     const std::vector<std::string> l = lines(report);
     ASSERT_EQ(l.size(), 43u);
     EXPECT_EQ(l[1], "DATEN DES FIXBILDKENNSATZES");
-    EXPECT_EQ(l[41], "  Bildgr. im m (pixelmittig):" + l[41].substr(29));
+    EXPECT_EQ(l[41], "  Bildgr. in m (pixelmittig):" + l[41].substr(29));
     for (const auto& [n, text] : c.expect) EXPECT_EQ(l[size_t(n - 1)], text) << "line " << n;
     for (size_t i = 1; i + 1 < report.size(); ++i)
       EXPECT_FALSE(report[i] == ',' && std::isdigit(static_cast<unsigned char>(report[i + 1]))) << i;

@@ -156,7 +156,7 @@ TEST_F(SqueezeTest, SaveOfferBeforeNew) {
   GLBPixelsChanged = -1;
   h->answerBox("Vor Öffnen: Aktuelles Bild speichern ...", platform::kIdCancel);
   runCmd("Öffnen", "NEW");
-  EXPECT_EQ(status(), "Operation »Öffnen« angewiesen. Und Abgebrochen.");
+  EXPECT_EQ(status(), "Operation »Öffnen« angewiesen. Und abgebrochen.");
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(GLBPixelsChanged, -1);
   EXPECT_EQ(FIXErrCode, 91);

@@ -263,7 +263,7 @@ TEST_F(StoreTest, EqualShapesSwapInPlace) {
   EXPECT_EQ(RMOccupied[31], -1);
   EXPECT_EQ(RMHeader[31], ha);
   EXPECT_EQ(RMFileName[31], "a.fix");
-  EXPECT_EQ(lastStatus(), "Bildspeicher 5 und 8 unter Erhalt der Speicherplätzen getauscht: Fertig.");
+  EXPECT_EQ(lastStatus(), "Bildspeicher 5 und 8 unter Erhalt der Speicherplätze getauscht: Fertig.");
   EXPECT_EQ(status().at(0), "Bildspeicher 5 und 8 unter Erhalt der Speicherplätze tauschen, Zeile : Adresse 0");
 }
 

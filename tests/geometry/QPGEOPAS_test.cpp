@@ -237,6 +237,8 @@ TEST_F(GeoSet, BurnInAsksTenLinesWithNoAsDefault) {
   }
   EXPECT_EQ(count, 10);
   EXPECT_EQ(lines[0], "Beim Einbrennen werden die Markierungen der Passpunkte  ");
+  // The word broken over two lines stays one word: "Pass-" "punkte".
+  EXPECT_NE(box.prompt.find("Wenn man neue Pass-   \r\npunkte setzt,  entstehen"), std::string::npos);
   EXPECT_EQ(marks, (std::vector<std::string>{"draw 1", "draw 2", "draw 3"}));
   EXPECT_EQ(status(), "Passpunkte einbrennen: 3 Passpunkte eingebrannt. Fertig.");
 }

@@ -198,7 +198,7 @@ TEST_F(Hardy, FailuresShowTheCodeAndKeepIt) {
   SUBGeoHardyLarge("har_none.fix", "har_dst.fix", 1);
   const uint8_t readCode = FIXErrCode;
   EXPECT_NE(readCode, 0);
-  EXPECT_EQ(h->boxes().back().prompt, errorBox("Fehler bei Hardy-GroßbildTransformation, Fehlercode ", readCode));
+  EXPECT_EQ(h->boxes().back().prompt, errorBox("Fehler bei Hardy-Großbild-Transformation, Fehlercode ", readCode));
   EXPECT_TRUE(logged("Multiquadratische Interpolation/Großbild: Fehler beim Quellbildlesen"));
 }
 

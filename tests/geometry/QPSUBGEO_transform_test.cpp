@@ -23,7 +23,7 @@ using platform::kIdOK;
 constexpr const char* kNoPairs =
     "Es gibt noch keine gültigen Passpunktpaare. Bitte erst mit Passpunktdialog/Passpunktmenü eingeben.";
 constexpr const char* kIdentical =
-    "Transformation ist unnötig, das Zielpasspunkte und Quellpasspunkte identisch. Abbruch.";
+    "Transformation ist unnötig, da Zielpasspunkte und Quellpasspunkte identisch. Abbruch.";
 constexpr const char* kBoxText =
     "Keine oder zu wenig Passpunktpaare\r\n\r\nBitte erst im Passpunktdialog Basispunkte und Passpunkte eingeben";
 constexpr const char* kUnsolvable = "Geometrische Transformation: Fehlerabbruch -- Gleichungssystem nicht lösbar.";

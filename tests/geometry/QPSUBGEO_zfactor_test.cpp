@@ -153,8 +153,8 @@ TEST_F(ZStores, RefusalsAndFailuresLeaveTheTarget) {
   EXPECT_EQ(FIXErrCode, 33);
   ASSERT_EQ(h->boxes().size(), 1u);
   EXPECT_EQ(h->boxes()[0].prompt,
-            "Es sind leider keine 4 gültigen Passpunktpaare vorhanden.\r\n\r\nDiese können per Paßpunktdialog "
-            "eingeben oder aus einer Pas-Datei gelesen werden.");
+            "Es sind leider keine 4 gültigen Passpunktpaare vorhanden.\r\n\r\nDiese können per Passpunktdialog "
+            "eingegeben oder aus einer Pas-Datei gelesen werden.");
   EXPECT_TRUE(RMMat[0].sameShape(before));
   EXPECT_EQ(RMHeader[0], hbefore);
 

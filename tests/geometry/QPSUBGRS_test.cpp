@@ -229,7 +229,7 @@ TEST_F(Resample, RefusedInputsLeaveTheTargetAlone) {
   run(1, kHelmertIdentity, kHelmertIdentity);
   EXPECT_EQ(FIXErrCode, 79);
   EXPECT_EQ(h->boxes().back().prompt,
-            "Sekundäroperator, den die Zielkoordinaten entnommen werden sollen, leer. Evtl. Option OPTGeoTarMod "
+            "Sekundäroperator, dem die Zielkoordinaten entnommen werden sollen, leer. Evtl. Option OPTGeoTarMod "
             "ändern. ");
   EXPECT_EQ(RMHeader[0], before);
   EXPECT_EQ(RMMat[0].xhi(), 5 + 16);

@@ -49,7 +49,7 @@ TEST_F(BandTest, CombineNameErrorsAndMissingBands) {
       {"ohne.fix", "Riesenbild bandkombinieren: Kein »_« im Kacheldateinamen gefunden"},
       {"a_#0000.fix", "Riesenbild bandkombinieren: Bandnummer bbbb im Dateinamen-Suffix »_#bbbb« zu groß oder klein: 0000"},
       {"a_#0033.fix", "Riesenbild bandkombinieren: Bandnummer bbbb im Dateinamen-Suffix »_#bbbb« zu groß oder klein: 0033"},
-      {"a_x0003.fix", "Riesenbild bandkombinieren: Parameterfehler. Doppelkreuz im Dateinamen-Suffix »_#bbbb« (bbbb=Band) fehlen."}};
+      {"a_x0003.fix", "Riesenbild bandkombinieren: Parameterfehler. Doppelkreuz im Dateinamen-Suffix »_#bbbb« (bbbb=Band) fehlt."}};
   for (const auto& c : cases) {
     squeeze("Riesenbild bandkombinieren", "NIL", 0, 0, file(c.name));
     EXPECT_EQ(FIXErrCode, 72);

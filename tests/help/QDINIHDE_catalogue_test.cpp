@@ -81,7 +81,7 @@ const CataloguePage kCatalogue[] = {
     {55, "Tet/Tetrabilder", "G"},
     {56, "Tfw/Tiff World File", "G"},
     {57, "Tif/Tiff-Bilder", "G"},
-    {58, "Tjm/Topojobmatritzen", "G"},
+    {58, "Tjm/Topojobmatrizen", "G"},
     {59, "Vpa/Vektorplotassembler", "G"},
     {60, "Xyz/X-Y-Z-Ascii-Listen", "G"},
     {61, "Aufbau der Fixbilder", "C"},

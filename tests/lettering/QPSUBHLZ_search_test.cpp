@@ -322,7 +322,7 @@ TEST_F(HlzSearchTest, LongProtocolAndProtocolImage) {
   position({50, 10, 0, 0}, 0);
   ASSERT_EQ(FIXErrCode, 0);
   const std::string& t = HLZProtocolText;
-  EXPECT_NE(t.find("Dezimaltrannzeichen:                 »«\r\n"), std::string::npos);
+  EXPECT_NE(t.find("Dezimaltrennzeichen:                 »«\r\n"), std::string::npos);
   EXPECT_NE(t.find("EREIGNISPROTOKOLL\r\n----------------- \r\n\r\n    + = Ereigniscode J"), std::string::npos);
   EXPECT_NE(t.find("Grund der Programmbeendigung:         Alle Zahlen sind positioniert worden"), std::string::npos);
   EXPECT_NE(t.find("+A"), std::string::npos);

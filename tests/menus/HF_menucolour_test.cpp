@@ -70,7 +70,7 @@ const std::vector<std::string> kModelTree = {
     "1 mnuMorphologie 101 \"Hang&neigungsbetrag\"",
     "1 mnuMorphologie 103 \"Hange&xposition\"",
     "1 mnuMorphologie 105 \"Hangneigungsbetrag, &umlaufend\"",
-    "1 mnuMorphologie 107 \"Hangeexposition, umlau&fend\"",
+    "1 mnuMorphologie 107 \"Hangexposition, umlau&fend\"",
     "1 mnuMorphologie 109 \"Hangneigungsbetrag und -exposition\"",
     "1 mnuMorphologie 111 \"-\"",
     "1 mnuMorphologie 121 \"&Geripplinien\"",

@@ -213,7 +213,7 @@ TEST_F(ContourMenuTest, DialogsShowTheirTablesOnFirstUse) {
       {"Höhenlinienzahlen setzen",
        "Mit einer sog. Kappatransformation können die Zahlen in Höhenlinienrichtung leicht gekrümmt werden ... ", false,
        {"Kappa-Stärke: 0=Null ... 4=Voll", "", "", ""}, {0, 0, 0, 0}, {4, 0, 0, 0}, {2, 0, 0, 0}},
-      {"Höhenlinienzahlen freistellen", "Höhenlinienzahlen müssen in Sekundärbild, Höhenlinien im Akkumulator stehen ...",
+      {"Höhenlinienzahlen freistellen", "Höhenlinienzahlen müssen im Sekundärbild, Höhenlinien im Akkumulator stehen ...",
        false, {"Mittlere Breite in Pixeln", "Kraft in % (100=volle Kraft)", "Härte in % (100=Strich)", ""},
        {0, 0, 0, 0}, {20, 100, 100, 0}, {2, 50, 50, 0}},
       {"Höhenlinienplatte kolorieren", "Farbmodell und Typ", false,

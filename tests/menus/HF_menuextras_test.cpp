@@ -610,7 +610,7 @@ TEST_F(ExtrasTest, SvgPrefix) {
   EXPECT_EQ(h->inputs()[1].preset, "karte_");
   EXPECT_EQ(h->inputs()[0].prompt,
             "Den SVG-Dateinamenpräfix stellt der SVG-Generator dem Dateinamen des erzeugten Fixbildes voran. Der "
-            "Stamm des Dateinamen wird aus <id>-Attributen des SVG-<svg>- oder -<g>-Elementes gebildet.\r\n\r\n"
+            "Stamm des Dateinamens wird aus <id>-Attributen des SVG-<svg>- oder -<g>-Elementes gebildet.\r\n\r\n"
             "(<Leer> = Abbrechen, <Leerzeichen> = Löschen)");
 }
 

@@ -201,7 +201,7 @@ TEST_F(FileMenuTest, NewImageDialogsShowTheirTextsAndFirstValues) {
       {"Neue Kartenebene im Metermaß, Dialog 2/2", true,
        {"Pixelgröße (m)", "Referenzmaßstabszahl", "0=pixel center, 1=pixel corner", "1=MONO, 2=XY, 3=RGB, 4=CMYK"},
        {0.001, 1, 0, 1}, {1e6, 1e9, 1, 4}, {100, 1e6, 0, 3}},
-      {"Neues Erdkarte als quadratische Plattkarte (geographic projection)", true,
+      {"Neue Erdkarte als quadratische Plattkarte (geographic projection)", true,
        {"Pixel pro Grad", "0=pixel center, 1=pixel corner", "1=MONO, 2=XY, 3=RGB, 4=CMYK", ""},
        {0.1, 0, 1, 0}, {20, 1, 4, 0}, {5, 0, 3, 0}},
       {"Neues Höhenmodell im Gradmaß, Dialog 1/2", true,
@@ -229,7 +229,7 @@ TEST_F(FileMenuTest, NewImageDialogsShowTheirTextsAndFirstValues) {
   EXPECT_EQ(d[2].first.text, "Das Kartenblatt wird immer mit Datentyp Byte angelegt.");
   EXPECT_EQ(d[3].first.text, d[2].first.text);
   EXPECT_EQ(d[4].first.text, "Die Kartenebene wird immer im Datentyp Byte angelegt.");
-  EXPECT_EQ(d[6].first.text, "Die Erdkarte im Datentyp Byte angelegt.");
+  EXPECT_EQ(d[6].first.text, "Die Erdkarte wird immer im Datentyp Byte angelegt.");
   EXPECT_EQ(d[7].first.text,
             "Das Höhenmodell wird immer monochrom, mit Datentyp Fixpoint und Referenzmaßstab 1:1000000 angelegt.");
   EXPECT_EQ(d[8].first.text, "Das Höhenmodell wird immer monochrom, mit Datentyp Fixpoint und Maßstab 1:1000000 angelegt.");

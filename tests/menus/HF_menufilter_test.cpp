@@ -103,7 +103,7 @@ const std::vector<std::string> kFilterTree = {
     "1 mnuSegmentierungsfilter 120 \"Nachbarpunktzähler, 4er-Umgebung\"",
     "1 mnuTrennlinie 30 \"-\"",
     "1 mnuAntialiasing 10 \"Staubfilter\"",
-    "1 mnuAntialiasing 20 \"Anitaliasingfilter I\"",
+    "1 mnuAntialiasing 20 \"Antialiasingfilter I\"",
     "1 mnuAntialiasing 30 \"Antialiasingfilter II\"",
     "1 mnuTrennlinie 31 \"-\"",
     "1 mnuLineargradientNWSO -1 \"&Lineargradient NW-SO\"",

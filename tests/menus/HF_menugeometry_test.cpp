@@ -247,7 +247,7 @@ std::vector<GeoCase> projectionCases() {
                {"RTA-Translato/Groß", "NIL", {kMode}, 0, 0, "S.fix", "G.fix", {U, U, U, U}, {"Z.fix", kKeep, kKeep}}});
   c.push_back({"mnuGeoRTATranslatZweibildGroß",
                -1,
-               {open("Quellbild (Erdbild)d", "S.fix"), open("Generatorbild X (Vektorenbild mit X-Band)", "GX.fix"),
+               {open("Quellbild (Erdbild)", "S.fix"), open("Generatorbild X (Vektorenbild mit X-Band)", "GX.fix"),
                 open("Generatorbild Y (Vektorenbild mit Y-Band)", "GY.fix"), save("Zielbild (Kartenbild)", "Z.fix")},
                {"RTA-Translato/Zweibild/Groß", "NIL", {kMode}, 0, 0, "S.fix", "GX.fix", {U, U, U, U},
                 {"Z.fix", "GY.fix", kKeep}}});

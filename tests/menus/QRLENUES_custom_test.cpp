@@ -579,9 +579,13 @@ TEST_F(CustomMenuTest, InverseMeridianArcTakesNoLatitudeDefault) {
   ok({-3, 6356752.3142, 0, 0});
   ok({0, 0, 45, 0});
   cancel();
-  h->answerBox("Inversion des elliptisches Integrals der 1.Ordnung", platform::kIdOK, 2);
+  h->answerBox("Inversion des elliptischen Integrals der 1.Ordnung", platform::kIdOK, 2);
   mnuTest_Click(77);
   ASSERT_EQ(h->boxes().size(), 2u);
+  // The dialog's fields: the polar radius and the latitude in degrees, each named once.
+  ASSERT_FALSE(hfs.paramDialogs.empty());
+  EXPECT_EQ(hfs.paramDialogs.front().first.label[1], "Polradius b");
+  EXPECT_EQ(hfs.paramDialogs.front().first.label[2], "Geodätische Breite in Grad B°");
   EXPECT_NE(h->boxes()[0].prompt.find("a: \t-3,0000 m\r\n"), std::string::npos);
   EXPECT_NE(h->boxes()[0].prompt.find("Bº:\t0,0000 º\r\n"), std::string::npos);
   // WGS84 at 45°: the latitude comes back.
@@ -617,9 +621,9 @@ TEST_F(CustomMenuTest, ScriptToBasicString) {
   EXPECT_NE(std::find(log.begin(), log.end(), "RTA-Programm in Basic-Stringdefinition umwandeln, Zeile 6"),
             log.end());
   EXPECT_EQ(status(), "RTA-Programm in Basic-Stringdefinition umwandeln: Fertig. ");
-  // The odd source filter reaches the dialog as written.
+  // The source filter reaches the dialog: RTA programs, text files, all files.
   const auto& d = h->dialogs();
-  EXPECT_EQ(d[d.size() - 2].request.filter.rfind("RTA-Programme|*.rta|Textdatei|Textdateien|*.txt|Alle Dateien|*.*",
+  EXPECT_EQ(d[d.size() - 2].request.filter.rfind("RTA-Programme|*.rta|Textdateien|*.txt|Alle Dateien|*.*",
                                                    0),
             0u);
 

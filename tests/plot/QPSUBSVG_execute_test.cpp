@@ -239,7 +239,7 @@ TEST_F(SvgExecTest, ProtocolLinesAndWarnings) {
       {"<rect x=\"0\" y=\"0\" width=\"5\"/>",
        {"W402/EXEC/Element 02: <rect>-Element nicht gezeichnet, weil x, y, width oder height fehlte(n)"}},
       {"<circle cx=\"0\" r=\"5\"/>",
-       {"W403/EXEC/Element 02: <circle>-Element nicht gezeichnet, weil ein cx, cy oder r fehlte(n)"}},
+       {"W403/EXEC/Element 02: <circle>-Element nicht gezeichnet, weil cx, cy oder r fehlte(n)"}},
       {"<ellipse cx=\"0\" cy=\"0\" rx=\"5\" fill=\"red\"/>",
        {"W404/EXEC/Element 02: <ellipse>-Element nicht gezeichnet, weil cx, cy, rx oder ry fehlte(n)"}},
       {"<ellipse cx=\"0\" cy=\"0\" rx=\"5\" ry=\"3\" fill=\"red\"/>",

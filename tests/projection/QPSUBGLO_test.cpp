@@ -440,7 +440,7 @@ TEST_F(GloTest, TransformerSizeChecks) {
       {0, 1276, 15, "Globussegment-Testtransformator", "Zielbild zu klein. Einstellungen bitte erst richtig einstellen."},
       {3, 1, 15, "Globussegment-Testtransformator", "Zielbild zu klein. Einstellungen bitte erst richtig einstellen."},
       {8486, 8485, 74, "Globussegment-Transformator",
-       "Zielbild hat mehr als 72 Megapixel. Das ist zu groß. Bitte Sektorieren oder Globusgröße oder Auflösung "
+       "Zielbild hat mehr als 72 Megapixel. Das ist zu groß. Bitte sektorieren oder Globusgröße oder Auflösung "
        "kleiner einstellen."},
   };
   for (const auto& c : cases) {

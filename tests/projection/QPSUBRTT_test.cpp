@@ -94,7 +94,7 @@ TEST_F(RttTest, SecondaryOperandMissingAsksOnTheDebuggerLine) {
   EXPECT_EQ(FIXErrCode, 0);
   ASSERT_EQ(rta.messages.size(), 1u);
   EXPECT_EQ(rta.messages[0],
-            "Sekundäroperand nicht geladen. Soll er wird mit einem Bild 1000 x 500 geladen werden?\r\n\r\n"
+            "Sekundäroperand nicht geladen. Soll er mit einem Bild 1000 x 500 geladen werden?\r\n\r\n"
             "(Bei Nein kann das Programm nicht gestartet werden.)");
   EXPECT_EQ(h->boxes().back().prompt, rta.messages[0]);
   EXPECT_EQ(h->boxes().back().buttons, platform::kMbYesNo);

@@ -367,7 +367,7 @@ TEST_F(TrvTest, RunTargetGeometryTexts) {
   SUBTrvProjectorRun(RMMat[4], 4, RMMat[0], 0, "WGS84-UTM", 9, 0, 0, 0, mode);
   EXPECT_EQ(FIXErrCode, 0);
   EXPECT_EQ(h->boxes().back().prompt,
-            "Sekundäroperand nicht geladen. Soll er wird mit einem Bild 1000 x 500 geladen werden?\r\n\r\n"
+            "Sekundäroperand nicht geladen. Soll er mit einem Bild 1000 x 500 geladen werden?\r\n\r\n"
             "(Bei Nein kann das Programm nicht gestartet werden.)");
   EXPECT_TRUE(rta.messages.empty());
   EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 3);
@@ -440,7 +440,7 @@ TEST_F(TrvTest, EllipsoidDialog) {
   ASSERT_EQ(hf.paramDialogs.size(), 2u);
   const HFParamDialog& p1 = hf.paramDialogs[0].first;
   EXPECT_EQ(p1.caption, "Allgemeine Ellipsoideinstellungen für die Gauß-Krüger/UTM-Projektion, Teil 1 von 2");
-  EXPECT_EQ(p1.text, "a=0 stellt WGS84, a=-1 Krassowski, a=-2 Bessel, a=-3 Clark 1880, a=-4 Hayford ein.");
+  EXPECT_EQ(p1.text, "a=0 stellt WGS84, a=-1 Krassowski, a=-2 Bessel, a=-3 Clarke 1880, a=-4 Hayford ein.");
   EXPECT_EQ(p1.label[2], "Maßstabsfaktor (meist 1 oder 0,9996)");
   EXPECT_EQ(p1.value, (std::array<double, 4>{6378137.0, 6356752.3142, 1, 6}));
   EXPECT_EQ(p1.min[0], -4);

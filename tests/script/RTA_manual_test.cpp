@@ -109,8 +109,8 @@ TEST(RTAManual, FixedBlocksMatchTheReference) {
   size_t tableEnd = table;
   while (tableEnd < lines.size() && lines[tableEnd].rfind("  9 PRINTABLE/COMMA:", 0) != 0) ++tableEnd;
   ASSERT_LT(tableEnd, lines.size());
-  EXPECT_EQ(sha256(chapter(0)), "e05627fb767c7443fe3b40e84d603f93d9119e6a4cc290ef47ef19ce654152ad");
-  EXPECT_EQ(sha256(chapter(3)), "8502e89e17d19cf6033bb4413ccf02f9db82a513853e7107612fe7f43727015f");
+  EXPECT_EQ(sha256(chapter(0)), "091e45bd6937ea7a71faca7a340e8ff044dff1c1052c245bf0a61e47698abdb9");
+  EXPECT_EQ(sha256(chapter(3)), "9b04ab02ee81e77fcb285e18f35fb7fc798e185ba184517a1b91c89a6a094a9a");
   EXPECT_EQ(sha256(block(lines, table, tableEnd + 1)),
             "1e2fb762273970b82959bf70f46266df0a5e1d8fa994020aa5ef30d9353d7338");
   EXPECT_EQ(sha256(chapter(8)), "661fae603083bf087c2f6b0198bb54a0e1de6b171713152cc026bb2a0cb526c8");

@@ -286,7 +286,7 @@ print('file mismatches', int((fil[:, 100:, :] != mem).sum()), int((fil[:, :100, 
   ASSERT_EQ(FIXErrCode, 0);
   EXPECT_EQ(fs::current_path(), dir_);
   EXPECT_TRUE(CCTTableLoaded);
-  EXPECT_EQ(hf.text2.text(), "CTT-Tabelle aus Datei QCTab100.fix in Bildspeicher 23 geladen: Fertig.");
+  EXPECT_EQ(hf.text2.text(), "CCT-Tabelle aus Datei QCTab100.fix in Bildspeicher 23 geladen: Fertig.");
   SUBCctCheckTable();
   EXPECT_EQ(CCTCode, 1);
   EXPECT_EQ(RMMat[23].at(20, 705, 3), float(-113.0 / 336000.0));
@@ -301,7 +301,7 @@ print('file mismatches', int((fil[:, 100:, :] != mem).sum()), int((fil[:, :100, 
   SUBCctLoad();
   EXPECT_NE(FIXErrCode, 0);
   EXPECT_FALSE(CCTTableLoaded);
-  EXPECT_EQ(hf.text2.text(), "CTT-Tabelle aus Datei QCTab100.fix in Bildspeicher 23 geladen: Fehlercode " +
+  EXPECT_EQ(hf.text2.text(), "CCT-Tabelle aus Datei QCTab100.fix in Bildspeicher 23 geladen: Fehlercode " +
                                  std::to_string(FIXErrCode));
   EXPECT_TRUE(RMHeader[23] == before);
   EXPECT_EQ(RMMat[23].yhi(), 10116);
@@ -311,7 +311,7 @@ TEST_F(CctGenerated, CancelledDialogAsksAndAbortLeavesNoFile) {
   fs::remove(dir_ / "QCTab100.fix");
   // Cancelled dialog: the question; No ends.
   h->cancelDialog();
-  h->answerBox("CTT-Tabelle erzeugen", platform::kIdNo);
+  h->answerBox("CCT-Tabelle erzeugen", platform::kIdNo);
   SUBCctLoad();
   ASSERT_EQ(h->boxes().size(), 1u);
   EXPECT_EQ(h->boxes()[0].buttons, platform::kMbYesNoCancel);
@@ -332,7 +332,7 @@ TEST_F(CctGenerated, CancelledDialogAsksAndAbortLeavesNoFile) {
     FIXMatWrite(hdr, m, (dir_ / "other.fix").string());
   }
   h->answerOpen((dir_ / "other.fix").string());
-  h->answerBox("CTT-Tabelle erzeugen", platform::kIdYes);
+  h->answerBox("CCT-Tabelle erzeugen", platform::kIdYes);
   // Abort at the poll after the 300th solution.
   for (int n = 1; n <= 2000; ++n)
     h->onDoEvents(n, [this] {

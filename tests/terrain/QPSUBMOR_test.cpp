@@ -88,7 +88,7 @@ TEST_F(MorTest, WrappedDifferencesStepAcrossNorth) {
     double value;
     const char* done;
   };
-  for (const Case& k : {Case{SUBMorSlopeWrapped, 50, "Umlaufender Hangneigung: Fertig."},
+  for (const Case& k : {Case{SUBMorSlopeWrapped, 50, "Umlaufende Hangneigung: Fertig."},
                         Case{SUBMorSlope, 155, "Hangneigung(sbetrag): Fertig."},
                         Case{SUBMorAspectWrapped, 270, "Umlaufende Hangexposition: Fertig."},
                         Case{SUBMorAspect, 90, "Hangexposition: Fertig."}}) {

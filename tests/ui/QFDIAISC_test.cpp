@@ -90,7 +90,7 @@ TEST_F(MainParameters, TypeButtonsCarryCodesCaptionsTooltipsAndGreyCaptions) {
   }
   EXPECT_TRUE(w.Button("CHA")->toolTip().isEmpty());
   EXPECT_TRUE(w.Button("TET")->toolTip().isEmpty());
-  EXPECT_EQ(str(w.Button("BIN")->toolTip()), "2 Grauwerte (0 oder255)");
+  EXPECT_EQ(str(w.Button("BIN")->toolTip()), "2 Grauwerte (0 oder 255)");
   // Columns by storage width: Void, Char, Tetrabyte and Octabyte head them.
   EXPECT_LT(w.Button("VOI")->x(), w.Button("CHA")->x());
   EXPECT_LT(w.Button("CHA")->x(), w.Button("TET")->x());

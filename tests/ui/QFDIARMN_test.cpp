@@ -314,7 +314,7 @@ TEST_F(Panel, FreeOneAndFreeAll) {
     p->PlatzSchaffen_Click();
     ASSERT_EQ(h->boxes().size(), 1u);
     EXPECT_EQ(h->boxes()[0].title, "Sicherheitsabfrage: Kräftig aufräumen und Platz schaffen ...");
-    EXPECT_EQ(h->boxes()[0].prompt, "Sind Sie sich sicher, dass Sie wissen, was sie tun?");
+    EXPECT_EQ(h->boxes()[0].prompt, "Sind Sie sich sicher, dass Sie wissen, was Sie tun?");
     EXPECT_EQ(h->boxes()[0].buttons, platform::kMbYesNoCancel);
     EXPECT_EQ(RMOccupied[9], -1);
     EXPECT_EQ(RMFileName[9], "/tmp/neun.fix");

@@ -50,7 +50,7 @@ TEST_F(ResolutionTest, EveryModeReachesTwentyPixelsPerCentimetre) {
   const char* kNe = "Durch Änderung der Geokoordinate der NE-Bildecke.";
   const std::string t2 = std::string("Bildauflösung umgestellt (2): ") + kNe;
   const std::string t3 = std::string("Bildauflösung umgestellt (3): ") + kNe;
-  const std::string t4 = std::string(kNe) + "Bild zentriert und Auflösung durch Änderung der Geokoordinaten umgestellt.";
+  const std::string t4 = std::string(kNe) + " Bild zentriert und Auflösung durch Änderung der Geokoordinaten umgestellt.";
   const Case cases[] = {
       {1, 0, {0, 0, 1000, 10, 2000, 2000}, "Bildauflösung umgestellt (1): Durch Änderung des Maßstabes."},
       {2, 0, {0, 0, 500, 5, 1000, 1000}, t2.c_str()},

@@ -127,7 +127,8 @@ TEST_F(BmpTest, ProtocolOfAProperFile) {
   EXPECT_EQ(l[1], "QUOREL -- BMP-IMPORT: FILE HEADER INPUT AND INTERPRETATION PROTOCOL");
   EXPECT_EQ(l[2], std::string(67, '='));
   EXPECT_EQ(l[4], "Filename:               " + path);
-  EXPECT_EQ(l[6], "SECTION A -- READEN DATA");
+  EXPECT_EQ(l[6], "SECTION A -- READ DATA");
+  EXPECT_EQ(l[7], std::string(22, '-'));
   EXPECT_EQ(l[9], "BMP FILE HEADER DATA");
   EXPECT_EQ(l[11], "bfType:             19778 =»BM«");
   EXPECT_EQ(l[15], "bfOffset:           54");
@@ -137,7 +138,7 @@ TEST_F(BmpTest, ProtocolOfAProperFile) {
                         "I106: Farbbild erkannt. Farbbilder sind immer RGB-Bilder.", "I108: Kanalanzahl auf 3 eingestellt.",
                         "I110: Bildkopf 3 * 2 erzeugt. Kanalanzahl 3. Datentyp BYTE.",
                         "I111: Import ohne Worldfile; Referenzeinheit cm, Referenzmaßstab 1:1.",
-                        "WordlFile in Use:   Falsch", "13 SW-Pixelmitte X:   0.0353", "14 SW-Pixelmitte Y:   0.0265",
+                        "WorldFile in Use:   Falsch", "13 SW-Pixelmitte X:   0.0353", "14 SW-Pixelmitte Y:   0.0265",
                         "15 NO-Pixelmitte X:   0.1058", "09 Geometrietyp:      UNKNOWN~",
                         "31 Headergeneration:  0 0 0 0 0 0 0 3 ", "21 Schwarzpegel:      255", "Ende Parserprotokoll."})
     EXPECT_TRUE(hasLine(p, s)) << s;
@@ -213,7 +214,7 @@ TEST_F(BmpTest, ChecksAndPrecedence) {
   };
   const std::string e82 = "E082: Kopflänge weder 54, noch 62, 118 oder 1078. Fehler 82 erzeugt.";
   const std::string e81 = "E083: Weder 1, noch 4, 8, 16, 24 oder 32 Bit pro Pixel. Fehler 81 erzeugt.";
-  const std::string e83 = "E083: biKompression ungleich 0. Bild ist komprimiert. Fehler 83 erzeugt.";
+  const std::string e83 = "E083: biCompression ungleich 0. Bild ist komprimiert. Fehler 83 erzeugt.";
   const std::string e80 = "E084: Datei beginnt nicht mit 19778 alias »BM«. Fehler 80 erzeugt.";
   const Case cases[] = {
       {19778, 138, 24, 0, 82, {e82}},
@@ -256,7 +257,7 @@ TEST_F(BmpTest, WorldFileAndParserCommand) {
   EXCWrdWrite(wf, 2, 0, 0, -2, 1001, 2005);
   const std::string p = read(path);
   EXPECT_EQ(FIXErrCode, 0);
-  EXPECT_TRUE(hasLine(p, "WordlFile in Use:   Wahr"));
+  EXPECT_TRUE(hasLine(p, "WorldFile in Use:   Wahr"));
   EXPECT_TRUE(hasLine(p, "I111: Worldfile in Bildgeometrie importiert; Referenzeinheit m, Referenzmaßstab 1:100."));
   EXPECT_EQ(BMPHeader.GeoNUni.trimmed(), "M");
   EXPECT_EQ(BMPHeader.GeoScaX, 100 * 10000);

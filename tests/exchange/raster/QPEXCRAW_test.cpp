@@ -1,6 +1,7 @@
 // Raw data: the dialogs and their remembered values, levels from the values
 // read, refused files that leave store 0 whole, and our exports read by GDAL
 // as raw VRT bands of every storage type.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -97,6 +98,8 @@ TEST_F(RawTest, ByteFileComesBackByteForByteAndHeaderBytesAreSkipped) {
   EXPECT_EQ(RMFileName[0], "<Aus " + file("a.raw") + " Rohdaten-importiert>");
   EXPECT_EQ(RMOccupied[0], -1);
   EXPECT_EQ(status(), "Rohdaten-Import: Fertig.");
+  EXPECT_NE(std::find(hf.text2.log.begin(), hf.text2.log.end(), "Rohdaten-Import: Datei lesen ..."),
+            hf.text2.log.end());
   // The file's first row is image row 1.
   EXPECT_EQ(RMMat[0].at(1, 1, 1), static_cast<uint8_t>(data[0]));
   EXPECT_EQ(RMMat[0].at(10, 10, 1), static_cast<uint8_t>(data[99]));

@@ -226,6 +226,7 @@ TEST_F(TifExportTest, DialogsAndCancel) {
   EXPECT_EQ(FIXErrCode, 0);
   ASSERT_FALSE(h->dialogs().empty());
   EXPECT_EQ(h->dialogs().back().request.title, "Zielbild TIF-Export");
+  EXPECT_EQ(h->dialogs().back().request.filter.rfind("Tiff-Bilddateien|*.tif|", 0), 0u);
   EXPECT_EQ(static_cast<uint8_t>(readBytes(file("d.tif"))[8]), 9);
 
   // Blocked: source dialog first.
@@ -273,7 +274,7 @@ TEST_F(TifExportTest, BlockedSourceFaults) {
     const char* statusText;
   } cases[] = {
       {"text.fix", 0, 86, 8046, nullptr},
-      {"text.fix", -1, 46, 0, "Fehler bei geblocktem Tiff-Export: Lesen des DateiKopfes fehlgeschlagen."},
+      {"text.fix", -1, 46, 0, "Fehler bei geblocktem Tiff-Export: Lesen des Dateikopfes fehlgeschlagen."},
       {"fehlt.fix", 0, 86, 0, nullptr},
   };
   for (const Case& c : cases) {

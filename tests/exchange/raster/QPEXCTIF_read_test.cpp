@@ -71,7 +71,7 @@ TEST_F(TifReadTest, InterpretsTheTagsOfAnExport) {
       "I224: Tag 010D -- Title ermittelt:              »Titel«",
       "I220: Tag 0106 -- PhotometricInterpretation erm.:1 (=SW/Lichtintensitätsnorm)",
       "I244: Tag 0115 -- SamplesPerPixel ermittelt:     1. Wird nicht weiter ausgewertet.",
-      "I295: Tag 0153 -- Tiff Tag Sample Format erm.:   1 (=Unisgned integer)",
+      "I295: Tag 0153 -- Tiff Tag Sample Format erm.:   1 (=Unsigned integer)",
       "I272: Tag 0128 -- ResolutionUnit ermittelt:      3 (=Zentimeter)",
       "022        297      13B  Source              02 String      3\t»Ab«\t",
       "014        201      11A  XResolution         05 Ratio       1\t100\t",
@@ -87,13 +87,13 @@ TEST_F(TifReadTest, InterpretsTheTagsOfAnExport) {
       "I999: <Ende der IFD-Protokollierung>",
       "I681: Import ohne Worldfile; Referenzeinheit cm, Referenzmaßstab 1:1.",
       "No Errors detected",
-      "NumberOfChaneels:   1",
+      "NumberOfChannels:   1",
       "Spaltenzahl:        5",
       "Zeilenzahl:         7",
       "Datentyp:           BYTE    ",
       "Pixelgröße X/Y:               0.0100              0.0100",
       "Farbtabelle:        <nicht vorhanden>",
-      "WordlFile in Use:   Falsch",
+      "WorldFile in Use:   Falsch",
       "Ende Parserprotokoll.",
   };
   for (const char* l : lines) EXPECT_TRUE(hasLine(protocol, l)) << l << "\n" << protocol;
@@ -233,6 +233,7 @@ TEST_F(TifReadTest, SampleFormatsAndPhotometrics) {
     int bands;
   } cases[] = {
       {8, 1, 0, "I640: Photointerpretation ermittelt: 0. SW-Druckfarbnorm.", "BYTE", "MONO", 1},
+      {4, 2, 1, "W606: TifTagSampleFormat ist weder Unsigned noch Void, 4 Bit/Sample werden aber immer in Byte importiert. ", "BYTE", "MONO", 1},
       {8, 2, 1, "W608: TifTagSampleFormat ist weder Unsigned noch leer, 8 Bit/Sample werden aber immer in Byte importiert. ", "BYTE", "MONO", 1},
       {16, 3, 2, "I610: 16-Bit-Minifloat-Samples. Datentyp Single/0.0000-1.0000 eingestellt", "SINGLE", "RGB", 3},
       {16, 2, 1, "W610: TifTagSampleFormat weder Unsigned noch Float noch leer. Es wird Char angenommen.", "CHAR", "MONO", 1},
@@ -245,6 +246,12 @@ TEST_F(TifReadTest, SampleFormatsAndPhotometrics) {
     b.shortTag(258, c.bits).shortTag(339, c.format).shortTag(262, c.photometric).shortTag(259, 5);
     read(b);
     EXPECT_TRUE(hasLine(TIFProtocol, c.line)) << c.line << "\n" << TIFProtocol;
+    // The report names the sample format in words.
+    static const char* const kFormatWords[] = {"", " (=Unsigned integer)", " (=Two's complement signed integer)",
+                                               " (=IEEE float)"};
+    const std::string i295 = "I295: Tag 0153 -- Tiff Tag Sample Format erm.:   " + std::to_string(c.format) +
+                             kFormatWords[c.format];
+    EXPECT_TRUE(hasLine(TIFProtocol, i295)) << i295 << "\n" << TIFProtocol;
     EXPECT_EQ(TIFHeader.ImgDTyp.trimmed(), c.dtype) << c.line;
     EXPECT_EQ(TIFHeader.RadMode.trimmed(), c.mode) << c.line;
     EXPECT_EQ(TIFHeader.ImgNofB.lo, c.bands) << c.line;
@@ -324,7 +331,7 @@ TEST_F(TifReadTest, WorldFileIsApplied) {
   EXPECT_EQ(TIFHeader.GeoNUni.trimmed(), "M");
   EXPECT_EQ(TIFHeader.GeoScaX, 1000000);
   EXPECT_TRUE(hasLine(protocol, "I681: Worldfile in Bildgeometrie importiert; Referenzeinheit m, Referenzmaßstab 1:100."));
-  EXPECT_TRUE(hasLine(protocol, "WordlFile in Use:   Wahr"));
+  EXPECT_TRUE(hasLine(protocol, "WorldFile in Use:   Wahr"));
   // ResolutionUnit 1 like inches: 254 per unit gives 0.01 cm.
   TiffBuilder r = TiffBuilder::grey8(3, 2);
   r.add({282, 5, 1, TiffBuilder::u32s({254, 1})}).add({283, 5, 1, TiffBuilder::u32s({0, 1})}).shortTag(296, 1);

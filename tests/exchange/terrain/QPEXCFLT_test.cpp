@@ -234,7 +234,7 @@ TEST_F(FltTest, FailedReadsLeaveTheStore) {
   int32_t store = 0;
   EXCFltImport(RMMat[0], store);
   EXPECT_EQ(FIXErrCode, 91);
-  EXPECT_EQ(status(), "Gridflow-Import abgebrochen");
+  EXPECT_EQ(status(), "GridFloat-Import abgebrochen");
 }
 
 // A data file with ".flt" in capitals finds its header in capitals or in
@@ -419,7 +419,7 @@ TEST_F(FltTest, ExportHeaderAndRoundTrip) {
   EXPECT_EQ(crlfLines(readFile("plain.bin.hdr"))[2], "xllcorner     1000");
   EXPECT_EQ(crlfLines(readFile("plain.bin.hdr"))[4], "cellsize      30");
   EXPECT_EQ(status(),
-            "GridFloat-Export: Fertig.(Warnung: Von cellsize x Abweichende cellsize y konnte nicht berücksichtigt "
+            "GridFloat-Export: Fertig.(Warnung: Von cellsize x abweichende cellsize y konnte nicht berücksichtigt "
             "werden.)");
 }
 

@@ -124,7 +124,7 @@ TEST_F(HgtTest, SettingsDialogAndReport) {
     const HFParamDialog& d = hf.paramDialogs.back().first;
     EXPECT_EQ(d.caption, "Globale Einstellungen für Hgt- und Bil-Import");
     EXPECT_EQ(d.text,
-              "Quorel benötigt die folgenden Angeben zur Ermittlung der Dateigröße für den Import von Hgt- und "
+              "Quorel benötigt die folgenden Angaben zur Ermittlung der Dateigröße für den Import von Hgt- und "
               "Bil-Dateien:");
     EXPECT_EQ(d.label[0], "OW-Ausdehnung der Datei (Grad)");
     EXPECT_EQ(d.label[3], "NS-Größe eines Pixels (Sekunden)");

@@ -137,6 +137,7 @@ TEST_F(SplWindow, LinearModelRows) {
   EXPECT_EQ(lines[25], std::string(65, ' '));
   EXPECT_EQ(lines[26], "(Wenn Vergrößerung>100 enthält die Tabelle nur jeden 100. Wert.) ");
   EXPECT_EQ(lines[28], "Erläuterung: Wenn man Bilder vergrößern will, so müssen in einem ");
+  EXPECT_EQ(lines[29], "bestehenden Bild Zwischenpixel eingeschaltet werden. Diese lassen");
   EXPECT_EQ(lines[28 + 33], "                      tion. Knickt nicht! Theoretisch vorzuziehen");
   EXPECT_EQ(lines.size(), 28u + 35);
 }

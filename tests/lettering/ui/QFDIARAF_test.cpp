@@ -114,7 +114,7 @@ TEST_F(RafDialog, ControlsCaptionsAndTips) {
       {"Option2", 2, "Extra", "Patrize 2 Pixel verstärkt"},
       {"Option2", 3, "Ultra", "Patrize 3 Pixel verstärkt"},
       {"Frame3", -1, "Schriftneigung", "Schriftkursivierung"},
-      {"Option3", 0, "Linksgeneigt", "Patritze 12 Grad linksgeneigt"},
+      {"Option3", 0, "Linksgeneigt", "Patrize 12 Grad linksgeneigt"},
       {"Option3", 1, "Stehend", "Originalpatrize"},
       {"Option3", 2, "Kursiv", "Patrize 12 Grad rechtsgeneigt"},
       {"Label1", -1, "Schriftgröße:", ""},

@@ -96,7 +96,7 @@ TEST_F(GloWindow, ControlsCaptionsAndTooltips) {
   EXPECT_FALSE(w->isHidden());
   for (QLabel* g : {w->LabelProjektion, w->LabelLayout, w->LabelSektoren, w->LabelSekundaer})
     EXPECT_TRUE(g->font().bold()) << str(g->text());
-  EXPECT_EQ(str(w->GTdpi->toolTip()), "AUflösung in dpi - Echofeld");
+  EXPECT_EQ(str(w->GTdpi->toolTip()), "Auflösung in dpi - Echofeld");
   EXPECT_EQ(str(w->SektorenBearbeiten->toolTip()), "Im Zweifelsfall Sektorenanzahl 1 einstellen ");
   EXPECT_EQ(str(w->SektorenBearbeiten->text()), "Wählen");
   EXPECT_EQ(str(w->Übernehmen->text()), "&Übernehmen");
@@ -320,7 +320,7 @@ TEST_F(GloWindow, SizeNotes) {
   w->GTs3->setText("0");
   w->GIdpi->setText("40");
   EXPECT_LT(double(w->GLDImageX) * w->GLDImageY, 20000);
-  EXPECT_EQ(str(w->Warnung->text()), "Information: Zielbild mit weniger als mehr als 20000 Pixeln. Das ist sehr wenig. "
+  EXPECT_EQ(str(w->Warnung->text()), "Information: Zielbild mit weniger als 20000 Pixeln. Das ist sehr wenig. "
                                      "Globendurchmesser oder Auflösung können durchaus größer gewählt werden.\r\n");
   EXPECT_EQ(w->Warnung->palette().color(QPalette::WindowText), buttonText);
   // Beyond 256 megapixels: the red warning.

@@ -175,7 +175,7 @@ TEST_F(AlphaTest, ValidationRefusals) {
 
   image(20, 5, 4, {1}, "MONO");
   h->answerBox(platform::headless::BoxAnswer{
-      "", "SUBAriAlphaSepValidate: Kein Alphabild hat eine andere Größe als das Eingabebild. Abbruch", platform::kIdOK});
+      "", "SUBAriAlphaSepValidate: Alphabild hat eine andere Größe als das Eingabebild. Abbruch", platform::kIdOK});
   SUBAriAlphaSepValidate(RMMat[4], 4, RMMat[0], 0);
   EXPECT_EQ(FIXErrCode, 33);
   EXPECT_TRUE(bitEqual(RMMat[0], std::vector<float>(before.data(), before.data() + before.size())));

@@ -164,7 +164,7 @@ TEST_F(QFRTADEBTest, ViewsWriteLabelsAndActivationReturnsToProgram) {
     const char* label;
     bool program;
   } cases[] = {{1, "Instruction list", false},  {2, "RTA source file", true},
-               {3, "Output text ared", false},  {4, "Code table", false},
+               {3, "Output text area", false},  {4, "Code table", false},
                {5, "Symbol table (without array elements)", false},
                {6, "Symbol table (full table)", false}, {7, "Runtime protocol", false}};
   RTAOutputText = "Hallo\r\nWelt";
@@ -179,6 +179,16 @@ TEST_F(QFRTADEBTest, ViewsWriteLabelsAndActivationReturnsToProgram) {
   EXPECT_EQ(hf.text2.text(), "RTA-Debugger: Codetabelle");
   w()->Form_Activate();
   EXPECT_TRUE(w()->ProgramViewVisible());
+}
+
+TEST_F(QFRTADEBTest, MenuItemAndTooltipTexts) {
+  const auto* save = w()->findChild<QAction*>("mnuAktuellenTextSpeichernUnter");
+  ASSERT_NE(save, nullptr);
+  EXPECT_EQ(save->text().toStdString(), "Aktuellen Text sichern a&ls ...");
+  EXPECT_EQ(w()->Symboltabelle->toolTip().toStdString(),
+            "Die vom Assembler erzeugte Symboltabelle (ohne Variablen mit »(« und »)«)");
+  EXPECT_EQ(w()->SymboltabelleLang->toolTip().toStdString(),
+            "Die vom Assembler erzeugte Symboltabelle mit sämtlichen Einträgen");
 }
 
 TEST_F(QFRTADEBTest, AfterARunThroughTheHaltWindowOneClickSwitchesTheView) {
@@ -242,9 +252,9 @@ TEST_F(QFRTADEBTest, AfterARunThroughTheHaltWindowOneClickSwitchesTheView) {
 TEST_F(QFRTADEBTest, EmptyProgramIsNotStarted) {
   h->answerBox("RTA debugger", platform::kIdOK);
   w()->Start[0]->click();
-  EXPECT_EQ(w()->Text2->text().toStdString(), "RTA source text is empty. Assembler no startable");
+  EXPECT_EQ(w()->Text2->text().toStdString(), "RTA source text is empty. Assembler cannot be started");
   ASSERT_EQ(h->boxes().size(), 1u);
-  EXPECT_EQ(h->boxes()[0].prompt, "RTA source text is empty. Assembler no startable");
+  EXPECT_EQ(h->boxes()[0].prompt, "RTA source text is empty. Assembler cannot be started");
   EXPECT_TRUE(hf.text2.log.empty());
 }
 
@@ -302,8 +312,8 @@ TEST_F(QFRTADEBTest, OpenSplitsEveryLineEndAndDecodesWindows1252) {
   EXPECT_EQ(w()->ProgramText(), expected);
   EXPECT_EQ(RTADebugSavedText, expected);
   EXPECT_EQ(RTADebugFileName, file.string());
-  EXPECT_EQ(w()->Text2->text().toStdString(), "Program from file " + file.string() + " readen");
-  EXPECT_EQ(hf.text2.text(), "RTA dDebugger: RTA source text opened");
+  EXPECT_EQ(w()->Text2->text().toStdString(), "Program from file " + file.string() + " read");
+  EXPECT_EQ(hf.text2.text(), "RTA debugger: RTA source text opened");
   EXPECT_EQ(w()->RTASaveTextIfChanged(), 0);  // counts as unchanged
   EXPECT_TRUE(h->boxes().empty());
 
