@@ -142,12 +142,16 @@ struct QRLNumberBoxResult {
   int32_t cursor = 0;      // cursor position in characters; nothing selected
   std::string remembered;  // the new last accepted text
 };
-// Normalises the text of a number box (cursor in characters): "." becomes
-// decimalSign; a "-" anywhere makes the number negative, "-" and "+" together
-// positive; a text that is not a number in the user's notation, or that ends
-// in "-" or "+", goes back to the remembered text; an empty box gets "0"; "00"
-// and "01".."09" (also after "-") lose the leading zero and put the cursor at
-// the end.
+// Normalises the text of a number box (cursor in characters) so that what is
+// typed key by key, left to right, is what the box holds: "." becomes
+// decimalSign; a "-" typed anywhere but in front makes the number negative,
+// "-" and "+" together positive (the sign moves to the front, the digits stay
+// as typed; a sign after an exponent letter is the exponent's); a number the
+// user is still typing (a lone sign, a trailing decimal sign or exponent
+// letter) stays as it is, cursor kept, without becoming the remembered text;
+// any other text that is not a number in the user's notation goes back to the
+// remembered text; an empty box gets "0"; "00" and "01".."09" (also after "-")
+// lose the leading zero and put the cursor at the end.
 QRLNumberBoxResult QRLNumberBoxNormalize(std::string_view text, int32_t cursor, std::string_view remembered,
                                          char decimalSign);
 // The whole text as a number in the user's notation: surrounding blanks, an

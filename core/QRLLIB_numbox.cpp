@@ -4,11 +4,9 @@
 #include <stdlib.h>
 
 #include <cctype>
-#include <cmath>
 #include <string>
 
 #include "core/QRLLIB.h"
-#include "platform/locale.h"
 #include "platform/text.h"
 
 namespace {
@@ -23,14 +21,50 @@ double readPointNumber(const std::string& s) {
   return ::strtod_l(s.c_str(), nullptr, cLocale);
 }
 
-// The general number format of the user interface with the given decimal sign.
-// A negative zero keeps its sign, so that "-0" typed into a box stays "-0".
-std::string generalText(double v, char decimalSign) {
-  if (v == 0.0) return std::signbit(v) ? "-0" : "0";
-  std::string t = platform::formatNumber(v);
-  for (char& c : t)
-    if (c == '.' || c == ',') c = decimalSign;
-  return t;
+bool isSign(char c) { return c == '-' || c == '+'; }
+bool isExponentLetter(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+
+// A "-" typed anywhere but in front makes the number negative, "-" and "+"
+// together make it positive again: such signs go, and the number gets a single
+// "-" in front or none. The digits stay as typed, and a sign right after an
+// exponent letter belongs to the exponent. The cursor (in characters) moves
+// with the text around it.
+void gatherSigns(std::string& t, int32_t& cursor) {
+  size_t lead = 0;
+  while (lead < t.size() && isBlank(t[lead])) ++lead;
+  auto numberSign = [&](size_t p) { return isSign(t[p]) && !(p > 0 && isExponentLetter(t[p - 1])); };
+  bool misplaced = false, minus = false, plus = false;
+  for (size_t p = lead; p < t.size(); ++p) {
+    if (!numberSign(p)) continue;
+    misplaced = misplaced || p != lead;
+    (t[p] == '-' ? minus : plus) = true;
+  }
+  if (!misplaced) return;
+  std::string out;
+  int32_t chars = 0, newCursor = cursor;
+  for (size_t p = 0; p < t.size(); ++p) {
+    const bool charStart = (static_cast<unsigned char>(t[p]) & 0xC0) != 0x80;
+    if (p >= lead && numberSign(p)) {
+      if (chars < cursor) --newCursor;
+    } else {
+      out.push_back(t[p]);
+    }
+    if (charStart) ++chars;
+  }
+  if (minus && !plus) {
+    out.insert(lead, 1, '-');
+    if (newCursor >= static_cast<int32_t>(lead)) ++newCursor;
+  }
+  t = std::move(out);
+  cursor = newCursor;
+}
+
+// A text the user is still typing: a number once one more digit follows (a
+// lone sign, a decimal sign without digits yet, an exponent letter with or
+// without its sign).
+bool numberBegun(const std::string& t, char decimalSign) {
+  double ignored = 0.0;
+  return QRLNumberBoxValue(t + "0", decimalSign, ignored);
 }
 
 // "00", "01".."09" and the same after "-" lose the leading zero; true (the
@@ -83,20 +117,13 @@ QRLNumberBoxResult QRLNumberBoxNormalize(std::string_view text, int32_t cursor, 
   for (char& c : t)
     if (c == '.') c = decimalSign;
 
-  // A "-" typed anywhere makes the number negative; "+" as well makes it
-  // positive again.
-  if (t.find('-') != std::string::npos) {
-    const double a = std::fabs(QRLStrToDbl(t));
-    t = generalText(t.find('+') != std::string::npos ? a : -a, decimalSign);
-  }
+  gatherSigns(t, cursor);
 
   double ignored = 0.0;
-  const bool accepted =
-      t.empty() || (t.back() != '-' && t.back() != '+' && QRLNumberBoxValue(t, decimalSign, ignored));
-  if (accepted)
+  if (t.empty() || QRLNumberBoxValue(t, decimalSign, ignored))
     r.remembered = t;
-  else
-    t = r.remembered;
+  else if (!numberBegun(t, decimalSign))
+    t = r.remembered;  // a begun number stays in the box, but is not yet remembered
 
   if (t.empty()) t = "0";
   const auto length = static_cast<int32_t>(platform::charCount(t));

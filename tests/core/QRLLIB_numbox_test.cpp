@@ -22,11 +22,15 @@ TEST(NumberBoxNormalize, EditsAsTheUserTypes) {
       {"1.5", 3, "1", "1,5", 3, "1,5"},         // point becomes the decimal comma
       {"12-", 3, "12", "-12", 3, "-12"},        // "-" anywhere makes it negative
       {"-12+", 4, "-12", "12", 2, "12"},        // "+" as well: positive again
-      {"-", 1, "", "-0", 1, "-0"},              // a lone minus
+      {"-", 1, "12", "-", 1, "12"},             // a lone minus waits for digits, caret after it
       {"-0", 2, "0", "-0", 2, "-0"},            // "-0" stays
       {"12a", 3, "12", "12", 2, "12"},          // a letter: back to the last accepted text
       {"12+", 3, "12", "12", 2, "12"},          // ends in "+": not accepted
-      {"1,5e", 4, "1,5", "1,5", 3, "1,5"},      // incomplete exponent
+      {"1,5e", 4, "1,5", "1,5e", 4, "1,5"},     // an exponent being typed stays, not yet remembered
+      {"1,5e+", 5, "1,5", "1,5e+", 5, "1,5"},   // with its sign
+      {"1,5E-3", 6, "1,5", "1,5E-3", 6, "1,5E-3"},  // the exponent's sign: the number stays positive
+      {"1,5E-3-", 7, "1,5E-3", "-1,5E-3", 7, "-1,5E-3"},  // a sign after it is the number's
+      {"1,5e-x", 6, "1,5", "1,5", 3, "1,5"},    // not a number any more: back
       {"", 0, "5", "0", 1, ""},                 // deleting everything gives "0", cursor at the end
       {"07", 1, "0", "7", 1, "07"},             // leading zero of a one-digit number goes
       {"00", 1, "0", "0", 1, "00"},
@@ -35,6 +39,23 @@ TEST(NumberBoxNormalize, EditsAsTheUserTypes) {
       {"2,5E3", 5, "2", "2,5E3", 5, "2,5E3"},   // exponents are numbers
       {" 12 ", 2, "1", " 12 ", 2, " 12 "},      // surrounding blanks are allowed
       {"3,25", 9, "3", "3,25", 4, "3,25"},      // cursor kept within the text
+      {"-8", 2, "12", "-8", 2, "-8"},           // digits after the lone minus
+      {"-84,", 4, "-84", "-84,", 4, "-84,"},    // a trailing decimal sign stays after a minus
+      {"-84.", 4, "-84", "-84,", 4, "-84,"},    // also as a typed point
+      {"-84,8", 5, "-84,", "-84,8", 5, "-84,8"},
+      {"-0,", 3, "-0", "-0,", 3, "-0,"},
+      {"-0,5", 4, "-0,", "-0,5", 4, "-0,5"},
+      {"-05", 2, "-0", "-5", 2, "-05"},         // the leading zero after a minus still goes
+      {",", 1, "12", ",", 1, "12"},             // a decimal sign typed first waits for digits
+      {"-,", 2, "12", "-,", 2, "12"},
+      {"+", 1, "12", "+", 1, "12"},             // a lone plus waits as well
+      {"-x", 2, "12", "12", 2, "12"},           // no number begun: back
+      {"--", 2, "12", "-", 1, "12"},            // a second minus: still negative
+      {"-+", 2, "12", "0", 1, ""},              // minus and plus: no sign, an empty box
+      {"1-2", 2, "12", "-12", 2, "-12"},        // a minus in the middle moves to the front
+      {"-84,50", 6, "-84,5", "-84,50", 6, "-84,50"},  // a typed text is not reformatted
+      {" 1-2", 3, "12", " -12", 3, " -12"},     // the sign goes behind leading blanks
+      {"1ä-", 3, "12", "12", 2, "12"},          // no number: back, cursor within it
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -45,11 +66,42 @@ TEST(NumberBoxNormalize, EditsAsTheUserTypes) {
   }
 }
 
-TEST(NumberBoxNormalize, MinusRewritesInTheGeneralFormat) {
+TEST(NumberBoxNormalize, SignsMoveToTheFrontTheNumberStaysAsTyped) {
   EXPECT_EQ(QRLNumberBoxNormalize("1.25-", 5, "", ',').text, "-1,25");
   EXPECT_EQ(QRLNumberBoxNormalize("-1.25+", 6, "", ',').text, "1,25");
-  // A number too large reads as the reader's largest value.
-  EXPECT_EQ(QRLNumberBoxNormalize("-1E400", 6, "", ',').text, "-9,9999E+306");
+  // A number too large stays as typed, with a sign as without one.
+  EXPECT_EQ(QRLNumberBoxNormalize("-1E400", 6, "", ',').text, "-1E400");
+  EXPECT_EQ(QRLNumberBoxNormalize("1E400", 5, "", ',').text, "1E400");
+  // A small positive number written with a negative exponent keeps its sign.
+  EXPECT_EQ(QRLNumberBoxNormalize("1E-05", 5, "", ',').text, "1E-05");
+}
+
+// What a box ends up holding when a user types the characters one by one, the
+// caret after each, and the text it remembers (starting from "12" selected).
+TEST(NumberBoxNormalize, TypedKeyByKeyLeftToRight) {
+  struct Case {
+    const char* keys;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"-84", "-84"},    {"-84,8", "-84,8"}, {"-0,5", "-0,5"},   {"12.5", "12,5"},     {"-12.5", "-12,5"},
+      {"84-", "-84"},    {",5", ",5"},       {"-,5", "-,5"},     {"1,5E3", "1,5E3"},   {"2E-3", "2E-3"},
+      {"-1,5D-2", "-1,5D-2"},                {"0,5", "0,5"},     {"07", "7"},          {"84", "84"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::string box;
+    std::string remembered = "12";
+    for (const char* k = c.keys; *k; ++k) {
+      box.push_back(*k);
+      const QRLNumberBoxResult r =
+          QRLNumberBoxNormalize(box, static_cast<int32_t>(box.size()), remembered, ',');
+      EXPECT_EQ(r.cursor, static_cast<int32_t>(r.text.size())) << box;
+      box = r.text;
+      remembered = r.remembered;
+    }
+    EXPECT_EQ(box, c.want);
+  }
 }
 
 TEST(NumberBoxNormalize, PointLocaleKeepsThePoint) {
@@ -57,6 +109,8 @@ TEST(NumberBoxNormalize, PointLocaleKeepsThePoint) {
   const QRLNumberBoxResult r = QRLNumberBoxNormalize("1,5", 3, "1", '.');
   EXPECT_EQ(r.text, "1");  // the comma is no decimal sign there
   EXPECT_EQ(QRLNumberBoxNormalize("-1.5", 4, "", '.').text, "-1.5");
+  EXPECT_EQ(QRLNumberBoxNormalize("-84.", 4, "-84", '.').text, "-84.");  // a trailing point stays
+  EXPECT_EQ(QRLNumberBoxNormalize("-84,", 4, "-84", '.').text, "-84");   // a comma is no number there
 }
 
 TEST(NumberBoxValue, ReadsTheWholeTextStrictly) {
