@@ -276,6 +276,20 @@ void FIXTrapFault(uint8_t code) {
   FIXErrCode = code;
 }
 
+void FIXErrClear() {
+  FIXErrCode = 0;
+  FIXErrNumber = 0;
+  FIXErrDescription.clear();
+}
+
+FIXErrState FIXErrSave() { return FIXErrState{FIXErrCode, FIXErrNumber, FIXErrDescription}; }
+
+void FIXErrRestore(const FIXErrState& state) {
+  FIXErrCode = state.code;
+  FIXErrNumber = state.number;
+  FIXErrDescription = state.description;
+}
+
 // ---- disk form -------------------------------------------------------------------------
 
 void FIXHdrToBytes(const FIXHeader& h, uint8_t* p) {

@@ -97,6 +97,37 @@ TEST(FixErrors, TrapKeepsTheFaultForTheText) {
   FIXErrCode = 0;
 }
 
+// Forgetting a fault takes its number and description with the code; a saved
+// state comes back whole over whatever a step in between left.
+TEST(FixErrors, ClearSaveAndRestoreTheWholeState) {
+  try {
+    platform::raiseFault(platform::kFaultOverflow);
+  } catch (...) {
+    FIXTrapFault(59);
+  }
+  const FIXErrState trapped = FIXErrSave();
+  EXPECT_EQ(trapped.code, 59);
+  EXPECT_EQ(trapped.number, platform::kFaultOverflow);
+  EXPECT_EQ(trapped.description, "Überlauf");
+
+  FIXErrClear();
+  EXPECT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(FIXErrNumber, 0);
+  EXPECT_EQ(FIXErrDescription, "");
+  EXPECT_EQ(textOf(59), "Systemfehler bei Fixbildzugriff");
+
+  try {
+    platform::raiseFault(platform::kFaultFileNotFound);
+  } catch (...) {
+    FIXTrapFault(86);
+  }
+  FIXErrRestore(trapped);
+  EXPECT_EQ(FIXErrCode, 59);
+  EXPECT_EQ(FIXErrNumber, platform::kFaultOverflow);
+  EXPECT_EQ(textOf(59), "Systemfehler bei Fixbildzugriff: Überlauf");
+  FIXErrClear();
+}
+
 // ---- progress ------------------------------------------------------------------------------
 
 TEST(FixErrors, ProgressLineEvery16thRow) {
