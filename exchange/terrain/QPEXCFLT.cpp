@@ -190,7 +190,8 @@ void importPair(ImageMatrix& image, int32_t store, const std::string& path) {
     const Keyword order = lookUp(lines, "byteorder");
     const ByteOrder byteOrder = byteOrderOf(order);
     if (byteOrder == ByteOrder::Unknown) {
-      // Read in either order the values would be wrong without a word.
+      // A word that names neither order: a guessed order could import every
+      // value wrong with nothing said, so the import stops and names the word.
       FIXErrCode = 154;
       FIXErrNumber = 0;
       FIXErrDescription = "»" + headerWord(order.text) + "«; bekannt sind MSBFIRST, M, LSBFIRST und I";
