@@ -94,9 +94,9 @@ void releaseOperand(int32_t store, int16_t& flag) {
 bool scratchDiscarded = false;
 
 void freeScratchStores() {
-  const uint8_t code = FIXErrCode;
+  const FIXErrState outcome = FIXErrSave();
   for (int32_t k = 24; k <= 31; ++k) DIPBasFreeStore(k);
-  FIXErrCode = code;
+  FIXErrRestore(outcome);
 }
 
 // The margin of store 4 becomes -9999 (empty) in every band: through raster's
@@ -205,7 +205,9 @@ class Dispatch {
         RMShown = 0;
         HPErrCaller = p_.CmdName;
         HPClearFault();
-        FIXErrCode = 0;
+        // A fault kept from an earlier command is no part of this one: its
+        // number and text would reappear in this command's reports.
+        FIXErrClear();
         return Next::Go;
       case 5:
         type_ = classify(p_.CmdType);
@@ -385,10 +387,10 @@ class Dispatch {
     if (a & kMoveName) RMFileName[0] = "<Dateiverbindung nach Move getrennt>";
   }
 
-  // The display's own failures do not reach the caller.
+  // The display's own failures, and the faults it traps, do not reach the caller.
   void redisplay() {
     statusLine().refresh();
-    const uint8_t code = FIXErrCode;
+    const FIXErrState outcome = FIXErrSave();
     RMShown = 0;
     RMOccupied[0] = -1;
     try {
@@ -397,7 +399,7 @@ class Dispatch {
       if (type_->redraw) HFS().PICShoStore(accumulator, false);
     } catch (...) {
     }
-    FIXErrCode = code;
+    FIXErrRestore(outcome);
   }
 
   CMDParams& p_;

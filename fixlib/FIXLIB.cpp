@@ -261,6 +261,7 @@ const char* errorTextOf(int code) {
     case 151: return "Fehlendes Headerwort »ncols« oder »nrows« in Arc-Ascii-Grid-Datei";
     case 152: return "Dateilänge der GridFloat-Datei ungleich Spaltenanzahl * Zeilenanzahl * 4 Byte";
     case 153: return "DTED-Datei mit anderer Stufe oder Profilanzahl als gewählt";
+    case 154: return "Unbekannte Bytereihenfolge (byteorder) in GridFloat-Headerdatei";
     default: return nullptr;
   }
 }
@@ -274,6 +275,20 @@ void FIXTrapFault(uint8_t code) {
   FIXErrNumber = f.number;
   FIXErrDescription = f.description;
   FIXErrCode = code;
+}
+
+void FIXErrClear() {
+  FIXErrCode = 0;
+  FIXErrNumber = 0;
+  FIXErrDescription.clear();
+}
+
+FIXErrState FIXErrSave() { return FIXErrState{FIXErrCode, FIXErrNumber, FIXErrDescription}; }
+
+void FIXErrRestore(const FIXErrState& state) {
+  FIXErrCode = state.code;
+  FIXErrNumber = state.number;
+  FIXErrDescription = state.description;
 }
 
 // ---- disk form -------------------------------------------------------------------------
@@ -566,9 +581,9 @@ void FIXDescErrorText(uint8_t Errcode, std::string& Errtext) {
   }
   Errtext = t;
   if (Errcode == 42 || Errcode == 44) Errtext += std::to_string(FIXMAXCOREX);
-  // A trapped fault keeps its description; the two file refusals keep the
-  // lengths or counts expected and found in the same place.
-  const bool described = Errcode == 59 || Errcode == 86 || Errcode == 152 || Errcode == 153;
+  // A trapped fault keeps its description; the file refusals keep the
+  // lengths, counts or words expected and found in the same place.
+  const bool described = Errcode == 59 || Errcode == 86 || Errcode == 152 || Errcode == 153 || Errcode == 154;
   if (described && !FIXErrDescription.empty()) Errtext += ": " + FIXErrDescription;
 }
 

@@ -111,6 +111,21 @@ inline std::string FIXErrDescription;
 inline int16_t FIXAbortSignal = 0;
 inline float FIXClearValue = 0.0f;
 
+// Forgets the error state: code 0 and no kept fault. Every command starts so,
+// and a caller that handles a failed call itself (a fallback value, a failure
+// it counts and goes past) forgets with it the fault that call trapped, so
+// that no later text or report charges that fault to something else.
+void FIXErrClear();
+// The whole error state, for a step whose outcome its caller neither reports
+// nor keeps: saved before the step and put back after it.
+struct FIXErrState {
+  uint8_t code = 0;
+  int32_t number = 0;
+  std::string description;
+};
+FIXErrState FIXErrSave();
+void FIXErrRestore(const FIXErrState& state);
+
 // ---- storage types and the row codec (FIXLIB_codec.cpp) -------------------------
 // One codec for all sixteen storage types; the whole-image, mounted-row and
 // byte-image transfers differ only in a few conversions and pick a variant.

@@ -199,7 +199,7 @@ void enlarge(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int3
 
   double PX = 1, PY = 1;
   FIXCoordGetPixelSize(src, PX, PY);
-  FIXErrCode = 0;
+  FIXErrClear();
   tgt.ImgXXXX.lo = static_cast<int32_t>(NX);
   tgt.ImgYYYY.lo = static_cast<int32_t>(NY);
   tgt.GeoNEPX = fourDecimals(fixCur(src.GeoSWPX) + static_cast<double>(NX - 1) * PX / fx);
@@ -213,7 +213,7 @@ void enlarge(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int3
   int32_t borderMode = 4;
   double borderValue = 0;
   SUBResOuterBorder(Source, SourceStore, borderMode, borderValue, 16);
-  FIXErrCode = 0;
+  FIXErrClear();
 
   hf.ProgressBar1().setMax(static_cast<double>((NY + 16) / 20));
   const int64_t bands = std::min<int64_t>(B, Target.bhi());

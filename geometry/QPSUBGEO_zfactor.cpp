@@ -65,7 +65,7 @@ void zFactor(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int3
 
   double px = 1, py = 1;
   FIXCoordGetPixelSize(src, px, py);
-  FIXErrCode = 0;
+  FIXErrClear();
   const double swx = fixCur(src.GeoSWPX), swy = fixCur(src.GeoSWPY);
   auto mapped = [&](int64_t i, int64_t j, GEOPoint& t) {
     const GEOPoint g{swx + (static_cast<double>(i) - 1.0) * px, swy + (static_cast<double>(j) - 1.0) * py};

@@ -48,11 +48,11 @@ void SUBHarSolve(const MATMatrix& targetX, const MATMatrix& targetY, MATMatrix& 
 
   if (jitter == -1) {
     // The pixel size is read from the accumulator whatever images the command
-    // works on; the read must not disturb the caller's error byte.
-    const uint8_t code = FIXErrCode;
+    // works on; the read must not disturb the caller's error state.
+    const FIXErrState outcome = FIXErrSave();
     double PX = 1, PY = 1;
     FIXCoordGetPixelSize(RMHeader[0], PX, PY);
-    FIXErrCode = code;
+    FIXErrRestore(outcome);
     for (int32_t i = 1; i <= sourceX.rows(); ++i) sourceX(i, 1) += 1000.0 * PX * GLBJitter[static_cast<size_t>(i % 64)];
     for (int32_t i = 1; i <= sourceY.rows(); ++i)
       sourceY(i, 1) += 1000.0 * PY * GLBJitter[static_cast<size_t>((i + 7) % 64)];

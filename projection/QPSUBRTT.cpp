@@ -73,7 +73,7 @@ void SUBRttAssemble(std::string& Text, const FIXHeader& SourceHdr, const FIXHead
   double cyt = (fixCur(TargetHdr.GeoSWPY) + fixCur(TargetHdr.GeoNEPY)) / 2;
   double fs = RTTUnitFactor(SourceHdr);
   double ft = RTTUnitFactor(TargetHdr);
-  FIXErrCode = 0;
+  FIXErrClear();
   RTAAssemble(Text, radius, flattening, cx, cy, cxt, cyt, fs, ft);
 }
 

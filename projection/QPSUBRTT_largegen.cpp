@@ -69,7 +69,7 @@ void generatorLarge(bool direct, const std::string& ProgramFile, const std::stri
   lgPass("OPEN");
   FIXHdrRead(GTHeader[1], SourceFile);
   FIXHdrRead(GTHeader[2], TargetFile);
-  FIXErrCode = 0;
+  FIXErrClear();
   const FIXHeader& geometry = GTHeader[direct ? 1 : 2];
   FIXHeader& h1 = GTHeader[3];
   h1 = geometry;

@@ -377,12 +377,19 @@ void putFields(const uint8_t* p, int32_t count, float* column1, int64_t stride, 
   if (fit < count) platform::raiseFault(platform::kFaultSubscript);
 }
 
+// A failed library call ends the import as a fault: the fault the call
+// trapped, or an invalid call when it failed without one. Callers clear the
+// kept fault before the call, so a fault trapped earlier is never its own.
+[[noreturn]] void raiseFailedCall() {
+  if (FIXErrNumber != 0) platform::raiseFault(FIXErrNumber, FIXErrDescription);
+  platform::raiseFault(platform::kFaultInvalidCall);
+}
+
 void demImportFile(ImageMatrix& Mat, int32_t Store, const std::string& path) {
-  FIXErrCode = 0;
+  FIXErrClear();
   EXCDemReadHeader(path);
   // A header the reader could not use (no DEM, zero counts) imports nothing.
-  if (FIXErrCode != 0)
-    platform::raiseFault(FIXErrNumber != 0 ? FIXErrNumber : platform::kFaultInvalidCall, FIXErrDescription);
+  if (FIXErrCode != 0) raiseFailedCall();
 
   FIXHeader h;
   int32_t C = DEMNofColumns, R = DEMNofLines;
@@ -410,9 +417,10 @@ void demImportFile(ImageMatrix& Mat, int32_t Store, const std::string& path) {
 
   RMHeader[Store] = h;
   HFServices& hf = HFS();
+  FIXErrClear();
   FIXMatClear(RMHeader[Store], Mat, FixBandValues{-9999.0f}, &hf.Text2(), &hf.ProgressBar1());
   if (FIXErrCode == 90) return;
-  if (FIXErrCode != 0) platform::raiseFault(FIXErrNumber != 0 ? FIXErrNumber : platform::kFaultInvalidCall, FIXErrDescription);
+  if (FIXErrCode != 0) raiseFailedCall();
   // The header check inside FIXMatClear may complete fields; the import's own stand.
   RMHeader[Store] = h;
 
@@ -435,8 +443,9 @@ void demImportFile(ImageMatrix& Mat, int32_t Store, const std::string& path) {
     }
     if (DIPBasProgress(j, "Dem-Import") != 0) return;
   }
+  FIXErrClear();
   SUBResInnerBorder(Mat, Store, 4);
-  if (FIXErrCode != 0) platform::raiseFault(FIXErrNumber != 0 ? FIXErrNumber : platform::kFaultInvalidCall, FIXErrDescription);
+  if (FIXErrCode != 0) raiseFailedCall();
   RMFileName[Store] = "<Aus " + path + " Dem-importiert>";
   progressToMinimum();
   demStatus("Dem-Import: Fertig.");

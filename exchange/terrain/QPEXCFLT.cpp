@@ -113,12 +113,51 @@ Keyword lookUp(std::vector<std::string>& lines, std::string_view key) {
   return k;
 }
 
+// A word of the header as the user reads it: from the header's code page,
+// and no longer than a status line can carry.
+std::string headerWord(const std::string& text) {
+  constexpr size_t kShown = 32;
+  const std::string word = platform::fromCp1252(text);
+  if (platform::charCount(word) <= kShown) return word;
+  return platform::leftChars(word, kShown) + "\u2026";
+}
+
+enum class ByteOrder { LsbFirst, MsbFirst, Unknown };
+
+// The byte order a header's "byteorder" word names, in any case: "MSBFIRST"
+// or its short form "M" the most significant byte first, "LSBFIRST" or "I"
+// the least significant byte first, as other GridFloat and BIL readers take
+// them. Without the word the data stay least significant byte first, as the
+// files made for this program have them.
+ByteOrder byteOrderOf(const Keyword& k) {
+  if (!k.present) return ByteOrder::LsbFirst;
+  const std::string w = platform::toUpper(k.text);
+  if (w == "MSBFIRST" || w == "M") return ByteOrder::MsbFirst;
+  if (w == "LSBFIRST" || w == "I") return ByteOrder::LsbFirst;
+  return ByteOrder::Unknown;
+}
+
+// The part of a length refusal that names the counts: counts the image can
+// have by the length they ask for, others as they were given with the range
+// they leave (a length limited from them would be found nowhere in the header).
+std::string countsText(int32_t C, int32_t R, const std::string& givenC, const std::string& givenR) {
+  static_assert(FIXMAXCOREX == FIXMAXCOREY, "one range for both counts");
+  const bool columnsFit = C >= 1 && C <= FIXMAXCOREX, rowsFit = R >= 1 && R <= FIXMAXCOREY;
+  if (columnsFit && rowsFit) return std::to_string(int64_t{C} * int64_t{R} * 4) + " Byte erwartet";
+  std::string named;
+  if (!columnsFit) named = "Spaltenanzahl " + givenC;
+  if (!rowsFit) named += (named.empty() ? "" : " und ") + std::string("Zeilenanzahl ") + givenR;
+  return named + " nicht im Bereich 1 bis " + std::to_string(FIXMAXCOREX);
+}
+
 void importPair(ImageMatrix& image, int32_t store, const std::string& path) {
   const std::vector<std::string> candidates = headerCandidates(path);
   std::string hdrPath = candidates.empty() ? path : candidates.front();
   std::string warnings;
   std::vector<std::string> lines;
   int32_t C = -9999, R = -9999;
+  // The counts as the header gives them, for texts about them.
+  std::string givenC, givenR;
   double cellSize = 1;
   bool msbFirst = false;
   Keyword xCorner, yCorner, xCentre, yCentre;
@@ -132,8 +171,12 @@ void importPair(ImageMatrix& image, int32_t store, const std::string& path) {
   if (!haveHeader) {
     warnings += " W1: No hdr file!";
   } else {
-    C = lookUp(lines, "ncols").count;
-    R = lookUp(lines, "nrows").count;
+    const Keyword columns = lookUp(lines, "ncols");
+    const Keyword rows = lookUp(lines, "nrows");
+    C = columns.count;
+    R = rows.count;
+    givenC = headerWord(columns.text);
+    givenR = headerWord(rows.text);
     xCorner = lookUp(lines, "xllcorner");
     yCorner = lookUp(lines, "yllcorner");
     xCentre = lookUp(lines, "xllcenter");
@@ -144,7 +187,17 @@ void importPair(ImageMatrix& image, int32_t store, const std::string& path) {
     } else {
       warnings += " W2: No »cellsize« tag!";
     }
-    msbFirst = platform::toUpper(lookUp(lines, "byteorder").text) == "MSBFIRST";
+    const Keyword order = lookUp(lines, "byteorder");
+    const ByteOrder byteOrder = byteOrderOf(order);
+    if (byteOrder == ByteOrder::Unknown) {
+      // A word that names neither order: a guessed order could import every
+      // value wrong with nothing said, so the import stops and names the word.
+      FIXErrCode = 154;
+      FIXErrNumber = 0;
+      FIXErrDescription = "»" + headerWord(order.text) + "«; bekannt sind MSBFIRST, M, LSBFIRST und I";
+      return;
+    }
+    msbFirst = byteOrder == ByteOrder::MsbFirst;
   }
   FIXErrCode = 0;
 
@@ -162,6 +215,8 @@ void importPair(ImageMatrix& image, int32_t store, const std::string& path) {
       FIXErrCode = 91;
       return;
     }
+    givenC = std::to_string(C);
+    givenR = std::to_string(R);
     cellSize = 1;
   }
 
@@ -180,6 +235,7 @@ void importPair(ImageMatrix& image, int32_t store, const std::string& path) {
 
   FIXHeader h;
   uint8_t bands = 1;
+  const int32_t ownC = C, ownR = R;
   FIXHdrInit(h, C, R, bands, 1, "SINGLE");
   if (FIXErrCode != 0) return;
   // The data are C x R singles and nothing else: a file of another length is
@@ -192,7 +248,7 @@ void importPair(ImageMatrix& image, int32_t store, const std::string& path) {
     FIXErrCode = 152;
     FIXErrNumber = 0;
     FIXErrDescription =
-        std::to_string(expected) + " Byte erwartet, " + std::to_string(st.st_size) + " Byte vorgefunden";
+        countsText(ownC, ownR, givenC, givenR) + ", " + std::to_string(st.st_size) + " Byte vorgefunden";
     return;
   }
   fltStatus("GridFloat-Import: Datei lesen ...");

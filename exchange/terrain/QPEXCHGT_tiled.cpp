@@ -411,7 +411,8 @@ void EXCHgtImportTiled(ImageMatrix& image, int32_t& store, const std::string& fo
           return;
         }
       }
-      FIXErrCode = 0;
+      // Tiles that failed are counted and filled; their codes and faults end here.
+      FIXErrClear();
       int32_t shown = store;
       HFS().PICShoStore(shown, false);
       if (FIXErrCode == 90 || FIXErrCode == 91) {

@@ -4,6 +4,7 @@
 #include <dirent.h>
 
 #include <fstream>
+#include <functional>
 #include <new>
 #include <string>
 
@@ -671,5 +672,94 @@ TEST_F(SqueezeTest, FaultInTheDispatchersOwnStepStartsOver) {
   h->answerBox("Neuer Funktionsruf <Dump> bei laufendem Prozess", platform::kIdYes);
   EXPECT_THROW(runCmd("Dump", "NIL"), platform::RuntimeFault);
   EXPECT_EQ(GLBProcessFlag, 0);  // cleared on the way out
+  HFInstall(&hf);
+}
+
+// The display traps its own faults, as the picture window does: the fault is
+// kept, the error byte set, and the caller goes on.
+class TrappingImageInfo : public HFHeadless {
+ public:
+  void PICShoImageInfo(int32_t& store) override {
+    HFHeadless::PICShoImageInfo(store);
+    try {
+      platform::raiseFault(platform::kFaultTypeMismatch);
+    } catch (...) {
+      FIXTrapFault(86);
+    }
+  }
+};
+
+// A fault that a command trapped is that command's: the next command starts
+// without its number and description, so that neither its success nor its
+// own failure (texts, error box) carries the earlier fault.
+TEST_F(SqueezeTest, ATrappedFaultEndsWithItsCommand) {
+  const std::string overflow = platform::faultDescription(platform::kFaultOverflow);
+  ASSERT_FALSE(overflow.empty());
+  struct Case {
+    const char* name;
+    std::function<void()> second;  // what the second command's procedure does
+    uint8_t code;                  // its outcome
+    const char* statusLine;        // the status line after it
+  } cases[] = {
+      {"success", [] { HFS().Text2().setText("Dump: Fertig."); }, 0, "Dump: Fertig."},
+      {"59 set without a trap", [] { FIXErrCode = 59; }, 59,
+       "Dump: Fehler mit Code 59 (Systemfehler bei Fixbildzugriff) während Befehlsausführung"},
+      {"86 set without a trap", [] { FIXErrCode = 86; }, 86,
+       "Dump: Fehler mit Code 86 (Systemfehler bei Datenbearbeitung) während Befehlsausführung"},
+      {"its own error box",
+       [] {
+         FIXErrCode = 57;
+         HPErrorReport("Fehler bei Dump");
+       },
+       57, "Dump: Fehler mit Code 57 (Bild nicht vorhanden) während Befehlsausführung"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetState();
+    h->clearRecords();
+    putImage(0, 1.0f);
+    // The first command traps an overflow in its own trap, as commands do.
+    stub("FIR-Filter------", [](CMDParams&) {
+      HPTrapInRunGeneration([] { platform::raiseFault(platform::kFaultOverflow); });
+    });
+    runCmd("FIR-Filter", "UNI");
+    ASSERT_EQ(FIXErrCode, 86);
+    ASSERT_EQ(FIXErrNumber, platform::kFaultOverflow);
+    ASSERT_EQ(FIXErrDescription, overflow);
+    EXPECT_EQ(status(), "FIR-Filter: Fehler mit Code 86 (Systemfehler bei Datenbearbeitung: " + overflow +
+                            ") während Befehlsausführung");
+
+    stub("Dump------------", [&](CMDParams&) { c.second(); });
+    if (c.code == 57) h->answerBox("QUOREL - Fehlerbehandlung", platform::kIdOK);
+    runCmd("Dump", "NIL");
+    EXPECT_EQ(FIXErrCode, c.code);
+    EXPECT_EQ(FIXErrNumber, 0);
+    EXPECT_EQ(FIXErrDescription, "");
+    EXPECT_EQ(status(), c.statusLine);
+    if (c.code == 57) {
+      // The box names its own code and no fault: the earlier overflow is gone.
+      ASSERT_EQ(h->boxes().size(), 1u);
+      const std::string& box = h->boxes()[0].prompt;
+      EXPECT_NE(box.find("FIXLIB-Fehlercode:            \t57\r\n"), std::string::npos) << box;
+      EXPECT_NE(box.find("Systemfehlercode:             \t0\r\n"), std::string::npos) << box;
+      EXPECT_NE(box.find("Systemfehlercode (alt):       \t\r\n"), std::string::npos) << box;
+      EXPECT_EQ(box.find(overflow), std::string::npos) << box;
+    } else {
+      EXPECT_TRUE(h->boxes().empty());
+    }
+  }
+
+  // A successful command whose display traps a fault of its own ends with
+  // nothing kept either: the display's failures do not reach the caller.
+  resetState();
+  TrappingImageInfo window;
+  HFInstall(&window);
+  putImage(0, 1.0f);
+  stub("Dump------------", [](CMDParams&) {});
+  runCmd("Dump", "NIL");
+  EXPECT_EQ(window.imageInfoStores.size(), 1u);
+  EXPECT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(FIXErrNumber, 0);
+  EXPECT_EQ(FIXErrDescription, "");
   HFInstall(&hf);
 }

@@ -40,6 +40,7 @@ TEST(FixErrors, TextsOfTheTable) {
       {151, "Fehlendes Headerwort »ncols« oder »nrows« in Arc-Ascii-Grid-Datei"},
       {152, "Dateilänge der GridFloat-Datei ungleich Spaltenanzahl * Zeilenanzahl * 4 Byte"},
       {153, "DTED-Datei mit anderer Stufe oder Profilanzahl als gewählt"},
+      {154, "Unbekannte Bytereihenfolge (byteorder) in GridFloat-Headerdatei"},
       {200, "Unbekannter Fehler"},
       {2, "Unbekannter Fehler"},
   };
@@ -50,7 +51,8 @@ TEST(FixErrors, TextsOfTheTable) {
   for (int c = 0; c <= 255; ++c)
     if (textOf(static_cast<uint8_t>(c)) != "Unbekannter Fehler") withEntry.insert(c);
   std::set<int> expect = {0,   1,   34,  35,  36,  37,  101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113,
-                          114, 115, 116, 117, 118, 119, 120, 121, 139, 140, 142, 143, 144, 145, 146, 151, 152, 153};
+                          114, 115, 116, 117, 118, 119, 120, 121, 139, 140, 142, 143, 144, 145, 146, 151, 152, 153,
+                          154};
   for (int c = 10; c <= 32; ++c) expect.insert(c);
   for (int c = 38; c <= 99; ++c) expect.insert(c);
   EXPECT_EQ(withEntry, expect);
@@ -69,13 +71,15 @@ TEST(FixErrors, TrapKeepsTheFaultForTheText) {
   EXPECT_EQ(textOf(86), "Systemfehler bei Datenbearbeitung: Datei nicht gefunden");
   EXPECT_EQ(textOf(59), "Systemfehler bei Fixbildzugriff: Datei nicht gefunden");
   EXPECT_EQ(FIXErrCode, 86);  // the text leaves the code alone
-  // The two file refusals append their description the same way; other codes do not.
+  // The file refusals append their description the same way; other codes do not.
   FIXErrDescription = "16 Byte erwartet, 12 Byte vorgefunden";
   EXPECT_EQ(textOf(152),
             "Dateilänge der GridFloat-Datei ungleich Spaltenanzahl * Zeilenanzahl * 4 Byte: 16 Byte erwartet, 12 Byte "
             "vorgefunden");
   EXPECT_EQ(textOf(153),
             "DTED-Datei mit anderer Stufe oder Profilanzahl als gewählt: 16 Byte erwartet, 12 Byte vorgefunden");
+  EXPECT_EQ(textOf(154),
+            "Unbekannte Bytereihenfolge (byteorder) in GridFloat-Headerdatei: 16 Byte erwartet, 12 Byte vorgefunden");
   EXPECT_EQ(textOf(151), "Fehlendes Headerwort »ncols« oder »nrows« in Arc-Ascii-Grid-Datei");
 
   try {
@@ -95,6 +99,37 @@ TEST(FixErrors, TrapKeepsTheFaultForTheText) {
   EXPECT_EQ(textOf(250), "Unbekannter Fehler");
   FIXErrDescription.clear();
   FIXErrCode = 0;
+}
+
+// Forgetting a fault takes its number and description with the code; a saved
+// state comes back whole over whatever a step in between left.
+TEST(FixErrors, ClearSaveAndRestoreTheWholeState) {
+  try {
+    platform::raiseFault(platform::kFaultOverflow);
+  } catch (...) {
+    FIXTrapFault(59);
+  }
+  const FIXErrState trapped = FIXErrSave();
+  EXPECT_EQ(trapped.code, 59);
+  EXPECT_EQ(trapped.number, platform::kFaultOverflow);
+  EXPECT_EQ(trapped.description, "Überlauf");
+
+  FIXErrClear();
+  EXPECT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(FIXErrNumber, 0);
+  EXPECT_EQ(FIXErrDescription, "");
+  EXPECT_EQ(textOf(59), "Systemfehler bei Fixbildzugriff");
+
+  try {
+    platform::raiseFault(platform::kFaultFileNotFound);
+  } catch (...) {
+    FIXTrapFault(86);
+  }
+  FIXErrRestore(trapped);
+  EXPECT_EQ(FIXErrCode, 59);
+  EXPECT_EQ(FIXErrNumber, platform::kFaultOverflow);
+  EXPECT_EQ(textOf(59), "Systemfehler bei Fixbildzugriff: Überlauf");
+  FIXErrClear();
 }
 
 // ---- progress ------------------------------------------------------------------------------

@@ -1,4 +1,10 @@
+#include <fstream>
+#include <string>
+
+#include "core/HP.h"
 #include "core/QMSQUEEZ.h"
+#include "core/QPSUBDAT.h"
+#include "platform/fault.h"
 #include "matlib/MATLIB.h"
 #include "raster/QPSUBRES.h"
 #include "raster/RasterCommands.h"
@@ -179,6 +185,55 @@ TEST_F(CommandsTest, ShapeFourierAndComplexCommands) {
     EXPECT_FLOAT_EQ(RMMat[0].at(1, 1, 1), c.re) << c.key;
     EXPECT_FLOAT_EQ(RMMat[0].at(1, 1, 2), c.im) << c.key;
   }
+}
+
+// Through the dispatcher: a product beyond the single range traps an overflow
+// (86 with fault 6, "Überlauf"); the next command, a new image, ends without
+// that fault, and the error box of a later failure names only its own code.
+TEST_F(CommandsTest, AnOverflowEndsWithItsCommand) {
+  coreBindCommands();
+  GLBPixelsChanged = GLBHeaderChanged = GLBProcessFlag = GLBSopFetched = GLBTopFetched = 0;
+  GLBNoUndoCount = 0;
+  makeStore(0, 3, 2, 1, [](int64_t, int64_t, int64_t) { return 1e30f; });
+  makeStore(8, 3, 2, 1, [](int64_t, int64_t, int64_t) { return 1e30f; });
+  std::string name = "Mul", type = "BIN", s1, s2;
+  int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
+  double r1 = 0, r2 = 0;
+  Squeeze(name, type, i1, i2, i3, i4, r1, r2, s1, s2);
+  ASSERT_EQ(FIXErrCode, 86) << hf.text2.text();
+  ASSERT_EQ(FIXErrNumber, platform::kFaultOverflow);
+  EXPECT_EQ(hf.text2.text(),
+            "Mul: Fehler mit Code 86 (Systemfehler bei Datenbearbeitung: Überlauf) während Befehlsausführung");
+
+  name = "Neues Bild";
+  type = "NEW";
+  i1 = 4, i2 = 3, i3 = 1, i4 = 0;
+  r1 = 1.0, r2 = 1.0;
+  s1 = "E", s2 = "BYTE";
+  CMDExtraPar1 = CMDExtraPar2 = 0;
+  Squeeze(name, type, i1, i2, i3, i4, r1, r2, s1, s2);
+  EXPECT_EQ(FIXErrCode, 0);
+  EXPECT_EQ(hf.text2.text(), "Neues Bild: Fertig.");
+  EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 4);
+  EXPECT_EQ(FIXErrNumber, 0);
+  EXPECT_EQ(FIXErrDescription, "");
+
+  // A file that is no Fix image: the open command's own box, without a trap.
+  std::ofstream("keinfix.fix") << std::string(1024, 'x');
+  h->answerOpen("keinfix.fix");
+  expectReport();
+  name = "Öffnen";
+  type = "NEW";
+  s1.clear();
+  s2.clear();
+  Squeeze(name, type, i1, i2, i3, i4, r1, r2, s1, s2);
+  EXPECT_EQ(FIXErrCode, 46);
+  ASSERT_EQ(h->boxes().size(), 1u);
+  const std::string& box = h->boxes()[0].prompt;
+  EXPECT_NE(box.find("FIXLIB-Fehlercode:            \t46\r\n"), std::string::npos) << box;
+  EXPECT_NE(box.find("Systemfehlercode (alt):       \t\r\n"), std::string::npos) << box;
+  EXPECT_EQ(box.find("Überlauf"), std::string::npos) << box;
+  EXPECT_EQ(FIXErrNumber, 0);
 }
 
 }  // namespace

@@ -121,7 +121,9 @@ TEST_F(FltTest, HeaderVariantsAndWarnings) {
        "GridFloat-Import: Fertig."},
       {"ncols 2\nnrows 3\ncellsize 1\nxllcenter 0\nyllcenter 0\nBYTEORDER MSBFIRST\n", true, 0, 0,
        "GridFloat-Import: Fertig."},
-      {"ncols 2\nnrows 3\ncellsize 1\nxllcenter 0\nyllcenter 0\nbyteorder VAX\n", false, 0, 0,
+      {"ncols 2\nnrows 3\ncellsize 1\nxllcenter 0\nyllcenter 0\nbyteorder\tm\n", true, 0, 0,
+       "GridFloat-Import: Fertig."},
+      {"ncols 2\nnrows 3\ncellsize 1\nxllcenter 0\nyllcenter 0\nbyteorder\n", false, 0, 0,
        "GridFloat-Import: Fertig."},
   };
   const std::vector<float> values{1, -2.5f, 3e-7f, 4e30f, -9999, 6};
@@ -205,12 +207,19 @@ TEST_F(FltTest, FailedReadsLeaveTheStore) {
     EXPECT_EQ(FIXErrCode, c.code);
     expectPreviousImage();
   }
-  // The refusal names the length the counts ask for and the length found
-  // (the counts limited as the image header limits them).
+  // The refusal names the length the counts ask for and the length found;
+  // counts the image cannot have are named as the header gives them, with
+  // the range they leave, and no length is made up from them.
   const std::pair<const char*, const char*> texts[] = {
       {"ncols 2\nnrows 2\n", "16 Byte erwartet, 20 Byte vorgefunden"},
       {"ncols 200000\nnrows 200000\n", "160000000000 Byte erwartet, 20 Byte vorgefunden"},
-      {"ncols 1e300\nnrows -5\n", "1048576 Byte erwartet, 20 Byte vorgefunden"},
+      {"ncols 1e300\nnrows -5\n",
+       "Spaltenanzahl 1e300 und Zeilenanzahl -5 nicht im Bereich 1 bis 262144, 20 Byte vorgefunden"},
+      {"ncols -37\nnrows 23\n", "Spaltenanzahl -37 nicht im Bereich 1 bis 262144, 20 Byte vorgefunden"},
+      {"ncols 2147483647\nnrows 2147483647\n",
+       "Spaltenanzahl 2147483647 und Zeilenanzahl 2147483647 nicht im Bereich 1 bis 262144, 20 Byte vorgefunden"},
+      {"ncols 3\nnrows 0\n", "Zeilenanzahl 0 nicht im Bereich 1 bis 262144, 20 Byte vorgefunden"},
+      {"ncols 262145\nnrows 1\n", "Spaltenanzahl 262145 nicht im Bereich 1 bis 262144, 20 Byte vorgefunden"},
   };
   writeFile("g.flt", floats({1, 2, 3, 4, 5}));
   for (const auto& [header, lengths] : texts) {
@@ -221,6 +230,12 @@ TEST_F(FltTest, FailedReadsLeaveTheStore) {
     EXPECT_EQ(text, std::string("Dateilänge der GridFloat-Datei ungleich Spaltenanzahl * Zeilenanzahl * 4 Byte: ") +
                         lengths);
   }
+  // Counts typed into the dimension dialog are named as typed.
+  writeFile("g.hdr", "cellsize 1\n");
+  hf.paramDialogAnswers.push_back({false, std::array<double, 4>{-37, 23, 0, 0}});
+  importFlt("g.flt");
+  EXPECT_EQ(FIXErrCode, 152);
+  EXPECT_EQ(FIXErrDescription, "Spaltenanzahl -37 nicht im Bereich 1 bis 262144, 20 Byte vorgefunden");
   // A binary header never crashes; its counts are asked for.
   std::string junk(70000, '\0');
   for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<char>(i * 7919 % 251);
@@ -478,27 +493,36 @@ open('gd_frame.txt', 'w').write(' '.join(repr(v) for v in g.GetGeoTransform()) +
   expectValuesAsGdal(37, 23);
 }
 
-// The same grid as a .flt of either byte order with a GridFloat header
-// imports bit for bit as GDAL opens the pair, into identical stores.
-TEST_F(FltTest, ImportsAsGdalOpensThePairInBothByteOrders) {
+// The same grid as a .flt in each byte order a GridFloat header names
+// ("MSBFIRST" and its short form "M" most significant byte first, "LSBFIRST"
+// and "I" least significant byte first, in any case) imports bit for bit as
+// GDAL opens the pair, into identical stores. A header without the line is
+// read least significant byte first (where GDAL would read it the other way):
+// it imports as GDAL reads the same file with "byteorder I".
+TEST_F(FltTest, ImportsAsGdalOpensThePairInEveryByteOrder) {
   ImageMatrix first;
   FIXHeader firstHeader;
-  for (const char* order : {"LSBFIRST", "MSBFIRST"}) {
+  for (const char* order : {"LSBFIRST", "MSBFIRST", "M", "I", "m", "i", "MsbFirst", "lsbfirst", "-"}) {
     SCOPED_TRACE(order);
     ASSERT_TRUE(runPython(R"(
 import sys
 import numpy as np
 from osgeo import gdal
 order = sys.argv[1]
+big = order.upper() in ('M', 'MSBFIRST')
 rng = np.random.default_rng(5)
 a = (rng.standard_normal((19, 31)) * 1000).astype(np.float32)
 a[rng.random((19, 31)) < 0.1] = -9999
-a.astype('<f4' if order == 'LSBFIRST' else '>f4').tofile('np.flt')
-open('np.hdr', 'w').write('ncols 31\nnrows 19\nxllcorner 350000.5\nyllcorner 5600000.25\ncellsize 12.5\nNODATA_value -9999\nbyteorder ' + order + '\n')
+a.astype('>f4' if big else '<f4').tofile('np.flt')
+base = 'ncols 31\nnrows 19\nxllcorner 350000.5\nyllcorner 5600000.25\ncellsize 12.5\nNODATA_value -9999\n'
+open('np.hdr', 'w').write(base + 'byteorder ' + (order if order != '-' else 'I') + '\n')
 g = gdal.Open('np.flt')
 assert g.GetDriver().ShortName == 'EHdr', g.GetDriver().ShortName
 g.GetRasterBand(1).ReadAsArray().astype(np.float32).tofile('gd_values.raw')
 open('gd_frame.txt', 'w').write(' '.join(repr(v) for v in g.GetGeoTransform()))
+g = None
+if order == '-':
+    open('np.hdr', 'w').write(base)
 )", order));
     importFlt("np.flt");
     ASSERT_EQ(FIXErrCode, 0) << status();
@@ -519,6 +543,46 @@ open('gd_frame.txt', 'w').write(' '.join(repr(v) for v in g.GetGeoTransform()))
     for (int64_t y = first.ylo(); y <= first.yhi(); ++y)
       ASSERT_EQ(std::memcmp(first.row(y, 1), RMMat[0].row(y, 1), static_cast<size_t>(first.nx()) * 4), 0) << y;
   }
+}
+
+// Any other byte order word is refused before anything else happens: no
+// dimension dialog, no read, the store unchanged, and the text names the word.
+TEST_F(FltTest, AnUnknownByteOrderIsRefused) {
+  const std::string known = "; bekannt sind MSBFIRST, M, LSBFIRST und I";
+  const std::pair<std::string, std::string> cases[] = {
+      {"VAX", "»VAX«"},
+      {"motorola", "»motorola«"},
+      {"MSB", "»MSB«"},
+      {"LSBFIRST;", "»LSBFIRST;«"},
+      {"Intel", "»Intel«"},
+      {std::string(40, 'X'), "»" + std::string(32, 'X') + "…«"},
+      {"\xC4hre", "»Ähre«"},  // the header's own code page
+  };
+  for (const auto& [word, named] : cases) {
+    SCOPED_TRACE(word);
+    previousImage();
+    writeFile("g.hdr", "byteorder " + word + "\ncellsize 1\n");  // no counts: the dialog would come next
+    writeFile("g.flt", floats({1, 2, 3, 4}));
+    const size_t dialogs = hf.paramDialogs.size();
+    importFlt("g.flt");
+    EXPECT_EQ(FIXErrCode, 154);
+    EXPECT_EQ(hf.paramDialogs.size(), dialogs);
+    std::string text;
+    FIXDescErrorText(FIXErrCode, text);
+    EXPECT_EQ(text, "Unbekannte Bytereihenfolge (byteorder) in GridFloat-Headerdatei: " + named + known);
+    expectPreviousImage();
+  }
+
+  // Through the dispatcher: its status line carries the text.
+  exchangeTerrainBindCommands();
+  previousImage();
+  writeFile("g.hdr", "ncols 2\nnrows 2\nbyteorder VAX\n");
+  h->answerOpen(file("g.flt"));
+  squeeze("Flt-Import");
+  EXPECT_EQ(FIXErrCode, 154);
+  EXPECT_EQ(status(), "Flt-Import: Fehler mit Code 154 (Unbekannte Bytereihenfolge (byteorder) in "
+                      "GridFloat-Headerdatei: »VAX«" + known + ") während Befehlsausführung");
+  expectPreviousImage();
 }
 
 }  // namespace
