@@ -8,6 +8,7 @@
 // offscreen default screen.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -28,7 +30,9 @@
 #include "core/HFSERVICES.h"
 #include "core/QDGLOBAL.h"
 #include "core/QDINIQRL.h"
+#include "platform/dialogs.h"
 #include "platform/headless/gtest.h"
+#include "platform/qt/QtPlatform.h"
 #include "platform/qt/screenfit.h"
 #include "projection/ui/QFDIAGLO.h"
 #include "ui/HF.h"
@@ -207,6 +211,51 @@ TEST_F(WindowScreenFit, MainWindowShowsItsStateLabelsWhole) {
   EXPECT_EQ(w.frameGeometry(), area);
   GLBPixelsChanged = 0;
   GLBNoUndoCount = 0;
+}
+
+// The platform's dialogs: a message and an input prompt of many lines, the
+// file and the colour dialog open inside the area with their buttons
+// reachable, and answer as usual.
+TEST_F(WindowScreenFit, PlatformDialogsOpenInsideTheAvailableArea) {
+  platform::qt::QtPlatform qtPlatform;
+  const QRect area = available();
+  std::string longText;
+  for (int i = 1; i <= 120; ++i) longText += "Zeile " + std::to_string(i) + " einer langen Meldung\r\n";
+  std::ostringstream faults;
+  // Looks at the modal dialog the next call opens, then closes it with the
+  // button of that name (or cancels it).
+  auto look = [&](const char* what, const char* press) {
+    QTimer::singleShot(0, [&faults, area, what, press] {
+      QWidget* d = QApplication::activeModalWidget();
+      if (!d) {
+        faults << "\n  " << what << ": no dialog";
+        return;
+      }
+      if (!area.contains(d->frameGeometry()))
+        faults << "\n  " << what << " opens at " << d->frameGeometry().y() << " height "
+               << d->frameGeometry().height();
+      for (const std::string& b : unreachableButtons(d)) faults << "\n  " << what << "/" << b << " unreachable";
+      if (auto* b = *press ? d->findChild<QAbstractButton*>(QString::fromUtf8(press)) : nullptr) {
+        b->click();
+      } else if (auto* dialog = qobject_cast<QDialog*>(d)) {
+        dialog->reject();
+      }
+    });
+  };
+  look("message", "OK");
+  EXPECT_EQ(platform::MsgBox(longText), platform::kIdOK);
+  look("short message", "Nein");
+  EXPECT_EQ(platform::MsgBox("Notbremse ziehen?", platform::kMbYesNo), platform::kIdNo);
+  look("input", "OK");
+  EXPECT_EQ(platform::InputBox(longText, "Eingabe", "42"), "42");
+  look("file", "");
+  platform::CommonDialog file;
+  file.DialogTitle = "Öffnen";
+  file.Filter = "Fixbilder|*.fix|Alle Dateien|*.*|";
+  EXPECT_FALSE(file.ShowOpen());
+  look("colour", "");
+  EXPECT_FALSE(platform::ChooseColor(0x0000FF).has_value());
+  EXPECT_EQ(faults.str(), "") << "on " << area.width() << " x " << area.height() << ":" << faults.str();
 }
 
 }  // namespace window_screen_fit
