@@ -8,14 +8,17 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QObject>
+#include <QPoint>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <vector>
 
 namespace platform::qt {
 

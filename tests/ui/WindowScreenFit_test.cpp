@@ -18,13 +18,14 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/HFSERVICES.h"
