@@ -10,7 +10,8 @@
 
 int main(int argc, char** argv) {
   testfolder::enterOwnFolder();
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A run on a screen of its own ("offscreen:configfile=...") keeps it.
+  if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   platform::qt::setUpApplication();
   ::testing::InitGoogleTest(&argc, argv);

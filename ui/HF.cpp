@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
@@ -620,6 +621,8 @@ void HF::Form_Resize() {
   Text2Box->resize(std::max(PICAreaWidth - Text1Box->width() - ProgressBar1Box->width() - 10, 1), Text2Box->height());
   Text1Box->move(Text2Box->x() + Text2Box->width() + 5, top);
   ProgressBar1Box->move(Text1Box->x() + Text1Box->width() + 5, top);
+  placeStateLabels();
+  placeStoreButtons();
 
   int32_t s = RMShown;
   PICShoStore(s, false);
@@ -628,6 +631,41 @@ void HF::Form_Resize() {
   Text2().setText("Neue Fenstergröße: " + std::to_string(std::max(now.width(), 768)) + " x " +
                   std::to_string(std::max(now.height(), 256)) + " (" + platform::formatNumber(tppX) + " x " +
                   platform::formatNumber(tppY) + " Twips per Pixel)");
+}
+
+// The three state labels follow the first information row when the window
+// is wide enough for them there (a screen of 1280 pixels and more); a
+// narrower window (a 1024-pixel screen) shows them in the zoom row, right of
+// the zoom text, where the row has room.
+void HF::placeStateLabels() {
+  struct Place {
+    QLabel* label;
+    double left, width;
+  };
+  const Place design[] = {{LabGeändert, 11160, 2400}, {LabGeschützt, 13620, 2400}, {LabRestorable, 16080, 2700}};
+  const bool wide = tw(16080 + 2700) <= width();
+  const double narrowLeft = 5040;  // 60 twips right of ScaleText
+  double left = narrowLeft;
+  for (const Place& p : design) {
+    p.label->setGeometry(wide ? forms::twRect(p.left, 360, p.width, 285) : forms::twRect(left, 960, p.width, 285));
+    left += p.width + 60;
+  }
+}
+
+// The column of store buttons runs down from the picture's top, a button
+// every 300 twips. A window too low for the 32 of them (a laptop screen less
+// its panel) tightens the column, so that the last button still ends above
+// the window's lower edge.
+void HF::placeStoreButtons() {
+  const int top = tw(1260), step = tw(300), size = tw(312);
+  QWidget* client = centralWidget();
+  if (QLayout* l = layout()) l->activate();
+  const int bottom = client->height();
+  const int count = static_cast<int>(ShowReg.size());
+  int s = step;
+  if (top + (count - 1) * step + size > bottom) s = std::max((bottom - top - 1) / count, 8);
+  for (int i = 0; i < count; ++i)
+    ShowReg[static_cast<size_t>(i)]->setGeometry(tw(120), top + i * s, size, s < step ? s + 1 : size);
 }
 
 // ---- timers ----------------------------------------------------------------------------------

@@ -145,6 +145,10 @@ class HF : public QMainWindow, public HFServices {
   void Form_Load();
   void Form_KeyDown(int& KeyCode, int Shift);
   void Form_Resize();
+  // The state labels' places for the window's width (part of Form_Resize).
+  void placeStateLabels();
+  // The store buttons' column for the window's height (part of Form_Resize).
+  void placeStoreButtons();
   void HScroll1_Change();
   void VScroll1_Change();
   void ScaleScroll1_Scroll();

@@ -18,13 +18,19 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
 
 #include "platform/dialogs.h"
 #include "platform/locale.h"
@@ -45,6 +51,34 @@ QString plainLines(const std::string& s) {
 }
 
 QWidget* dialogParent() { return QApplication::activeWindow(); }
+
+// A message whose lines would make the box taller than the screen's
+// available area scrolls inside the box, so that its buttons stay on the
+// screen; shorter messages show as Qt lays them out.
+void scrollLongMessage(QMessageBox& box) {
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+  if (!label || !grid || !screen) return;
+  const QRect room = screen->availableGeometry();
+  // The frame, the icon row's margins and the button row.
+  const int rest = 160;
+  const QSize text = label->sizeHint();
+  if (text.height() <= room.height() - rest) return;
+  const int index = grid->indexOf(label);
+  if (index < 0) return;
+  int row = 0, column = 0, rows = 0, columns = 0;
+  grid->getItemPosition(index, &row, &column, &rows, &columns);
+  grid->removeWidget(label);
+  auto* area = new QScrollArea(&box);
+  area->setObjectName(QStringLiteral("MessageArea"));
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setWidget(label);
+  const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+  area->setMinimumSize(std::min(text.width() + bar, room.width() * 2 / 3), room.height() - rest);
+  grid->addWidget(area, row, column, rows, columns);
+}
 
 // The non-native file dialog, which can carry the read-only box and refuses
 // names whose folder or file must exist but does not.
@@ -187,6 +221,7 @@ int QtPlatform::messageBox(const MsgBoxRequest& r) {
   for (auto& [b, id] : buttons)
     if (id == dismiss) box.setEscapeButton(b);
 
+  scrollLongMessage(box);
   box.exec();
   const QAbstractButton* clicked = box.clickedButton();
   for (auto& [b, id] : buttons)

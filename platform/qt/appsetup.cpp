@@ -6,6 +6,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "platform/qt/screenfit.h"
+
 #include <cstdio>
 
 namespace platform::qt {
@@ -40,6 +42,7 @@ void setUpApplication() {
   done = true;
   installQtTranslation();
   setApplicationFont();
+  installScreenFit();
 }
 
 }  // namespace platform::qt

@@ -28,7 +28,8 @@ bool installQtTranslation(const QString& directory = {});
 // and fixed-pitch font names the program uses.
 void setApplicationFont();
 
-// Both of the above, once per run (further calls do nothing).
+// Both of the above and the screen fit of every window (screenfit.h), once
+// per run (further calls do nothing).
 void setUpApplication();
 
 }  // namespace platform::qt

@@ -1,0 +1,50 @@
+// Every window opens inside the screen's available area (the screen less its
+// panels), with every control reachable.
+//
+// The windows are laid out in twips for a large screen; on a small one (a
+// 1366 x 768 laptop less its panel) a tall dialog would reach below the
+// screen's edge. One application-wide watcher looks at every top-level window
+// each time it is shown, before the window system maps it:
+// - a window that fits keeps its design size; one placed partly outside the
+//   area moves in;
+// - a resizable window that is too large shrinks to the area when its own
+//   resize handling then keeps all its controls inside it;
+// - any other window that is too large keeps its controls at their design
+//   places on a sheet of its design size inside a scroll area, and the window
+//   takes the room the area has (up to its design size).
+// setUpApplication() installs the watcher, so the program and the window
+// tests share it.
+#pragma once
+#include <QMargins>
+#include <QRect>
+#include <QSize>
+
+class QScrollArea;
+class QWidget;
+
+namespace platform::qt {
+
+// Installs the watcher on the application (once; later calls do nothing).
+void installScreenFit();
+
+// Fits one top-level window into its screen's available area as described
+// above. A window the program has not placed is left to the window system
+// (which keeps new windows on the screen; Qt's dialogs centre themselves
+// inside the area), unless it scrolls: that one fills the area's height or
+// width and is placed inside it.
+void fitToScreen(QWidget* window);
+
+// The scroll area that holds a window's controls, when the window did not
+// fit its screen; nullptr otherwise.
+QScrollArea* screenFitArea(const QWidget* window);
+
+// The frame the window system draws around the window: its own when known,
+// else that of another shown window (the best guess before the first frame).
+QMargins windowFrame(const QWidget* window);
+
+// The room for a window's client area in `area` with the frame `frame`.
+inline QSize clientRoom(const QRect& area, const QMargins& frame) {
+  return {area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom()};
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,262 @@
+// Every window of the registry, shown on the offscreen screen the test runs
+// on, opens inside the screen's available area with every button reachable:
+// inside the window's client area, or on the sheet of the scroll area that
+// holds the controls of a window larger than the screen. A window whose
+// design fits the screen keeps its design size. CTest runs these tests on a
+// laptop's 1366 x 768 less its panel (1366 x 728), on 1024 x 768 and on
+// 1920 x 1080 (ui_screen_*); the plain run of the window tests looks at the
+// offscreen default screen.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/HFSERVICES.h"
+#include "core/QDGLOBAL.h"
+#include "core/QDINIQRL.h"
+#include "platform/dialogs.h"
+#include "platform/headless/gtest.h"
+#include "platform/qt/QtPlatform.h"
+#include "platform/qt/screenfit.h"
+#include "projection/ui/QFDIAGLO.h"
+#include "ui/HF.h"
+#include "ui/QPPICSHO.h"
+#include "ui/WindowRegistry.h"
+
+namespace window_screen_fit {
+
+using platform::qt::screenFitArea;
+
+QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+std::string controlName(const QWidget* c) {
+  std::string n = c->objectName().toStdString();
+  if (n.empty() && c->parentWidget()) n = c->parentWidget()->objectName().toStdString() + "/(unnamed)";
+  const QVariant index = c->property("Index");
+  if (index.isValid()) n += "(" + std::to_string(index.toInt()) + ")";
+  return n;
+}
+
+// The part of the window the user sees of a control: the window's client
+// area and, for a control on a scroll area's sheet, the area's view once it
+// has scrolled to the control.
+QRect visibleRoom(QWidget* window, QWidget* control) {
+  QRect room = window->rect();
+  for (QWidget* p = control->parentWidget(); p && p != window; p = p->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(p->parentWidget()); area && area->viewport() == p) {
+      area->ensureWidgetVisible(control, 0, 0);
+      QCoreApplication::processEvents();
+      room &= QRect(area->viewport()->mapTo(window, QPoint(0, 0)), area->viewport()->size());
+    }
+  return room;
+}
+
+QRect inWindow(QWidget* window, QWidget* control) {
+  return {control->mapTo(window, QPoint(0, 0)), control->size()};
+}
+
+// Every shown button of the window that the user cannot reach.
+std::vector<std::string> unreachableButtons(QWidget* window) {
+  std::vector<std::string> out;
+  for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+    if (!b->isVisibleTo(window) || b->window() != window) continue;
+    if (b->objectName().startsWith(QStringLiteral("qt_"))) continue;  // Qt's own parts
+    if (!visibleRoom(window, b).contains(inWindow(window, b))) out.push_back(controlName(b));
+  }
+  return out;
+}
+
+class WindowScreenFit : public platform::headless::HeadlessTest {
+ protected:
+  void SetUp() override {
+    HFInstall(&hf);
+    ASSERT_TRUE(DINIInitGlobals());
+  }
+  void TearDown() override { HFInstall(nullptr); }
+  static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+  // Opens the window as the program does: the main window maximised (its
+  // resize handling placing the controls), every other window at the size it
+  // is loaded with.
+  static void open(QWidget* w) {
+    if (auto* hf = dynamic_cast<HF*>(w)) {
+      hf->resize(available().size());
+      hf->showMaximized();
+      QCoreApplication::processEvents();
+      hf->Form_Resize();
+    } else {
+      w->show();
+    }
+    QCoreApplication::processEvents();
+  }
+
+  HFHeadless hf;
+};
+
+// The windows whose design is larger than each screen's available area, and
+// so open with their controls in a scroll area.
+const std::map<std::pair<int, int>, std::set<std::string>> kScrolledOn = {
+    {{1366, 728}, {"QFDIAGLO"}},
+    {{1024, 768}, {"QFDIAGLO", "QFDIACCT"}},
+    {{1920, 1080}, {}},
+};
+
+TEST_F(WindowScreenFit, EveryWindowOpensInsideTheAvailableAreaWithEveryButtonReachable) {
+  const QRect area = available();
+  std::ostringstream faults;
+  std::set<std::string> scrolled;
+  for (const WindowEntry& entry : WindowRegistry()) {
+    SCOPED_TRACE(entry.name);
+    QWidget* w = entry.load();
+    ASSERT_NE(w, nullptr);
+    if (w->objectName().isEmpty()) w->setObjectName(QString::fromStdString(entry.name));
+    const QSize design = w->size();
+    open(w);
+    const QRect frame = w->frameGeometry();
+    if (!area.contains(frame))
+      faults << "\n  " << entry.name << " opens at " << frame.x() << ", " << frame.y() << " size " << frame.width()
+             << " x " << frame.height();
+    for (const std::string& b : unreachableButtons(w)) faults << "\n  " << entry.name << "/" << b << " unreachable";
+    if (screenFitArea(w)) scrolled.insert(entry.name);
+    // A design that fits keeps its size (the main window fills the screen).
+    const QSize room = platform::qt::clientRoom(area, platform::qt::windowFrame(w));
+    if (!qobject_cast<QMainWindow*>(w) && design.width() <= room.width() && design.height() <= room.height()) {
+      if (w->size() != design)
+        faults << "\n  " << entry.name << " opens at " << w->width() << " x " << w->height() << ", designed "
+               << design.width() << " x " << design.height();
+      if (screenFitArea(w)) faults << "\n  " << entry.name << " scrolls though it fits";
+    }
+    w->hide();
+    entry.unload();
+    flushDeletes();
+    HFInstall(&hf);
+  }
+  EXPECT_EQ(faults.str(), "") << "on " << area.width() << " x " << area.height() << ":" << faults.str();
+  const auto expected = kScrolledOn.find({area.width(), area.height()});
+  if (expected != kScrolledOn.end()) {
+    EXPECT_EQ(scrolled, expected->second);
+  }
+}
+
+TEST_F(WindowScreenFit, GlobeDialogShowsItsLowestButtonsOnEveryScreen) {
+  QFDIAGLOShow();
+  QFDIAGLO* w = QFDIAGLOForm.get();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(available().contains(w->frameGeometry()));
+  const bool tall = 840 > platform::qt::clientRoom(available(), platform::qt::windowFrame(w)).height();
+  EXPECT_EQ(screenFitArea(w) != nullptr, tall);
+  for (QPushButton* b : {w->Übernehmen, w->Abbrechen, w->Rücksetzen, w->Standard, w->Anzeigen, w->Hilfe,
+                         w->Parameterhilfe, w->Erdkugel, w->Hintergrundinfo}) {
+    SCOPED_TRACE(b->objectName().toStdString());
+    EXPECT_TRUE(visibleRoom(w, b).contains(inWindow(w, b)));
+    // A click on the scrolled-to button reaches its handler: "Abbrechen"
+    // closes the window.
+  }
+  QTest::mouseClick(w->Abbrechen, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  flushDeletes();
+  EXPECT_FALSE(QFDIAGLOForm.isLoaded());
+}
+
+TEST_F(WindowScreenFit, MainWindowShowsItsStateLabelsWhole) {
+  const QRect area = available();
+  if (area.width() < 1024) GTEST_SKIP() << "the state labels need a screen of 1024 pixels or more";
+  HF w;
+  open(&w);
+  // The longest captions each label can show.
+  RMFileName[0] = "<Noch keine Datei geöffnet>";
+  GLBUndoValid = 0;
+  GLBNoUndoCount = 1;
+  GLBPixelsChanged = -1;
+  const int16_t render = PICRenderEnabled;
+  PICRenderEnabled = -1;
+  PICShoImageInfo(w, 0);
+  PICRenderEnabled = render;
+  ASSERT_EQ(w.LabGeschützt->text().toStdString(), "Kein Dateiname vorhanden.");
+  ASSERT_EQ(w.LabRestorable->text().toStdString(), "Rückgängig hintergrundaktiv.");
+  for (QLabel* l : {w.LabGeändert, w.LabGeschützt, w.LabRestorable}) {
+    SCOPED_TRACE(l->objectName().toStdString());
+    const QRect r = inWindow(&w, l);
+    EXPECT_TRUE(w.rect().contains(r)) << r.x() << ", " << r.y() << " in " << w.width() << " x " << w.height();
+    EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(l->text()), l->contentsRect().width());
+    // No other control covers it.
+    for (QWidget* c : w.centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (c != l && !c->isHidden() && c->geometry().intersects(l->geometry()))
+        ADD_FAILURE() << "covered by " << controlName(c);
+  }
+  // The store buttons stay inside the window, one below the other.
+  for (int i = 0; i < 32; ++i) {
+    const QRect r = inWindow(&w, w.ShowReg[size_t(i)]);
+    EXPECT_TRUE(w.rect().contains(r)) << i;
+    if (i > 0) {
+      EXPECT_GT(w.ShowReg[size_t(i)]->y(), w.ShowReg[size_t(i - 1)]->y()) << i;
+    }
+  }
+  EXPECT_EQ(w.frameGeometry(), area);
+  GLBPixelsChanged = 0;
+  GLBNoUndoCount = 0;
+}
+
+// The platform's dialogs: a message and an input prompt of many lines, the
+// file and the colour dialog open inside the area with their buttons
+// reachable, and answer as usual.
+TEST_F(WindowScreenFit, PlatformDialogsOpenInsideTheAvailableArea) {
+  platform::qt::QtPlatform qtPlatform;
+  const QRect area = available();
+  std::string longText;
+  for (int i = 1; i <= 120; ++i) longText += "Zeile " + std::to_string(i) + " einer langen Meldung\r\n";
+  std::ostringstream faults;
+  // Looks at the modal dialog the next call opens, then closes it with the
+  // button of that name (or cancels it).
+  auto look = [&](const char* what, const char* press) {
+    QTimer::singleShot(0, [&faults, area, what, press] {
+      QWidget* d = QApplication::activeModalWidget();
+      if (!d) {
+        faults << "\n  " << what << ": no dialog";
+        return;
+      }
+      if (!area.contains(d->frameGeometry()))
+        faults << "\n  " << what << " opens at " << d->frameGeometry().y() << " height "
+               << d->frameGeometry().height();
+      for (const std::string& b : unreachableButtons(d)) faults << "\n  " << what << "/" << b << " unreachable";
+      if (auto* b = *press ? d->findChild<QAbstractButton*>(QString::fromUtf8(press)) : nullptr) {
+        b->click();
+      } else if (auto* dialog = qobject_cast<QDialog*>(d)) {
+        dialog->reject();
+      }
+    });
+  };
+  look("message", "OK");
+  EXPECT_EQ(platform::MsgBox(longText), platform::kIdOK);
+  look("short message", "Nein");
+  EXPECT_EQ(platform::MsgBox("Notbremse ziehen?", platform::kMbYesNo), platform::kIdNo);
+  look("input", "OK");
+  EXPECT_EQ(platform::InputBox(longText, "Eingabe", "42"), "42");
+  look("file", "");
+  platform::CommonDialog file;
+  file.DialogTitle = "Öffnen";
+  file.Filter = "Fixbilder|*.fix|Alle Dateien|*.*|";
+  EXPECT_FALSE(file.ShowOpen());
+  look("colour", "");
+  EXPECT_FALSE(platform::ChooseColor(0x0000FF).has_value());
+  EXPECT_EQ(faults.str(), "") << "on " << area.width() << " x " << area.height() << ":" << faults.str();
+}
+
+}  // namespace window_screen_fit
