@@ -276,6 +276,12 @@ void FIXTrapFault(uint8_t code) {
   FIXErrCode = code;
 }
 
+void FIXRaiseTrappedFault() {
+  if (FIXErrCode == 0) return;
+  if (FIXErrNumber == 0) platform::raiseFault(8000 + FIXErrCode);
+  platform::raiseFault(FIXErrNumber, FIXErrDescription);
+}
+
 // ---- disk form -------------------------------------------------------------------------
 
 void FIXHdrToBytes(const FIXHeader& h, uint8_t* p) {
