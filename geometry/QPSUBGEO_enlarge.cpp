@@ -199,7 +199,9 @@ void enlarge(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int3
 
   double PX = 1, PY = 1;
   FIXCoordGetPixelSize(src, PX, PY);
-  FIXErrCode = 0;
+  // Corners whose distance passes the fixed-point field give no pixel size to
+  // scale: the trapped fault ends the command.
+  FIXRaiseTrappedFault();
   tgt.ImgXXXX.lo = static_cast<int32_t>(NX);
   tgt.ImgYYYY.lo = static_cast<int32_t>(NY);
   tgt.GeoNEPX = fourDecimals(fixCur(src.GeoSWPX) + static_cast<double>(NX - 1) * PX / fx);

@@ -420,6 +420,40 @@ TEST_F(Rotate, LargeCommandsEndCornersBeyondTheFieldWithTheOverflowFault) {
   }
 }
 
+// The store commands on a source whose corners lie 2^63 apart in y: its pixel
+// size cannot be formed, and the trapped overflow ends each command (86,
+// fault 6) instead of a result on a stand-in grid.
+TEST_F(Rotate, StoreCommandsEndAPixelSizeThatOverflowsWithTheFault) {
+  const MATMatrix identity = [] {
+    MATMatrix m;
+    MatZeros(4, 1, m);
+    m(1, 1) = 1;
+    return m;
+  }();
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } commands[] = {
+      {"enlargement", [] { SUBGeoEnlarge(RMMat[4], 4, RMMat[0], 0, 2, 2, 1); }},
+      {"resampling",
+       [&] {
+         int32_t mode = 1;
+         SUBGrsResample(RMMat[4], 4, RMMat[0], 0, identity, identity, mode, "HELME");
+       }},
+      {"rotation", [] { SUBGeoRotate(RMMat[4], 4, RMMat[0], 0, 30, 1, true); }},
+  };
+  for (const auto& k : commands) {
+    source();
+    RMHeader[4].GeoSWPY = -(int64_t{1} << 62);
+    RMHeader[4].GeoNEPY = int64_t{1} << 62;
+    FIXErrCode = 0;
+    FIXErrNumber = 0;
+    k.run();
+    EXPECT_EQ(FIXErrCode, 86) << k.name;
+    EXPECT_EQ(FIXErrNumber, platform::kFaultOverflow) << k.name;
+  }
+}
+
 // The size of a turned large image follows from its outline in source pixels:
 // the same 40 x 40 geometry at any scale of its corners gives the same target,
 // 84 x 84 turned by 30 degrees when the outline is free (it reaches 21.5 source
