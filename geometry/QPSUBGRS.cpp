@@ -437,9 +437,9 @@ void resampleLarge(const std::string& SourceFile, const std::string& TargetFile,
     }
   }
 
-  // Both grids before the target file is made: a target outline or header
+  // The target's grid is tried before its file is made: an outline or header
   // whose pixel size cannot be formed ends the command without a file.
-  const GeoGrid tgtGrid(tgt), srcGrid(src);
+  (void)GeoGrid(tgt);
   const int64_t B = buffer.empty() ? 0 : buffer.bhi();
   GEOPixelVector.redim(1, static_cast<int32_t>(std::max<int64_t>(B, 1)));
   // A failure while the target file is made stops here with that call's code.
@@ -460,6 +460,7 @@ void resampleLarge(const std::string& SourceFile, const std::string& TargetFile,
   const std::string task = taskText(fam, style, Method, "/Großbild");
   FixLine& line = GTRowBlock[kLargeSlot];
   const double xs = static_cast<double>(XS), ys = static_cast<double>(YS);
+  const GeoGrid tgtGrid(tgt), srcGrid(src);
   if (Method != 1) GEOPrepareTables(Method);
 
   for (int64_t j = 1; j <= TY; ++j) {
