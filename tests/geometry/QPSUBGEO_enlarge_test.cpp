@@ -359,7 +359,7 @@ TEST_F(Rotate, LargeVariantsThroughTheDispatcher) {
 // "Überlauf"), never wrapped arithmetic, in each large-image command that
 // builds its target from the outline; no target file is made.
 TEST_F(Rotate, LargeCommandsEndCornersBeyondTheFieldWithTheOverflowFault) {
-  constexpr int64_t k62 = int64_t{1} << 62, k61 = int64_t{1} << 61;
+  constexpr int64_t k62 = int64_t{1} << 62, k61 = int64_t{1} << 61, k59 = int64_t{1} << 59;
   struct Case {
     const char* what;
     int32_t X;
@@ -373,6 +373,9 @@ TEST_F(Rotate, LargeCommandsEndCornersBeyondTheFieldWithTheOverflowFault) {
       // The source's extent and its outline fit; the target's corner distance
       // (the outline of a turned square, 2.1 times the source's) passes 2^63.
       {"corners at -2^61 and 2^61: the target's extent passes 2^63", 40, -k61, k61, 1000},
+      // The same held at 16 outer pixels (1.8 times the source's extent).
+      {"corners at -(2^61 + 2^59) and 2^61 + 2^59, 16 outer pixels: the target's extent passes 2^63", 40,
+       -k61 - k59, k61 + k59, 16},
   };
   // A Helmert turn by 30 degrees about the origin, the source's middle, and
   // its inverse.
