@@ -291,6 +291,12 @@ void FIXErrRestore(const FIXErrState& state) {
   FIXErrDescription = state.description;
 }
 
+void FIXRaiseTrappedFault() {
+  if (FIXErrCode == 0) return;
+  if (FIXErrNumber == 0) platform::raiseFault(8000 + FIXErrCode);
+  platform::raiseFault(FIXErrNumber, FIXErrDescription);
+}
+
 // ---- disk form -------------------------------------------------------------------------
 
 void FIXHdrToBytes(const FIXHeader& h, uint8_t* p) {

@@ -213,6 +213,12 @@ std::string FIXDescRoman(double N);
 // description in FIXErrNumber/FIXErrDescription and sets FIXErrCode := code
 // (59 inside the library, 86 elsewhere).
 void FIXTrapFault(uint8_t code);
+// For a caller that cannot go on when a library call failed (the pixel size of
+// a header with extreme corners): raises the fault that call trapped again, its
+// number and description kept, so that the caller's own trap ends the command
+// with it. A code set without a trap is raised as fault 8000 + code. Nothing
+// when the error byte is 0.
+void FIXRaiseTrappedFault();
 
 // ---- whole images and raw files (FIXLIB_mat.cpp) ---------------------------------
 // A band value vector with any lower bound: element j is the value of band j.

@@ -1,13 +1,15 @@
 // libFuzzer target of the giant-image commands that read a Fix file row by
-// row: the input is the source file (its header may lie about size, type and
-// bands); it is enlarged, converted, resized, bordered, linked with itself,
-// cut into overlapping tiles and sectors and built back. Every command must
-// end with a code, never crash or hang.
+// row: the input is the source file (its header may lie about size, type,
+// bands and corners); it is enlarged, converted, resized, bordered, linked
+// with itself, reduced into a file and into the accumulator, cut into
+// overlapping tiles and sectors and built back. Every command must end with a
+// code, never crash or hang.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "core/HFSERVICES.h"
+#include "core/QDGLOBAL.h"
 #include "core/QDINIQRL.h"
 #include "fixlib/FIXLIB.h"
 #include "fuzz/fuzz_headless.h"
@@ -47,6 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SUBTilAddBorder(path, dir + "b.fix", width, mode, value);
   reset();
   SUBTilLink(path, path, dir + "l.fix", "MAdd");
+  reset();
+  SUBTilReduce(RMMat[0], 0, path, dir + "v.fix", 2, 2, false);
+  reset();
+  SUBTilReduce(RMMat[0], 0, path, "", 3, 1, true);
   reset();
   int32_t ov = 3;
   SUBTilTileOverlap(path, 1, 1, ov, 4);

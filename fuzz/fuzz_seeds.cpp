@@ -95,6 +95,15 @@ void fixSeeds() {
       FIXMatClear(g, gm, FixBandValues({7.0f}));
       FIXMatWrite(g, gm, tmp.string());
       seed("fuzz_giant_commands", "BYTE104.fix", slurp(tmp));
+      // The same with corners 2^63 apart in y (south-west x = +2^62 east of
+      // north-east x = -2^62): a pixel size that overflows.
+      constexpr int64_t k62 = int64_t{1} << 62;
+      g.GeoSWPX = k62;
+      g.GeoNEPX = -k62;
+      g.GeoSWPY = -k62;
+      g.GeoNEPY = k62;
+      FIXMatWrite(g, gm, tmp.string());
+      seed("fuzz_giant_commands", "BYTE104corners62.fix", slurp(tmp));
     }
 
     std::string line;
@@ -112,17 +121,20 @@ void fixSeeds() {
 
 // The large-image geometry commands: a georeferenced source, and the same
 // with corners at ±2^62 and at the ends of the corner field (their extent
-// beyond what the field holds).
+// beyond what the field holds); with corners at ∓2^61 and at ∓(2^61 + 2^59)
+// the source's extent fits but the target's, 2.1 or 1.8 times as wide (a
+// turned outline, free or held at 16 outer pixels), passes the field.
 void largeGeometrySeeds() {
   const fs::path tmp = root / "tmp.fix";
   struct Corners {
     const char* name;
     int64_t sw, ne;
   };
-  constexpr int64_t k62 = int64_t{1} << 62;
+  constexpr int64_t k62 = int64_t{1} << 62, k61 = int64_t{1} << 61, k59 = int64_t{1} << 59;
   for (const Corners& c : {Corners{"georef.fix", 25000000, 25000000 + 39 * 250000}, Corners{"corners62.fix", -k62, k62},
                            Corners{"cornersEnds.fix", std::numeric_limits<int64_t>::min(),
-                                   std::numeric_limits<int64_t>::max()}}) {
+                                   std::numeric_limits<int64_t>::max()},
+                           Corners{"corners61.fix", -k61, k61}, Corners{"corners61and59.fix", -k61 - k59, k61 + k59}}) {
     FIXHeader h;
     int32_t X = 40, Y = 30;
     uint8_t two = 2;

@@ -199,7 +199,9 @@ void enlarge(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int3
 
   double PX = 1, PY = 1;
   FIXCoordGetPixelSize(src, PX, PY);
-  FIXErrClear();
+  // Corners whose distance passes the fixed-point field give no pixel size to
+  // scale: the trapped fault ends the command.
+  FIXRaiseTrappedFault();
   tgt.ImgXXXX.lo = static_cast<int32_t>(NX);
   tgt.ImgYYYY.lo = static_cast<int32_t>(NY);
   tgt.GeoNEPX = fourDecimals(fixCur(src.GeoSWPX) + static_cast<double>(NX - 1) * PX / fx);
@@ -223,8 +225,9 @@ void enlarge(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int3
   float* values = GEOPixelVector.v.data();
   const double xHi = static_cast<double>(X), yHi = static_cast<double>(Y);
 
-  platform::fpClear();
   for (int64_t j = -15; j <= NY + 16; ++j) {
+    // Cleared per row: the progress call between rows runs pending events.
+    platform::fpClear();
     for (int64_t b = 1; b <= bands; ++b) out[static_cast<size_t>(b - 1)] = Target.row(j, b) - Target.xlo();
     const double sy = static_cast<double>(j - 1) / fy + 1.000001;
     if (method == 1) {

@@ -53,6 +53,11 @@ void zFactor(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int3
   if (Source.empty()) platform::raiseFault(platform::kFaultSubscript);
 
   const FIXHeader src = RMHeader[static_cast<size_t>(SourceStore)];
+  double px = 1, py = 1;
+  FIXCoordGetPixelSize(src, px, py);
+  // Without a pixel size there are no geo coordinates to transform: the
+  // trapped fault ends the command before the target is touched.
+  FIXRaiseTrappedFault();
   const int64_t xlo = Source.xlo(), xhi = Source.xhi(), ylo = Source.ylo(), yhi = Source.yhi();
   const int64_t X = src.ImgXXXX.lo, Y = src.ImgYYYY.lo;
   Target.redim(xlo, xhi, ylo, yhi, 1, 1, 0.0f);
@@ -63,9 +68,6 @@ void zFactor(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int3
   tgt.ImgNofB.lo = 1;
   tgt.RadMode = "MONO";
 
-  double px = 1, py = 1;
-  FIXCoordGetPixelSize(src, px, py);
-  FIXErrClear();
   const double swx = fixCur(src.GeoSWPX), swy = fixCur(src.GeoSWPY);
   auto mapped = [&](int64_t i, int64_t j, GEOPoint& t) {
     const GEOPoint g{swx + (static_cast<double>(i) - 1.0) * px, swy + (static_cast<double>(j) - 1.0) * py};

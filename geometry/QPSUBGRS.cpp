@@ -123,7 +123,8 @@ Outline transformedOutline(const FIXHeader& src, const Map& map, int64_t step, b
   if (W4 == 0 || H4 == 0) platform::raiseFault(platform::kFaultDivisionByZero);
   double px = 1, py = 1;
   FIXCoordGetPixelSize(src, px, py);
-  if (FIXErrCode != 0 || px == 0 || py == 0) platform::raiseFault(platform::kFaultDivisionByZero);
+  FIXRaiseTrappedFault();
+  if (px == 0 || py == 0) platform::raiseFault(platform::kFaultDivisionByZero);
   const double W = fixCur(W4), H = fixCur(H4);
   const int64_t X = src.ImgXXXX.lo, Y = src.ImgYYYY.lo;
 
@@ -217,11 +218,14 @@ void takeGeometry(FIXHeader& h, const FIXHeader& from) {
 // instead of once per pixel: the same expressions, so the same results.
 // A pixel size that is a power of two divides exactly like a multiplication
 // by its reciprocal, which is much cheaper per pixel.
+// A header whose pixel size cannot be formed (corners whose distance passes
+// the fixed-point field) describes no grid: the fault the pixel size trapped
+// ends the command, before anything is sampled on a made-up grid.
 struct GeoGrid {
   double swx = 0, swy = 0, px = 1, py = 1, rx = 0, ry = 0;
   explicit GeoGrid(const FIXHeader& h) : swx(fixCur(h.GeoSWPX)), swy(fixCur(h.GeoSWPY)) {
     FIXCoordGetPixelSize(h, px, py);
-    if (FIXErrCode != 0) px = py = 1.0;  // the library's own fallback
+    FIXRaiseTrappedFault();
     rx = powerOfTwo(px) ? 1.0 / px : 0.0;
     ry = powerOfTwo(py) ? 1.0 / py : 0.0;
   }
@@ -323,6 +327,9 @@ void resampleStore(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target
       setOutlineCorners(fresh, o);
     }
   }
+  // Both grids before the target is made: a target outline or header whose
+  // pixel size cannot be formed ends the command here.
+  const GeoGrid tgtGrid(fresh), srcGrid(src);
   tgt = fresh;
 
   FIXErrCode = 0;
@@ -342,13 +349,13 @@ void resampleStore(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target
   const double sxLo = static_cast<double>(Source.xlo()), sxHi = static_cast<double>(Source.xhi());
   const double syLo = static_cast<double>(Source.ylo()), syHi = static_cast<double>(Source.yhi());
 
-  const GeoGrid tgtGrid(tgt), srcGrid(src);
   if (Mode != 1) GEOPrepareTables(Mode);
   std::vector<float*> out(static_cast<size_t>(std::max<int64_t>(bandsOut, 1)));
   float* values = GEOPixelVector.v.data();
 
-  platform::fpClear();
   for (int64_t j = -15; j <= TY + 16; ++j) {
+    // Cleared per row: the progress call between rows runs pending events.
+    platform::fpClear();
     for (int64_t b = 1; b <= bandsOut; ++b) out[static_cast<size_t>(b - 1)] = Target.row(j, b) - Target.xlo();
     for (int64_t i = -15; i <= TX + 16; ++i) {
       GEOPoint g, s;
@@ -430,6 +437,9 @@ void resampleLarge(const std::string& SourceFile, const std::string& TargetFile,
     }
   }
 
+  // The target's grid is tried before its file is made: an outline or header
+  // whose pixel size cannot be formed ends the command without a file.
+  (void)GeoGrid(tgt);
   const int64_t B = buffer.empty() ? 0 : buffer.bhi();
   GEOPixelVector.redim(1, static_cast<int32_t>(std::max<int64_t>(B, 1)));
   // A failure while the target file is made stops here with that call's code.
@@ -453,8 +463,9 @@ void resampleLarge(const std::string& SourceFile, const std::string& TargetFile,
   const GeoGrid tgtGrid(tgt), srcGrid(src);
   if (Method != 1) GEOPrepareTables(Method);
 
-  platform::fpClear();
   for (int64_t j = 1; j <= TY; ++j) {
+    // Cleared per row: the progress call between rows runs pending events.
+    platform::fpClear();
     FIXLinGet(tgt, line, lun, static_cast<int32_t>(j));
     if (FIXErrCode != 0) return;
     const int64_t bandsOut = std::min<int64_t>(B, line.bhi());

@@ -197,6 +197,7 @@ void SUBTilTile(const std::string& Source, int32_t Q, int32_t R) {
     const int32_t W = (X + Q - 1) / Q, H = (Y + R - 1) / R;
     double PX = 1, PY = 1;
     FIXCoordGetPixelSize(GTHeader[0], PX, PY);
+    FIXRaiseTrappedFault();
     std::string base, ext;
     SUBTilSplitName(Source, base, ext);
     platform::ProgressSink& bar = HFS().ProgressBar1();
@@ -315,6 +316,7 @@ void SUBTilBuild(const std::string& TileName, int32_t StartColumn, int32_t Start
     const int32_t W = f.ImgXXXX.lo, H = f.ImgYYYY.lo, B = f.ImgNofB.lo;
     double PX = 1, PY = 1;
     FIXCoordGetPixelSize(f, PX, PY);
+    FIXRaiseTrappedFault();
     FIXHeader& th = GTHeader[1];
     th = f;
     const int64_t TX = (N - s + 1) * W, TY = (M - z + 1) * H;

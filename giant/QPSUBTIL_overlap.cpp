@@ -92,6 +92,7 @@ void SUBTilTileOverlap(const std::string& Source, int32_t nx, int32_t ny, int32_
     const int32_t TW = H + 2 * ov, TH = F + 2 * ov;
     double PX = 1, PY = 1;
     FIXCoordGetPixelSize(sh, PX, PY);
+    FIXRaiseTrappedFault();
     std::string base, ext;
     SUBTilSplitName(Source, base, ext);
 
@@ -286,6 +287,7 @@ void SUBTilBuildOverlap(const std::string& TileName, int32_t Overlap, int32_t Sp
     const int32_t Wt = f.ImgXXXX.lo, Ht = f.ImgYYYY.lo, B = f.ImgNofB.lo;
     double PX = 1, PY = 1;
     FIXCoordGetPixelSize(f, PX, PY);
+    FIXRaiseTrappedFault();
     FIXHeader core = f;
     core.GeoSWPX = SUBTilGeoShift(f.GeoSWPX, ov * PX);
     core.GeoSWPY = SUBTilGeoShift(f.GeoSWPY, ov * PY);

@@ -114,6 +114,7 @@ void SUBTilReduce(ImageMatrix& Mat, int32_t Store, const std::string& Source, co
     th = sh;
     double PX = 1, PY = 1;
     FIXCoordGetPixelSize(sh, PX, PY);
+    FIXRaiseTrappedFault();
     const auto XT = static_cast<int32_t>(std::nearbyint(static_cast<double>(X - 1) * static_cast<double>(r) + 1.0));
     const auto YT = static_cast<int32_t>(std::nearbyint(static_cast<double>(Y - 1) * static_cast<double>(r) + 1.0));
     const double PXT = PX / static_cast<double>(r), PYT = PY / static_cast<double>(r);

@@ -87,6 +87,7 @@ void SUBTilEnlarge(const std::string& Source, const std::string& Target, int32_t
     const int32_t X = sh.ImgXXXX.lo, Y = sh.ImgYYYY.lo, B = sh.ImgNofB.lo;
     double PX = 1, PY = 1;
     FIXCoordGetPixelSize(sh, PX, PY);
+    FIXRaiseTrappedFault();
     FIXHeader& th = GTHeader[0];
     th = sh;
     const int64_t XT = static_cast<int64_t>(X - 1) * f + 1, YT = static_cast<int64_t>(Y - 1) * f + 1;
@@ -233,6 +234,7 @@ void SUBTilResize(const std::string& Source, const std::string& Target, int32_t 
     }
     double PX = 1, PY = 1;
     FIXCoordGetPixelSize(sh, PX, PY);
+    FIXRaiseTrappedFault();
     FIXHeader& th = GTHeader[6];
     th = sh;
     th.ImgXXXX.lo = static_cast<int32_t>(std::min<int64_t>(XT, 2147483647));
@@ -312,6 +314,7 @@ void SUBTilAddBorder(const std::string& Source, const std::string& Target, int32
     }
     double PX = 1, PY = 1;
     FIXCoordGetPixelSize(sh, PX, PY);
+    FIXRaiseTrappedFault();
     FIXHeader& th = GTHeader[1];
     th = sh;
     th.ImgXXXX.lo = X + 2 * w;

@@ -75,6 +75,7 @@ void SUBTilSector(const std::string& Source, int32_t n, int32_t& Overlap, int32_
     const int32_t X = sh.ImgXXXX.lo, Y = sh.ImgYYYY.lo, B = sh.ImgNofB.lo;
     double PX = 1, PY = 1;
     FIXCoordGetPixelSize(sh, PX, PY);
+    FIXRaiseTrappedFault();
     const int64_t s = secNearest(static_cast<double>(X) * Rotation / static_cast<double>(kSecFullTurn));
     if (X < ov) {
       platform::MsgBox("Bild zu schmal. Bild muss wenigstens so breit sein, wie es Überlappungspixel (" +
@@ -223,6 +224,7 @@ void SUBTilDesector(const std::string& LastSector, int32_t Overlap, int32_t Rota
     }
     double PX = 1, PY = 1;
     FIXCoordGetPixelSize(last, PX, PY);
+    FIXRaiseTrappedFault();
     const int64_t K = I > 0 ? secNearest(static_cast<double>(I) * rot / static_cast<double>(kSecFullTurn)) : 0;
     FIXHeader& th = GTHeader[0];
     th = last;

@@ -216,6 +216,7 @@ void directDifferentiator(ImageMatrix& Vector, int32_t VectorStore, ImageMatrix&
   requireVector(Vector, vec);
   double PX = 1, PY = 1;
   FIXCoordGetPixelSize(vec, PX, PY);
+  FIXRaiseTrappedFault();
   platform::fpClear();
   const double kx = 1 / PX / r.rxt * r.rx * Scale;
   const double ky = 1 / PY / r.ryt * r.ry * Scale;

@@ -1,6 +1,8 @@
 // The engines' coordinate conversions with the pixel size fetched once: the
 // formulas of FIXCoordImg2Geo and FIXCoordGeo2Img, bit for bit, without
-// their per-call header work.
+// their per-call header work. A header whose pixel size cannot be formed
+// (corners whose distance passes the fixed-point field) gives no grid: the
+// fault the pixel size trapped ends the command.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +17,7 @@ struct RTTGrid {
   double swx = 0, swy = 0, px = 1, py = 1;
   explicit RTTGrid(const FIXHeader& h) {
     FIXCoordGetPixelSize(h, px, py);
+    FIXRaiseTrappedFault();
     swx = fixCur(h.GeoSWPX);
     swy = fixCur(h.GeoSWPY);
   }

@@ -9,6 +9,8 @@
 
 #include "core/HFSERVICES.h"
 #include "core/QDGLOBAL.h"
+#include "fixlib/FIXLIB.h"
+#include "platform/fault.h"
 #include "platform/text.h"
 #include "raster/QPSUBRES.h"
 #include "raster/RasterFrame.h"
@@ -145,13 +147,17 @@ void DIPBasResizeMatrix(ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, in
     }
     double PX = 1, PY = 1;
     FIXCoordGetPixelSize(RMHeader[srcStore], PX, PY);
+    // A source whose pixel size cannot be formed gives the new corners no
+    // base: the trapped fault ends the operation, as does a corner beyond
+    // the fixed-point field.
+    FIXRaiseTrappedFault();
     FIXHeader h = RMHeader[srcStore];
     h.ImgXXXX = {W, 0};
     h.ImgYYYY = {H, 0};
-    h.GeoSWPX += fixedPoint((static_cast<double>(c0) - 1.0) * PX);
-    h.GeoSWPY += fixedPoint((static_cast<double>(r0) - 1.0) * PY);
-    h.GeoNEPX = h.GeoSWPX + fixedPoint((static_cast<double>(W) - 1.0) * PX);
-    h.GeoNEPY = h.GeoSWPY + fixedPoint((static_cast<double>(H) - 1.0) * PY);
+    h.GeoSWPX = platform::checkedAdd(h.GeoSWPX, fixedPoint((static_cast<double>(c0) - 1.0) * PX));
+    h.GeoSWPY = platform::checkedAdd(h.GeoSWPY, fixedPoint((static_cast<double>(r0) - 1.0) * PY));
+    h.GeoNEPX = platform::checkedAdd(h.GeoSWPX, fixedPoint((static_cast<double>(W) - 1.0) * PX));
+    h.GeoNEPY = platform::checkedAdd(h.GeoSWPY, fixedPoint((static_cast<double>(H) - 1.0) * PY));
 
     raster::status("Speicher reservieren.");
     const int64_t xhi = static_cast<int64_t>(W) + 16, yhi = static_cast<int64_t>(H) + 16;

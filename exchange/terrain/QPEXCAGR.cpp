@@ -535,6 +535,7 @@ void exportFile(const std::string& path) {
   if (X < 1 || Y < 1 || !m.contains(1, 1, 1) || !m.contains(X, Y, 1)) platform::raiseFault(platform::kFaultSubscript);
   double px = 1, py = 1;
   FIXCoordGetPixelSize(h, px, py);
+  FIXRaiseTrappedFault();  // corners whose distance passes the field give no cell size
   const std::string note =
       px != py ? "(Warnung: Von cellsize x abweichende cellsize y konnte nicht berücksichtigt werden.)" : "";
   const double half = platform::roundHalfEven(px / 2 * 10000.0) / 10000.0;

@@ -329,6 +329,11 @@ void exportPair(const std::string& path) {
   const ImageMatrix& m = RMMat[0];
   const int32_t X = h.ImgXXXX.lo, Y = h.ImgYYYY.lo;
   if (X < 1 || Y < 1 || !m.contains(1, 1, 1) || !m.contains(X, Y, 1)) platform::raiseFault(platform::kFaultSubscript);
+  // The cell size before anything is written: corners whose distance passes
+  // the fixed-point field give none, and the trapped fault ends the export.
+  double px = 1, py = 1;
+  FIXCoordGetPixelSize(h, px, py);
+  FIXRaiseTrappedFault();
 
   // Band 1 upside down, so that the top row comes first in the file.
   ImageMatrix flipped;
@@ -354,8 +359,6 @@ void exportPair(const std::string& path) {
     return;
   }
 
-  double px = 1, py = 1;
-  FIXCoordGetPixelSize(h, px, py);
   const std::string note =
       px != py ? "(Warnung: Von cellsize x abweichende cellsize y konnte nicht berücksichtigt werden.)" : "";
   const double half = round4(px / 2);

@@ -115,6 +115,7 @@ void reducedHeights(ImageMatrix& m, FIXHeader& h, int32_t C, int32_t R, int32_t 
   }
   double px = 1, py = 1;
   FIXCoordGetPixelSize(h, px, py);
+  FIXRaiseTrappedFault();
   h.ImgXXXX.lo = NC;
   h.ImgYYYY.lo = NR;
   h.GeoNEPX = fixToCur(fixCur(h.GeoSWPX) + (NC - 1) * px * r);

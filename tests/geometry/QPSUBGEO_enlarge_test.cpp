@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "geometry/QPSUBGRS.h"
 #include "matlib/MATLIB.h"
 #include "platform/dialogs.h"
+#include "platform/events.h"
 #include "platform/fault.h"
 #include "tests/geometry/geo_command_fixture.h"
 
@@ -356,7 +359,7 @@ TEST_F(Rotate, LargeVariantsThroughTheDispatcher) {
 // "Überlauf"), never wrapped arithmetic, in each large-image command that
 // builds its target from the outline; no target file is made.
 TEST_F(Rotate, LargeCommandsEndCornersBeyondTheFieldWithTheOverflowFault) {
-  constexpr int64_t k62 = int64_t{1} << 62;
+  constexpr int64_t k62 = int64_t{1} << 62, k61 = int64_t{1} << 61, k59 = int64_t{1} << 59;
   struct Case {
     const char* what;
     int32_t X;
@@ -367,13 +370,23 @@ TEST_F(Rotate, LargeCommandsEndCornersBeyondTheFieldWithTheOverflowFault) {
       {"corners at the ends of the field", 40, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
        1000},
       {"the extent fits, the outer-pixel limit left of -2^62 passes -2^63", 10, -k62, k62 - 1, 5},
+      // The source's extent and its outline fit; the target's corner distance
+      // (the outline of a turned square, 2.1 times the source's) passes 2^63.
+      {"corners at -2^61 and 2^61: the target's extent passes 2^63", 40, -k61, k61, 1000},
+      // The same held at 16 outer pixels (1.8 times the source's extent).
+      {"corners at -(2^61 + 2^59) and 2^61 + 2^59, 16 outer pixels: the target's extent passes 2^63", 40,
+       -k61 - k59, k61 + k59, 16},
   };
-  const MATMatrix identity = [] {
+  // A Helmert turn by 30 degrees about the origin, the source's middle, and
+  // its inverse.
+  auto turn = [](double degrees) {
     MATMatrix m;
     MatZeros(4, 1, m);
-    m(1, 1) = 1;
+    m(1, 1) = std::cos(degrees * std::numbers::pi / 180);
+    m(2, 1) = std::sin(degrees * std::numbers::pi / 180);
     return m;
-  }();
+  };
+  const MATMatrix forward = turn(30), inverse = turn(-30);
   struct Command {
     const char* name;
     std::function<void()> run;
@@ -381,7 +394,7 @@ TEST_F(Rotate, LargeCommandsEndCornersBeyondTheFieldWithTheOverflowFault) {
       {"resampling",
        [&] {
          int32_t method = 1;
-         SUBGrsResampleLarge("src.fix", "dst.fix", identity, identity, method, "HELME");
+         SUBGrsResampleLarge("src.fix", "dst.fix", forward, inverse, method, "HELME");
        }},
       {"rotation", [] { SUBGeoRotateLarge("src.fix", "dst.fix", 30, 1, true); }},
       {"rotation-stretch", [] { SUBGeoRotateStretchLarge("src.fix", "dst.fix", 150, 20, 10, 1, true); }},
@@ -407,6 +420,152 @@ TEST_F(Rotate, LargeCommandsEndCornersBeyondTheFieldWithTheOverflowFault) {
       EXPECT_FALSE(fs::exists("dst.fix")) << c.what << ", " << k.name;
       FIXFilCloseAll();
     }
+  }
+}
+
+// The store commands on a source whose corners lie 2^63 apart in y: its pixel
+// size cannot be formed, and the trapped overflow ends each command (86,
+// fault 6) instead of a result on a stand-in grid.
+TEST_F(Rotate, StoreCommandsEndAPixelSizeThatOverflowsWithTheFault) {
+  const MATMatrix identity = [] {
+    MATMatrix m;
+    MatZeros(4, 1, m);
+    m(1, 1) = 1;
+    return m;
+  }();
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } commands[] = {
+      {"enlargement", [] { SUBGeoEnlarge(RMMat[4], 4, RMMat[0], 0, 2, 2, 1); }},
+      {"resampling",
+       [&] {
+         int32_t mode = 1;
+         SUBGrsResample(RMMat[4], 4, RMMat[0], 0, identity, identity, mode, "HELME");
+       }},
+      {"rotation", [] { SUBGeoRotate(RMMat[4], 4, RMMat[0], 0, 30, 1, true); }},
+  };
+  for (const auto& k : commands) {
+    source();
+    RMHeader[4].GeoSWPY = -(int64_t{1} << 62);
+    RMHeader[4].GeoNEPY = int64_t{1} << 62;
+    FIXErrCode = 0;
+    FIXErrNumber = 0;
+    k.run();
+    EXPECT_EQ(FIXErrCode, 86) << k.name;
+    EXPECT_EQ(FIXErrNumber, platform::kFaultOverflow) << k.name;
+  }
+}
+
+// The size of a turned large image follows from its outline in source pixels:
+// the same 40 x 40 geometry at any scale of its corners gives the same target,
+// 84 x 84 turned by 30 degrees when the outline is free (it reaches 21.5 source
+// pixels beyond the left and lower sides), 73 x 73 when the outer-pixel limit
+// holds it at 16 pixels beyond them.
+TEST_F(Rotate, LargeTargetSizeFollowsTheOuterPixelLimitNotTheScale) {
+  const int64_t halves[] = {195000, int64_t{1} << 41, int64_t{1} << 60};
+  const struct {
+    int32_t outer, size;
+  } limits[] = {{1000, 84}, {16, 73}};
+  for (const auto& l : limits) {
+    for (int64_t half : halves) {
+      FIXHeader hd;
+      uint8_t one = 1;
+      int32_t X = 40, Y = 40;
+      FIXHdrInit(hd, X, Y, one, 8, "BYTE");
+      hd.GeoSWPX = hd.GeoSWPY = -half;
+      hd.GeoNEPX = hd.GeoNEPY = half;
+      ByteMatrix m;
+      m.redim(-15, X + 16, -15, Y + 16, 1, 1, 9);
+      FIXBytWrite(hd, m, "src.fix");
+      ASSERT_EQ(FIXErrCode, 0);
+      GEOMaxOuterPixels = l.outer;
+      SUBGeoRotateLarge("src.fix", "dst.fix", 30, 1, true);
+      ASSERT_EQ(FIXErrCode, 0) << half << " " << l.outer;
+      FIXHeader t;
+      FIXHdrRead(t, "dst.fix");
+      EXPECT_EQ(t.ImgXXXX.lo, l.size) << half << " " << l.outer;
+      EXPECT_EQ(t.ImgYYYY.lo, l.size) << half << " " << l.outer;
+    }
+  }
+}
+
+// The progress call between rows runs pending events; a floating-point flag
+// that an event raises there is no fault of the row loop. Each of the three
+// loops runs once as is and once with an overflow flag raised at every event
+// pump, and must end alike: code 0, the same pixels.
+TEST_F(Rotate, AFlagRaisedByAnEventBetweenRowsIsNoFaultOfTheRowLoop) {
+  const MATMatrix identity = [] {
+    MATMatrix m;
+    MatZeros(4, 1, m);
+    m(1, 1) = 1;
+    return m;
+  }();
+  {
+    FIXHeader hd = geotest::header(30, 50, 1, 100, 200, 102.9, 204.9, "BYTE");
+    ByteMatrix m;
+    m.redim(-15, 30 + 16, -15, 50 + 16, 1, 1, 0);
+    for (int64_t y = 1; y <= 50; ++y)
+      for (int64_t x = 1; x <= 30; ++x) m.at(x, y, 1) = static_cast<uint8_t>(x + 3 * y);
+    FIXBytWrite(hd, m, "src.fix");
+    ASSERT_EQ(FIXErrCode, 0);
+  }
+  auto bytesOf = [](const char* name) {
+    std::ifstream f(name, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  };
+  auto storePixels = [] { return std::vector<float>(RMMat[0].data(), RMMat[0].data() + RMMat[0].size()); };
+  struct Loop {
+    const char* name;
+    std::function<std::string()> run;  // the result, as bytes
+  } loops[] = {
+      {"store resampling",
+       [&] {
+         source();
+         int32_t mode = 2;
+         SUBGrsResample(RMMat[4], 4, RMMat[0], 0, identity, identity, mode, "HELME");
+         const std::vector<float> v = storePixels();
+         return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(float));
+       }},
+      {"large-image resampling",
+       [&] {
+         int32_t method = 2;
+         SUBGrsResampleLarge("src.fix", "dst.fix", identity, identity, method, "HELME");
+         return bytesOf("dst.fix");
+       }},
+      {"enlargement",
+       [&] {
+         source();
+         SUBGeoEnlarge(RMMat[4], 4, RMMat[0], 0, 1.5, 1.5, 3);
+         const std::vector<float> v = storePixels();
+         return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(float));
+       }},
+  };
+  // Raises the flag at every pump while on; the last one scheduled is taken
+  // off by one pump after the run.
+  bool on = false;
+  std::function<void()> raise = [&] {
+    if (!on) return;
+    std::feraiseexcept(FE_OVERFLOW);
+    h->onDoEvents(1, raise);
+  };
+  for (const Loop& l : loops) {
+    FIXErrCode = 0;
+    FIXErrNumber = 0;
+    const std::string plain = l.run();
+    ASSERT_EQ(FIXErrCode, 0) << l.name;
+    FIXErrCode = 0;
+    on = true;
+    h->onDoEvents(1, raise);
+    const std::string flagged = l.run();
+    on = false;
+    platform::doEvents();
+    EXPECT_EQ(FIXErrCode, 0) << l.name;
+    EXPECT_EQ(FIXErrNumber, 0) << l.name;
+    EXPECT_TRUE(flagged == plain) << l.name;
+    FIXFilCloseAll();
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <limits>
@@ -19,6 +20,7 @@
 #include "geometry/QPSUBGEO_interp.h"
 #include "geometry/QPSUBGSV.h"
 #include "platform/dialogs.h"
+#include "platform/fault.h"
 #include "platform/headless/gtest.h"
 #include "tests/matlib/matlib_test_util.h"
 
@@ -168,6 +170,20 @@ TEST_F(ZStores, RefusalsAndFailuresLeaveTheTarget) {
   SUBGeoZFactor(RMMat[4], 4, RMMat[0], 0);
   EXPECT_EQ(FIXErrCode, 77);
   EXPECT_EQ(MATErrCode, 0);
+  EXPECT_TRUE(RMMat[0].sameShape(before));
+  EXPECT_EQ(RMMat[0].at(1, 1, 1), 3.0f);
+  EXPECT_EQ(RMHeader[0], hbefore);
+
+  // A source whose corners lie 2^63 apart has no pixel size: the trapped
+  // overflow ends the command, target untouched.
+  GSVInversion = nullptr;
+  RMHeader[4].GeoSWPY = -(int64_t{1} << 62);
+  RMHeader[4].GeoNEPY = int64_t{1} << 62;
+  FIXErrCode = 0;
+  FIXErrNumber = 0;
+  SUBGeoZFactor(RMMat[4], 4, RMMat[0], 0);
+  EXPECT_EQ(FIXErrCode, 86);
+  EXPECT_EQ(FIXErrNumber, platform::kFaultOverflow);
   EXPECT_TRUE(RMMat[0].sameShape(before));
   EXPECT_EQ(RMMat[0].at(1, 1, 1), 3.0f);
   EXPECT_EQ(RMHeader[0], hbefore);

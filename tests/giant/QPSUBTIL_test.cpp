@@ -74,6 +74,84 @@ TEST(TileNames, GeoShiftRoundsAndRefusesOverflow) {
 
 class TileTest : public GiantTest {};
 
+// A lying header whose corners lie 2^63 apart in y (south-west x = +2^62 east
+// of north-east x = -2^62, south-west y = -2^62, north-east y = +2^62): its
+// pixel size cannot be formed, the library traps the overflow. Every command
+// that derives corners from the pixel size ends with that fault (86, fault
+// number 6) and leaves no file and no store behind, instead of corners made
+// from a stand-in pixel size.
+TEST_F(TileTest, APixelSizeThatOverflowsEndsEveryCommandWithTheFault) {
+  constexpr int64_t k62 = int64_t{1} << 62;
+  auto lying = [&](const std::string& name) {
+    const std::string path = makeFix(name, 104, 101, 1, "BYTE", [](int x, int y, int) { return (x + y) % 200; });
+    FIXHeader h;
+    FIXHdrRead(h, path);
+    h.GeoSWPX = k62;
+    h.GeoNEPX = -k62;
+    h.GeoSWPY = -k62;
+    h.GeoNEPY = k62;
+    FIXHdrWrite(h, path);
+    EXPECT_EQ(FIXErrCode, 0) << name;
+    return path;
+  };
+  const std::string s = lying("w.fix");
+  lying("p_%a001.fix");
+  lying("q_$0001.fix");
+  lying("o_%a001.fix");
+  const struct Case {
+    const char* what;
+    bool report;  // the command shows the central error report
+    std::function<void()> run;
+  } cases[] = {
+      {"reduce", true, [&] { squeeze("Riesenbild verkleinern", "NIL", 2, 0, s, file("t.fix")); }},
+      {"show", true, [&] { squeeze("Riesenbild anzeigen", "NEW", 2, 0, s); }},
+      {"sector", false,
+       [&] {
+         int32_t ov = 2, rot = 0;
+         SUBTilSector(s, 3, ov, rot);
+       }},
+      {"desector", false, [&] { SUBTilDesector(file("q_$0001.fix"), -1, -1); }},
+      {"tile", false, [&] { SUBTilTile(s, 2, 2); }},
+      {"build", false, [&] { SUBTilBuild(file("p_%a001.fix"), 1, 1); }},
+      {"overlapping tiles", false,
+       [&] {
+         int32_t ov = 3;
+         SUBTilTileOverlap(s, 1, 1, ov, 4);
+       }},
+      {"build from overlapping tiles", false, [&] { SUBTilBuildOverlap(file("o_%a001.fix"), 0, 1, 0, 0); }},
+      {"enlarge", false, [&] { SUBTilEnlarge(s, file("t.fix"), 2); }},
+      {"resize", false, [&] { SUBTilResize(s, file("t.fix"), 2, -1, -1, 2); }},
+      {"outer border", false,
+       [&] {
+         int32_t width = 4, mode = 3;
+         double value = 0;
+         SUBTilAddBorder(s, file("t.fix"), width, mode, value);
+       }},
+  };
+  auto files = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = files();
+  for (const Case& c : cases) {
+    RMHeader[0] = FIXHeader{};
+    RMOccupied[0] = 0;
+    RMMat[0].redimImage(1, 1, 1, 5.0f);
+    if (c.report) h->answerBox("Fehlerbehandlung", platform::kIdOK);
+    FIXErrCode = 0;
+    FIXErrNumber = 0;
+    c.run();
+    EXPECT_EQ(FIXErrCode, 86) << c.what;
+    EXPECT_EQ(FIXErrNumber, platform::kFaultOverflow) << c.what;
+    EXPECT_EQ(files(), before) << c.what;
+    EXPECT_EQ(RMOccupied[0], 0) << c.what;
+    EXPECT_EQ(RMMat[0].at(1, 1, 1), 5.0f) << c.what;
+    FIXFilCloseAll();
+  }
+}
+
 float src10x7(int x, int y, int b) { return static_cast<float>(x * 100 + y + b * 10000); }
 
 TEST_F(TileTest, TenBySevenIntoThreeByTwo) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "giant/QPSUBTIL.h"
+#include "platform/fault.h"
 #include "platform/tempfile.h"
 #include "core/QMSQUEEZ.h"
 #include "projection/ProjectionCommands.h"
@@ -589,6 +592,27 @@ TEST_F(GloBigTest, SectorizeTurnsByTheCentralMeridian) {
   SUBGloBigSectorize((dir / "fehlt.fix").string(), 2, overlap);
   EXPECT_NE(FIXErrCode, 0);
   EXPECT_EQ(status(), "Globussegment-Sectorator: Fertig.");
+}
+
+// A world map whose header lies: corners 2^63 apart in y, so its pixel size
+// cannot be formed. The cutter ends with the trapped overflow (86, fault 6)
+// and makes no sector.
+TEST_F(GloBigTest, SectorizeEndsWithTheFaultOfAPixelSizeThatOverflows) {
+  constexpr int64_t k62 = int64_t{1} << 62;
+  FIXHeader hd = typed(header(72, 9, 1, "DEGREE", -180, -90, 180, 90), "BYTE");
+  hd.GeoSWPX = k62;
+  hd.GeoNEPX = -k62;
+  hd.GeoSWPY = -k62;
+  hd.GeoNEPY = k62;
+  const std::string map = fixFile("map.fix", hd, [](int64_t x, int64_t y, int64_t) { return float(x + y); });
+  FIXErrCode = 0;
+  FIXErrNumber = 0;
+  int32_t overlap = 3;
+  SUBGloBigSectorize(map, 4, overlap);
+  EXPECT_EQ(FIXErrCode, 86);
+  EXPECT_EQ(FIXErrNumber, platform::kFaultOverflow);
+  EXPECT_EQ(status(), "Globussegment-Sectorator: Fertig.");
+  EXPECT_FALSE(std::filesystem::exists(dir / "map_$0001.fix"));
 }
 
 TEST_F(GloBigTest, WholeProcess) {

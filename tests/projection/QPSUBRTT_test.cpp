@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 
+#include "platform/fault.h"
 #include "rtt_fixture.h"
 #include "script/RTAAssembler.h"
 
@@ -164,6 +166,24 @@ TEST_F(RttTest, IdentityCopiesTheImageMarginsIncluded) {
   EXPECT_EQ(status(), "Projection engine/Transformator, Anwenderprogramm: Ohne Fehler beendet.");
   EXPECT_TRUE(logged("Projection engine T, Anwenderprogramm, nächster Nachbar: Adresse 20"));
   EXPECT_EQ(hf.progressBar1.value(), 0);
+}
+
+// A source whose corners lie 2^63 apart in y has no pixel size: the trapped
+// overflow ends the run (86, fault 6) instead of mapping through a stand-in
+// grid.
+TEST_F(RttTest, ASourceWhosePixelSizeOverflowsEndsTheRunWithTheFault) {
+  OPTGeoTarMod = 2;
+  FIXHeader h4 = header(30, 20, 1, "M", 100, 200, 129, 219);
+  load(8, h4, [](int64_t, int64_t, int64_t) { return 0.0f; });
+  h4.GeoSWPY = -(int64_t{1} << 62);
+  h4.GeoNEPY = int64_t{1} << 62;
+  load(4, h4, [](int64_t x, int64_t y, int64_t) { return float(x + y); });
+  FIXErrCode = 0;
+  FIXErrNumber = 0;
+  int32_t mode = 1;
+  SUBRttTransformator(RMMat[4], 4, RMMat[0], 0, mode, program(kRttIdentity));
+  EXPECT_EQ(FIXErrCode, 86);
+  EXPECT_EQ(FIXErrNumber, platform::kFaultOverflow);
 }
 
 TEST_F(RttTest, BoundsInclusiveInMode1AndThreePixelsInsideOtherwise) {

@@ -1,8 +1,11 @@
 // Matrix resize, band count and the seven rotations and mirrors, the latter
 // judged against numpy and ImageMagick.
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <cstdlib>
 
+#include "platform/fault.h"
 #include "raster/QPDIPBAS_shape.h"
 #include "raster_test_util.h"
 
@@ -84,6 +87,37 @@ TEST_F(ShapeTest, ResizeBorderFlagAndBadBounds) {
     EXPECT_EQ(RMHeader[0], before);
     EXPECT_EQ(RMMat[0].xhi(), 18);
     EXPECT_NE(h->boxes().back().prompt.find("Fehler bei Bildgrösse ändern"), std::string::npos);
+  }
+}
+
+// A source whose corners lie 2^63 apart in y has no pixel size, and one whose
+// new corner would leave the fixed-point field has no corner: both are
+// reported as the overflow fault, the target unchanged.
+TEST_F(ShapeTest, ResizeOverflowingCornersAreReported) {
+  const struct {
+    const char* what;
+    int64_t swy, ney;
+    int32_t r0;
+  } cases[] = {
+      {"pixel size", -(int64_t{1} << 62), int64_t{1} << 62, 1},
+      {"moved corner", INT64_MAX - 40000, INT64_MAX - 10000, 10},
+  };
+  for (const auto& c : cases) {
+    makeStore(4, 4, 4, 1, noise);
+    RMHeader[4].GeoSWPY = c.swy;
+    RMHeader[4].GeoNEPY = c.ney;
+    makeStore(0, 2, 2, 1, noise);
+    const FIXHeader before = RMHeader[0];
+    expectReport();
+    FIXErrCode = 0;
+    FIXErrNumber = 0;
+    DIPBasResizeMatrix(RMMat[4], 4, RMMat[0], 0, 4, 4, 1, c.r0, false);
+    EXPECT_NE(FIXErrCode, 0) << c.what;
+    EXPECT_EQ(RMHeader[0], before) << c.what;
+    EXPECT_EQ(RMMat[0].xhi(), 18) << c.what;
+    const std::string& box = h->boxes().back().prompt;
+    EXPECT_NE(box.find("Fehler bei Bildgrösse ändern"), std::string::npos) << c.what;
+    EXPECT_NE(box.find(platform::faultDescription(platform::kFaultOverflow)), std::string::npos) << box;
   }
 }
 

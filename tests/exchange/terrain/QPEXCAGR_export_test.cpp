@@ -1,10 +1,15 @@
 // The Arc ASCII grid export: header, number forms, line layout, the old file
 // kept on faults and aborts, and the way back through the import.
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <limits>
 
+#include "exchange/terrain/QPEXCFLT.h"
 #include "exchange_test_util.h"
+#include "fixlib/FIXLIB.h"
+#include "platform/fault.h"
 #include "platform/locale.h"
 
 namespace {
@@ -98,6 +103,35 @@ TEST_F(AgrExportTest, FaultsAndAbortsKeepTheOldFile) {
   EXCAgrExport();
   EXPECT_EQ(FIXErrCode, 91);
   EXPECT_EQ(status(), "Arc Ascii Grid-Export abgebrochen");
+}
+
+// A grid whose corners lie 2^63 apart in y has no cell size: the Arc grid and
+// the GridFloat export end with the trapped overflow (86, fault 6) and write
+// nothing, not a header with a stand-in cell size.
+TEST_F(AgrExportTest, ACellSizeThatOverflowsEndsTheExportWithTheFault) {
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } exports[] = {
+      {"grid.agr", [&] { exportAgr("grid.agr"); }},
+      {"grid.flt",
+       [&] {
+         h->answerSave(file("grid.flt"));
+         int32_t store = 0;
+         EXCFltExport(RMMat[0], store);
+       }},
+  };
+  for (const auto& e : exports) {
+    makeImage(5, 4, 0, 0, 1, 1, [](int32_t x, int32_t y) { return static_cast<float>(x + y); });
+    RMHeader[0].GeoSWPY = -(int64_t{1} << 62);
+    RMHeader[0].GeoNEPY = int64_t{1} << 62;
+    FIXErrCode = 0;
+    FIXErrNumber = 0;
+    e.run();
+    EXPECT_EQ(FIXErrCode, 86) << e.name;
+    EXPECT_EQ(FIXErrNumber, platform::kFaultOverflow) << e.name;
+    EXPECT_TRUE(std::filesystem::is_empty(dir)) << e.name;
+  }
 }
 
 TEST_F(AgrExportTest, ExportThenImportRestoresTheGrid) {
