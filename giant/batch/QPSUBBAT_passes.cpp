@@ -403,7 +403,7 @@ bool phaseTwo(const Job& job, Tile& tile, bool phaseOneRan) {
   FIXErrCode = 0;
   FIXHdrRead(h, job.proto >= 2 ? tile.abas : tile.dem);
   if (FIXErrCode != 0) h = RMHeader[4];
-  FIXErrCode = 0;
+  FIXErrClear();  // the fallback header stands in for the read: nothing of its failure stays
   RMHeader[31] = h;
   RMOccupied[31] = -1;
   FIXMatClear(RMHeader[31], RMMat[31], GLBBandEmpty);
