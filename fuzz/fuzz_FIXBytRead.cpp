@@ -1,9 +1,12 @@
-// The whole-image reader with one byte per value.
+// The whole-image reader with one byte per value, on a size bounded by the
+// harness (fuzz/fuzz_fix_bound.h).
 #include "fixlib/FIXLIB.h"
+#include "fuzz/fuzz_fix_bound.h"
 #include "fuzz/fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz::writeInput(data, size);
+  fuzz::boundFixFile(path);
   FIXHeader h;
   ByteMatrix m;
   FIXBytRead(h, m, path);

@@ -1,10 +1,14 @@
 // Mounted files: the mount reads the header, then rows of all bands are read
-// at computed offsets, and one is written back.
+// at computed offsets, and one is written back. A row of a VOID image may ask
+// for 262144 x 255 values without a byte of the file: the harness bounds the
+// row (fuzz/fuzz_fix_bound.h).
 #include "fixlib/FIXLIB.h"
+#include "fuzz/fuzz_fix_bound.h"
 #include "fuzz/fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz::writeInput(data, size);
+  fuzz::boundFixFile(path, fuzz::boundRow);
   FIXHeader h;
   int16_t lun = 0;
   FIXFilMount(h, lun, path);

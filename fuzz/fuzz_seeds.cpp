@@ -119,6 +119,37 @@ void fixSeeds() {
   fs::remove(tmp);
 }
 
+// The Fix readers' targets bound the size of what they read
+// (fuzz/fuzz_fix_bound.h): VOID images at that bound (read whole), at the
+// whole-image readers' own bound for such images (cut by the harness) and one
+// row or band beyond it (refused by the reader), one with many bands like a
+// header of 38659 x 2 x 187, the widest, and a row at the mount's bound.
+void boundSeeds() {
+  const fs::path tmp = root / "tmp.fix";
+  struct Size {
+    const char* name;
+    int32_t X, Y;
+    uint8_t B;
+  };
+  for (const Size& s : {Size{"void_harness_bound", 992, 992, 1}, Size{"void_reader_bound", 16352, 16352, 1},
+                        Size{"void_reader_beyond", 16352, 16353, 1}, Size{"void_bands_reader_bound", 2016, 2016, 64},
+                        Size{"void_bands_reader_beyond", 2016, 2016, 65}, Size{"void_bands_cut", 38659, 2, 187},
+                        Size{"void_widest", FIXMAXCOREX, 990, 1}, Size{"void_row_bound", 992, 3, 64}}) {
+    FIXHeader h;
+    int32_t X = s.X, Y = s.Y;
+    uint8_t B = s.B;
+    FIXHdrInit(h, X, Y, B, 0, "VOID");
+    FIXHdrWrite(h, tmp.string());
+    const std::string bytes = slurp(tmp);
+    for (const char* target : {"fuzz_FIXMatRead", "fuzz_FIXBytRead", "fuzz_FIXFilMount"})
+      seed(target, std::string(s.name) + ".fix", bytes);
+    if (s.B == 1)
+      seed("fuzz_FIXRawRead", std::string(s.name) + ".raw",
+           le32(s.X) + le32(s.Y) + le32(0) + std::string(1, '\0') + std::string(2, '\x87'));
+  }
+  fs::remove(tmp);
+}
+
 // The large-image geometry commands: a georeferenced source, and the same
 // with corners at ±2^62 and at the ends of the corner field (their extent
 // beyond what the field holds); with corners at ∓2^61 and at ∓(2^61 + 2^59)
@@ -525,6 +556,7 @@ int main(int argc, char** argv) {
   root = fs::absolute(argv[1]);
   fs::create_directories(root);
   fixSeeds();
+  boundSeeds();
   largeGeometrySeeds();
   matSeeds();
   numberSeeds();

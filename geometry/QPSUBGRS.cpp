@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr float kGrsEmpty = -9999.0f;
 constexpr const char* kGrsCrLf = "\r\n";
 constexpr const char* kSecondaryEmpty =
     "Sekundäroperator, dem die Zielkoordinaten entnommen werden sollen, leer. Evtl. Option OPTGeoTarMod ändern. ";

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr double kTwoPi = 6.28318530717958;
-constexpr double kPi = 3.14159265358979;
 constexpr double kHalfPi = 1.570796326794895;
 constexpr double kMissing = -1E99;
 
@@ -175,10 +174,10 @@ double MatArcSin(double x, int32_t* status) {
       if (std::fabs(term) <= 1E-36) break;
     }
   } else if (x >= 0.999999 && x <= 1.0) {
-    result = kPi / 2.0;
+    result = kHalfPi;
     st = -1;
   } else if (x <= -0.999999 && x >= -1.0) {
-    result = -(kPi / 2.0);
+    result = -kHalfPi;
     st = -2;
   } else if (x > 0.99 && x < 0.999999) {
     result = arcSinSearch(x, 1.429, 0.0001);
@@ -196,7 +195,7 @@ double MatArcSin(double x, int32_t* status) {
 
 double MatArcCos(double x) {
   if (std::fabs(x) > 1.0) return -9999.0;
-  return kPi / 2.0 - MatArcSin(x);
+  return kHalfPi - MatArcSin(x);
 }
 
 // ---- ellipsoid -----------------------------------------------------------------------

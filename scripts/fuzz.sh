@@ -69,10 +69,11 @@ for t in "${chosen[@]}"; do
 done
 (( unseeded == 0 )) || exit 1
 
-# Leaks are findings; a run of one input may take up to 20 s (a VOID image at
-# the readers' bound fills 1 GiB, a Topojob runs its whole chain on a tile),
-# and 2 GiB of memory, arrays included: only a run beyond that is a finding
-# (libFuzzer's own report of slow units starts at 10 s).
+# Leaks are findings; a run of one input may take up to 20 s (a Topojob runs
+# its whole chain on a tile; the harnesses bound the sizes that the readers
+# would fill without a byte of the file to vouch for them), and 2 GiB of
+# memory, arrays included: only a run beyond that is a finding (libFuzzer's
+# own report of slow units starts at 10 s).
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 PARALLEL=$(( JOBS < 4 ? JOBS : 4 ))

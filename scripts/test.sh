@@ -38,10 +38,12 @@ phase() {
 # Both trees are unity builds, which halves a cold build (cmake/unity_skip.txt).
 # A warning from the project's own sources fails either build.
 phase optimised-build bash -c "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUOREL_BENCH=OFF -DQUOREL_UNITY=ON -DQUOREL_BUILD_ENGINE_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null && cmake --build build -j$JOBS"
-# A unit of a unity batch sees the includes of the units before it: each is
-# compiled once more on its own (syntax only), so that a build without batches,
-# the default configuration, still compiles. Units recorded as whole and
-# unchanged since (cmake/include_checked.txt) are not compiled again.
+# A unit of a unity batch sees the includes of the units before it, and clang
+# does not report unused definitions there: each is compiled once more on its
+# own (syntax only, a warning fails), with GCC and with clang, so that a build
+# without batches, the default configuration, still compiles without a warning
+# with either. Units recorded as whole and unchanged since, with the same
+# compiler and flags (cmake/include_checked.txt), are not compiled again.
 phase include-check python3 scripts/include_check.py build --jobs "$JOBS"
 phase optimised-tests bash -c "cd build && ctest --output-on-failure -j$JOBS"
 

@@ -292,11 +292,8 @@ void obliqueRow(const ImageMatrix& src, const LightTaps& k, int64_t y, float* ou
   raster::simd::correlateRow(rows, 5, k.t, 5, 0.25f, 0.0f, out + 2, n);
 }
 
-// The grey transformation's value: (v + 0) * f in double, stored in single.
-inline float contrastValue(float v, double f) { return static_cast<float>((static_cast<double>(v) + 0.0) * f); }
-
-// (v + a) * f in double, stored in single, for n values (in may be out):
-// contrastValue with a = 0, the normalisation with a = -b.
+// (v + a) * f in double, stored in single, for n values (in may be out): the
+// grey transformation's value with a = 0, the normalisation with a = -b.
 void scaleRow(const float* in, float* out, int64_t n, double a, double f) {
   int64_t x = 0;
 #if defined(__SSE2__)

@@ -158,7 +158,7 @@ void QFSHOTXT::build() {
 
   MenuBar = new QMenuBar(this);
   MenuBar->setNativeMenuBar(false);
-  auto item = [this](QMenu* menu, const char* name, const char* caption) {
+  auto item = [](QMenu* menu, const char* name, const char* caption) {
     QAction* a = menu->addAction(QString::fromUtf8(caption));
     a->setObjectName(QString::fromUtf8(name));
     return a;

@@ -458,8 +458,8 @@ TEST_F(FilterEndToEndTest, FreeFilterWeighsEastOneAndWestThree) {
   const fs::path p = fs::temp_directory_path() / ("quorel_free123_" + std::to_string(::getpid()) + ".fir");
   std::ofstream(p, std::ios::binary) << "1 2 3\r\n1 3 1 0\r\n1 2 3\r\n";
   // One bright pixel: the pixel west of it sees it as its eastern neighbour.
-  const int64_t c = kSize / 2;
-  image([c](int64_t x, int64_t y) { return x == c && y == c ? 1.0f : 0.0f; });
+  constexpr int64_t c = kSize / 2;
+  image([](int64_t x, int64_t y) { return x == c && y == c ? 1.0f : 0.0f; });
   h->answerOpen(p.string());
   trigger("mnuFreieFilter");
   fs::remove(p);
