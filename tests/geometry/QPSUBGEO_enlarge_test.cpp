@@ -36,6 +36,14 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 float ramp(int64_t x, int64_t y, int64_t b) { return float(3 * x + 5 * y + 100 * b); }
 
+// The Helmert coefficients of a transform that moves nothing.
+MATMatrix helmertIdentity() {
+  MATMatrix m;
+  MatZeros(4, 1, m);
+  m(1, 1) = 1;
+  return m;
+}
+
 class Enlarge : public GeoCommand {
  protected:
   void enlarge(double fx, double fy, int32_t method) { SUBGeoEnlarge(RMMat[4], 4, RMMat[0], 0, fx, fy, method); }
@@ -427,12 +435,7 @@ TEST_F(Rotate, LargeCommandsEndCornersBeyondTheFieldWithTheOverflowFault) {
 // size cannot be formed, and the trapped overflow ends each command (86,
 // fault 6) instead of a result on a stand-in grid.
 TEST_F(Rotate, StoreCommandsEndAPixelSizeThatOverflowsWithTheFault) {
-  const MATMatrix identity = [] {
-    MATMatrix m;
-    MatZeros(4, 1, m);
-    m(1, 1) = 1;
-    return m;
-  }();
+  const MATMatrix identity = helmertIdentity();
   const struct {
     const char* name;
     std::function<void()> run;
@@ -495,12 +498,7 @@ TEST_F(Rotate, LargeTargetSizeFollowsTheOuterPixelLimitNotTheScale) {
 // loops runs once as is and once with an overflow flag raised at every event
 // pump, and must end alike: code 0, the same pixels.
 TEST_F(Rotate, AFlagRaisedByAnEventBetweenRowsIsNoFaultOfTheRowLoop) {
-  const MATMatrix identity = [] {
-    MATMatrix m;
-    MatZeros(4, 1, m);
-    m(1, 1) = 1;
-    return m;
-  }();
+  const MATMatrix identity = helmertIdentity();
   {
     FIXHeader hd = geotest::header(30, 50, 1, 100, 200, 102.9, 204.9, "BYTE");
     ByteMatrix m;
