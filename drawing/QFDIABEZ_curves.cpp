@@ -98,7 +98,7 @@ BEZArcResult BEZPlotArc(const BEZPoint& P1, double rx, double ry, double angle, 
   if (ry == 0) ry = 0.001;
   const double x1 = P1.x, y1 = P1.y, x2 = P2.x, y2 = P2.y;
   if (x1 == x2 && y1 == y2) {
-    r.lambdaText = "Anfangs- punkt = Endpunkt";
+    r.lambdaText = "Anfangspunkt = Endpunkt";
     return r;
   }
   const double cp = std::cos(phi), sp = std::sin(phi);

@@ -176,7 +176,7 @@ constexpr HFMenuRow kTree[] = {
     {2, "mnuTOP", 3, "Aus &Datei laden"},
     {2, "mnuTOP", 5, "Aus &Bmp importieren"},
     {2, "mnuTOP", 7, "Aus &Tiff importieren"},
-    {2, "mnuTOP", 9, "In Akkumulator &Zurückspeichern"},
+    {2, "mnuTOP", 9, "In Akkumulator &zurückspeichern"},
     {2, "mnuTOP", 10, "-"},
     {2, "mnuTOP", 11, "zum Observieren der Akkumulator-Steuerdaten einsetzen"},
     {2, "mnuTOP", 13, "zum Kompromittieren der Akkumulator-Steuerdaten benutzen"},

@@ -161,7 +161,7 @@ TEST(QFDIABEZCurves, LambdaTextAndReportedCases) {
 
   // Equal end points: the one reported case, nothing plotted.
   r = BEZPlotArc({200, 100}, 100, 50, 20, true, true, {200, 100}, ',');
-  EXPECT_EQ(r.lambdaText, "Anfangs- punkt = Endpunkt");
+  EXPECT_EQ(r.lambdaText, "Anfangspunkt = Endpunkt");
   EXPECT_TRUE(r.dots.empty());
 }
 

@@ -86,7 +86,7 @@ const std::vector<Array>& transcribed() {
         {13, "zum Kompromittieren der Akkumulator-Steuerdaten benutzen"}, {14, "-"}, {15, "&Freigeben"}}},
       {"mnuTOP", true,
        {{1, "Aus Akkumulator &laden"}, {3, "Aus &Datei laden"}, {5, "Aus &Bmp importieren"},
-        {7, "Aus &Tiff importieren"}, {9, "In Akkumulator &Zurückspeichern"}, {10, "-"},
+        {7, "Aus &Tiff importieren"}, {9, "In Akkumulator &zurückspeichern"}, {10, "-"},
         {11, "zum Observieren der Akkumulator-Steuerdaten einsetzen"},
         {13, "zum Kompromittieren der Akkumulator-Steuerdaten benutzen"}, {14, "-"}, {15, "&Freigeben"}}},
       // ---- radiometry array

@@ -204,7 +204,7 @@ TEST_F(Bez, ArcModeAndLambdaBox) {
   // Equal end points.
   w.Point(2) = w.Point(1);
   w.Berechnen_Click();
-  EXPECT_EQ(ctl<QPlainTextEdit>(w, "LText")->toPlainText().toStdString(), "Anfangs- punkt = Endpunkt");
+  EXPECT_EQ(ctl<QPlainTextEdit>(w, "LText")->toPlainText().toStdString(), "Anfangspunkt = Endpunkt");
   // Back to the quadratic mode: the angle bar's range returns.
   w.Quadratisch_Click();
   EXPECT_EQ(h2(w, 2)->minimum(), -5);
