@@ -145,11 +145,15 @@ bool solvePairs(MATMatrix& pairs, MATMatrix& forward, MATMatrix& inverse, const 
   return true;
 }
 
+// Every way out before the resampler has made the target's pixels, a
+// rejected solve included, gives the target its own header back (`kept`):
+// the source header over the old pixels would make the store unsavable.
 void rotateStore(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore,
-                 const MATMatrix& pairsOf, int32_t method, const char* keyword, const TempFiles& files, bool quiet) {
+                 const MATMatrix& pairsOf, int32_t method, const char* keyword, const TempFiles& files, bool quiet,
+                 GRSTargetStore& kept) {
   MATMatrix pairs = pairsOf, forward, inverse;
   if (!solvePairs(pairs, forward, inverse, keyword, keyword[0] == 'A', files, quiet)) return;
-  SUBGrsResample(Source, SourceStore, Target, TargetStore, forward, inverse, method, keyword);
+  SUBGrsResample(Source, SourceStore, Target, TargetStore, forward, inverse, method, keyword, kept);
 }
 
 void rotateLarge(const std::string& SourceFile, const std::string& TargetFile, const MATMatrix& pairsOf,
@@ -159,7 +163,8 @@ void rotateLarge(const std::string& SourceFile, const std::string& TargetFile, c
   SUBGrsResampleLarge(SourceFile, TargetFile, forward, inverse, method, keyword);
 }
 
-// The store variants give the target the source header before computing.
+// The store variants give the target the source header before computing (the
+// caller's GRSTargetStore puts the target's own back if no pixels follow).
 bool takeStores(int32_t SourceStore, int32_t TargetStore) {
   if (!validStore(SourceStore) || !validStore(TargetStore)) {
     FIXErrCode = kBadParameter;
@@ -170,20 +175,31 @@ bool takeStores(int32_t SourceStore, int32_t TargetStore) {
   return true;
 }
 
-// The large variants read the source header without testing the outcome: a
-// missing file then fails in the resampler with the reader's text and code.
-Centre largeCentre(const std::string& SourceFile) {
+// The large variants take the centre from the source file's header. A header
+// that cannot be read (a missing file, corners whose completion passes the
+// fixed-point field) ends the command here with the reader's code, fault and
+// text, as the resampler's own read of the file would: pairs built about the
+// centre of an unread header would only fail the solve with a code that
+// blames the control points.
+bool largeCentre(const std::string& SourceFile, Centre& centre) {
   GTSmallHeader[0] = FIXHeader{};
   FIXHdrRead(GTSmallHeader[0], SourceFile);
-  return centreOf(GTSmallHeader[0]);
+  if (FIXErrCode != 0) {
+    HFSStatus(GRSLargeReadFailure);
+    return false;
+  }
+  centre = centreOf(GTSmallHeader[0]);
+  return true;
 }
 
 bool finite(std::initializer_list<double> v) {
   return std::all_of(v.begin(), v.end(), [](double d) { return std::isfinite(d); });
 }
 
+// Every way out before FIXMatClear has made the target's pixels leaves the
+// target to `kept`, which puts its own header and occupancy back.
 void enlarge(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore, double fx,
-             double fy, int32_t method, int64_t NX, int64_t NY) {
+             double fy, int32_t method, int64_t NX, int64_t NY, GRSTargetStore& kept) {
   HFServices& hf = HFS();
   const FIXHeader src = RMHeader[static_cast<size_t>(SourceStore)];
   FIXHeader& tgt = RMHeader[static_cast<size_t>(TargetStore)];
@@ -210,6 +226,7 @@ void enlarge(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int3
   if (NY == 1) tgt.GeoNEPY = tgt.GeoSWPY;
 
   FIXMatClear(tgt, Target, FixBandValues(GLBBandEmpty), &hf.Text2(), &hf.ProgressBar1());
+  kept.made(tgt, Target);
   if (FIXErrCode != 0) return;
 
   int32_t borderMode = 4;
@@ -281,9 +298,10 @@ void SUBGeoEnlarge(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target
   }
   const int32_t method = std::clamp<int32_t>(Method, 1, 4);
   FIXErrCode = 0;
+  GRSTargetStore kept(TargetStore);
   HPTrapInRunGeneration([&] {
     enlarge(Source, SourceStore, Target, TargetStore, FactorX, FactorY, method, static_cast<int64_t>(nx),
-            static_cast<int64_t>(ny));
+            static_cast<int64_t>(ny), kept);
   });
 }
 
@@ -294,10 +312,12 @@ void SUBGeoRotate(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target,
     return;
   }
   FIXErrCode = 0;
+  GRSTargetStore kept(TargetStore);
   HPTrapInRunGeneration([&] {
     if (!takeStores(SourceStore, TargetStore)) return;
     const MATMatrix pairs = rotationPairs(centreOf(RMHeader[static_cast<size_t>(TargetStore)]), Angle);
-    rotateStore(Source, SourceStore, Target, TargetStore, pairs, Method, "Helmerttransformation", kRotate, Quiet);
+    rotateStore(Source, SourceStore, Target, TargetStore, pairs, Method, "Helmerttransformation", kRotate, Quiet,
+                kept);
   });
 }
 
@@ -309,7 +329,9 @@ void SUBGeoRotateLarge(const std::string& SourceFile, const std::string& TargetF
   }
   FIXErrCode = 0;
   HPTrapInRunGeneration([&] {
-    const MATMatrix pairs = rotationPairs(largeCentre(SourceFile), Angle);
+    Centre centre{};
+    if (!largeCentre(SourceFile, centre)) return;
+    const MATMatrix pairs = rotationPairs(centre, Angle);
     rotateLarge(SourceFile, TargetFile, pairs, Method, "Helmerttransformation", kRotateLarge, Quiet);
   });
 }
@@ -321,11 +343,13 @@ void SUBGeoRotateStretch(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& 
     return;
   }
   FIXErrCode = 0;
+  GRSTargetStore kept(TargetStore);
   HPTrapInRunGeneration([&] {
     if (!takeStores(SourceStore, TargetStore)) return;
     const MATMatrix pairs =
         stretchPairs(centreOf(RMHeader[static_cast<size_t>(TargetStore)]), ScalePercent, Angle, Slant);
-    rotateStore(Source, SourceStore, Target, TargetStore, pairs, Method, "Affintransformation", kStretch, Quiet);
+    rotateStore(Source, SourceStore, Target, TargetStore, pairs, Method, "Affintransformation", kStretch, Quiet,
+                kept);
   });
 }
 
@@ -337,7 +361,9 @@ void SUBGeoRotateStretchLarge(const std::string& SourceFile, const std::string& 
   }
   FIXErrCode = 0;
   HPTrapInRunGeneration([&] {
-    const MATMatrix pairs = stretchPairs(largeCentre(SourceFile), ScalePercent, Angle, Slant);
+    Centre centre{};
+    if (!largeCentre(SourceFile, centre)) return;
+    const MATMatrix pairs = stretchPairs(centre, ScalePercent, Angle, Slant);
     rotateLarge(SourceFile, TargetFile, pairs, Method, "Affintransformation", kStretchLarge, Quiet);
   });
 }

@@ -22,16 +22,21 @@
 // stay), NE corner SW + (X' - 1) * pixel size / fx. The source's 16-pixel
 // margin is first extrapolated (SUBResOuterBorder mode 4). FIXErrCode: 97 bad
 // factor, store or source = target; 74 a side above 262144; the code of
-// FIXMatClear; 90 abort (rows done stay); 86 a run-time fault.
+// FIXMatClear; 90 abort (rows done stay); 86 a run-time fault. Ended before
+// the target's pixels are made, the target keeps its own header and occupancy.
 void SUBGeoEnlarge(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore,
                    double FactorX, double FactorY, int32_t Method);
 
 // Turns store SourceStore by Angle about its centre into store TargetStore.
 // A failed solve: box unless Quiet, FIXErrCode the solver's code, target keeps
-// the source header and its old pixels.
+// the source header and its old pixels. Any other end before the resampler
+// has made the target's pixels (a fault, a refusal) leaves the target its own
+// header and occupancy.
 void SUBGeoRotate(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore, double Angle,
                   int32_t Method, bool Quiet = false);
 // The same Fix file to Fix file; the source header goes to GTSmallHeader[0].
+// A header that cannot be read ends the command before the solve with the
+// reader's code and fault and the status GRSLargeReadFailure; no target file.
 void SUBGeoRotateLarge(const std::string& SourceFile, const std::string& TargetFile, double Angle, int32_t Method,
                        bool Quiet = false);
 

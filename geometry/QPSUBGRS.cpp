@@ -48,7 +48,7 @@ struct GrsFamily {
 // Where the multiquadric frame differs from the coefficient families.
 struct FrameStyle {
   std::string smoothName;  // empty: the mode's own name; else the name of modes 2..4
-  std::string readFailure = "Geometrische Transformation/Großbild: Fehler beim Quellbildlesen";
+  std::string readFailure = GRSLargeReadFailure;
   int64_t extentStep = 10;  // store variant's sampling of the outline
   bool limitExtent = false;  // store variant: ratios within ±100, extents conditioned
   bool askLikeLarge = false;  // store variant's unreadable target file: OK/Cancel
@@ -283,14 +283,16 @@ std::string taskText(const GrsFamily& f, const FrameStyle& style, int32_t mode, 
   return f.title + ", " + name + suffix;
 }
 
+// Every way out before FIXMatClear has made the target's pixels leaves the
+// target to `kept`, which puts its own header and occupancy back.
 template <class Map>
 void resampleStore(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore,
-                   const Map& map, int32_t& Mode, const GrsFamily& fam, const FrameStyle& style = {}) {
+                   const Map& map, int32_t& Mode, const GrsFamily& fam, GRSTargetStore& kept,
+                   const FrameStyle& style = {}) {
   HFServices& hf = HFS();
   HFSStatus(fam.title + ": Zielgeometrie ermitteln ... Bildfläche testen ...");
   const FIXHeader src = RMHeader[static_cast<size_t>(SourceStore)];
   FIXHeader& tgt = RMHeader[static_cast<size_t>(TargetStore)];
-  const FIXHeader kept = tgt;
 
   FIXHeader fresh;
   switch (OPTGeoTarMod) {
@@ -315,10 +317,7 @@ void resampleStore(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target
       tgt = src;
       RMOccupied[static_cast<size_t>(TargetStore)] = -1;
       int32_t tx = 1, ty = 1;
-      if (!automaticSize(src, o, tx, ty)) {
-        tgt = kept;
-        return;
-      }
+      if (!automaticSize(src, o, tx, ty)) return;
       fresh = src;
       fresh.ImgXXXX.lo = tx;
       fresh.ImgYYYY.lo = ty;
@@ -333,6 +332,7 @@ void resampleStore(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target
 
   FIXErrCode = 0;
   FIXMatClear(tgt, Target, FixBandValues(GLBBandEmpty), &hf.Text2(), &hf.ProgressBar1());
+  kept.made(tgt, Target);
   if (FIXErrCode != 0) {
     HFSStatus("Fehler bei Zielbildinitialisierung, Code " + std::to_string(FIXErrCode));
     return;
@@ -504,8 +504,34 @@ void resampleLarge(const std::string& SourceFile, const std::string& TargetFile,
 
 }  // namespace
 
+GRSTargetStore::GRSTargetStore(int32_t store) : store_(store) {
+  if (store_ < 0 || store_ >= RMStoreCount) return;
+  header_ = RMHeader[static_cast<size_t>(store_)];
+  occupied_ = RMOccupied[static_cast<size_t>(store_)];
+}
+
+GRSTargetStore::~GRSTargetStore() {
+  if (settled_ || store_ < 0 || store_ >= RMStoreCount) return;
+  RMHeader[static_cast<size_t>(store_)] = header_;
+  RMOccupied[static_cast<size_t>(store_)] = occupied_;
+}
+
+void GRSTargetStore::made(const FIXHeader& header, const ImageMatrix& pixels) {
+  const int64_t X = header.ImgXXXX.lo, Y = header.ImgYYYY.lo, B = header.ImgNofB.lo;
+  if (!pixels.empty() && pixels.xlo() == -15 && pixels.xhi() == X + 16 && pixels.ylo() == -15 &&
+      pixels.yhi() == Y + 16 && pixels.blo() == 1 && pixels.bhi() == B)
+    settled_ = true;
+}
+
 void SUBGrsResample(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore,
                     const MATMatrix& Forward, const MATMatrix& Inverse, int32_t& Mode, const std::string& Keyword) {
+  GRSTargetStore kept(TargetStore);
+  SUBGrsResample(Source, SourceStore, Target, TargetStore, Forward, Inverse, Mode, Keyword, kept);
+}
+
+void SUBGrsResample(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore,
+                    const MATMatrix& Forward, const MATMatrix& Inverse, int32_t& Mode, const std::string& Keyword,
+                    GRSTargetStore& Kept) {
   clampMode(Mode);
   const GrsFamily fam = grsFamilyOf(Keyword);
   if (!vectorFits(Forward, fam.count) || !vectorFits(Inverse, fam.count)) {
@@ -518,7 +544,7 @@ void SUBGrsResample(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Targe
   }
   HPTrapInRunGeneration(
       [&] { resampleStore(Source, SourceStore, Target, TargetStore, CoefficientMap{fam.apply, Forward, Inverse}, Mode,
-                          fam); });
+                          fam, Kept); });
 }
 
 void SUBGrsResampleLarge(const std::string& SourceFile, const std::string& TargetFile, const MATMatrix& Forward,
@@ -548,8 +574,10 @@ void SUBGrsResampleHardy(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& 
   style.extentStep = 20;
   style.limitExtent = true;
   style.askLikeLarge = true;
+  GRSTargetStore kept(TargetStore);
   HPTrapInRunGeneration([&] {
-    resampleStore(Source, SourceStore, Target, TargetStore, HardyMap{Forward, Inverse}, Method, kHardyFamily, style);
+    resampleStore(Source, SourceStore, Target, TargetStore, HardyMap{Forward, Inverse}, Method, kHardyFamily, kept,
+                  style);
   });
 }
 

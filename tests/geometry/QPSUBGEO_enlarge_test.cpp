@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "core/QDGLOBAL.h"
+#include "core/QPSUBDAT.h"
 #include "fixlib/FIXLIB.h"
+#include "fixlib/ImageMatrix.h"
 #include "geometry/QPSUBGEO.h"
 #include "geometry/QPSUBGEO_interp.h"
 #include "geometry/QPSUBGRS.h"
@@ -37,11 +40,23 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 float ramp(int64_t x, int64_t y, int64_t b) { return float(3 * x + 5 * y + 100 * b); }
 
 // The Helmert coefficients of a transform that moves nothing.
-MATMatrix helmertIdentity() {
+// The Helmert coefficients that turn by `degrees` about the origin (0: move
+// nothing).
+MATMatrix helmertTurn(double degrees) {
   MATMatrix m;
   MatZeros(4, 1, m);
-  m(1, 1) = 1;
+  m(1, 1) = std::cos(degrees * std::numbers::pi / 180);
+  m(2, 1) = std::sin(degrees * std::numbers::pi / 180);
   return m;
+}
+
+MATMatrix helmertIdentity() { return helmertTurn(0); }
+
+// Writes src.fix: a BYTE image with this header, every pixel `value`.
+void writeFlatSource(FIXHeader hd, uint8_t value) {
+  ByteMatrix m;
+  m.redim(-15, hd.ImgXXXX.lo + 16, -15, hd.ImgYYYY.lo + 16, 1, 1, value);
+  FIXBytWrite(hd, m, "src.fix");
 }
 
 class Enlarge : public GeoCommand {
@@ -268,9 +283,13 @@ TEST_F(Rotate, StretchPairsUseDoublePrecisionAndRestoreTheOption) {
   }
 }
 
-// A rejected solve: the target keeps the source header and its old pixels,
-// the error byte holds the solver's code, the box shows unless quiet.
+// A rejected solve: the target keeps its own header and pixels (a later save
+// of it still works), the error byte holds the solver's code, the box shows
+// unless quiet. The large variants read a readable source file, so that they
+// reach the solve.
 TEST_F(Rotate, FailedSolveKeepsTheCodeInEveryVariant) {
+  writeFlatSource(geotest::header(41, 31, 1, 100, 200, 100.4, 200.3, "BYTE"), 5);
+  ASSERT_EQ(FIXErrCode, 0);
   GSVInversion = [](const MATMatrix&, MATMatrix& R, platform::StatusSink*, platform::ProgressSink*) {
     MatZeros(1, 1, R);
     MATErrCode = 21;
@@ -294,9 +313,7 @@ TEST_F(Rotate, FailedSolveKeepsTheCodeInEveryVariant) {
       if (!quiet) {
         EXPECT_EQ(h->boxes().back().prompt, "Fehlercode 77: Passpunkte schlecht angeordnet.");
       }
-      if (variant < 2) {
-        EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 41) << variant;
-      }
+      EXPECT_EQ(RMHeader[0].ImgXXXX.lo, 3) << variant;
       EXPECT_EQ(RMMat[0].at(2, 2, 1), 7.0f);
       EXPECT_FALSE(fs::exists("dst.fix"));
     }
@@ -387,14 +404,7 @@ TEST_F(Rotate, LargeCommandsEndCornersBeyondTheFieldWithTheOverflowFault) {
   };
   // A Helmert turn by 30 degrees about the origin, the source's middle, and
   // its inverse.
-  auto turn = [](double degrees) {
-    MATMatrix m;
-    MatZeros(4, 1, m);
-    m(1, 1) = std::cos(degrees * std::numbers::pi / 180);
-    m(2, 1) = std::sin(degrees * std::numbers::pi / 180);
-    return m;
-  };
-  const MATMatrix forward = turn(30), inverse = turn(-30);
+  const MATMatrix forward = helmertTurn(30), inverse = helmertTurn(-30);
   struct Command {
     const char* name;
     std::function<void()> run;
@@ -414,9 +424,7 @@ TEST_F(Rotate, LargeCommandsEndCornersBeyondTheFieldWithTheOverflowFault) {
     FIXHdrInit(hd, X, Y, one, 8, "BYTE");
     hd.GeoSWPX = hd.GeoSWPY = c.sw;
     hd.GeoNEPX = hd.GeoNEPY = c.ne;
-    ByteMatrix m;
-    m.redim(-15, X + 16, -15, Y + 16, 1, 1, 9);
-    FIXBytWrite(hd, m, "src.fix");
+    writeFlatSource(hd, 9);
     ASSERT_EQ(FIXErrCode, 0) << c.what;
     GEOMaxOuterPixels = c.outer;
     for (const Command& k : commands) {
@@ -428,6 +436,62 @@ TEST_F(Rotate, LargeCommandsEndCornersBeyondTheFieldWithTheOverflowFault) {
       EXPECT_FALSE(fs::exists("dst.fix")) << c.what << ", " << k.name;
       FIXFilCloseAll();
     }
+  }
+}
+
+// A source file whose header has every corner at 2^63 - 1 cannot be read: the
+// header check's completion of the north-east corner overflows (59, fault 6).
+// Both large rotations end there, as the large resampling does on the same
+// file: its code, fault number, description and status texts, no control-point
+// pairs from the unread header (no "Passpunkte schlecht angeordnet") and no
+// target file.
+TEST_F(Rotate, LargeRotationsEndAnUnreadableSourceHeaderWithTheReadersFault) {
+  {
+    FIXHeader hd = geotest::header(40, 40, 1, 100, 200, 103.9, 203.9, "BYTE");
+    writeFlatSource(hd, 9);
+    ASSERT_EQ(FIXErrCode, 0);
+    // The writer checks its header, so the corners go into the file's bytes.
+    std::fstream f("src.fix", std::ios::binary | std::ios::in | std::ios::out);
+    uint8_t disk[FIXHDRLEN];
+    ASSERT_TRUE(f.read(reinterpret_cast<char*>(disk), FIXHDRLEN));
+    FIXHdrFromBytes(hd, disk, FIXHDRLEN);
+    hd.GeoSWPX = hd.GeoSWPY = hd.GeoNEPX = hd.GeoNEPY = std::numeric_limits<int64_t>::max();
+    FIXHdrToBytes(hd, disk);
+    f.seekp(0);
+    ASSERT_TRUE(f.write(reinterpret_cast<const char*>(disk), FIXHDRLEN));
+  }
+  const std::string readFailure = "Geometrische Transformation/Großbild: Fehler beim Quellbildlesen";
+  const MATMatrix identity = helmertIdentity();
+  int32_t method = 1;
+  FIXErrClear();
+  SUBGrsResampleLarge("src.fix", "dst.fix", identity, identity, method, "HELME");
+  ASSERT_EQ(FIXErrCode, 59);
+  ASSERT_EQ(FIXErrNumber, platform::kFaultOverflow);
+  ASSERT_EQ(status(), readFailure);
+  const std::string description = FIXErrDescription;
+  std::string codeText;
+  FIXDescErrorText(59, codeText);
+
+  const struct {
+    const char* name;
+    double r1, r2, slant;
+    const char* pairs;
+  } commands[] = {
+      {"Drehung/Groß", 30, 0, 0, "zz_tmp_ro10.pas"},
+      {"Drehstreckung/Groß", 150, 20, 10, "zz_tmp_rx30.pas"},
+  };
+  for (const auto& k : commands) {
+    CMDExtraPar1 = k.slant;
+    const size_t boxes = h->boxes().size();
+    squeeze(k.name, "NIL", 1, k.r1, k.r2, "src.fix", "dst.fix");
+    EXPECT_EQ(FIXErrCode, 59) << k.name;
+    EXPECT_EQ(FIXErrNumber, platform::kFaultOverflow) << k.name;
+    EXPECT_EQ(FIXErrDescription, description) << k.name;
+    EXPECT_TRUE(logged(readFailure)) << k.name;
+    EXPECT_EQ(status(), std::string(k.name) + ": Fehler mit Code 59 (" + codeText + ") während Befehlsausführung");
+    EXPECT_EQ(h->boxes().size(), boxes) << k.name;
+    EXPECT_FALSE(fs::exists(k.pairs)) << k.name;
+    EXPECT_FALSE(fs::exists("dst.fix")) << k.name;
   }
 }
 
@@ -460,6 +524,77 @@ TEST_F(Rotate, StoreCommandsEndAPixelSizeThatOverflowsWithTheFault) {
   }
 }
 
+// The store commands on sources whose geometry ends them with the overflow
+// fault before the target's pixels are made: corners 2^63 apart give no pixel
+// size, and corners at +-(2^61 + 2^60) fit but their outline turned by 30
+// degrees (about 1.5 times as wide) does not. The target, a 3 x 3 BYTE image,
+// keeps the header and occupancy that describe its pixels, and a whole-image
+// save of it still writes them.
+TEST_F(Rotate, StoreCommandsThatFaultBeforeMakingTheTargetLeaveItWhole) {
+  constexpr int64_t k62 = int64_t{1} << 62, k61 = int64_t{1} << 61, k60 = int64_t{1} << 60;
+  const MATMatrix identity = helmertIdentity();
+  // A Helmert turn by 30 degrees about the origin, the source's middle, and
+  // its inverse.
+  const MATMatrix forward = helmertTurn(30), inverse = helmertTurn(-30);
+  struct Command {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Command enlargement{"enlargement", [] { SUBGeoEnlarge(RMMat[4], 4, RMMat[0], 0, 2, 2, 1); }};
+  const Command rotation{"rotation", [] { SUBGeoRotate(RMMat[4], 4, RMMat[0], 0, 30, 1, true); }};
+  const Command stretch{"rotation-stretch",
+                        [] { SUBGeoRotateStretch(RMMat[4], 4, RMMat[0], 0, 100, 30, 0, 1, true); }};
+  const Command resampling{"resampling", [&] {
+                             int32_t mode = 1;
+                             SUBGrsResample(RMMat[4], 4, RMMat[0], 0, identity, identity, mode, "HELME");
+                           }};
+  const Command turning{"resampling turned by 30 degrees", [&] {
+                          int32_t mode = 1;
+                          SUBGrsResample(RMMat[4], 4, RMMat[0], 0, forward, inverse, mode, "HELME");
+                        }};
+  const struct {
+    const char* what;
+    int64_t half;
+    std::vector<Command> commands;
+  } cases[] = {
+      {"corners at -2^62 and 2^62", k62, {enlargement, rotation, stretch, resampling}},
+      {"corners at -(2^61 + 2^60) and 2^61 + 2^60", k61 + k60, {rotation, stretch, turning}},
+  };
+  const std::string saved = "saved.fix";
+  RMFileName[0] = saved;
+  GLBReadOnly = 0;
+  for (const auto& c : cases) {
+    for (const Command& k : c.commands) {
+      store(4, 300, 300, 1, 0, 0, 1, 1, ramp);
+      RMHeader[4].GeoSWPX = RMHeader[4].GeoSWPY = -c.half;
+      RMHeader[4].GeoNEPX = RMHeader[4].GeoNEPY = c.half;
+      store(0, 3, 3, 1, 10, 20, 12, 22, [](int64_t, int64_t, int64_t) { return 7.0f; });
+      RMHeader[0].ImgDTyp = "BYTE";
+      const FIXHeader before = RMHeader[0];
+      FIXErrClear();
+      k.run();
+      EXPECT_EQ(FIXErrCode, 86) << c.what << ", " << k.name;
+      EXPECT_EQ(FIXErrNumber, platform::kFaultOverflow) << c.what << ", " << k.name;
+      EXPECT_EQ(RMHeader[0], before) << c.what << ", " << k.name;
+      EXPECT_EQ(RMOccupied[0], -1) << c.what << ", " << k.name;
+      EXPECT_EQ(RMMat[0].xhi(), 3 + 16) << c.what << ", " << k.name;
+
+      fs::remove(saved);
+      int32_t accumulator = 0;
+      SUBDatSave(accumulator, "Speichern");
+      EXPECT_EQ(FIXErrCode, 0) << c.what << ", " << k.name << ": " << FIXErrDescription;
+      FIXHeader back;
+      ImageMatrix pixels;
+      FIXMatRead(back, pixels, saved);
+      if (FIXErrCode != 0) continue;  // nothing saved: reported above
+      EXPECT_EQ(back.ImgXXXX.lo, 3) << c.what << ", " << k.name;
+      EXPECT_EQ(back.GeoNEPX, before.GeoNEPX) << c.what << ", " << k.name;
+      EXPECT_EQ(pixels.at(3, 3, 1), 7.0f) << c.what << ", " << k.name;
+    }
+  }
+  RMFileName[0].clear();
+}
+
 // The size of a turned large image follows from its outline in source pixels:
 // the same 40 x 40 geometry at any scale of its corners gives the same target,
 // 84 x 84 turned by 30 degrees when the outline is free (it reaches 21.5 source
@@ -478,9 +613,7 @@ TEST_F(Rotate, LargeTargetSizeFollowsTheOuterPixelLimitNotTheScale) {
       FIXHdrInit(hd, X, Y, one, 8, "BYTE");
       hd.GeoSWPX = hd.GeoSWPY = -half;
       hd.GeoNEPX = hd.GeoNEPY = half;
-      ByteMatrix m;
-      m.redim(-15, X + 16, -15, Y + 16, 1, 1, 9);
-      FIXBytWrite(hd, m, "src.fix");
+      writeFlatSource(hd, 9);
       ASSERT_EQ(FIXErrCode, 0);
       GEOMaxOuterPixels = l.outer;
       SUBGeoRotateLarge("src.fix", "dst.fix", 30, 1, true);
