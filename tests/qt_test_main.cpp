@@ -3,6 +3,7 @@
 // the windows are measured as the program shows them; run inside the
 // process's own folder, which also holds Qt's configuration files.
 #include <QApplication>
+#include <QByteArray>
 #include <gtest/gtest.h>
 
 #include "platform/qt/appsetup.h"
@@ -10,8 +11,11 @@
 
 int main(int argc, char** argv) {
   testfolder::enterOwnFolder();
-  // A run on a screen of its own ("offscreen:configfile=...") keeps it.
-  if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A run on a screen of its own ("offscreen:configfile=...") keeps it, and
+  // so does a run on a real X server with a window manager ("xcb"), which
+  // the screen checks use to see the windows' frames.
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (!platform.startsWith("offscreen") && platform != "xcb") qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   platform::qt::setUpApplication();
   ::testing::InitGoogleTest(&argc, argv);

@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QPoint>
 #include <QScreen>
 #include <QScrollArea>
@@ -18,6 +19,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace platform::qt {
@@ -127,9 +129,12 @@ QSize withBars(const QWidget* w, const QSize& need, const QSize& room) {
   return {need.width() + (tall ? bar : 0), need.height() + (wide ? bar : 0)};
 }
 
-// Moves a window whose frame reaches past the area inside it.
+// Moves a framed window whose frame reaches past the area inside it. Its
+// place is the one the window system reports: the widget may not have heard
+// of it yet (a position set before the window existed stands for the frame
+// until the window manager's answer reaches the widget).
 void placeInside(QWidget* w, const QRect& area, const QMargins& frame) {
-  const QRect g = w->geometry();
+  const QRect g = w->windowHandle()->geometry();
   const QRect outer(g.left() - frame.left(), g.top() - frame.top(), g.width() + frame.left() + frame.right(),
                     g.height() + frame.top() + frame.bottom());
   if (area.contains(outer)) return;
@@ -138,35 +143,75 @@ void placeInside(QWidget* w, const QRect& area, const QMargins& frame) {
   w->move(x, y);  // a window's position is that of its frame
 }
 
+// Watches every showing of a window twice: when it is shown, before the
+// window system maps it, the fit sizes it with the frame it expects; once the
+// window is on the screen, framed by the window manager, the fit judges it
+// again with the frame the window manager reports and only then moves it.
 class ScreenFitWatcher : public QObject {
  public:
   using QObject::QObject;
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
-    // Each showing of a window, seen before the window system maps it.
-    if (e->type() == QEvent::Show && o->isWidgetType() && !busy_) {
-      auto* w = static_cast<QWidget*>(o);
-      if (isFittedKind(w)) {
-        busy_ = true;
-        fitToScreen(w);
-        busy_ = false;
-      }
+    if (busy_) return QObject::eventFilter(o, e);
+    switch (e->type()) {
+      case QEvent::Show:
+        if (o->isWidgetType()) {
+          auto* w = static_cast<QWidget*>(o);
+          if (isFittedKind(w)) {
+            std::erase_if(waiting_, [](const auto& entry) { return entry.second.isNull(); });
+            if (QWindow* h = w->windowHandle()) waiting_[h] = w;
+            run(w);
+          }
+        }
+        break;
+      case QEvent::Expose:
+        if (auto* h = qobject_cast<QWindow*>(o); h && h->isExposed()) {
+          const auto it = waiting_.find(h);
+          if (it != waiting_.end()) {
+            const QPointer<QWidget> w = it->second;
+            waiting_.erase(it);
+            if (w && w->windowHandle() == h) run(w);
+          }
+        }
+        break;
+      case QEvent::Hide:
+        if (o->isWidgetType()) {
+          if (QWindow* h = static_cast<QWidget*>(o)->windowHandle()) waiting_.erase(h);
+        }
+        break;
+      default:
+        break;
     }
     return QObject::eventFilter(o, e);
   }
 
  private:
+  void run(QWidget* w) {
+    busy_ = true;
+    fitToScreen(w);
+    busy_ = false;
+  }
+
   bool busy_ = false;
+  // Windows shown and not yet on the screen.
+  std::map<QWindow*, QPointer<QWidget>> waiting_;
 };
 
 }  // namespace
+
+bool windowFramed(const QWidget* window) {
+  const QWindow* h = window->windowHandle();
+  return h && h->isExposed();
+}
 
 QMargins windowFrame(const QWidget* window) {
   if (window->windowFlags() & Qt::FramelessWindowHint) return {};
   QMargins m;
   if (const QWindow* h = window->windowHandle()) m = h->frameMargins();
-  if (!m.isNull()) return m;
+  // What the window system reports once the window is on the screen is its
+  // frame, none included.
+  if (!m.isNull() || windowFramed(window)) return m;
   for (QWidget* other : QApplication::topLevelWidgets()) {
     if (other == window || !other->isVisible() || !other->windowHandle() ||
         (other->windowFlags() & Qt::FramelessWindowHint))
@@ -191,13 +236,17 @@ void fitToScreen(QWidget* w) {
   const QRect area = screen->availableGeometry();
   const QMargins frame = windowFrame(w);
   const QSize room = clientRoom(area, frame);
-  const bool placed = w->testAttribute(Qt::WA_Moved);
+  // Before the window manager has framed the window, neither its frame nor
+  // the meaning of its position is known (a position the program set before
+  // the window existed is that of the frame, one set later that of the client
+  // area): it is sized with the frame expected and moved once it is framed.
+  const bool placeable = windowFramed(w);
 
   QScrollArea* scroll = screenFitArea(w);
   if (!scroll) {
     const QSize design = w->size();
     if (fits(design, room)) {
-      if (placed) placeInside(w, area, frame);
+      if (placeable) placeInside(w, area, frame);
       return;
     }
     // A window that lays its controls out to its size, and still holds them
@@ -206,7 +255,7 @@ void fitToScreen(QWidget* w) {
     if (resizable && fits(w->minimumSize(), room)) {
       w->resize(design.boundedTo(room));
       if (w->layout() || controlsInside(w)) {
-        if (placed) placeInside(w, area, frame);
+        if (placeable) placeInside(w, area, frame);
         return;
       }
       w->resize(design);
@@ -223,7 +272,7 @@ void fitToScreen(QWidget* w) {
   w->setMinimumSize(QSize(std::min(fitted.width(), 120), std::min(fitted.height(), 90)));
   w->setMaximumSize(full);
   if (!fits(w->size(), room) || w->size() == need) w->resize(fitted);
-  placeInside(w, area, frame);
+  if (placeable) placeInside(w, area, frame);
 }
 
 void installScreenFit() {

@@ -5,9 +5,13 @@
 // design fits the screen keeps its design size. CTest runs these tests on a
 // laptop's 1366 x 768 less its panel (1366 x 728), on 1024 x 768 and on
 // 1920 x 1080 (ui_screen_*); the plain run of the window tests looks at the
-// offscreen default screen.
+// offscreen default screen. Offscreen windows have no frame drawn by a window
+// manager, so the same tests also run on a real X server with openbox and a
+// 40-pixel panel at the bottom (ui_x11_*), where each window is judged once
+// the window manager has framed it.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -19,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -31,6 +36,8 @@
 #include "core/HFSERVICES.h"
 #include "core/QDGLOBAL.h"
 #include "core/QDINIQRL.h"
+#include "drawing/QFDIAPLT_palette.h"
+#include "drawing/ui/QFDIAPLT.h"
 #include "platform/dialogs.h"
 #include "platform/headless/gtest.h"
 #include "platform/qt/QtPlatform.h"
@@ -45,6 +52,27 @@ namespace window_screen_fit {
 using platform::qt::screenFitArea;
 
 QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+// Lets the window system show the window. On X11 that means waiting until the
+// window manager has mapped and framed it and its place and size have come to
+// rest (the screen fit may still correct them once the frame is known).
+void settle(QWidget* w) {
+  QCoreApplication::processEvents();
+  if (!onX11()) return;
+  QDeadlineTimer deadline(5000);
+  while (!deadline.hasExpired() && !(w->windowHandle() && w->windowHandle()->isExposed())) QTest::qWait(10);
+  const bool framed = !(w->windowFlags() & Qt::FramelessWindowHint);
+  while (framed && !deadline.hasExpired() && w->windowHandle()->frameMargins().isNull()) QTest::qWait(10);
+  QRect last = w->frameGeometry();
+  for (int still = 0; still < 10 && !deadline.hasExpired();) {
+    QTest::qWait(20);
+    const QRect now = w->frameGeometry();
+    still = now == last ? still + 1 : 0;
+    last = now;
+  }
+}
 
 std::string controlName(const QWidget* c) {
   std::string n = c->objectName().toStdString();
@@ -100,11 +128,12 @@ class WindowScreenFit : public platform::headless::HeadlessTest {
       hf->resize(available().size());
       hf->showMaximized();
       QCoreApplication::processEvents();
+      settle(w);
       hf->Form_Resize();
     } else {
       w->show();
     }
-    QCoreApplication::processEvents();
+    settle(w);
   }
 
   HFHeadless hf;
@@ -116,6 +145,9 @@ const std::map<std::pair<int, int>, std::set<std::string>> kScrolledOn = {
     {{1366, 728}, {"QFDIAGLO"}},
     {{1024, 768}, {"QFDIAGLO", "QFDIACCT"}},
     {{1920, 1080}, {}},
+    // Below them a 40-pixel panel, with openbox's frames.
+    {{1024, 728}, {"QFDIAGLO", "QFDIACCT"}},
+    {{1920, 1040}, {}},
 };
 
 TEST_F(WindowScreenFit, EveryWindowOpensInsideTheAvailableAreaWithEveryButtonReachable) {
@@ -158,7 +190,7 @@ TEST_F(WindowScreenFit, EveryWindowOpensInsideTheAvailableAreaWithEveryButtonRea
 TEST_F(WindowScreenFit, GlobeDialogShowsItsLowestButtonsOnEveryScreen) {
   QFDIAGLOShow();
   QFDIAGLO* w = QFDIAGLOForm.get();
-  QCoreApplication::processEvents();
+  settle(w);
   EXPECT_TRUE(available().contains(w->frameGeometry()));
   const bool tall = 840 > platform::qt::clientRoom(available(), platform::qt::windowFrame(w)).height();
   EXPECT_EQ(screenFitArea(w) != nullptr, tall);
@@ -212,6 +244,30 @@ TEST_F(WindowScreenFit, MainWindowShowsItsStateLabelsWhole) {
   EXPECT_EQ(w.frameGeometry(), area);
   GLBPixelsChanged = 0;
   GLBNoUndoCount = 0;
+}
+
+// The drawing palette opens beside the main window's top left corner: its
+// frame 128 pixels right of and 12 below the corner of the main window's
+// frame, its title bar on the screen.
+TEST_F(WindowScreenFit, DrawingPaletteOpensBelowTheMainWindowsTopWithItsTitleBarShown) {
+  {
+    HF main;  // the engine's main window while it lives
+    open(&main);
+    ZeichenwerkzeugDialogInit();
+    ASSERT_TRUE(QFDIAPLTForm.isLoaded());
+    QFDIAPLT* palette = QFDIAPLTForm.get();
+    settle(palette);
+    const QRect frame = palette->frameGeometry();
+    EXPECT_EQ(frame.topLeft(), main.frameGeometry().topLeft() + QPoint(128, 12));
+    EXPECT_TRUE(available().contains(frame))
+        << frame.x() << ", " << frame.y() << " size " << frame.width() << " x " << frame.height();
+    if (onX11()) {
+      EXPECT_GT(palette->geometry().top(), frame.top()) << "no title bar";
+    }
+    QFDIAPLTUnload();
+    flushDeletes();
+  }
+  HFInstall(&hf);
 }
 
 // The platform's dialogs: a message and an input prompt of many lines, the
