@@ -66,8 +66,9 @@ void settle(QWidget* w) {
   const bool framed = !(w->windowFlags() & Qt::FramelessWindowHint);
   while (framed && !deadline.hasExpired() && w->windowHandle()->frameMargins().isNull()) QTest::qWait(10);
   QRect last = w->frameGeometry();
-  for (int still = 0; still < 10 && !deadline.hasExpired();) {
+  for (int still = 0; still < 5 && !deadline.hasExpired();) {
     QTest::qWait(20);
+    QGuiApplication::sync();  // what the X server has sent so far is in
     const QRect now = w->frameGeometry();
     still = now == last ? still + 1 : 0;
     last = now;
