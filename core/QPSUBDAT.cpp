@@ -62,20 +62,13 @@ const char* colourModelOf(int32_t bands) {
   }
 }
 
-// Whether the array has the bounds that the header promises.
-bool describes(const FIXHeader& h, const ImageMatrix& m) {
-  const int64_t X = h.ImgXXXX.lo, Y = h.ImgYYYY.lo, NoB = h.ImgNofB.lo;
-  return X >= 1 && Y >= 1 && NoB >= 1 && m.xlo() == -15 && m.xhi() == X + 16 && m.ylo() == -15 &&
-         m.yhi() == Y + 16 && m.blo() == 1 && m.bhi() == NoB;
-}
-
 // After a failed whole-image read: whether the store's array was already
 // given the new image's bounds. An abort is only taken in the row loop; a
 // fault (59) may come before or after the array was replaced, and only after
 // it does the array have the bounds of the header just read.
 bool arrayReplaced(const FIXHeader& read, const ImageMatrix& m) {
   if (FIXErrCode == 90) return true;
-  if (FIXErrCode == 59) return describes(read, m);
+  if (FIXErrCode == 59) return FIXMatDescribed(read, m);
   return false;
 }
 
@@ -170,7 +163,7 @@ void SUBDatNewImage(ImageMatrix& mat, int32_t& store, int32_t width, int32_t hei
     FIXMatClear(RMHeader[store], mat, GLBNewImageValues, statusSink(), progressSink());
     // An array that did not get the new bounds (too little memory) keeps its
     // image, and the store keeps the header that describes it.
-    if (FIXErrCode != 0 && !describes(RMHeader[store], mat)) {
+    if (FIXErrCode != 0 && !FIXMatDescribed(RMHeader[store], mat)) {
       RMHeader[store] = before;
       HFS().PICShoImageInfo(RMShown);
       return;

@@ -259,6 +259,9 @@ inline int32_t FIXRawHdrLen = 0;
 // inside is Val(j) (FIXClearValue outside Val's bounds), the margins FIXClearValue.
 void FIXMatClear(FIXHeader& Hdr, ImageMatrix& Mat, const FixBandValues& Val,
                  platform::StatusSink* Status = nullptr, platform::ProgressSink* Progress = nullptr);
+// Whether Mat has the bounds that Hdr promises (those FIXMatClear gives it),
+// for at least one pixel in one band.
+bool FIXMatDescribed(const FIXHeader& Hdr, const ImageMatrix& Mat);
 // Reads the Fix file Fil (in raw mode: the raw file described by Hdr) into Hdr and Mat.
 void FIXMatRead(FIXHeader& Hdr, ImageMatrix& Mat, const std::string& Fil,
                 platform::StatusSink* Status = nullptr, platform::ProgressSink* Progress = nullptr);

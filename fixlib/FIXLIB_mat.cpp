@@ -95,6 +95,12 @@ struct RawModeScope {
 }  // namespace
 
 // ---- FIXMatClear ------------------------------------------------------------------
+bool FIXMatDescribed(const FIXHeader& Hdr, const ImageMatrix& Mat) {
+  const int64_t X = Hdr.ImgXXXX.lo, Y = Hdr.ImgYYYY.lo, NoB = Hdr.ImgNofB.lo;
+  return X >= 1 && Y >= 1 && NoB >= 1 && Mat.xlo() == -15 && Mat.xhi() == X + 16 && Mat.ylo() == -15 &&
+         Mat.yhi() == Y + 16 && Mat.blo() == 1 && Mat.bhi() == NoB;
+}
+
 void FIXMatClear(FIXHeader& Hdr, ImageMatrix& Mat, const FixBandValues& Val, platform::StatusSink* Status,
                  platform::ProgressSink* Progress) {
   FIXErrCode = 0;

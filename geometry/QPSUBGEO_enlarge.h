@@ -28,10 +28,9 @@ void SUBGeoEnlarge(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target
                    double FactorX, double FactorY, int32_t Method);
 
 // Turns store SourceStore by Angle about its centre into store TargetStore.
-// A failed solve: box unless Quiet, FIXErrCode the solver's code, target keeps
-// the source header and its old pixels. Any other end before the resampler
-// has made the target's pixels (a fault, a refusal) leaves the target its own
-// header and occupancy.
+// A failed solve: box unless Quiet, FIXErrCode the solver's code. Any end
+// before the resampler has made the target's pixels (a failed solve, a fault,
+// a refusal) leaves the target its own header and occupancy.
 void SUBGeoRotate(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore, double Angle,
                   int32_t Method, bool Quiet = false);
 // The same Fix file to Fix file; the source header goes to GTSmallHeader[0].

@@ -517,10 +517,7 @@ GRSTargetStore::~GRSTargetStore() {
 }
 
 void GRSTargetStore::made(const FIXHeader& header, const ImageMatrix& pixels) {
-  const int64_t X = header.ImgXXXX.lo, Y = header.ImgYYYY.lo, B = header.ImgNofB.lo;
-  if (!pixels.empty() && pixels.xlo() == -15 && pixels.xhi() == X + 16 && pixels.ylo() == -15 &&
-      pixels.yhi() == Y + 16 && pixels.blo() == 1 && pixels.bhi() == B)
-    settled_ = true;
+  if (FIXMatDescribed(header, pixels)) settled_ = true;
 }
 
 void SUBGrsResample(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore,
