@@ -115,6 +115,24 @@ bool copyArray(int32_t a, int32_t b) {
 
 }  // namespace
 
+DIPBasTargetStore::DIPBasTargetStore(int32_t store) : store_(store) {
+  if (!validStore(store_)) return;
+  header_ = RMHeader[store_];
+  occupied_ = RMOccupied[store_];
+}
+
+DIPBasTargetStore::~DIPBasTargetStore() {
+  if (settled_ || !validStore(store_)) return;
+  RMHeader[store_] = header_;
+  RMOccupied[store_] = occupied_;
+}
+
+void DIPBasTargetStore::made(const FIXHeader& header, const ImageMatrix& pixels) {
+  if (FIXMatDescribed(header, pixels)) settled_ = true;
+}
+
+void DIPBasTargetStore::made() { settled_ = true; }
+
 int16_t DIPBasProgress(int32_t row, const std::string& title) {
   if (row % 20 != 0) return 0;
   platform::ProgressSink& bar = HFS().ProgressBar1();

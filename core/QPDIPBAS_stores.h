@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fixlib/FIXLIB.h"
 #include "fixlib/ImageMatrix.h"
 
 // The whole-array copy of the store operations: the target takes the source's
@@ -57,6 +58,36 @@ void DIPBasSwapStores(int32_t a, int32_t b);
 void DIPBasSwapArrays(int32_t a, int32_t b);
 // Frees store n: one element, 1 x 1 one-band header, name "". FIXErrCode stays.
 void DIPBasFreeStore(int32_t n);
+
+// The target store of a command that writes one (a geometric transform, an
+// interpolation, a chain of terrain operations, a gore sheet) as the command
+// found it. Such a command gives the target its new header (and marks it
+// occupied) before it makes its pixels; when it ends before the pixels are
+// made, on a fault or a refusal, the destructor puts the target's own header
+// and occupancy back, so that the header still describes the pixels the store
+// holds (a whole-image save of it writes them). A store number outside 0..31
+// is left alone.
+class DIPBasTargetStore {
+ public:
+  explicit DIPBasTargetStore(int32_t store);
+  ~DIPBasTargetStore();
+  DIPBasTargetStore(const DIPBasTargetStore&) = delete;
+  DIPBasTargetStore& operator=(const DIPBasTargetStore&) = delete;
+  // Called after the target's array was re-created for the new header
+  // (FIXMatClear, which may fail before it does): when the array has the
+  // bounds the header gives, the target is whole with its new header and
+  // stays so, even when the command then ends early (an abort in the clear).
+  void made(const FIXHeader& header, const ImageMatrix& pixels);
+  // The command has given the target's array the bounds of the source whose
+  // header it took: the target stays so, whatever those bounds are.
+  void made();
+
+ private:
+  int32_t store_;
+  FIXHeader header_;
+  int16_t occupied_ = 0;
+  bool settled_ = false;
+};
 
 // The per-row poll: acts on every 20th row (0 and negative multiples too):
 // progress bar, status line (title + ": Adresse " + row), pending events, and

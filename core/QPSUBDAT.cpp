@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "core/HFSERVICES.h"
@@ -107,9 +108,19 @@ bool readIntoStore(int32_t store, const std::string& path, int16_t readOnly) {
   return true;
 }
 
+// The code of a store whose header does not describe its array: the array's
+// dimensions are wrong for the header.
+constexpr uint8_t kUndescribedStore = 20;
+
 // Writes store `store` as the Fix file `path` through the whole-image writer,
-// which replaces an existing file only when the new one is complete.
+// which replaces an existing file only when the new one is complete. A store
+// whose header does not describe its array is refused before anything is
+// written, so that no file gets a header over pixels it does not describe.
 void writeStore(int32_t store, const std::string& path) {
+  if (!FIXMatDescribed(RMHeader[store], RMMat[store])) {
+    FIXErrCode = kUndescribedStore;
+    return;
+  }
   FIXMatWrite(RMHeader[store], RMMat[store], path, statusSink(), progressSink());
 }
 

@@ -56,6 +56,8 @@ void SUBDatOpenFixNamed(int32_t& store, const std::string& title, const std::str
 // and renews the captions of the recent-file menu.
 void SUBDatUpdateRecentFiles(const std::string& path);
 // Writes the store to its file (only store 0 is written). `title` is not used.
+// A store whose header does not describe its array (as FIXMatDescribed says)
+// is refused with 20 before anything is written; so it is by SUBDatSaveAs.
 void SUBDatSave(int32_t& store, const std::string& title);
 // Writes only the store's header into its file. `title` is not used.
 void SUBDatSaveHeader(int32_t& store, const std::string& title);

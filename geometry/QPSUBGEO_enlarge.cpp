@@ -150,7 +150,7 @@ bool solvePairs(MATMatrix& pairs, MATMatrix& forward, MATMatrix& inverse, const 
 // the source header over the old pixels would make the store unsavable.
 void rotateStore(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore,
                  const MATMatrix& pairsOf, int32_t method, const char* keyword, const TempFiles& files, bool quiet,
-                 GRSTargetStore& kept) {
+                 DIPBasTargetStore& kept) {
   MATMatrix pairs = pairsOf, forward, inverse;
   if (!solvePairs(pairs, forward, inverse, keyword, keyword[0] == 'A', files, quiet)) return;
   SUBGrsResample(Source, SourceStore, Target, TargetStore, forward, inverse, method, keyword, kept);
@@ -164,7 +164,7 @@ void rotateLarge(const std::string& SourceFile, const std::string& TargetFile, c
 }
 
 // The store variants give the target the source header before computing (the
-// caller's GRSTargetStore puts the target's own back if no pixels follow).
+// caller's DIPBasTargetStore puts the target's own back if no pixels follow).
 bool takeStores(int32_t SourceStore, int32_t TargetStore) {
   if (!validStore(SourceStore) || !validStore(TargetStore)) {
     FIXErrCode = kBadParameter;
@@ -199,7 +199,7 @@ bool finite(std::initializer_list<double> v) {
 // Every way out before FIXMatClear has made the target's pixels leaves the
 // target to `kept`, which puts its own header and occupancy back.
 void enlarge(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore, double fx,
-             double fy, int32_t method, int64_t NX, int64_t NY, GRSTargetStore& kept) {
+             double fy, int32_t method, int64_t NX, int64_t NY, DIPBasTargetStore& kept) {
   HFServices& hf = HFS();
   const FIXHeader src = RMHeader[static_cast<size_t>(SourceStore)];
   FIXHeader& tgt = RMHeader[static_cast<size_t>(TargetStore)];
@@ -298,7 +298,7 @@ void SUBGeoEnlarge(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target
   }
   const int32_t method = std::clamp<int32_t>(Method, 1, 4);
   FIXErrCode = 0;
-  GRSTargetStore kept(TargetStore);
+  DIPBasTargetStore kept(TargetStore);
   HPTrapInRunGeneration([&] {
     enlarge(Source, SourceStore, Target, TargetStore, FactorX, FactorY, method, static_cast<int64_t>(nx),
             static_cast<int64_t>(ny), kept);
@@ -312,7 +312,7 @@ void SUBGeoRotate(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target,
     return;
   }
   FIXErrCode = 0;
-  GRSTargetStore kept(TargetStore);
+  DIPBasTargetStore kept(TargetStore);
   HPTrapInRunGeneration([&] {
     if (!takeStores(SourceStore, TargetStore)) return;
     const MATMatrix pairs = rotationPairs(centreOf(RMHeader[static_cast<size_t>(TargetStore)]), Angle);
@@ -343,7 +343,7 @@ void SUBGeoRotateStretch(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& 
     return;
   }
   FIXErrCode = 0;
-  GRSTargetStore kept(TargetStore);
+  DIPBasTargetStore kept(TargetStore);
   HPTrapInRunGeneration([&] {
     if (!takeStores(SourceStore, TargetStore)) return;
     const MATMatrix pairs =

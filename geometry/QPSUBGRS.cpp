@@ -287,7 +287,7 @@ std::string taskText(const GrsFamily& f, const FrameStyle& style, int32_t mode, 
 // target to `kept`, which puts its own header and occupancy back.
 template <class Map>
 void resampleStore(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore,
-                   const Map& map, int32_t& Mode, const GrsFamily& fam, GRSTargetStore& kept,
+                   const Map& map, int32_t& Mode, const GrsFamily& fam, DIPBasTargetStore& kept,
                    const FrameStyle& style = {}) {
   HFServices& hf = HFS();
   HFSStatus(fam.title + ": Zielgeometrie ermitteln ... Bildfläche testen ...");
@@ -504,31 +504,15 @@ void resampleLarge(const std::string& SourceFile, const std::string& TargetFile,
 
 }  // namespace
 
-GRSTargetStore::GRSTargetStore(int32_t store) : store_(store) {
-  if (store_ < 0 || store_ >= RMStoreCount) return;
-  header_ = RMHeader[static_cast<size_t>(store_)];
-  occupied_ = RMOccupied[static_cast<size_t>(store_)];
-}
-
-GRSTargetStore::~GRSTargetStore() {
-  if (settled_ || store_ < 0 || store_ >= RMStoreCount) return;
-  RMHeader[static_cast<size_t>(store_)] = header_;
-  RMOccupied[static_cast<size_t>(store_)] = occupied_;
-}
-
-void GRSTargetStore::made(const FIXHeader& header, const ImageMatrix& pixels) {
-  if (FIXMatDescribed(header, pixels)) settled_ = true;
-}
-
 void SUBGrsResample(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore,
                     const MATMatrix& Forward, const MATMatrix& Inverse, int32_t& Mode, const std::string& Keyword) {
-  GRSTargetStore kept(TargetStore);
+  DIPBasTargetStore kept(TargetStore);
   SUBGrsResample(Source, SourceStore, Target, TargetStore, Forward, Inverse, Mode, Keyword, kept);
 }
 
 void SUBGrsResample(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore,
                     const MATMatrix& Forward, const MATMatrix& Inverse, int32_t& Mode, const std::string& Keyword,
-                    GRSTargetStore& Kept) {
+                    DIPBasTargetStore& Kept) {
   clampMode(Mode);
   const GrsFamily fam = grsFamilyOf(Keyword);
   if (!vectorFits(Forward, fam.count) || !vectorFits(Inverse, fam.count)) {
@@ -571,7 +555,7 @@ void SUBGrsResampleHardy(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& 
   style.extentStep = 20;
   style.limitExtent = true;
   style.askLikeLarge = true;
-  GRSTargetStore kept(TargetStore);
+  DIPBasTargetStore kept(TargetStore);
   HPTrapInRunGeneration([&] {
     resampleStore(Source, SourceStore, Target, TargetStore, HardyMap{Forward, Inverse}, Method, kHardyFamily, kept,
                   style);

@@ -19,38 +19,13 @@
 #include <cstdint>
 #include <string>
 
-#include "fixlib/FIXLIB.h"
+#include "core/QPDIPBAS_stores.h"
 #include "fixlib/ImageMatrix.h"
 #include "geometry/QPSUBHAR.h"
 #include "matlib/MATLIB.h"
 
 // The status text of a large-image command whose source file cannot be read.
 inline constexpr const char* GRSLargeReadFailure = "Geometrische Transformation/Großbild: Fehler beim Quellbildlesen";
-
-// The target store of a store command (resampling, enlargement, rotations) as
-// the command found it. These commands give the target its new header (and
-// mark it occupied) before they make its pixels; when one ends before the
-// pixels are made, on a fault or a refusal, the destructor puts the target's
-// own header and occupancy back, so that the header still describes the pixels
-// the store holds (a whole-image save of it writes them). The pixels count as
-// made once FIXMatClear has re-created the array for the new header, even when
-// the clearing was then aborted. A store number outside 0..31 is left alone.
-class GRSTargetStore {
- public:
-  explicit GRSTargetStore(int32_t store);
-  ~GRSTargetStore();
-  GRSTargetStore(const GRSTargetStore&) = delete;
-  GRSTargetStore& operator=(const GRSTargetStore&) = delete;
-  // Called after FIXMatClear(header, pixels): when the array has the bounds
-  // the header gives, the target is whole with its new header and stays so.
-  void made(const FIXHeader& header, const ImageMatrix& pixels);
-
- private:
-  int32_t store_;
-  FIXHeader header_;
-  int16_t occupied_ = 0;
-  bool settled_ = false;
-};
 
 // Resamples store SourceStore (array Source) into store TargetStore (array
 // Target). Mode 1..4 (clamped in the caller's variable). The target array is
@@ -67,7 +42,7 @@ void SUBGrsResample(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Targe
 // is settled here once the target's pixels are made.
 void SUBGrsResample(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore,
                     const MATMatrix& Forward, const MATMatrix& Inverse, int32_t& Mode, const std::string& Keyword,
-                    GRSTargetStore& Kept);
+                    DIPBasTargetStore& Kept);
 
 // Resamples the Fix file SourceFile into the new BYTE file TargetFile, through
 // GTByteStore[0] / GTSmallHeader[0] and slot 2 of the mounted-file table.

@@ -49,7 +49,9 @@ void SUBGloOpenTif();
 
 // ---- the gore transformer ----------------------------------------------------------------
 // The gore sheet of Width x Height pixels at Resolution dpi from the world map
-// Source into Target. Mode (interpolation 1..4) is clamped in place.
+// Source into Target. Mode (interpolation 1..4) is clamped in place. A sheet
+// that cannot be made (its header refused, too little memory) leaves the
+// target its own header and occupancy.
 void SUBGloInlineTransform(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& Target, int32_t TargetStore,
                            int32_t& Mode, int32_t Width, int32_t Height, double Resolution, const std::string& Title);
 // The full sheet (ImageX x ImageY at dpi) and the test sheet at a tenth of the

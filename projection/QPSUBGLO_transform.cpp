@@ -8,6 +8,7 @@
 #include "core/QDGLOBAL.h"
 #include "core/QDINIQRL.h"
 #include "core/QPDIPBAS_stores.h"
+#include "fixlib/FIXLIB.h"
 #include "geometry/QPSUBGEO_interp.h"
 #include "platform/dialogs.h"
 #include "platform/fault.h"
@@ -74,9 +75,12 @@ void gloInlineTransform(ImageMatrix& Source, int32_t SourceStore, ImageMatrix& T
   sheet.ComTitl = source.ComTitl;
   sheet.ComDesc = source.ComDesc;
   sheet.ComNote = FixStr<64>("Quorel Projection Generator Image");
+  // A sheet that cannot be made leaves the target its own header.
+  DIPBasTargetStore kept(TargetStore);
   RMHeader[static_cast<size_t>(TargetStore)] = sheet;
   HFSStatus("Globussegment-Transformator: Zielbild initialisieren ...");
   RTTClearToEmpty(RMHeader[static_cast<size_t>(TargetStore)], Target, &hf.Text2(), &hf.ProgressBar1());
+  kept.made(RMHeader[static_cast<size_t>(TargetStore)], Target);
   if (FIXErrCode != 0) {
     gloFailure("Fehler bei Zielbilderzeugung, Fehlercode ", FIXErrCode);
     return;

@@ -264,6 +264,9 @@ void normGen(Variant variant, ImageMatrix& src, int32_t srcStore, ImageMatrix& d
     HPVarClamp(w, 1, 5);
     const int32_t P = static_cast<int32_t>(p), W = static_cast<int32_t>(w);
 
+    // Until the result's array has the source's bounds, an end (a fault in
+    // the protocol store's set-up, say) gives the result its own header back.
+    DIPBasTargetStore kept(dstStore);
     RMHeader[static_cast<size_t>(dstStore)] = RMHeader[static_cast<size_t>(srcStore)];
     const int64_t xlo = src.xlo(), xhi = src.xhi(), ylo = src.ylo(), yhi = src.yhi(), nb = src.bhi();
 
@@ -293,6 +296,7 @@ void normGen(Variant variant, ImageMatrix& src, int32_t srcStore, ImageMatrix& d
     }
     RMOccupied[static_cast<size_t>(dstStore)] = -1;
     dst.redim(xlo, xhi, ylo, yhi, src.blo(), nb, 0.0f);
+    kept.made();
     raster::setProgressMax(dst);
 
     Grid g;

@@ -10,7 +10,8 @@
 // Store 18 becomes the two-band protocol (k and the weight sum in test
 // generation), store 28 serves the post-processing. Outcome in FIXErrCode: 0,
 // 97 a parameter refused (message box, nothing changed), 90 aborted, 86 a
-// run-time fault (recorded while GLBTestGeneration is 0).
+// run-time fault (recorded while GLBTestGeneration is 0). Ended before the
+// result's array is made, the result keeps its own header and occupancy.
 #pragma once
 #include <cstdint>
 

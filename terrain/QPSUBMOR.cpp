@@ -106,6 +106,9 @@ void lineOperation(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, i
     raster::requireStore(srcStore);
     raster::requireStore(dstStore);
     GLBAbortSeen = 0;
+    // The target takes the source's header now and its pixels only in the
+    // last step: a chain that ends earlier gives it its own header back.
+    DIPBasTargetStore kept(dstStore);
     RMHeader[static_cast<size_t>(dstStore)] = RMHeader[static_cast<size_t>(srcStore)];
     const ImageMatrix* from = &src;
     int32_t fromStore = srcStore;
@@ -125,6 +128,7 @@ void lineOperation(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, i
     // Equal points (a line image constant over most of its area) would leave
     // the mapping undefined.
     SUBRadLinear(*from, fromStore, dst, dstStore, p5, 0.0, p95 == p5 ? p5 + 1.0 : p95, 255.0);
+    kept.made(RMHeader[static_cast<size_t>(dstStore)], dst);
     if (morStopped()) return;
     raster::status("Geripplinien: Fertig. Auf " + platform::formatNumber(p5) + "/" + platform::formatNumber(p95) +
                    " normiert. ");

@@ -35,7 +35,9 @@ void SUBMorSlopeAspectXY(const ImageMatrix& src, int32_t srcStore, ImageMatrix& 
 // Structure lines through the scratch stores 28 and 29 (freed at the end),
 // band 1 of the last image mapped linearly from its 5 percent point (-> 0) to
 // its 95 percent point (-> 255), sampled every 4th row and column; equal points
-// count as P5 and P5 + 1. The command stops at its first aborted or failed step.
+// count as P5 and P5 + 1. The command stops at its first aborted or failed step;
+// ended before the last step has made the target's pixels, the target keeps
+// its own header and occupancy.
 //   skeleton:   aspect -> wrapped slope
 //   inflection: slope -> wrapped aspect -> wrapped slope
 //   change:     aspect -> wrapped aspect -> wrapped slope

@@ -365,9 +365,10 @@ void SUBRelContours4(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst,
 
 void SUBRelContoursTopo(const ImageMatrix& src, int32_t srcStore, ImageMatrix& dst, int32_t dstStore, int32_t style,
                         double indexE, double normalE, double indexWidth, double normalWidth) {
+  // A NaN width lies within no limit and counts as below the lower one.
   auto width = [](double w) {
     w = std::nearbyint(w);
-    return static_cast<int32_t>(w < 1 ? 1 : w > 33 ? 33 : w);
+    return !(w >= 1) ? 1 : w > 33 ? 33 : static_cast<int32_t>(w);
   };
   const int32_t wIndex = width(indexWidth), wNormal = width(normalWidth);
   raster::status("Topographische Höhenlinien ...");

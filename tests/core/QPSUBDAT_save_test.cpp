@@ -191,6 +191,52 @@ TEST_F(SaveTest, SaveAsFailuresAndCancel) {
   EXPECT_ANY_THROW(SUBDatSaveAs(store));
 }
 
+// A store whose header does not describe its array is refused by save and
+// save as with 20 before anything is written: the file of the same name keeps
+// its bytes.
+TEST_F(SaveTest, AStoreWhoseHeaderDoesNotDescribeItsArrayIsRefused) {
+  const struct {
+    const char* what;
+    void (*spoil)();
+  } cases[] = {
+      {"a store never given an image", [] {
+         RMHeader[0] = FIXHeader{};
+         RMMat[0] = ImageMatrix{};
+       }},
+      {"the header of a freed store over a 3 x 2 image", [] {
+         int32_t X = 1, Y = 1;
+         uint8_t nb = 1;
+         FIXHdrInit(RMHeader[0], X, Y, nb, 1, "BINARY");
+       }},
+      {"3 x 40 in the header, 3 x 2 in the array", [] { RMHeader[0].ImgYYYY.lo = 40; }},
+      {"two bands in the header, one in the array", [] { RMHeader[0].ImgNofB.lo = 2; }},
+  };
+  std::string text;
+  FIXDescErrorText(20, text);
+  EXPECT_EQ(text, "Matrizendimension falsch");
+  const std::string path = file("kept.fix");
+  writeFix(path, 2, 2, 1, 0.0f);
+  const std::string old = bytes(path);
+  for (const auto& c : cases) {
+    for (const bool as : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.what << (as ? ", save as" : ", save"));
+      putImage(0, path);
+      GLBReadOnly = 0;
+      c.spoil();
+      int32_t store = 0;
+      if (as) {
+        h->answerSave(path);
+        SUBDatSaveAs(store);
+      } else {
+        SUBDatSave(store, "Akkumulator speichern");
+      }
+      EXPECT_EQ(FIXErrCode, 20);
+      EXPECT_EQ(status(), as ? "Speichern unter: Fehler 20" : path + " Speichern: Fertig.");
+      EXPECT_EQ(bytes(path), old);
+    }
+  }
+}
+
 // ---- close -----------------------------------------------------------------------------
 using CloseTest = SubDatTest;
 

@@ -527,9 +527,9 @@ TEST_F(Rotate, StoreCommandsEndAPixelSizeThatOverflowsWithTheFault) {
 // The store commands on sources whose geometry ends them with the overflow
 // fault before the target's pixels are made: corners 2^63 apart give no pixel
 // size, and corners at +-(2^61 + 2^60) fit but their outline turned by 30
-// degrees (about 1.5 times as wide) does not. The target, a 3 x 3 BYTE image,
-// keeps the header and occupancy that describe its pixels, and a whole-image
-// save of it still writes them.
+// degrees (about 1.5 times as wide) does not. The target, a 3 x 3 BYTE image
+// occupied or marked empty, keeps the header and occupancy that describe its
+// pixels, and a whole-image save of it still writes them.
 TEST_F(Rotate, StoreCommandsThatFaultBeforeMakingTheTargetLeaveItWhole) {
   constexpr int64_t k62 = int64_t{1} << 62, k61 = int64_t{1} << 61, k60 = int64_t{1} << 60;
   const MATMatrix identity = helmertIdentity();
@@ -565,31 +565,35 @@ TEST_F(Rotate, StoreCommandsThatFaultBeforeMakingTheTargetLeaveItWhole) {
   GLBReadOnly = 0;
   for (const auto& c : cases) {
     for (const Command& k : c.commands) {
-      store(4, 300, 300, 1, 0, 0, 1, 1, ramp);
-      RMHeader[4].GeoSWPX = RMHeader[4].GeoSWPY = -c.half;
-      RMHeader[4].GeoNEPX = RMHeader[4].GeoNEPY = c.half;
-      store(0, 3, 3, 1, 10, 20, 12, 22, [](int64_t, int64_t, int64_t) { return 7.0f; });
-      RMHeader[0].ImgDTyp = "BYTE";
-      const FIXHeader before = RMHeader[0];
-      FIXErrClear();
-      k.run();
-      EXPECT_EQ(FIXErrCode, 86) << c.what << ", " << k.name;
-      EXPECT_EQ(FIXErrNumber, platform::kFaultOverflow) << c.what << ", " << k.name;
-      EXPECT_EQ(RMHeader[0], before) << c.what << ", " << k.name;
-      EXPECT_EQ(RMOccupied[0], -1) << c.what << ", " << k.name;
-      EXPECT_EQ(RMMat[0].xhi(), 3 + 16) << c.what << ", " << k.name;
+      for (const int16_t occupied : {int16_t{-1}, int16_t{0}}) {
+        SCOPED_TRACE(::testing::Message() << c.what << ", " << k.name << ", target occupancy " << occupied);
+        store(4, 300, 300, 1, 0, 0, 1, 1, ramp);
+        RMHeader[4].GeoSWPX = RMHeader[4].GeoSWPY = -c.half;
+        RMHeader[4].GeoNEPX = RMHeader[4].GeoNEPY = c.half;
+        store(0, 3, 3, 1, 10, 20, 12, 22, [](int64_t, int64_t, int64_t) { return 7.0f; });
+        RMHeader[0].ImgDTyp = "BYTE";
+        RMOccupied[0] = occupied;
+        const FIXHeader before = RMHeader[0];
+        FIXErrClear();
+        k.run();
+        EXPECT_EQ(FIXErrCode, 86);
+        EXPECT_EQ(FIXErrNumber, platform::kFaultOverflow);
+        EXPECT_EQ(RMHeader[0], before);
+        EXPECT_EQ(RMOccupied[0], occupied);
+        EXPECT_EQ(RMMat[0].xhi(), 3 + 16);
 
-      fs::remove(saved);
-      int32_t accumulator = 0;
-      SUBDatSave(accumulator, "Speichern");
-      EXPECT_EQ(FIXErrCode, 0) << c.what << ", " << k.name << ": " << FIXErrDescription;
-      FIXHeader back;
-      ImageMatrix pixels;
-      FIXMatRead(back, pixels, saved);
-      if (FIXErrCode != 0) continue;  // nothing saved: reported above
-      EXPECT_EQ(back.ImgXXXX.lo, 3) << c.what << ", " << k.name;
-      EXPECT_EQ(back.GeoNEPX, before.GeoNEPX) << c.what << ", " << k.name;
-      EXPECT_EQ(pixels.at(3, 3, 1), 7.0f) << c.what << ", " << k.name;
+        fs::remove(saved);
+        int32_t accumulator = 0;
+        SUBDatSave(accumulator, "Speichern");
+        EXPECT_EQ(FIXErrCode, 0) << FIXErrDescription;
+        FIXHeader back;
+        ImageMatrix pixels;
+        FIXMatRead(back, pixels, saved);
+        if (FIXErrCode != 0) continue;  // nothing saved: reported above
+        EXPECT_EQ(back.ImgXXXX.lo, 3);
+        EXPECT_EQ(back.GeoNEPX, before.GeoNEPX);
+        EXPECT_EQ(pixels.at(3, 3, 1), 7.0f);
+      }
     }
   }
   RMFileName[0].clear();

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -566,6 +567,34 @@ TEST_F(ContourTest, TopographicContoursWidenTheIndexLines) {
   EXPECT_TRUE(statusLogContains("Topographische Höhenlinien ..."));
   EXPECT_TRUE(statusLogContains("Topographische Höhenlinien mit 2 Äquidistanzen: Fertig."));
   EXPECT_EQ(black(0), 255.0);
+}
+
+// Widths outside 1..33, infinite and NaN ones included, draw as the nearest
+// limit: NaN lies within no limit and draws as a width below 1.
+TEST_F(ContourTest, TopographicWidthsOutsideTheLimitsDrawAsTheNearestLimit) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const struct {
+    double index, normal, indexAs, normalAs;
+  } cases[] = {
+      {kNaN, 3, 1, 3}, {5, kNaN, 5, 1}, {kNaN, kNaN, 1, 1}, {-kInf, 3, 1, 3}, {kInf, 40, 33, 33}, {-7, 0.4, 1, 1},
+  };
+  const auto model = [](int64_t x, int64_t y) { return static_cast<float>(x + 2 * y) + 0.5f; };
+  const auto run = [&](double index, double normal) {
+    makeTerrain(0, 40, 40, model);
+    CMDExtraPar1 = index;
+    CMDExtraPar2 = normal;
+    squeeze("HöhenlinienTop", 1, 10, 5);
+    EXPECT_EQ(FIXErrCode, 0) << hf.text2.text();
+    return RMMat[0];
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "index " << c.index << ", normal " << c.normal);
+    const ImageMatrix expected = run(c.indexAs, c.normalAs);
+    const ImageMatrix drawn = run(c.index, c.normal);
+    ASSERT_TRUE(drawn.sameShape(expected));
+    EXPECT_EQ(0, std::memcmp(drawn.data(), expected.data(), static_cast<size_t>(drawn.size()) * sizeof(float)));
+  }
 }
 
 TEST_F(ContourTest, AStyleOutsideOneToFourDrawsNothingButFinishes) {

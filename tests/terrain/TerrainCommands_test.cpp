@@ -1,6 +1,13 @@
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
 
 #include "core/QMSQUEEZ.h"
+#include "core/QPSUBDAT.h"
+#include "platform/fault.h"
+#include "terrain/QPSUBDHM.h"
+#include "terrain/QPSUBMOR.h"
 #include "terrain/QPSUBREL.h"
 #include "terrain/TerrainCommands.h"
 #include "terrain_test_util.h"
@@ -134,6 +141,55 @@ TEST_F(CommandsTest, ChannelCommandsWorkOnTheAccumulator) {
   EXPECT_EQ(RMMat[0].at(2, 1, 3), 6.0f);
   squeeze("Farbe Mehrkanalsynthese", "UNI");
   EXPECT_EQ(RMHeader[0].RadMode.trimmed(), "RGB");
+}
+
+// The commands that give their target the source's header before they make
+// its pixels, called on an empty source (a store whose array was never given
+// bounds): each ends before it has made the target's pixels, and the target,
+// a 3 x 3 BYTE image, keeps the header and occupancy that describe its
+// pixels, so that a whole-image save of it still writes them.
+TEST_F(CommandsTest, CommandsThatFaultOnAnEmptySourceLeaveTheTargetWhole) {
+  const auto normGen = [](auto variant) {
+    return [variant] {
+      int32_t radius = 10, rays = 8, mode = 1;
+      variant(RMMat[4], 4, RMMat[0], 0, radius, rays, mode);
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<void()> run;
+    int fault;
+  } cases[] = {
+      {"Norm2DHMLin", normGen(SUBDhmNormGenLin), platform::kFaultOutOfMemory},
+      {"Norm2DHMKub", normGen(SUBDhmNormGenCub), platform::kFaultOutOfMemory},
+      {"Geripplinien", [] { SUBMorSkeletonLines(RMMat[4], 4, RMMat[0], 0); }, platform::kFaultSubscript},
+      {"Wendelinien", [] { SUBMorInflectionLines(RMMat[4], 4, RMMat[0], 0); }, platform::kFaultSubscript},
+      {"Wechsellinien", [] { SUBMorChangeLines(RMMat[4], 4, RMMat[0], 0); }, platform::kFaultSubscript},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetState();
+    makeStore(0, 3, 3, 1, [](int64_t, int64_t, int64_t) { return 7.0f; }, "saved.fix");
+    RMHeader[0].ImgDTyp = "BYTE";
+    GLBReadOnly = 0;
+    const FIXHeader before = RMHeader[0];
+    c.run();
+    EXPECT_EQ(FIXErrCode, 86);
+    EXPECT_EQ(FIXErrNumber, c.fault);
+    EXPECT_EQ(RMHeader[0], before);
+    EXPECT_EQ(RMOccupied[0], -1);
+
+    std::filesystem::remove("saved.fix");
+    int32_t accumulator = 0;
+    SUBDatSave(accumulator, "Speichern");
+    EXPECT_EQ(FIXErrCode, 0) << FIXErrDescription;
+    FIXHeader back;
+    ImageMatrix pixels;
+    FIXMatRead(back, pixels, "saved.fix");
+    if (FIXErrCode != 0) continue;  // nothing saved: reported above
+    EXPECT_EQ(back.ImgXXXX.lo, 3);
+    EXPECT_EQ(pixels.at(3, 3, 1), 7.0f);
+  }
 }
 
 }  // namespace
