@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -39,6 +40,7 @@
 #include "platform/keys.h"
 #include "platform/locale.h"
 #include "platform/qt/keymap.h"
+#include "platform/qt/screenfit.h"
 #include "platform/text.h"
 #include "platform/qt/FORMS.h"
 #include "raster/QPSUBFFT.h"
@@ -449,8 +451,9 @@ void HF::Form_Load() {
   loaded_ = true;
   const int before = resizes_;
   // Without a window manager the maximise request has no effect: the window
-  // takes the screen's size itself first.
-  if (QScreen* sc = screen()) resize(sc->availableGeometry().size());
+  // takes the screen's available area itself first, frame included, which is
+  // also the size it comes back to from being maximised.
+  if (screen()) resize(platform::qt::clientRoom(this));
   showMaximized();
   if (resizes_ == before) Form_Resize();
 }
@@ -530,7 +533,11 @@ bool HF::eventFilter(QObject* watched, QEvent* e) {
   // Key preview: every key meant for this window passes Form_KeyDown first,
   // once per event (a key the focused control ignores travels on to its
   // parents, and the application filter sees each of those deliveries).
-  if (e->type() == QEvent::KeyPress && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+  // Keys the menu bar receives are the menus' own, never the window's: an
+  // open menu hands it ← and → to open the neighbouring menu, and a bar left
+  // highlighted after Esc takes the arrows, Return and Esc itself.
+  if (e->type() == QEvent::KeyPress && watched->isWidgetType() && !qobject_cast<QMenuBar*>(watched) &&
+      static_cast<QWidget*>(watched)->window() == this) {
     const bool again = e == lastKeyEvent_ && lastKeyReceiver_ && strictAncestor(watched, lastKeyReceiver_.data());
     lastKeyEvent_ = e;
     lastKeyReceiver_ = watched;

@@ -4,9 +4,12 @@
 // The windows are laid out in twips for a large screen; on a small one (a
 // 1366 x 768 laptop less its panel) a tall dialog would reach below the
 // screen's edge. One application-wide watcher looks at every top-level window
-// each time it is shown: first before the window system maps it, to size it
-// with the frame it expects, and again once the window manager has framed
-// it, to judge it with the frame the window manager reports:
+// each time it is shown: before the window system maps it, with the frame the
+// window manager announces for it (asked for before the mapping, where the
+// window manager offers that) or else the frame expected, to size it; then
+// again whenever its frame or its place or size changes while it settles on
+// the screen (the window manager framing it, giving or changing its frame,
+// moving or resizing it), and when it comes back from being maximised:
 // - a window that fits keeps its design size; one whose frame (title bar
 //   included) reaches past the area moves in, and only then, so that a
 //   window that fits where the program places it stays there;
@@ -15,10 +18,15 @@
 // - any other window that is too large keeps its controls at their design
 //   places on a sheet of its design size inside a scroll area, and the window
 //   takes the room the area has (up to its design size).
+// Once a window has settled, the watcher leaves it alone: where the user
+// moves or resizes it, it stays. The room is reckoned in the screen's device
+// pixels, so that a fractional scale factor neither pushes a frame a pixel
+// past the area nor takes a pixel from a window that fits.
 // setUpApplication() installs the watcher, so the program and the window
 // tests share it.
 #pragma once
 #include <QMargins>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -40,18 +48,29 @@ void fitToScreen(QWidget* window);
 // real frame.
 bool windowFramed(const QWidget* window);
 
+// Whether the watcher still judges the window: it was shown, or came back
+// from being maximised, and has not yet come to rest.
+bool windowSettling(const QWidget* window);
+
 // The scroll area that holds a window's controls, when the window did not
 // fit its screen; nullptr otherwise.
 QScrollArea* screenFitArea(const QWidget* window);
 
-// The frame the window system draws around the window: the one it reports
-// once the window is framed (none for a window it does not frame); before
-// that, the largest of the other shown windows' frames (a guess).
+// In the screen's device pixels: the frame the window manager draws around
+// the window, as it reports it (on X11 read from the server, not from what
+// the toolkit last heard); before the window is framed, the frame the window
+// manager announced for it, or else the largest of the other shown windows'
+// frames (a guess). None for a window without a frame.
 QMargins windowFrame(const QWidget* window);
 
-// The room for a window's client area in `area` with the frame `frame`.
-inline QSize clientRoom(const QRect& area, const QMargins& frame) {
-  return {area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom()};
-}
+// In device pixels: the available area of the window's screen, and the
+// window's frame rectangle (its client area where the window system places
+// it, with windowFrame around it).
+QRect availableArea(const QWidget* window);
+QRect frameRect(const QWidget* window);
+
+// The largest client size, in the window's own (logical) pixels, whose
+// frame fits the available area.
+QSize clientRoom(const QWidget* window);
 
 }  // namespace platform::qt

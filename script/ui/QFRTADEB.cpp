@@ -15,6 +15,7 @@
 #include <QWindow>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
@@ -33,6 +34,7 @@
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/printer.h"
+#include "platform/qt/screenfit.h"
 #include "platform/tempfile.h"
 #include "platform/text.h"
 #include "script/RTA.h"
@@ -833,9 +835,14 @@ void QFRTADEB::Form_Resize() {
     const QSize frame = frameGeometry().size() - size();
     double width = (this->width() + frame.width()) * 15.0;
     double height = (this->height() + frame.height()) * 15.0;
+    // The least size, but never more than the screen's available area holds
+    // (a small screen at a large scale factor): the buttons stay reachable.
+    const QSize room = platform::qt::clientRoom(this) + frame;
+    const double leastHeight = std::min(6960.0, room.height() * 15.0);
+    const double leastWidth = std::min(8160.0, room.width() * 15.0);
     bool snap = false;
-    if (height < 6960) height = 6960, snap = true;
-    if (width < 8160) width = 8160, snap = true;
+    if (height < leastHeight) height = leastHeight, snap = true;
+    if (width < leastWidth) width = leastWidth, snap = true;
     if (snap) resize(tw(width) - frame.width(), tw(height) - frame.height());
     const int menuHeight = MenuBar->height();
     MenuBar->setGeometry(0, 0, this->width(), menuHeight);

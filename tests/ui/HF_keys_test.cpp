@@ -1,6 +1,11 @@
 // The main window's keys: the Z-interrupt, the zoom and scroll keys, the zoom
-// bar and the 1:1 button.
+// bar and the 1:1 button; and the keys of its menus, which are the menus' own.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
+#include <string>
+#include <vector>
 
 #include "core/QPDIPBAS_stores.h"
 #include "matlib/MATLIB.h"
@@ -233,6 +238,139 @@ TEST_F(HFKeys, NormalansichtGoesBackToOneToOne) {
   EXPECT_EQ(w->ScaleScroll1->value(), 0);
   EXPECT_EQ(w->ScaleText->text().toStdString(), "100,00%");
   EXPECT_EQ(renders, 2);  // the bar's change and the button's own redisplay
+}
+
+// The menus' keys, typed as a user types them: every key goes where the
+// keyboard sends it (the open menu, else the control that has the focus),
+// after a pause that lets the window show what the last key did.
+class HFMenuKeys : public HFKeys {
+ protected:
+  void SetUp() override {
+    HFKeys::SetUp();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  }
+  static void type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::activePopupWidget();
+    if (!target) target = QApplication::focusWidget();
+    if (!target) target = QApplication::activeWindow();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, key, modifiers, 30);
+  }
+  static QMenu* popup() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+  // The menu of the bar that is open (or, with none open, highlighted).
+  std::string barMenu() const {
+    const QAction* a = w->menuBar()->activeAction();
+    return a ? a->text().toStdString() : std::string();
+  }
+  // What a user sees at the moment: which menu, submenu and item.
+  std::string sight() const {
+    const QMenu* p = popup();
+    const QAction* item = p ? p->activeAction() : nullptr;
+    return barMenu() + " / " + (p ? p->title().toStdString() : "-") + " / " + (item ? item->text().toStdString() : "-");
+  }
+};
+
+// The bar's menus as a user sees them, in order; "Globussegmente" has no
+// access key, so the arrows are a keyboard user's only way there.
+const std::vector<std::string> kBarMenus = {
+    "&Datei",  "&Bildverwaltung", "&Arithmetik",  "&Radiometrie",   "&Filter", "&Geometrie", "Farb&e",
+    "&Modell", "&Schummerung",    "Höhen&linien", "Globussegmente", "E&xtras", "&Hilfe",
+};
+
+TEST_F(HFMenuKeys, ArrowsWalkThroughEveryMenuOfTheBarAndWrapAround) {
+  std::vector<std::string> shown;
+  for (const QAction* a : w->menuBar()->actions())
+    if (a->isVisible()) shown.push_back(a->text().toStdString());
+  ASSERT_EQ(shown, kBarMenus);
+  const int count = int(kBarMenus.size()), start = 1;  // "&Bildverwaltung"
+  for (const int step : {1, -1}) {
+    type(Qt::Key_B, Qt::AltModifier);
+    ASSERT_EQ(barMenu(), "&Bildverwaltung");
+    ASSERT_NE(popup(), nullptr);
+    const Qt::Key key = step > 0 ? Qt::Key_Right : Qt::Key_Left;
+    std::vector<std::string> visited;
+    for (int n = 1; n <= count; ++n) {
+      const std::string from = barMenu();
+      // → first walks a menu's own columns, or opens the submenu of the
+      // highlighted item; each such press must show a change.
+      for (int presses = 0; barMenu() == from; ++presses) {
+        ASSERT_LT(presses, 8) << sight();
+        const std::string before = sight();
+        type(key);
+        ASSERT_NE(sight(), before) << "the key did nothing";
+        if (step < 0) {
+          ASSERT_NE(barMenu(), from) << "← stayed in " << before;
+        }
+      }
+      ASSERT_NE(popup(), nullptr) << barMenu();
+      visited.push_back(barMenu());
+    }
+    std::vector<std::string> expected;
+    for (int n = 1; n <= count; ++n) expected.push_back(kBarMenus[size_t((start + step * n + count) % count)]);
+    EXPECT_EQ(visited, expected);
+    type(Qt::Key_Escape);
+    type(Qt::Key_Escape);
+    EXPECT_EQ(popup(), nullptr);
+  }
+}
+
+TEST_F(HFMenuKeys, RightOpensTheSubmenuOfTheItemAndLeftClosesIt) {
+  struct Case {
+    Qt::Key accessKey;
+    int downs;  // ↓ presses to the submenu's header
+    const char* menu;
+    const char* submenu;
+  } cases[] = {
+      {Qt::Key_D, 0, "&Datei", "&Neu"},
+      {Qt::Key_B, 1, "&Bildverwaltung", "Rückgängig-&Voranmeldung"},
+      {Qt::Key_G, 0, "&Geometrie", "90°-Drehungen und &Spiegelungen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.submenu);
+    type(c.accessKey, Qt::AltModifier);
+    QMenu* menu = popup();
+    ASSERT_NE(menu, nullptr);
+    for (int i = 0; i < c.downs; ++i) type(Qt::Key_Down);
+    type(Qt::Key_Right);
+    ASSERT_NE(popup(), menu) << sight();
+    EXPECT_EQ(popup()->title().toStdString(), c.submenu);
+    EXPECT_EQ(barMenu(), c.menu);
+    type(Qt::Key_Left);
+    EXPECT_EQ(popup(), menu) << sight();
+    ASSERT_NE(menu->activeAction(), nullptr);
+    EXPECT_EQ(menu->activeAction()->text().toStdString(), c.submenu);
+    EXPECT_EQ(barMenu(), c.menu);
+    type(Qt::Key_Escape);
+    type(Qt::Key_Escape);
+    EXPECT_EQ(popup(), nullptr);
+  }
+}
+
+TEST_F(HFMenuKeys, EscLeavesTheMenusAndTheWindowsKeysComeBack) {
+  bigImage(2000, 1500);
+  type(Qt::Key_B, Qt::AltModifier);
+  ASSERT_NE(popup(), nullptr);
+  // Esc closes the menu and leaves the bar highlighted, where the arrows
+  // move the highlight; a second Esc leaves the bar. None of these keys
+  // is an interrupt or a scroll key.
+  type(Qt::Key_Escape);
+  EXPECT_EQ(popup(), nullptr);
+  EXPECT_EQ(barMenu(), "&Bildverwaltung");
+  type(Qt::Key_Right);
+  EXPECT_EQ(barMenu(), "&Arithmetik");
+  type(Qt::Key_Escape);
+  EXPECT_EQ(barMenu(), "");
+  EXPECT_TRUE(h->boxes().empty());
+  EXPECT_EQ(PICScrollX, 0);
+  EXPECT_EQ(renders, 0);
+  // With no menu open, the keys are the window's again.
+  type(Qt::Key_Right);
+  EXPECT_EQ(PICScrollX, 160);
+  EXPECT_EQ(renders, 1);
+  h->answerBox("Z-Interrupt", kIdNo);
+  type(Qt::Key_Escape);
+  EXPECT_EQ(h->boxes().size(), 1u);
 }
 
 }  // namespace

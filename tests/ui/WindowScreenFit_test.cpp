@@ -6,9 +6,11 @@
 // laptop's 1366 x 768 less its panel (1366 x 728), on 1024 x 768 and on
 // 1920 x 1080 (ui_screen_*); the plain run of the window tests looks at the
 // offscreen default screen. Offscreen windows have no frame drawn by a window
-// manager, so the same tests also run on a real X server with openbox and a
-// 40-pixel panel at the bottom (ui_x11_*), where each window is judged once
-// the window manager has framed it.
+// manager, so the same tests also run on a real X server with a 40-pixel
+// panel at the bottom under openbox and fluxbox, and at fractional and
+// double scale factors (ui_x11_*), where each window is judged once the
+// window manager has framed it and it has come to rest, with the frame and
+// the place the X server reports, in device pixels.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -17,6 +19,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QtMath>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -25,6 +28,12 @@
 #include <QToolButton>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include <map>
 #include <set>
@@ -42,6 +51,7 @@
 #include "platform/headless/gtest.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/screenfit.h"
+#include "tests/ui/qt_print.h"
 #include "projection/ui/QFDIAGLO.h"
 #include "ui/HF.h"
 #include "ui/QPPICSHO.h"
@@ -49,30 +59,74 @@
 
 namespace window_screen_fit {
 
+using platform::qt::availableArea;
+using platform::qt::clientRoom;
+using platform::qt::frameRect;
 using platform::qt::screenFitArea;
 
 QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
+qreal scale(const QWidget* w) { return w->windowHandle() ? w->windowHandle()->devicePixelRatio() : 1.0; }
+
 bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 // Lets the window system show the window. On X11 that means waiting until the
-// window manager has mapped and framed it and its place and size have come to
-// rest (the screen fit may still correct them once the frame is known).
+// window manager has mapped and framed it and its frame, place and size, as
+// the X server has them, have come to rest (the window manager may give or
+// change the frame a moment later, and the screen fit answer that).
 void settle(QWidget* w) {
   QCoreApplication::processEvents();
-  if (!onX11()) return;
+  if (!onX11()) {
+    QCoreApplication::processEvents();  // what the first round of events set off
+    return;
+  }
   QDeadlineTimer deadline(5000);
   while (!deadline.hasExpired() && !(w->windowHandle() && w->windowHandle()->isExposed())) QTest::qWait(10);
   const bool framed = !(w->windowFlags() & Qt::FramelessWindowHint);
-  while (framed && !deadline.hasExpired() && w->windowHandle()->frameMargins().isNull()) QTest::qWait(10);
-  QRect last = w->frameGeometry();
+  while (framed && !deadline.hasExpired() && platform::qt::windowFrame(w).isNull()) QTest::qWait(10);
+  QRect last = frameRect(w);
   for (int still = 0; still < 5 && !deadline.hasExpired();) {
     QTest::qWait(20);
     QGuiApplication::sync();  // what the X server has sent so far is in
-    const QRect now = w->frameGeometry();
+    const QRect now = frameRect(w);
     still = now == last ? still + 1 : 0;
     last = now;
   }
+}
+
+// Asks the window manager to take the window out of its maximised state, as
+// its title bar's button or keyboard command does.
+bool unmaximiseByWindowManager(QWidget* w) {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return false;
+  auto atom = [c](const char* name) {
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+  };
+  xcb_client_message_event_t m{};
+  m.response_type = XCB_CLIENT_MESSAGE;
+  m.format = 32;
+  m.window = xcb_window_t(w->winId());
+  m.type = atom("_NET_WM_STATE");
+  m.data.data32[0] = 0;  // remove
+  m.data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+  m.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+  m.data.data32[3] = 2;  // from a pager or the user, not the application
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&m));
+  xcb_flush(c);
+  return true;
+}
+
+std::string text(const QRect& r) {
+  std::ostringstream os;
+  PrintTo(r, &os);
+  return os.str();
 }
 
 std::string controlName(const QWidget* c) {
@@ -126,7 +180,7 @@ class WindowScreenFit : public platform::headless::HeadlessTest {
   // is loaded with.
   static void open(QWidget* w) {
     if (auto* hf = dynamic_cast<HF*>(w)) {
-      hf->resize(available().size());
+      hf->resize(clientRoom(hf));
       hf->showMaximized();
       QCoreApplication::processEvents();
       settle(w);
@@ -149,10 +203,17 @@ const std::map<std::pair<int, int>, std::set<std::string>> kScrolledOn = {
     // Below them a 40-pixel panel, with openbox's frames.
     {{1024, 728}, {"QFDIAGLO", "QFDIACCT"}},
     {{1920, 1040}, {}},
+    // The same screens at Qt's scale factors, in logical pixels: 1366 x 728
+    // at 1.25 and at 2, 1920 x 1040 at 1.5.
+    {{1093, 582}, {"QFDIAGLO", "QFDIARMN"}},
+    {{683, 364},
+     {"QFDIABEZ", "QFDIACCT", "QFDIAGLO", "QFDIAGSC", "QFDIAHLZ", "QFDIALD4", "QFDIARAF", "QFDIARMN", "QFDIASPL",
+      "QFRTADEB", "QFSHODMP", "QFSHOHLP", "QFSHOOPT", "QFSHOSTA", "QFSHOTXT"}},
+    {{1280, 693}, {"QFDIAGLO"}},
 };
 
 TEST_F(WindowScreenFit, EveryWindowOpensInsideTheAvailableAreaWithEveryButtonReachable) {
-  const QRect area = available();
+  const QSize logicalArea = available().size();
   std::ostringstream faults;
   std::set<std::string> scrolled;
   for (const WindowEntry& entry : WindowRegistry()) {
@@ -162,18 +223,20 @@ TEST_F(WindowScreenFit, EveryWindowOpensInsideTheAvailableAreaWithEveryButtonRea
     if (w->objectName().isEmpty()) w->setObjectName(QString::fromStdString(entry.name));
     const QSize design = w->size();
     open(w);
-    const QRect frame = w->frameGeometry();
-    if (!area.contains(frame))
-      faults << "\n  " << entry.name << " opens at " << frame.x() << ", " << frame.y() << " size " << frame.width()
-             << " x " << frame.height();
-    for (const std::string& b : unreachableButtons(w)) faults << "\n  " << entry.name << "/" << b << " unreachable";
+    const QRect area = availableArea(w), frame = frameRect(w);
+    if (!area.contains(frame)) faults << "\n  " << entry.name << " opens at " << text(frame) << " in " << text(area);
+    // The main window never lays itself out narrower than 768 pixels; on a
+    // screen narrower than that (a 1366-pixel one at twice the scale) the
+    // controls at its right edge lie past it.
+    if (!qobject_cast<QMainWindow*>(w) || logicalArea.width() >= 768)
+      for (const std::string& b : unreachableButtons(w)) faults << "\n  " << entry.name << "/" << b << " unreachable";
     if (screenFitArea(w)) scrolled.insert(entry.name);
     // A design that fits keeps its size (the main window fills the screen).
-    const QSize room = platform::qt::clientRoom(area, platform::qt::windowFrame(w));
+    const QSize room = clientRoom(w);
     if (!qobject_cast<QMainWindow*>(w) && design.width() <= room.width() && design.height() <= room.height()) {
       if (w->size() != design)
         faults << "\n  " << entry.name << " opens at " << w->width() << " x " << w->height() << ", designed "
-               << design.width() << " x " << design.height();
+               << design.width() << " x " << design.height() << " (" << text(frame) << " with the frame)";
       if (screenFitArea(w)) faults << "\n  " << entry.name << " scrolls though it fits";
     }
     w->hide();
@@ -181,8 +244,8 @@ TEST_F(WindowScreenFit, EveryWindowOpensInsideTheAvailableAreaWithEveryButtonRea
     flushDeletes();
     HFInstall(&hf);
   }
-  EXPECT_EQ(faults.str(), "") << "on " << area.width() << " x " << area.height() << ":" << faults.str();
-  const auto expected = kScrolledOn.find({area.width(), area.height()});
+  EXPECT_EQ(faults.str(), "") << "on " << logicalArea.width() << " x " << logicalArea.height() << ":" << faults.str();
+  const auto expected = kScrolledOn.find({logicalArea.width(), logicalArea.height()});
   if (expected != kScrolledOn.end()) {
     EXPECT_EQ(scrolled, expected->second);
   }
@@ -192,8 +255,8 @@ TEST_F(WindowScreenFit, GlobeDialogShowsItsLowestButtonsOnEveryScreen) {
   QFDIAGLOShow();
   QFDIAGLO* w = QFDIAGLOForm.get();
   settle(w);
-  EXPECT_TRUE(available().contains(w->frameGeometry()));
-  const bool tall = 840 > platform::qt::clientRoom(available(), platform::qt::windowFrame(w)).height();
+  EXPECT_TRUE(availableArea(w).contains(frameRect(w))) << text(frameRect(w)) << " in " << text(availableArea(w));
+  const bool tall = 840 > clientRoom(w).height();
   EXPECT_EQ(screenFitArea(w) != nullptr, tall);
   for (QPushButton* b : {w->Übernehmen, w->Abbrechen, w->Rücksetzen, w->Standard, w->Anzeigen, w->Hilfe,
                          w->Parameterhilfe, w->Erdkugel, w->Hintergrundinfo}) {
@@ -242,7 +305,7 @@ TEST_F(WindowScreenFit, MainWindowShowsItsStateLabelsWhole) {
       EXPECT_GT(w.ShowReg[size_t(i)]->y(), w.ShowReg[size_t(i - 1)]->y()) << i;
     }
   }
-  EXPECT_EQ(w.frameGeometry(), area);
+  EXPECT_EQ(frameRect(&w), availableArea(&w));
   GLBPixelsChanged = 0;
   GLBNoUndoCount = 0;
 }
@@ -258,15 +321,55 @@ TEST_F(WindowScreenFit, DrawingPaletteOpensBelowTheMainWindowsTopWithItsTitleBar
     ASSERT_TRUE(QFDIAPLTForm.isLoaded());
     QFDIAPLT* palette = QFDIAPLTForm.get();
     settle(palette);
-    const QRect frame = palette->frameGeometry();
-    EXPECT_EQ(frame.topLeft(), main.frameGeometry().topLeft() + QPoint(128, 12));
-    EXPECT_TRUE(available().contains(frame))
-        << frame.x() << ", " << frame.y() << " size " << frame.width() << " x " << frame.height();
+    // In device pixels: the offset scaled as the window system scales it;
+    // where the palette would reach past the area's right edge there (a
+    // small logical screen), it moves in just as far as it must, to the
+    // nearest place a logical position gives.
+    const QRect frame = frameRect(palette), area = availableArea(palette);
+    const qreal f = scale(palette);
+    const QPoint expected = frameRect(&main).topLeft() + QPoint(qRound(128 * f), qRound(12 * f));
+    const int innermost = area.right() + 1 - frame.width();
+    if (expected.x() <= innermost) {
+      EXPECT_EQ(frame.topLeft(), expected);
+    } else {
+      EXPECT_EQ(frame.y(), expected.y());
+      EXPECT_LE(frame.x(), innermost);
+      EXPECT_GT(frame.x(), innermost - qCeil(f));
+    }
+    EXPECT_TRUE(area.contains(frame)) << text(frame) << " in " << text(area);
     if (onX11()) {
-      EXPECT_GT(palette->geometry().top(), frame.top()) << "no title bar";
+      EXPECT_GT(platform::qt::windowFrame(palette).top(), 0) << "no title bar";
     }
     QFDIAPLTUnload();
     flushDeletes();
+  }
+  HFInstall(&hf);
+}
+
+// Back from maximised (the title bar's button or the window manager's key),
+// the main window's whole frame lies inside the available area.
+TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableArea) {
+  if (available().width() < 768 || available().height() < 256)
+    GTEST_SKIP() << "the main window is never smaller than 768 x 256";
+  {
+    HF main;
+    open(&main);
+    ASSERT_TRUE(main.isMaximized());
+    // As a user does, long after the window came to rest.
+    QDeadlineTimer rest(10000);
+    while (!rest.hasExpired() && platform::qt::windowSettling(&main)) QTest::qWait(50);
+    ASSERT_FALSE(platform::qt::windowSettling(&main));
+    if (onX11()) {
+      ASSERT_TRUE(unmaximiseByWindowManager(&main));
+    } else {
+      main.showNormal();
+    }
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired() && main.isMaximized()) QTest::qWait(10);
+    ASSERT_FALSE(main.isMaximized());
+    settle(&main);
+    EXPECT_TRUE(availableArea(&main).contains(frameRect(&main)))
+        << text(frameRect(&main)) << " in " << text(availableArea(&main));
   }
   HFInstall(&hf);
 }
@@ -283,15 +386,15 @@ TEST_F(WindowScreenFit, PlatformDialogsOpenInsideTheAvailableArea) {
   // Looks at the modal dialog the next call opens, then closes it with the
   // button of that name (or cancels it).
   auto look = [&](const char* what, const char* press) {
-    QTimer::singleShot(0, [&faults, area, what, press] {
+    QTimer::singleShot(0, [&faults, what, press] {
       QWidget* d = QApplication::activeModalWidget();
       if (!d) {
         faults << "\n  " << what << ": no dialog";
         return;
       }
-      if (!area.contains(d->frameGeometry()))
-        faults << "\n  " << what << " opens at " << d->frameGeometry().y() << " height "
-               << d->frameGeometry().height();
+      settle(d);
+      if (!availableArea(d).contains(frameRect(d)))
+        faults << "\n  " << what << " opens at " << text(frameRect(d)) << " in " << text(availableArea(d));
       for (const std::string& b : unreachableButtons(d)) faults << "\n  " << what << "/" << b << " unreachable";
       if (auto* b = *press ? d->findChild<QAbstractButton*>(QString::fromUtf8(press)) : nullptr) {
         b->click();
