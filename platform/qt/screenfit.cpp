@@ -287,14 +287,15 @@ QMargins frameOf(const QWidget* w) {
   const QWindow* h = w->windowHandle();
   if (xcb_connection_t* c = x11::connection(); c && h && w->testAttribute(Qt::WA_WState_Created)) {
     if (auto f = x11::frameExtents(c, xcb_window_t(w->winId()))) return *f;
-  } else if (h) {
+  }
+  // Elsewhere, or from a window manager that does not report its frame
+  // extents, the frame the toolkit finds (on X11 only once the window is on
+  // the screen: before, it has not looked).
+  if (h && (h->isExposed() || (!x11::connection() && !h->frameMargins().isNull()))) {
     const QMargins m = h->frameMargins();
     const qreal f = scaleOf(w);
-    if (!m.isNull() || h->isExposed())
-      return {toDevice(m.left(), f), toDevice(m.top(), f), toDevice(m.right(), f), toDevice(m.bottom(), f)};
+    return {toDevice(m.left(), f), toDevice(m.top(), f), toDevice(m.right(), f), toDevice(m.bottom(), f)};
   }
-  // On the screen without a frame reported: it has none.
-  if (h && h->isExposed() && x11::connection()) return {};
   return guessedFrame(w);
 }
 
