@@ -411,6 +411,13 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     return it != settling_.end() && !over(it->second);
   }
 
+  bool pending(const QWidget* w) {
+    const auto it = std::find_if(settling_.begin(), settling_.end(), [w](const auto& e) { return e.second.w == w; });
+    if (it == settling_.end() || over(it->second)) return false;
+    const Settling& s = it->second;
+    return s.queued || !s.exposed || frameRect(w) != s.judged;
+  }
+
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
     if (busy_) return QObject::eventFilter(o, e);
@@ -581,6 +588,8 @@ bool windowFramed(const QWidget* window) {
 }
 
 bool windowSettling(const QWidget* window) { return theWatcher && theWatcher->settling(window); }
+
+bool windowFitPending(const QWidget* window) { return theWatcher && theWatcher->pending(window); }
 
 QMargins windowFrame(const QWidget* window) { return frameOf(window); }
 

@@ -52,6 +52,10 @@ bool windowFramed(const QWidget* window);
 // from being maximised, and has not yet come to rest.
 bool windowSettling(const QWidget* window);
 
+// Whether, while the window settles, a change of its frame, place or size
+// has yet to be judged (or the window is not yet on the screen).
+bool windowFitPending(const QWidget* window);
+
 // The scroll area that holds a window's controls, when the window did not
 // fit its screen; nullptr otherwise.
 QScrollArea* screenFitArea(const QWidget* window);

@@ -84,12 +84,14 @@ void settle(QWidget* w) {
   while (!deadline.hasExpired() && !(w->windowHandle() && w->windowHandle()->isExposed())) QTest::qWait(10);
   const bool framed = !(w->windowFlags() & Qt::FramelessWindowHint);
   while (framed && !deadline.hasExpired() && platform::qt::windowFrame(w).isNull()) QTest::qWait(10);
+  // At rest: nothing changed for 100 ms and the fit has judged the last
+  // change (on a busy machine the window manager's answers come late).
   QRect last = frameRect(w);
   for (int still = 0; still < 5 && !deadline.hasExpired();) {
     QTest::qWait(20);
     QGuiApplication::sync();  // what the X server has sent so far is in
     const QRect now = frameRect(w);
-    still = now == last ? still + 1 : 0;
+    still = now == last && !platform::qt::windowFitPending(w) ? still + 1 : 0;
     last = now;
   }
 }
