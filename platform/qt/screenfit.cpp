@@ -508,9 +508,9 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     if (h) settling_[h] = Settling{w};
     // Asked before the mapping, the window manager's frame is known for the
     // first size and place; a fit that makes the window resizable may change
-    // which frame it gets, so it is asked once more.
-    // The window manager applies the window's size steps when it answers, so
-    // they are put right first.
+    // which frame it gets, so it is asked once more. The window manager
+    // applies the window's size steps when it answers: they are put right
+    // first.
     xcb_connection_t* c = x11::connection();
     const bool unmapped = c && h && w->testAttribute(Qt::WA_WState_Created) && !h->isExposed();
     for (int pass = 0; pass < 2; ++pass) {
