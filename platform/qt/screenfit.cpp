@@ -274,12 +274,6 @@ int logicalWithin(int device, qreal f) {
 
 QSize toDevice(const QSize& s, qreal f) { return {toDevice(s.width(), f), toDevice(s.height(), f)}; }
 
-// What the fit knows of a window, in device pixels.
-struct Frame {
-  QMargins margins;
-  QRect client;  // where the window system has the client area; valid once framed
-};
-
 QMargins guessedFrame(const QWidget* window);
 
 QMargins frameOf(const QWidget* w) {
@@ -353,14 +347,11 @@ void keepOnStep(QWidget* w) {
   if (!c || !w->testAttribute(Qt::WA_WState_Created) || w->minimumSize() == w->maximumSize()) return;
   const qreal f = scaleOf(w);
   const QSize want = toDevice(w->size(), f);
-  auto onStep = [&want](const x11::Steps& s) {
-    const QSize inc(std::max(s.increment.width(), 1), std::max(s.increment.height(), 1));
-    return (want.width() - s.base.width()) % inc.width() == 0 && (want.height() - s.base.height()) % inc.height() == 0;
-  };
-  auto steps = x11::sizeSteps(c, xcb_window_t(w->winId()));
-  if (!steps || onStep(*steps)) return;
-  // A small logical base per side whose device size puts the size on a step.
+  const auto steps = x11::sizeSteps(c, xcb_window_t(w->winId()));
+  if (!steps) return;
   const int incW = std::max(steps->increment.width(), 1), incH = std::max(steps->increment.height(), 1);
+  if ((want.width() - steps->base.width()) % incW == 0 && (want.height() - steps->base.height()) % incH == 0) return;
+  // A small logical base per side whose device size puts the size on a step.
   auto pick = [f](int device, int inc) {
     for (int b = 0; b < 4 * inc + 4; ++b)
       if ((device - toDevice(b, f)) % inc == 0) return b;
@@ -406,16 +397,11 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
  public:
   using QObject::QObject;
 
-  bool settling(const QWidget* w) {
-    const auto it = std::find_if(settling_.begin(), settling_.end(), [w](const auto& e) { return e.second.w == w; });
-    return it != settling_.end() && !over(it->second);
-  }
+  bool settling(const QWidget* w) const { return watched(w) != nullptr; }
 
-  bool pending(const QWidget* w) {
-    const auto it = std::find_if(settling_.begin(), settling_.end(), [w](const auto& e) { return e.second.w == w; });
-    if (it == settling_.end() || over(it->second)) return false;
-    const Settling& s = it->second;
-    return s.queued || !s.exposed || frameRect(w) != s.judged;
+  bool pending(const QWidget* w) const {
+    const Settling* s = watched(w);
+    return s && (s->queued || !s->exposed || frameRect(w) != s->judged);
   }
 
  protected:
@@ -502,6 +488,13 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     return !s.w || (s.exposed && s.quiet.elapsed() > kQuietMs) || s.since.elapsed() > kLongestMs;
   }
 
+  // The window's entry while it settles; nullptr once it has settled.
+  const Settling* watched(const QWidget* w) const {
+    for (const auto& [h, s] : settling_)
+      if (s.w == w) return over(s) ? nullptr : &s;
+    return nullptr;
+  }
+
   void shown(QWidget* w) {
     std::erase_if(settling_, [](const auto& entry) { return over(entry.second); });
     QWindow* h = w->windowHandle();
@@ -553,9 +546,9 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   // Judges the window once the events at hand have been handled, so that a
   // burst of changes (a frame and the move that follows it) is judged once.
   void later(QWindow* h) {
-    Settling& s = settling_[h];
-    if (s.queued || !s.w) return;
-    s.queued = true;
+    const auto entry = settling_.find(h);
+    if (entry == settling_.end() || entry->second.queued || !entry->second.w) return;
+    entry->second.queued = true;
     QTimer::singleShot(0, this, [this, h] {
       const auto it = settling_.find(h);
       if (it == settling_.end()) return;
