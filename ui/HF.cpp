@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -756,8 +757,12 @@ void HF::PICPan(int32_t dx, int32_t dy) {
 }
 
 std::array<int32_t, 4> HF::OuterGeometryTwips() const {
-  const QRect g = frameGeometry();
-  return {g.x() * 15, g.y() * 15, g.width() * 15, g.height() * 15};
+  // The frame as the window system has it: the toolkit's own account of the
+  // frame may lag behind a change of the window's state.
+  const QRect d = platform::qt::frameRect(this);
+  const qreal f = windowHandle() ? windowHandle()->devicePixelRatio() : devicePixelRatioF();
+  auto logical = [f](int device) { return int(std::lround(device / f)); };
+  return {logical(d.x()) * 15, logical(d.y()) * 15, logical(d.width()) * 15, logical(d.height()) * 15};
 }
 
 void HF::TakeFocus() { activateWindow(); }

@@ -1,40 +1,28 @@
 #include "platform/qt/screenfit.h"
 
-#include <QAbstractNativeEventFilter>
+#include "platform/qt/xserver.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QByteArray>
-#include <QElapsedTimer>
-#include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QObject>
-#include <QPointer>
 #include <QPoint>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
-#include <QThread>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
-#include <QWindowStateChangeEvent>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <map>
-#include <optional>
-#include <string>
 #include <vector>
 
 namespace platform::qt {
@@ -144,117 +132,6 @@ QSize withBars(const QWidget* w, const QSize& need, const QSize& room) {
   return {need.width() + (tall ? bar : 0), need.height() + (wide ? bar : 0)};
 }
 
-// ---- the X server, asked directly -------------------------------------------------------
-// Qt keeps the frame it read last until the window's next configure event,
-// and a frame read before the window was mapped may be none at all: the fit
-// reads the window manager's frame extents, the client's place on the root
-// window and the work area from the server itself.
-namespace x11 {
-
-xcb_connection_t* connection() {
-  auto* app = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return app ? app->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-  static std::map<std::string, xcb_atom_t> known;
-  const auto it = known.find(name);
-  if (it != known.end()) return it->second;
-  xcb_intern_atom_reply_t* r =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-  const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-  std::free(r);
-  if (a != XCB_ATOM_NONE) known[name] = a;
-  return a;
-}
-
-xcb_window_t root(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
-
-// The 32-bit values of a CARDINAL or ATOM property, empty when it is not set.
-std::vector<uint32_t> property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name, xcb_atom_t type) {
-  std::vector<uint32_t> out;
-  xcb_get_property_reply_t* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, type, 0, 1024), nullptr);
-  if (r && r->format == 32 && r->type == type) {
-    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
-    out.assign(v, v + xcb_get_property_value_length(r) / 4);
-  }
-  std::free(r);
-  return out;
-}
-
-bool supported(xcb_connection_t* c, const char* what) {
-  const xcb_atom_t a = atom(c, what);
-  const std::vector<uint32_t> list = property(c, root(c), atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
-  return a != XCB_ATOM_NONE && std::find(list.begin(), list.end(), a) != list.end();
-}
-
-// _NET_FRAME_EXTENTS: left, right, top, bottom.
-std::optional<QMargins> frameExtents(xcb_connection_t* c, xcb_window_t w) {
-  const std::vector<uint32_t> v = property(c, w, atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
-  if (v.size() < 4) return std::nullopt;
-  return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
-}
-
-// The window's place on the root window and its size.
-std::optional<QRect> rootGeometry(xcb_connection_t* c, xcb_window_t w) {
-  const xcb_get_geometry_cookie_t size = xcb_get_geometry(c, w);
-  const xcb_translate_coordinates_cookie_t place = xcb_translate_coordinates(c, w, root(c), 0, 0);
-  xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, size, nullptr);
-  xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(c, place, nullptr);
-  std::optional<QRect> r;
-  if (g && t) r = QRect(t->dst_x, t->dst_y, g->width, g->height);
-  std::free(g);
-  std::free(t);
-  return r;
-}
-
-std::optional<QRect> workArea(xcb_connection_t* c) {
-  const std::vector<uint32_t> desk = property(c, root(c), atom(c, "_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL);
-  const std::vector<uint32_t> v = property(c, root(c), atom(c, "_NET_WORKAREA"), XCB_ATOM_CARDINAL);
-  const size_t i = 4 * (desk.empty() ? 0 : desk[0]);
-  if (v.size() < i + 4) return std::nullopt;
-  return QRect(int(v[i]), int(v[i + 1]), int(v[i + 2]), int(v[i + 3]));
-}
-
-// Asks the window manager which frame it will give the window, before the
-// window is mapped, and waits a little for the answer, which it gives as the
-// window's frame extents.
-void requestFrameExtents(xcb_connection_t* c, xcb_window_t w) {
-  if (!supported(c, "_NET_REQUEST_FRAME_EXTENTS")) return;
-  // A value left from an earlier showing must not pass for the answer.
-  xcb_delete_property(c, w, atom(c, "_NET_FRAME_EXTENTS"));
-  xcb_client_message_event_t m{};
-  m.response_type = XCB_CLIENT_MESSAGE;
-  m.format = 32;
-  m.window = w;
-  m.type = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-  xcb_send_event(c, 0, root(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                 reinterpret_cast<const char*>(&m));
-  xcb_flush(c);
-  QElapsedTimer waited;
-  waited.start();
-  do {
-    if (frameExtents(c, w)) return;
-    QThread::msleep(2);
-  } while (waited.elapsed() < 200);
-}
-
-// The size increments and the base size the window tells the window
-// manager (WM_NORMAL_HINTS), when it gives increments.
-struct Steps {
-  QSize increment, base;
-};
-std::optional<Steps> sizeSteps(xcb_connection_t* c, xcb_window_t w) {
-  const std::vector<uint32_t> v = property(c, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
-  constexpr uint32_t kIncrement = 1u << 6, kBase = 1u << 8;
-  if (v.size() < 17 || !(v[0] & kIncrement)) return std::nullopt;
-  Steps s{QSize(int(v[9]), int(v[10])), QSize()};
-  if (v[0] & kBase) s.base = QSize(int32_t(v[15]), int32_t(v[16]));
-  return s;
-}
-
-}  // namespace x11
-
 // ---- device pixels -------------------------------------------------------------------------
 
 qreal scaleOf(const QWidget* w) {
@@ -279,13 +156,13 @@ QMargins guessedFrame(const QWidget* window);
 QMargins frameOf(const QWidget* w) {
   if (w->windowFlags() & Qt::FramelessWindowHint) return {};
   const QWindow* h = w->windowHandle();
-  if (xcb_connection_t* c = x11::connection(); c && h && w->testAttribute(Qt::WA_WState_Created)) {
-    if (auto f = x11::frameExtents(c, xcb_window_t(w->winId()))) return *f;
+  if (xcb_connection_t* c = xserver::connection(); c && h && w->testAttribute(Qt::WA_WState_Created)) {
+    if (auto f = xserver::frameExtents(c, xcb_window_t(w->winId()))) return *f;
   }
   // Elsewhere, or from a window manager that does not report its frame
   // extents, the frame the toolkit finds (on X11 only once the window is on
   // the screen: before, it has not looked).
-  if (h && (h->isExposed() || (!x11::connection() && !h->frameMargins().isNull()))) {
+  if (h && (h->isExposed() || (!xserver::connection() && !h->frameMargins().isNull()))) {
     const QMargins m = h->frameMargins();
     const qreal f = scaleOf(w);
     return {toDevice(m.left(), f), toDevice(m.top(), f), toDevice(m.right(), f), toDevice(m.bottom(), f)};
@@ -306,16 +183,14 @@ QMargins guessedFrame(const QWidget* window) {
   return m;
 }
 
-// Where the window system has the client area. `asRequested`: with the size
-// last asked for, which the server may not have applied yet.
-QRect clientRect(const QWidget* w, bool asRequested = false) {
+// Where the window system has the client area.
+QRect clientRect(const QWidget* w) {
   const qreal f = scaleOf(w);
-  const QSize size = toDevice(w->size(), f);
-  if (xcb_connection_t* c = x11::connection(); c && w->testAttribute(Qt::WA_WState_Created)) {
-    if (auto r = x11::rootGeometry(c, xcb_window_t(w->winId()))) return asRequested ? QRect(r->topLeft(), size) : *r;
+  if (xcb_connection_t* c = xserver::connection(); c && w->testAttribute(Qt::WA_WState_Created)) {
+    if (auto r = xserver::rootGeometry(c, xcb_window_t(w->winId()))) return *r;
   }
   const QRect g = w->windowHandle() ? w->windowHandle()->geometry() : w->geometry();
-  return {QPoint(toDevice(g.x(), f), toDevice(g.y(), f)), size};
+  return {QPoint(toDevice(g.x(), f), toDevice(g.y(), f)), toDevice(w->size(), f)};
 }
 
 QRect areaOf(const QWidget* w) {
@@ -324,17 +199,31 @@ QRect areaOf(const QWidget* w) {
   if (!screen) return {};
   const qreal f = scaleOf(w);
   const QRect g = screen->geometry(), a = screen->availableGeometry();
-  if (xcb_connection_t* c = x11::connection()) {
+  if (xcb_connection_t* c = xserver::connection()) {
     const QRect whole(QPoint(toDevice(g.x(), f), toDevice(g.y(), f)), toDevice(g.size(), f));
-    if (auto work = x11::workArea(c)) return whole & *work;
+    if (auto work = xserver::workArea(c)) return whole & *work;
   }
   return {QPoint(toDevice(a.x(), f), toDevice(a.y(), f)), toDevice(a.size(), f)};
 }
 
+// The first device position at or after `device` that a logical position
+// gives.
+int firstPlace(int device, qreal f) {
+  int n = int(std::floor(device / f));
+  while (toDevice(n, f) < device) ++n;
+  while (toDevice(n - 1, f) >= device) --n;
+  return toDevice(n, f);
+}
+
+// The client area lies where a logical position puts it (the toolkit sends
+// every move and resize with its own logical place): at twice the scale and
+// a frame one pixel wide, the frame's first pixel cannot lie on the area's
+// first, and the room is the pixel less.
 QSize roomFor(const QWidget* w, const QRect& area, const QMargins& frame) {
   const qreal f = scaleOf(w);
-  return {logicalWithin(area.width() - frame.left() - frame.right(), f),
-          logicalWithin(area.height() - frame.top() - frame.bottom(), f)};
+  const int left = firstPlace(area.left() + frame.left(), f), top = firstPlace(area.top() + frame.top(), f);
+  return {logicalWithin(area.right() + 1 - frame.right() - left, f),
+          logicalWithin(area.bottom() + 1 - frame.bottom() - top, f)};
 }
 
 // Under a fractional scale factor the toolkit tells the window manager that a
@@ -343,11 +232,11 @@ QSize roomFor(const QWidget* w, const QRect& area, const QMargins& frame) {
 // steps takes a pixel from a size between them. The base size is chosen so
 // that the window's present size lies on a step.
 void keepOnStep(QWidget* w) {
-  xcb_connection_t* c = x11::connection();
+  xcb_connection_t* c = xserver::connection();
   if (!c || !w->testAttribute(Qt::WA_WState_Created) || w->minimumSize() == w->maximumSize()) return;
   const qreal f = scaleOf(w);
   const QSize want = toDevice(w->size(), f);
-  const auto steps = x11::sizeSteps(c, xcb_window_t(w->winId()));
+  const auto steps = xserver::sizeSteps(c, xcb_window_t(w->winId()));
   if (!steps) return;
   const int incW = std::max(steps->increment.width(), 1), incH = std::max(steps->increment.height(), 1);
   if ((want.width() - steps->base.width()) % incW == 0 && (want.height() - steps->base.height()) % incH == 0) return;
@@ -362,12 +251,14 @@ void keepOnStep(QWidget* w) {
 
 // Moves a framed window whose frame reaches past the area inside it: its
 // client area goes where the frame then lies inside, at a logical position
-// whose device position keeps it there.
-void placeInside(QWidget* w, const QRect& area, const QMargins& frame) {
-  const QRect client = clientRect(w, true);
+// whose device position keeps it there. `place` holds the frame reckoned with
+// and the client area found; the client area's new place goes into it.
+void placeInside(QWidget* w, const QRect& area, ScreenPlace& place) {
+  const qreal f = scaleOf(w);
+  const QMargins& frame = place.frame;
+  const QRect client(place.client.topLeft(), toDevice(w->size(), f));  // at the size asked for
   const QRect outer = client.marginsAdded(frame);
   if (area.contains(outer)) return;
-  const qreal f = scaleOf(w);
   const int x = std::max(area.left(), std::min(outer.left(), area.right() + 1 - outer.width())) + frame.left();
   const int y = std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - outer.height())) + frame.top();
   // The logical position nearest to the device one that does not lie before
@@ -384,194 +275,8 @@ void placeInside(QWidget* w, const QRect& area, const QMargins& frame) {
   // setGeometry places a window's client area; the toolkit's own idea of the
   // frame, which may be stale, does not enter.
   w->setGeometry(QRect(target, w->size()));
+  place.client.moveTopLeft(QPoint(toDevice(target.x(), f), toDevice(target.y(), f)));
 }
-
-// Watches every showing of a window: when it is shown, before the window
-// system maps it, the fit sizes it with the frame the window manager
-// announces for it (or the frame expected); then, while it settles, the fit
-// judges it again on every change of its frame, place or size, and when it
-// comes back from being maximised. A window has settled once nothing has
-// changed for a while (or, at the latest, a few seconds after it was shown):
-// from then on it stays where the user puts it.
-class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
- public:
-  using QObject::QObject;
-
-  bool settling(const QWidget* w) const { return watched(w) != nullptr; }
-
-  bool pending(const QWidget* w) const {
-    const Settling* s = watched(w);
-    return s && (s->queued || !s->exposed || frameRect(w) != s->judged);
-  }
-
- protected:
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (busy_) return QObject::eventFilter(o, e);
-    switch (e->type()) {
-      case QEvent::Show:
-        if (o->isWidgetType()) {
-          auto* w = static_cast<QWidget*>(o);
-          if (isFittedKind(w)) shown(w);
-        }
-        break;
-      case QEvent::Expose:
-        if (auto* h = qobject_cast<QWindow*>(o); h && h->isExposed()) changed(h);
-        break;
-      case QEvent::Move:
-      case QEvent::Resize:
-        // The window manager's moves and resizes are judged; once the program
-        // itself moves or sizes a window it has shown, that is its choice.
-        if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
-          if (QWindow* h = static_cast<QWidget*>(o)->windowHandle()) {
-            if (e->spontaneous()) {
-              changed(h);
-            } else if (const auto it = settling_.find(h); it != settling_.end() && it->second.exposed) {
-              settling_.erase(it);
-            }
-          }
-        break;
-      case QEvent::WindowStateChange:
-        if (o->isWidgetType()) {
-          auto* w = static_cast<QWidget*>(o);
-          const auto* change = static_cast<QWindowStateChangeEvent*>(e);
-          const Qt::WindowStates big = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
-          // Back from maximised: the geometry the window returns to is judged
-          // like that of a window just shown.
-          if (isFittedKind(w) && w->isVisible() && (change->oldState() & big) && !(w->windowState() & big))
-            if (QWindow* h = w->windowHandle()) {
-              Settling& s = settling_[h] = Settling{w};
-              s.exposed = h->isExposed();
-              judge(s);
-            }
-        }
-        break;
-      case QEvent::Hide:
-        if (o->isWidgetType()) {
-          if (QWindow* h = static_cast<QWidget*>(o)->windowHandle()) settling_.erase(h);
-        }
-        break;
-      default:
-        break;
-    }
-    return QObject::eventFilter(o, e);
-  }
-
-  // The window manager giving or changing a settling window's frame: no event
-  // of the toolkit's tells of it.
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (settling_.empty() || type != "xcb_generic_event_t") return false;
-    const auto* ev = static_cast<const xcb_generic_event_t*>(message);
-    if ((ev->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-    const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(ev);
-    xcb_connection_t* c = x11::connection();
-    if (!c || p->atom != x11::atom(c, "_NET_FRAME_EXTENTS")) return false;
-    for (auto& [h, s] : settling_)
-      if (s.w && s.w->windowHandle() == h && s.w->testAttribute(Qt::WA_WState_Created) &&
-          xcb_window_t(s.w->winId()) == p->window)
-        later(h);
-    return false;
-  }
-
- private:
-  struct Settling {
-    QPointer<QWidget> w;
-    QElapsedTimer since, quiet;
-    bool exposed = false, queued = false;
-    QRect judged;  // the frame rectangle the last judgement left
-    explicit Settling(QWidget* widget = nullptr) : w(widget) {
-      since.start();
-      quiet.start();
-    }
-  };
-
-  static bool over(const Settling& s) {
-    return !s.w || (s.exposed && s.quiet.elapsed() > kQuietMs) || s.since.elapsed() > kLongestMs;
-  }
-
-  // The window's entry while it settles; nullptr once it has settled.
-  const Settling* watched(const QWidget* w) const {
-    for (const auto& [h, s] : settling_)
-      if (s.w == w) return over(s) ? nullptr : &s;
-    return nullptr;
-  }
-
-  void shown(QWidget* w) {
-    std::erase_if(settling_, [](const auto& entry) { return over(entry.second); });
-    QWindow* h = w->windowHandle();
-    if (h) settling_[h] = Settling{w};
-    // Asked before the mapping, the window manager's frame is known for the
-    // first size and place; a fit that makes the window resizable may change
-    // which frame it gets, so it is asked once more. The window manager
-    // applies the window's size steps when it answers: they are put right
-    // first.
-    xcb_connection_t* c = x11::connection();
-    const bool unmapped = c && h && w->testAttribute(Qt::WA_WState_Created) && !h->isExposed();
-    for (int pass = 0; pass < 2; ++pass) {
-      const bool resizable = w->minimumSize() != w->maximumSize();
-      if (unmapped) {
-        keepOnStep(w);
-        x11::requestFrameExtents(c, xcb_window_t(w->winId()));
-      }
-      run(w);
-      if (resizable == (w->minimumSize() != w->maximumSize())) break;
-    }
-    // A size the window manager changed while answering is asked for again.
-    if (unmapped && clientRect(w).size() != toDevice(w->size(), scaleOf(w))) h->resize(w->size());
-  }
-
-  // A change to a settling window: judged at once while nothing is queued.
-  void changed(QWindow* h) {
-    const auto it = settling_.find(h);
-    if (it == settling_.end()) return;
-    Settling& s = it->second;
-    if (over(s)) {
-      settling_.erase(it);
-      return;
-    }
-    if (!s.exposed && h->isExposed()) {
-      // On the screen: judged at once, with the frame it has now.
-      s.exposed = true;
-      judge(s);
-      return;
-    }
-    if (s.exposed) later(h);
-  }
-
-  void judge(Settling& s) {
-    run(s.w);
-    s.judged = frameRect(s.w);
-    s.quiet.restart();
-  }
-
-  // Judges the window once the events at hand have been handled, so that a
-  // burst of changes (a frame and the move that follows it) is judged once.
-  void later(QWindow* h) {
-    const auto entry = settling_.find(h);
-    if (entry == settling_.end() || entry->second.queued || !entry->second.w) return;
-    entry->second.queued = true;
-    QTimer::singleShot(0, this, [this, h] {
-      const auto it = settling_.find(h);
-      if (it == settling_.end()) return;
-      Settling& s = it->second;
-      s.queued = false;
-      if (!s.w || s.w->windowHandle() != h || !h->isExposed()) return;
-      if (frameRect(s.w) == s.judged) return;  // the window's own answer to the last judgement
-      judge(s);
-    });
-  }
-
-  void run(QWidget* w) {
-    busy_ = true;
-    fitToScreen(w);
-    busy_ = false;
-  }
-
-  static constexpr qint64 kQuietMs = 750, kLongestMs = 4000;
-  bool busy_ = false;
-  std::map<QWindow*, Settling> settling_;
-};
-
-ScreenFitWatcher* theWatcher = nullptr;
 
 }  // namespace
 
@@ -579,10 +284,6 @@ bool windowFramed(const QWidget* window) {
   const QWindow* h = window->windowHandle();
   return h && h->isExposed();
 }
-
-bool windowSettling(const QWidget* window) { return theWatcher && theWatcher->settling(window); }
-
-bool windowFitPending(const QWidget* window) { return theWatcher && theWatcher->pending(window); }
 
 QMargins windowFrame(const QWidget* window) { return frameOf(window); }
 
@@ -598,11 +299,11 @@ QScrollArea* screenFitArea(const QWidget* window) {
 
 namespace {
 
-void fit(QWidget* w) {
+void fit(QWidget* w, ScreenPlace& place) {
   if (w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
   if (!w->screen() && !QGuiApplication::primaryScreen()) return;
   const QRect area = areaOf(w);
-  const QMargins frame = frameOf(w);
+  const QMargins frame = place.frame;
   const QSize room = roomFor(w, area, frame);
   // Before the window manager has framed the window, the meaning of its
   // position is not known (a position the program set before the window
@@ -614,7 +315,7 @@ void fit(QWidget* w) {
   if (!scroll) {
     const QSize design = w->size();
     if (fits(design, room)) {
-      if (placeable) placeInside(w, area, frame);
+      if (placeable) placeInside(w, area, place);
       return;
     }
     // A window that lays its controls out to its size, and still holds them
@@ -630,11 +331,11 @@ void fit(QWidget* w) {
       if (!fits(w->size(), room) && qobject_cast<QMainWindow*>(w)) {
         // The main window's own resize handling keeps a larger least size:
         // it keeps it, with its title bar on the screen.
-        if (placeable) placeInside(w, area, frame);
+        if (placeable) placeInside(w, area, place);
         return;
       }
       if (fits(w->size(), room) && (w->layout() || controlsInside(w))) {
-        if (placeable) placeInside(w, area, frame);
+        if (placeable) placeInside(w, area, place);
         return;
       }
       w->resize(design);
@@ -651,22 +352,31 @@ void fit(QWidget* w) {
   w->setMinimumSize(QSize(std::min(fitted.width(), 120), std::min(fitted.height(), 90)));
   w->setMaximumSize(full);
   if (!fits(w->size(), room) || w->size() == need) w->resize(fitted);
-  if (placeable) placeInside(w, area, frame);
+  if (placeable) placeInside(w, area, place);
 }
 
 }  // namespace
 
-void fitToScreen(QWidget* w) {
-  if (!w || !isFittedKind(w)) return;
-  fit(w);
-  keepOnStep(w);
-}
+bool screenFitted(const QWidget* window) { return window && isFittedKind(window); }
 
-void installScreenFit() {
-  if (theWatcher || !QCoreApplication::instance()) return;
-  theWatcher = new ScreenFitWatcher(QCoreApplication::instance());
-  QCoreApplication::instance()->installEventFilter(theWatcher);
-  QCoreApplication::instance()->installNativeEventFilter(theWatcher);
+ScreenPlace windowPlace(const QWidget* window) { return {frameOf(window), clientRect(window)}; }
+
+ScreenPlace fitToScreen(QWidget* w) {
+  ScreenPlace place = windowPlace(w);
+  if (!screenFitted(w)) return place;
+  const QSize before = w->size();
+  fit(w, place);
+  keepOnStep(w);
+  // The size asked for, which the window system may not have applied yet;
+  // or the one the toolkit has asked for before, where the window system has
+  // another (more than the rounding of a fractional scale factor apart).
+  const qreal f = scaleOf(w);
+  const QSize asked = toDevice(w->size(), f);
+  const int slack = f == std::floor(f) ? 0 : 1;
+  if (w->size() != before || std::abs(asked.width() - place.client.width()) > slack ||
+      std::abs(asked.height() - place.client.height()) > slack)
+    place.client.setSize(asked);
+  return place;
 }
 
 }  // namespace platform::qt

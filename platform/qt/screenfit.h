@@ -4,12 +4,14 @@
 // The windows are laid out in twips for a large screen; on a small one (a
 // 1366 x 768 laptop less its panel) a tall dialog would reach below the
 // screen's edge. One application-wide watcher looks at every top-level window
-// each time it is shown: before the window system maps it, with the frame the
-// window manager announces for it (asked for before the mapping, where the
-// window manager offers that) or else the frame expected, to size it; then
-// again whenever its frame or its place or size changes while it settles on
-// the screen (the window manager framing it, giving or changing its frame,
-// moving or resizing it), and when it comes back from being maximised:
+// each time it is shown: before the window system maps it, with the frame
+// known then (the window manager is asked for it before the mapping, where it
+// offers that, but nothing waits for its answer) or else the frame expected,
+// to size it; then again, while the window settles on the screen, whenever its
+// frame, place or size differs from what the fit last reckoned with and asked
+// for (the window manager answering, framing it, giving or changing its frame,
+// moving or resizing it, in whatever order that comes), and when it comes
+// back from being maximised:
 // - a window that fits keeps its design size; one whose frame (title bar
 //   included) reaches past the area moves in, and only then, so that a
 //   window that fits where the program places it stays there;
@@ -38,11 +40,31 @@ namespace platform::qt {
 // Installs the watcher on the application (once; later calls do nothing).
 void installScreenFit();
 
+// Whether the fit looks after the window: a top-level window, dialog, tool
+// or splash window (Qt places menus, tool tips and combo box lists itself,
+// and a message box lays itself out anew on every layout request).
+bool screenFitted(const QWidget* window);
+
+// Where a window is on the screen, in device pixels: the frame the window
+// manager draws round it and its client area.
+struct ScreenPlace {
+  QMargins frame;
+  QRect client;
+  bool operator==(const ScreenPlace&) const = default;
+};
+
 // Fits one top-level window into its screen's available area as described
 // above, with the frame known now: the window is sized, and moved only once
 // it is framed (windowFramed), since before that neither its frame nor the
-// meaning of its position (frame or client area) is known.
-void fitToScreen(QWidget* window);
+// meaning of its position (frame or client area) is known. Returns the place
+// the fit reckoned with and asked for: the frame it took for the window's,
+// and the client area the window has once the window system has done what
+// the fit asked (where it asked for nothing, the one it found).
+ScreenPlace fitToScreen(QWidget* window);
+
+// The window's place as the window system has it now (on X11 as the X server
+// has it).
+ScreenPlace windowPlace(const QWidget* window);
 
 // Whether the window is on the screen, where the window system reports its
 // real frame.

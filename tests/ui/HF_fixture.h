@@ -2,9 +2,13 @@
 // the window is built fresh and started with a chosen command line.
 #pragma once
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QString>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,6 +19,7 @@
 #include "fixlib/FIXLIB.h"
 #include "platform/headless/gtest.h"
 #include "platform/locale.h"
+#include "platform/qt/screenfit.h"
 #include "ui/HF.h"
 #include "ui/QPPICSHO.h"
 
@@ -34,6 +39,12 @@ class HFTest : public ::testing::Test {
     w = std::make_unique<HF>();
     w->Form_Load();
     settle();
+    // On a real screen the window manager maximises the window once it has
+    // framed it: the test starts from there.
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired() && (platform::qt::windowFitPending(w.get()) || !w->isMaximized()) &&
+           QGuiApplication::platformName() == QLatin1String("xcb"))
+      QTest::qWait(10);
   }
   // Lets the window system finish showing (maximising) the window.
   static void settle() {

@@ -15,17 +15,22 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QMoveEvent>
 #include <QtMath>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -59,9 +64,7 @@
 
 namespace window_screen_fit {
 
-using platform::qt::availableArea;
 using platform::qt::clientRoom;
-using platform::qt::frameRect;
 using platform::qt::screenFitArea;
 
 QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
@@ -69,6 +72,112 @@ QRect available() { return QGuiApplication::primaryScreen()->availableGeometry()
 qreal scale(const QWidget* w) { return w->windowHandle() ? w->windowHandle()->devicePixelRatio() : 1.0; }
 
 bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+// The test's own look at the X server, apart from the screen fit's, so that a
+// fault in the fit's readers cannot blind the test too: the client's place on
+// the root window, the frame extents the window manager reports and its work
+// area, all in device pixels.
+namespace seen {
+
+xcb_connection_t* connection() {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+  const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+  std::free(r);
+  return a;
+}
+
+xcb_window_t root(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+
+std::vector<uint32_t> cardinals(xcb_connection_t* c, xcb_window_t w, const char* name) {
+  std::vector<uint32_t> out;
+  xcb_get_property_reply_t* r =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom(c, name), XCB_ATOM_CARDINAL, 0, 64), nullptr);
+  if (r && r->format == 32 && r->type == XCB_ATOM_CARDINAL) {
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+    out.assign(v, v + xcb_get_property_value_length(r) / 4);
+  }
+  std::free(r);
+  return out;
+}
+
+// The frame the window manager reports for the window (left, top, right,
+// bottom), none while it reports none.
+QMargins frameExtents(QWidget* w) {
+  xcb_connection_t* c = connection();
+  if (!c) return {};
+  const std::vector<uint32_t> v = cardinals(c, xcb_window_t(w->winId()), "_NET_FRAME_EXTENTS");
+  return v.size() < 4 ? QMargins() : QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+}
+
+// The window's frame rectangle.
+QRect frame(QWidget* w) {
+  xcb_connection_t* c = connection();
+  if (!c) return w->frameGeometry();  // offscreen: one logical pixel is one device pixel
+  const xcb_window_t id = xcb_window_t(w->winId());
+  const xcb_get_geometry_cookie_t size = xcb_get_geometry(c, id);
+  const xcb_translate_coordinates_cookie_t place = xcb_translate_coordinates(c, id, root(c), 0, 0);
+  xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, size, nullptr);
+  xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(c, place, nullptr);
+  QRect client;
+  if (g && t) client = QRect(t->dst_x, t->dst_y, g->width, g->height);
+  std::free(g);
+  std::free(t);
+  return client.marginsAdded(frameExtents(w));
+}
+
+// The area windows may take: the window manager's work area on the screen.
+QRect area(QWidget* w) {
+  xcb_connection_t* c = connection();
+  if (!c) return w->screen()->availableGeometry();
+  const std::vector<uint32_t> desk = cardinals(c, root(c), "_NET_CURRENT_DESKTOP");
+  const std::vector<uint32_t> v = cardinals(c, root(c), "_NET_WORKAREA");
+  const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  const QRect screen(0, 0, s->width_in_pixels, s->height_in_pixels);
+  const size_t i = 4 * (desk.empty() ? 0 : desk[0]);
+  return v.size() < i + 4 ? screen : screen & QRect(int(v[i]), int(v[i + 1]), int(v[i + 2]), int(v[i + 3]));
+}
+
+// The name the window manager gives itself, empty without one.
+std::string windowManager() {
+  xcb_connection_t* c = connection();
+  if (!c) return {};
+  auto read = [c](xcb_window_t w, const char* name, xcb_atom_t type) {
+    std::string out;
+    xcb_get_property_reply_t* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom(c, name), type, 0, 64), nullptr);
+    if (r && r->type == type)
+      out.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                 size_t(xcb_get_property_value_length(r)) * (r->format / 8));
+    std::free(r);
+    return out;
+  };
+  const std::string check = read(root(c), "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
+  if (check.size() < 4) return {};
+  xcb_window_t w;
+  std::memcpy(&w, check.data(), sizeof w);
+  return read(w, "_NET_WM_NAME", atom(c, "UTF8_STRING"));
+}
+
+// The largest client size in the window's logical pixels whose frame fits
+// the area.
+QSize room(QWidget* w) {
+  const QMargins m = frameExtents(w);
+  const QRect a = area(w);
+  const qreal f = scale(w);
+  auto within = [f](int device) {
+    int n = int(device / f);
+    while (qRound((n + 1) * f) <= device) ++n;
+    while (n > 0 && qRound(n * f) > device) --n;
+    return n;
+  };
+  return {within(a.width() - m.left() - m.right()), within(a.height() - m.top() - m.bottom())};
+}
+
+}  // namespace seen
 
 // Lets the window system show the window. On X11 that means waiting until the
 // window manager has mapped and framed it and its frame, place and size, as
@@ -83,14 +192,14 @@ void settle(QWidget* w) {
   QDeadlineTimer deadline(5000);
   while (!deadline.hasExpired() && !(w->windowHandle() && w->windowHandle()->isExposed())) QTest::qWait(10);
   const bool framed = !(w->windowFlags() & Qt::FramelessWindowHint);
-  while (framed && !deadline.hasExpired() && platform::qt::windowFrame(w).isNull()) QTest::qWait(10);
+  while (framed && !deadline.hasExpired() && seen::frameExtents(w).isNull()) QTest::qWait(10);
   // At rest: nothing changed for 100 ms and the fit has judged the last
   // change (on a busy machine the window manager's answers come late).
-  QRect last = frameRect(w);
+  QRect last = seen::frame(w);
   for (int still = 0; still < 5 && !deadline.hasExpired();) {
     QTest::qWait(20);
     QGuiApplication::sync();  // what the X server has sent so far is in
-    const QRect now = frameRect(w);
+    const QRect now = seen::frame(w);
     still = now == last && !platform::qt::windowFitPending(w) ? still + 1 : 0;
     last = now;
   }
@@ -99,16 +208,9 @@ void settle(QWidget* w) {
 // Asks the window manager to take the window out of its maximised state, as
 // its title bar's button or keyboard command does.
 bool unmaximiseByWindowManager(QWidget* w) {
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* c = seen::connection();
   if (!c) return false;
-  auto atom = [c](const char* name) {
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(r);
-    return a;
-  };
+  auto atom = [c](const char* name) { return seen::atom(c, name); };
   xcb_client_message_event_t m{};
   m.response_type = XCB_CLIENT_MESSAGE;
   m.format = 32;
@@ -225,7 +327,7 @@ TEST_F(WindowScreenFit, EveryWindowOpensInsideTheAvailableAreaWithEveryButtonRea
     if (w->objectName().isEmpty()) w->setObjectName(QString::fromStdString(entry.name));
     const QSize design = w->size();
     open(w);
-    const QRect area = availableArea(w), frame = frameRect(w);
+    const QRect area = seen::area(w), frame = seen::frame(w);
     if (!area.contains(frame)) faults << "\n  " << entry.name << " opens at " << text(frame) << " in " << text(area);
     // The main window never lays itself out narrower than 768 pixels; on a
     // screen narrower than that (a 1366-pixel one at twice the scale) the
@@ -234,7 +336,7 @@ TEST_F(WindowScreenFit, EveryWindowOpensInsideTheAvailableAreaWithEveryButtonRea
       for (const std::string& b : unreachableButtons(w)) faults << "\n  " << entry.name << "/" << b << " unreachable";
     if (screenFitArea(w)) scrolled.insert(entry.name);
     // A design that fits keeps its size (the main window fills the screen).
-    const QSize room = clientRoom(w);
+    const QSize room = seen::room(w);
     if (!qobject_cast<QMainWindow*>(w) && design.width() <= room.width() && design.height() <= room.height()) {
       if (w->size() != design)
         faults << "\n  " << entry.name << " opens at " << w->width() << " x " << w->height() << ", designed "
@@ -257,8 +359,8 @@ TEST_F(WindowScreenFit, GlobeDialogShowsItsLowestButtonsOnEveryScreen) {
   QFDIAGLOShow();
   QFDIAGLO* w = QFDIAGLOForm.get();
   settle(w);
-  EXPECT_TRUE(availableArea(w).contains(frameRect(w))) << text(frameRect(w)) << " in " << text(availableArea(w));
-  const bool tall = 840 > clientRoom(w).height();
+  EXPECT_TRUE(seen::area(w).contains(seen::frame(w))) << text(seen::frame(w)) << " in " << text(seen::area(w));
+  const bool tall = 840 > seen::room(w).height();
   EXPECT_EQ(screenFitArea(w) != nullptr, tall);
   for (QPushButton* b : {w->Übernehmen, w->Abbrechen, w->Rücksetzen, w->Standard, w->Anzeigen, w->Hilfe,
                          w->Parameterhilfe, w->Erdkugel, w->Hintergrundinfo}) {
@@ -307,7 +409,7 @@ TEST_F(WindowScreenFit, MainWindowShowsItsStateLabelsWhole) {
       EXPECT_GT(w.ShowReg[size_t(i)]->y(), w.ShowReg[size_t(i - 1)]->y()) << i;
     }
   }
-  EXPECT_EQ(frameRect(&w), availableArea(&w));
+  EXPECT_EQ(seen::frame(&w), seen::area(&w));
   GLBPixelsChanged = 0;
   GLBNoUndoCount = 0;
 }
@@ -327,9 +429,9 @@ TEST_F(WindowScreenFit, DrawingPaletteOpensBelowTheMainWindowsTopWithItsTitleBar
     // where the palette would reach past the area's right edge there (a
     // small logical screen), it moves in just as far as it must, to the
     // nearest place a logical position gives.
-    const QRect frame = frameRect(palette), area = availableArea(palette);
+    const QRect frame = seen::frame(palette), area = seen::area(palette);
     const qreal f = scale(palette);
-    const QPoint expected = frameRect(&main).topLeft() + QPoint(qRound(128 * f), qRound(12 * f));
+    const QPoint expected = seen::frame(&main).topLeft() + QPoint(qRound(128 * f), qRound(12 * f));
     const int innermost = area.right() + 1 - frame.width();
     if (expected.x() <= innermost) {
       EXPECT_EQ(frame.topLeft(), expected);
@@ -349,31 +451,85 @@ TEST_F(WindowScreenFit, DrawingPaletteOpensBelowTheMainWindowsTopWithItsTitleBar
 }
 
 // Back from maximised (the title bar's button or the window manager's key),
-// the main window's whole frame lies inside the available area.
+// the main window's whole frame lies inside the available area: as soon as
+// the window is maximised after the start (the geometry the window manager
+// keeps for the way back), and long after it came to rest.
 TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableArea) {
   if (available().width() < 768 || available().height() < 256)
     GTEST_SKIP() << "the main window is never smaller than 768 x 256";
-  {
-    HF main;
-    open(&main);
-    ASSERT_TRUE(main.isMaximized());
-    // As a user does, long after the window came to rest.
-    QDeadlineTimer rest(10000);
-    while (!rest.hasExpired() && platform::qt::windowSettling(&main)) QTest::qWait(50);
-    ASSERT_FALSE(platform::qt::windowSettling(&main));
-    if (onX11()) {
-      ASSERT_TRUE(unmaximiseByWindowManager(&main));
-    } else {
-      main.showNormal();
+  for (const bool rested : {false, true}) {
+    SCOPED_TRACE(rested ? "after rest" : "right after the start");
+    {
+      HF main;
+      // As the program starts it.
+      main.resize(clientRoom(&main));
+      main.showMaximized();
+      QDeadlineTimer maximised(5000);
+      // Maximised as the window manager has it, and no sooner.
+      while (!maximised.hasExpired() &&
+             !(main.isMaximized() && main.windowHandle()->isExposed() && !platform::qt::windowFitPending(&main)))
+        QTest::qWait(5);
+      ASSERT_TRUE(main.isMaximized());
+      if (rested) {
+        QDeadlineTimer rest(10000);
+        while (!rest.hasExpired() && platform::qt::windowSettling(&main)) QTest::qWait(50);
+        ASSERT_FALSE(platform::qt::windowSettling(&main));
+      }
+      if (onX11()) {
+        ASSERT_TRUE(unmaximiseByWindowManager(&main));
+      } else {
+        main.showNormal();
+      }
+      QDeadlineTimer deadline(5000);
+      while (!deadline.hasExpired() && main.isMaximized()) QTest::qWait(10);
+      ASSERT_FALSE(main.isMaximized());
+      settle(&main);
+      EXPECT_TRUE(seen::area(&main).contains(seen::frame(&main)))
+          << text(seen::frame(&main)) << " in " << text(seen::area(&main));
     }
-    QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired() && main.isMaximized()) QTest::qWait(10);
-    ASSERT_FALSE(main.isMaximized());
-    settle(&main);
-    EXPECT_TRUE(availableArea(&main).contains(frameRect(&main)))
-        << text(frameRect(&main)) << " in " << text(availableArea(&main));
+    HFInstall(&hf);
   }
-  HFInstall(&hf);
+}
+
+// A window manager may frame a window while the program is still busy with
+// it (on a busy machine, right after the window came on the screen): the fit
+// that judged the window before its frame came judges it again with the
+// frame. Here the window's own handling of the fit's move keeps the program
+// busy until the frame has come; under the stand-in window manager that
+// frames windows late (ui_x11_late_*), the frame comes exactly then, in every
+// run. Under the others, whose frame is known sooner, it is one more window
+// that must end inside the area.
+TEST_F(WindowScreenFit, AFrameGivenWhileTheFitIsBusyIsJudgedToo) {
+  struct Busy : QDialog {
+    bool waited = false;
+    void moveEvent(QMoveEvent* e) override {
+      QDialog::moveEvent(e);
+      if (waited || !windowHandle() || !windowHandle()->isExposed()) return;
+      waited = true;
+      xcb_connection_t* c = seen::connection();
+      if (!c) return;
+      xcb_flush(c);
+      QElapsedTimer busy;
+      busy.start();
+      while (seen::frameExtents(this).isNull() && busy.elapsed() < 3000) QThread::msleep(5);
+    }
+  };
+  Busy d;
+  auto* layout = new QVBoxLayout(&d);
+  layout->addWidget(new QListWidget);
+  // Taller than any screen, placed so that its lower part lies past the
+  // area: the fit moves it as soon as it is on the screen.
+  d.resize(400, 2000);
+  d.move(available().topLeft() + QPoint(20, 100));
+  d.show();
+  settle(&d);
+  // The stand-in maps a window where the program puts it (real window
+  // managers may place it inside at once).
+  if (seen::windowManager() == "latewm") {
+    EXPECT_TRUE(d.waited) << "the fit did not move the window";
+  }
+  EXPECT_FALSE(seen::frameExtents(&d).isNull() && onX11()) << "never framed";
+  EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
 }
 
 // The platform's dialogs: a message and an input prompt of many lines, the
@@ -395,8 +551,8 @@ TEST_F(WindowScreenFit, PlatformDialogsOpenInsideTheAvailableArea) {
         return;
       }
       settle(d);
-      if (!availableArea(d).contains(frameRect(d)))
-        faults << "\n  " << what << " opens at " << text(frameRect(d)) << " in " << text(availableArea(d));
+      if (!seen::area(d).contains(seen::frame(d)))
+        faults << "\n  " << what << " opens at " << text(seen::frame(d)) << " in " << text(seen::area(d));
       for (const std::string& b : unreachableButtons(d)) faults << "\n  " << what << "/" << b << " unreachable";
       if (auto* b = *press ? d->findChild<QAbstractButton*>(QString::fromUtf8(press)) : nullptr) {
         b->click();

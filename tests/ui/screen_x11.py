@@ -4,7 +4,8 @@ manager, where windows have frames, and a panel that takes a strip of the
 screen, so that the available area is smaller than the screen.
 
 Starts Xvfb on a display number it picks itself (-displayfd: one nobody
-uses), the window manager on it (openbox, or fluxbox with its own toolbar),
+uses), the window manager on it (openbox, fluxbox with its own toolbar, or
+the stand-in that frames windows late, screen_x11_latewm.py),
 and a dock window that reserves a strip at the bottom
 (_NET_WM_STRUT_PARTIAL); waits until the window manager's work area shows the
 strip, then runs the test binary there on Qt's xcb platform, at the given Qt
@@ -14,7 +15,7 @@ a group, and, should the script be killed outright, by the parent-death
 signal each child gets. A test binary that does not end in time is named as
 hung and ended.
 
-usage: screen_x11.py [--wm openbox|fluxbox] [--scale FACTOR] [--timeout SECONDS]
+usage: screen_x11.py [--wm openbox|fluxbox|late] [--scale FACTOR] [--timeout SECONDS]
                      WIDTHxHEIGHT PANEL_HEIGHT TEST_BINARY [ARGS...]
 """
 import argparse
@@ -112,6 +113,8 @@ def open_panel(d, strip):
 def window_manager(name, home):
     if name == "openbox":
         return ["openbox", "--sm-disable"]
+    if name == "late":
+        return [sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "screen_x11_latewm.py")]
     # fluxbox with its toolbar at the bottom, inside the panel's strip, as
     # the package sets it up for a new user.
     conf = os.path.join(home, ".fluxbox")
@@ -143,7 +146,7 @@ def _terminate(signum, _frame):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--wm", choices=("openbox", "fluxbox"), default="openbox")
+    parser.add_argument("--wm", choices=("openbox", "fluxbox", "late"), default="openbox")
     parser.add_argument("--scale", default="1")
     parser.add_argument("--timeout", type=float, default=240)
     parser.add_argument("screen")

@@ -1,0 +1,324 @@
+// The screen fit's watcher: which windows are settling on the screen, when
+// the fit judges them, and what it decided each time.
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
+
+#include <cstdint>
+#include <iterator>
+#include <map>
+#include <optional>
+
+#include "platform/qt/screenfit.h"
+#include "platform/qt/xserver.h"
+
+namespace platform::qt {
+
+namespace {
+
+// Watches every showing of a window. When it is shown, before the window
+// system maps it, the fit sizes it with the frame known then, and the window
+// manager is asked which frame it will give (nothing waits for the answer).
+// Then, while the window settles, the fit judges it again whenever its frame
+// or its client area as the window system has them differ from what the last
+// judgement reckoned with and asked for: the answer to that request, the
+// window manager framing, moving or resizing it, the program's own moves
+// and resizes, the way back from maximised, in whatever order they come. A
+// window has settled once nothing has changed for a while (or, at the
+// latest, a few seconds after it was shown): from then on it stays where the
+// user puts it, and the watcher forgets it.
+class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
+ public:
+  explicit ScreenFitWatcher(QObject* parent) : QObject(parent) {
+    // What the window system does with a request need not come as an event
+    // the toolkit passes on (a request lost in a window manager's state
+    // change, a place the toolkit already believed it had): while a window
+    // has not reached what the fit asked for, it is looked at again.
+    recheck_.setInterval(100);
+    connect(&recheck_, &QTimer::timeout, this, [this] { recheck(); });
+  }
+
+  bool settling(const QWidget* w) const { return watched(w) != nullptr; }
+
+  bool pending(const QWidget* w) const {
+    const Settling* s = watched(w);
+    if (!s) return false;
+    if (s->queued || !s->exposed || s->maximiseWhenFramed || !s->decided) return true;
+    const ScreenPlace now = windowPlace(w);
+    return (s->maximisedFrom && now.client == *s->maximisedFrom) || now != s->decided->asked;
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (busy_) return QObject::eventFilter(o, e);
+    switch (e->type()) {
+      case QEvent::Show:
+        if (o->isWidgetType() && screenFitted(static_cast<QWidget*>(o))) shown(static_cast<QWidget*>(o));
+        break;
+      case QEvent::Expose:
+        if (auto* h = qobject_cast<QWindow*>(o); h && h->isExposed()) changed(h);
+        break;
+      case QEvent::Move:
+      case QEvent::Resize:
+        // The window manager's moves and resizes and the program's own: the
+        // fit's are its own answer and come while it is busy.
+        if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
+          if (QWindow* h = static_cast<QWidget*>(o)->windowHandle()) changed(h);
+        break;
+      case QEvent::WindowStateChange:
+        if (o->isWidgetType()) backFromMaximised(static_cast<QWidget*>(o), static_cast<QWindowStateChangeEvent*>(e));
+        break;
+      case QEvent::Hide:
+        if (o->isWidgetType())
+          if (QWindow* h = static_cast<QWidget*>(o)->windowHandle()) settling_.erase(h);
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(o, e);
+  }
+
+  // The window manager giving, changing or answering with a settling
+  // window's frame: no event of the toolkit's tells of it.
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (settling_.empty() || type != "xcb_generic_event_t") return false;
+    xcb_connection_t* c = xserver::connection();
+    const std::optional<uint32_t> window = c ? xserver::frameExtentsChanged(c, message) : std::nullopt;
+    if (!window) return false;
+    for (auto& [h, s] : settling_)
+      if (s.w && s.w->windowHandle() == h && s.w->testAttribute(Qt::WA_WState_Created) &&
+          uint32_t(s.w->winId()) == *window)
+        later(h);
+    return false;
+  }
+
+ private:
+  // What one judgement found and what it reckoned with and asked for, and
+  // since when the judgements have found and asked just that.
+  struct Decision {
+    ScreenPlace found, asked;
+    QElapsedTimer since;
+    bool resent;  // the request sent once more
+  };
+
+  struct Settling {
+    QPointer<QWidget> w;
+    QElapsedTimer since, quiet;
+    bool exposed = false, queued = false;
+    // Shown maximised before its frame was known: shown in its normal state
+    // first, and maximised once it has its frame and its place inside the
+    // area, so that the window manager keeps that place for the way back.
+    bool maximiseWhenFramed = false;
+    std::optional<QRect> maximisedFrom;  // the client area it is maximised from, until it has left it
+    std::optional<Decision> decided;  // the last judgement's
+    explicit Settling(QWidget* widget = nullptr) : w(widget) {
+      since.start();
+      quiet.start();
+    }
+  };
+
+  static bool over(const Settling& s) {
+    return !s.w || (s.exposed && s.quiet.elapsed() > kQuietMs) || s.since.elapsed() > kLongestMs;
+  }
+
+  // Whether the window is where the last judgement left it asking to be.
+  static bool asDecided(const Settling& s) { return s.decided && windowPlace(s.w) == s.decided->asked; }
+
+  // The window's entry while it settles; nullptr once it has settled.
+  const Settling* watched(const QWidget* w) const {
+    for (const auto& [h, s] : settling_)
+      if (s.w == w) return over(s) ? nullptr : &s;
+    return nullptr;
+  }
+
+  void shown(QWidget* w) {
+    std::erase_if(settling_, [](const auto& entry) { return over(entry.second); });
+    QWindow* h = w->windowHandle();
+    if (!h) {
+      guarded([w] { fitToScreen(w); });
+      return;
+    }
+    Settling& s = settling_[h] = Settling{w};
+    xcb_connection_t* c = xserver::connection();
+    const bool unmapped = c && w->testAttribute(Qt::WA_WState_Created) && !h->isExposed();
+    s.exposed = h->isExposed();
+    // The window manager keeps the geometry a window is mapped with for its
+    // way back from maximised; before the frame is known, that geometry may
+    // put the frame past the area.
+    if (unmapped && (w->windowState() & Qt::WindowMaximized) &&
+        !xserver::frameExtents(c, uint32_t(w->winId()))) {
+      s.maximiseWhenFramed = true;
+      guarded([w] { w->setWindowState(w->windowState() & ~Qt::WindowMaximized); });
+    }
+    judge(s);
+    // Asked once the fit has decided whether the window is resizable, which
+    // may change the frame it gets; the answer, if it comes, is judged.
+    if (unmapped) xserver::requestFrameExtents(c, uint32_t(w->winId()));
+  }
+
+  // Back from maximised: the geometry the window returns to is judged like
+  // that of a window just shown, however late the window manager gives it.
+  void backFromMaximised(QWidget* w, const QWindowStateChangeEvent* change) {
+    if (!screenFitted(w) || !w->isVisible() || !(change->oldState() & kBig) || (w->windowState() & kBig)) return;
+    QWindow* h = w->windowHandle();
+    if (!h) return;
+    Settling& s = settling_[h] = Settling{w};
+    s.exposed = h->isExposed();
+    judge(s);
+  }
+
+  // A change to a settling window.
+  void changed(QWindow* h) {
+    const auto it = settling_.find(h);
+    if (it == settling_.end()) return;
+    Settling& s = it->second;
+    if (over(s)) {
+      settling_.erase(it);
+      return;
+    }
+    s.quiet.restart();
+    if (!s.exposed && h->isExposed()) {
+      // On the screen: judged at once, with the frame it has now.
+      s.exposed = true;
+      judge(s);
+      return;
+    }
+    later(h);
+  }
+
+  // Judges the window once the events at hand have been handled, so that a
+  // burst of changes (a frame and the move that follows it) is judged once.
+  // What the toolkit hears of the window is judged even where the window
+  // system has the place the last judgement asked for: that judgement may
+  // have reckoned with a size the toolkit had not yet heard of.
+  void later(QWindow* h) {
+    const auto entry = settling_.find(h);
+    if (entry == settling_.end() || entry->second.queued) return;
+    entry->second.queued = true;
+    QTimer::singleShot(0, this, [this, h] {
+      const auto it = settling_.find(h);
+      if (it == settling_.end()) return;
+      it->second.queued = false;
+      lookAgain(it, true);
+    });
+  }
+
+  // Judges the window unless it is where the last judgement left it (or
+  // `heard`: the toolkit has heard of a change).
+  void lookAgain(std::map<QWindow*, Settling>::iterator it, bool heard = false) {
+    Settling& s = it->second;
+    if (over(s)) {
+      if (s.w && s.maximiseWhenFramed) maximise(s);
+      settling_.erase(it);
+      return;
+    }
+    if (s.w->windowHandle() != it->first) return;
+    if (heard || !asDecided(s)) {
+      judge(s);
+      if (!asDecided(s)) return;
+    }
+    if (s.maximiseWhenFramed && s.exposed) {
+      xcb_connection_t* c = xserver::connection();
+      if (c && !xserver::frameExtents(c, uint32_t(s.w->winId())) && s.since.elapsed() < kFrameWaitMs) return;
+      maximise(s);
+      s.quiet.restart();
+    }
+  }
+
+  void maximise(Settling& s) {
+    s.maximiseWhenFramed = false;
+    s.maximisedFrom = windowPlace(s.w).client;
+    QWidget* w = s.w;
+    guarded([w] { w->setWindowState(w->windowState() | Qt::WindowMaximized); });
+  }
+
+  void recheck() {
+    for (auto it = settling_.begin(); it != settling_.end();) {
+      const auto next = std::next(it);
+      if (!it->second.queued) lookAgain(it);
+      it = next;
+    }
+    if (settling_.empty()) recheck_.stop();
+  }
+
+  void judge(Settling& s) {
+    QWidget* w = s.w;
+    const ScreenPlace found = windowPlace(w);
+    ScreenPlace asked;
+    guarded([&] { asked = fitToScreen(w); });
+    if (!s.decided || s.decided->found != found || s.decided->asked != asked) {
+      s.decided = Decision{found, asked, {}, false};
+      s.decided->since.start();
+    } else if (s.decided->since.elapsed() > kAnswerMs) {
+      // The same place found and the same asked for all this while: the
+      // request was lost (the toolkit sends none for the place it believes
+      // the window has, and a window manager may believe so too), and is
+      // sent once more; or, once more unanswered, the window manager keeps
+      // the window from it, and its place stands, so that the two do not
+      // take turns.
+      if (!s.decided->resent && asked.client != found.client && !(w->windowState() & kBig)) {
+        // At the place asked for, in logical pixels.
+        const qreal f = w->windowHandle() ? w->windowHandle()->devicePixelRatio() : 1.0;
+        const QRect g(QPoint(qRound(asked.client.x() / f), qRound(asked.client.y() / f)), w->size());
+        guarded([w, g] {
+          // A window manager that believes the window has that place and
+          // size already takes no request for them: one a pixel off first.
+          w->setGeometry(g.adjusted(1, 0, 0, -1));
+          w->setGeometry(g);
+        });
+        s.decided->resent = true;
+        s.decided->since.restart();
+      } else {
+        s.decided->asked = found;
+      }
+    }
+    s.quiet.restart();
+    if (!recheck_.isActive()) recheck_.start();
+  }
+
+  // Runs the fit with the watcher deaf to what the fit itself does, and
+  // hears again however the fit ends.
+  template <typename Fit>
+  void guarded(Fit&& fit) {
+    struct Deaf {
+      bool& busy;
+      explicit Deaf(bool& b) : busy(b) { busy = true; }
+      ~Deaf() { busy = false; }
+    } deaf(busy_);
+    fit();
+  }
+
+  // Without frame extents from the window manager, the window is maximised
+  // after this long on the screen all the same.
+  // A request not answered in this time goes unanswered.
+  static constexpr qint64 kQuietMs = 750, kLongestMs = 4000, kFrameWaitMs = 1000, kAnswerMs = 300;
+  static constexpr Qt::WindowStates kBig = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
+  bool busy_ = false;
+  std::map<QWindow*, Settling> settling_;
+  QTimer recheck_;
+};
+
+ScreenFitWatcher* theWatcher = nullptr;
+
+}  // namespace
+
+bool windowSettling(const QWidget* window) { return theWatcher && theWatcher->settling(window); }
+
+bool windowFitPending(const QWidget* window) { return theWatcher && theWatcher->pending(window); }
+
+void installScreenFit() {
+  if (theWatcher || !QCoreApplication::instance()) return;
+  theWatcher = new ScreenFitWatcher(QCoreApplication::instance());
+  QCoreApplication::instance()->installEventFilter(theWatcher);
+  QCoreApplication::instance()->installNativeEventFilter(theWatcher);
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,118 @@
+#include "platform/qt/xserver.h"
+
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace platform::qt::xserver {
+
+namespace {
+
+// The atoms the screen fit uses, each interned once per run.
+enum Name : size_t { kFrameExtents, kRequestFrameExtents, kSupported, kWorkArea, kCurrentDesktop, kNames };
+constexpr std::array<const char*, kNames> kNameText = {"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS",
+                                                       "_NET_SUPPORTED", "_NET_WORKAREA", "_NET_CURRENT_DESKTOP"};
+
+xcb_atom_t atom(xcb_connection_t* c, Name name) {
+  static std::array<xcb_atom_t, kNames> known{};
+  if (known[name] != XCB_ATOM_NONE) return known[name];
+  const char* text = kNameText[name];
+  xcb_intern_atom_reply_t* r =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(text)), text), nullptr);
+  if (r) known[name] = r->atom;
+  std::free(r);
+  return known[name];
+}
+
+xcb_window_t root(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+
+// The 32-bit values of a CARDINAL or ATOM property, empty when it is not set.
+std::vector<uint32_t> property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name, xcb_atom_t type) {
+  std::vector<uint32_t> out;
+  xcb_get_property_reply_t* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, type, 0, 1024), nullptr);
+  if (r && r->format == 32 && r->type == type) {
+    const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+    out.assign(v, v + xcb_get_property_value_length(r) / 4);
+  }
+  std::free(r);
+  return out;
+}
+
+bool supported(xcb_connection_t* c, Name what) {
+  const xcb_atom_t a = atom(c, what);
+  const std::vector<uint32_t> list = property(c, root(c), atom(c, kSupported), XCB_ATOM_ATOM);
+  return a != XCB_ATOM_NONE && std::find(list.begin(), list.end(), a) != list.end();
+}
+
+}  // namespace
+
+xcb_connection_t* connection() {
+  auto* app = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return app ? app->connection() : nullptr;
+}
+
+std::optional<QMargins> frameExtents(xcb_connection_t* c, uint32_t w) {
+  const std::vector<uint32_t> v = property(c, w, atom(c, kFrameExtents), XCB_ATOM_CARDINAL);
+  if (v.size() < 4) return std::nullopt;
+  // Stored as left, right, top, bottom.
+  return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+}
+
+std::optional<QRect> rootGeometry(xcb_connection_t* c, uint32_t w) {
+  const xcb_get_geometry_cookie_t size = xcb_get_geometry(c, w);
+  const xcb_translate_coordinates_cookie_t place = xcb_translate_coordinates(c, w, root(c), 0, 0);
+  xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, size, nullptr);
+  xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(c, place, nullptr);
+  std::optional<QRect> r;
+  if (g && t) r = QRect(t->dst_x, t->dst_y, g->width, g->height);
+  std::free(g);
+  std::free(t);
+  return r;
+}
+
+std::optional<QRect> workArea(xcb_connection_t* c) {
+  const std::vector<uint32_t> desk = property(c, root(c), atom(c, kCurrentDesktop), XCB_ATOM_CARDINAL);
+  const std::vector<uint32_t> v = property(c, root(c), atom(c, kWorkArea), XCB_ATOM_CARDINAL);
+  const size_t i = 4 * size_t(desk.empty() ? 0 : desk[0]);
+  if (v.size() < i + 4) return std::nullopt;
+  return QRect(int(v[i]), int(v[i + 1]), int(v[i + 2]), int(v[i + 3]));
+}
+
+void requestFrameExtents(xcb_connection_t* c, uint32_t w) {
+  if (!supported(c, kRequestFrameExtents)) return;
+  // A value left from an earlier showing must not pass for the answer.
+  xcb_delete_property(c, w, atom(c, kFrameExtents));
+  xcb_client_message_event_t m{};
+  m.response_type = XCB_CLIENT_MESSAGE;
+  m.format = 32;
+  m.window = w;
+  m.type = atom(c, kRequestFrameExtents);
+  xcb_send_event(c, 0, root(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&m));
+  xcb_flush(c);
+}
+
+std::optional<uint32_t> frameExtentsChanged(xcb_connection_t* c, const void* event) {
+  const auto* ev = static_cast<const xcb_generic_event_t*>(event);
+  if ((ev->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return std::nullopt;
+  const auto* p = static_cast<const xcb_property_notify_event_t*>(event);
+  if (p->atom != atom(c, kFrameExtents)) return std::nullopt;
+  return p->window;
+}
+
+std::optional<SizeSteps> sizeSteps(xcb_connection_t* c, uint32_t w) {
+  const std::vector<uint32_t> v = property(c, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
+  constexpr uint32_t kIncrement = 1u << 6, kBase = 1u << 8;
+  if (v.size() < 17 || !(v[0] & kIncrement)) return std::nullopt;
+  SizeSteps s{QSize(int(v[9]), int(v[10])), QSize()};
+  if (v[0] & kBase) s.base = QSize(int32_t(v[15]), int32_t(v[16]));
+  return s;
+}
+
+}  // namespace platform::qt::xserver

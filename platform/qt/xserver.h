@@ -1,0 +1,48 @@
+// The X server, asked directly. The toolkit keeps the frame it read last
+// until the window's next configure event, and a frame read before the window
+// was mapped may be none at all: the screen fit reads the window manager's
+// frame extents, the client's place on the root window and the work area from
+// the server itself. All values are in the screen's device pixels.
+#pragma once
+#include <QMargins>
+#include <QRect>
+#include <QSize>
+
+#include <cstdint>
+#include <optional>
+
+struct xcb_connection_t;
+
+namespace platform::qt::xserver {
+
+// The application's connection to the X server; nullptr on other platforms.
+xcb_connection_t* connection();
+
+// The window manager's frame round the window (_NET_FRAME_EXTENTS), none
+// while it reports none.
+std::optional<QMargins> frameExtents(xcb_connection_t* c, uint32_t window);
+
+// The window's client area: its place on the root window and its size.
+std::optional<QRect> rootGeometry(xcb_connection_t* c, uint32_t window);
+
+// The window manager's work area on the current desktop.
+std::optional<QRect> workArea(xcb_connection_t* c);
+
+// Asks the window manager which frame it will give the window, before the
+// window is mapped, where it offers that. It answers, if at all, by setting
+// the window's frame extents; nothing waits for the answer here.
+void requestFrameExtents(xcb_connection_t* c, uint32_t window);
+
+// The window a native event tells of a change of its frame extents; none for
+// any other event. Cheap: the screen fit asks it of every event while a
+// window settles.
+std::optional<uint32_t> frameExtentsChanged(xcb_connection_t* c, const void* event);
+
+// The size increments and the base size the window tells the window manager
+// (WM_NORMAL_HINTS), when it gives increments.
+struct SizeSteps {
+  QSize increment, base;
+};
+std::optional<SizeSteps> sizeSteps(xcb_connection_t* c, uint32_t window);
+
+}  // namespace platform::qt::xserver
