@@ -422,6 +422,12 @@ void textSeeds() {
        "PATH \"M 5 5 L 30 8 Q 40 20 50 10\" 17\nPIXELSIGN 30,30 65.5\nPIXELTEXT 5,20 \"A  B\" C\n"
        "FATPIXEL 60,10 18\nPOINT 65,15 19\nSET BRUSHSIZE 4\nBRUSH 20,20 150,150,150\nRECT 10,10 50,40 5 ,\n"
        "REM Ende\n");
+  // A filled circle of 1250 map millimetres on the image's small pixels: its
+  // rings ask for close to the library's bound of samples, which the harness
+  // lowers, so the circle draws nothing and the run stays short.
+  seed("fuzz_vpa_plot_file", "map_circle.vpa",
+       "SET COORDMODE 5\r\nSET PENSIZE 3\nLINE 5,5 70,50 254,10,20\nCIRCLE 40,30 1250 40,10 78,50 13\n"
+       "ARC 10,10 20 10 30 0 1 60,30 14\nPOLY10 50,58 5 ,\nREM Ende\n");
   // A map grid.
   seed("fuzz_net_generate", "own.net",
        "Netz\n16 5 0 0\n0 0 1000 1000 w\n500 500 600 500 o\n100 50 0 0 s\n0 0 2 2 i\n9 9 9 9 z\n0 0 0 0 z\n"

@@ -186,6 +186,11 @@ void PLTPixelLine(ImageMatrix& pixels, const QRLList<double>& a, const QRLList<d
 
 // ---- circles, ellipses, rectangles ---------------------------------------------------------
 // -9999 in element 1 of zs (outline) or zf (fill) leaves that part out.
+// Most samples of one circle or ellipse, its rings and outline together: a
+// larger one draws nothing (a radius of 1e300 would never end). 2^27 is some
+// seconds of work; a run that must stay short (the plot file's fuzz target)
+// lowers it.
+inline int64_t PLTOvalMaxSamples = 134217728;
 void PLTPlotCircle(ImageMatrix& pixels, int32_t store, const QRLList<double>& m, double r, const QRLList<float>& zs,
                    const QRLList<float>& zf);
 void PLTPlotEllipse(ImageMatrix& pixels, int32_t store, const QRLList<double>& m, double h1, double h2,

@@ -12,10 +12,9 @@
 using namespace pltdetail;
 
 namespace {
-// Samples an oval may cost, and the count of rings beyond which the run of
-// rings outside the window is passed over instead of walked.
-constexpr double kOvalWorkBound = 134217728;  // 2^27
-constexpr double kManyRings = 4194304;       // 2^22
+// The count of rings beyond which the run of rings outside the window is
+// passed over instead of walked.
+constexpr double kManyRings = 4194304;  // 2^22
 
 std::string roundedText(double v) {
   char buf[64];
@@ -93,6 +92,7 @@ void plotOval(ImageMatrix& pixels, int32_t store, const QRLList<double>& m, doub
   // bound on their samples the oval draws nothing (a radius of 1e300 would
   // never end), and a run of rings far beyond the window is passed over.
   const double perTurn = std::fabs(kTurn / dt) + 1;
+  const double mostSamples = static_cast<double>(PLTOvalMaxSamples);
   const bool filling = zf(1) != -9999.0f && !display;
   const double rs = -s / 2;
   int64_t firstRing = 0, lastRing = -1;
@@ -113,13 +113,13 @@ void plotOval(ImageMatrix& pixels, int32_t store, const QRLList<double>& m, doub
     }
     const double k0 = std::max(0.0, std::floor((h - hi) / -rs));
     const double k1 = std::min(total - 1, std::ceil((h - lo) / -rs));
-    if (!(perTurn * (std::max(0.0, k1 - k0 + 1) + 1) <= kOvalWorkBound)) return;
+    if (!(perTurn * (std::max(0.0, k1 - k0 + 1) + 1) <= mostSamples)) return;
     if (total > kManyRings) {
       jumped = true;
       firstRing = static_cast<int64_t>(k0);
       lastRing = static_cast<int64_t>(k1);
     }
-  } else if (!(perTurn <= kOvalWorkBound)) {
+  } else if (!(perTurn <= mostSamples)) {
     return;
   }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <sstream>
 
 #include "core/QMSQUEEZ.h"
@@ -473,7 +475,9 @@ TEST_F(GloTest, TransformerSizeChecks) {
 // Both gore commands on an empty source (a store without an image): its
 // header's blank data type lets no sheet be made (46), and the target, a
 // 3 x 3 BYTE image, keeps the header and occupancy that describe its pixels,
-// so that a whole-image save of it still writes them.
+// so that a whole-image save of it still writes them. The target is taken
+// occupied and empty: only an empty one shows whether a command that marks
+// its target occupied before it fails gives the occupancy back.
 TEST_F(GloTest, GoreCommandsOnAnEmptySourceLeaveTheTargetWhole) {
   const struct {
     const char* name;
@@ -483,30 +487,34 @@ TEST_F(GloTest, GoreCommandsOnAnEmptySourceLeaveTheTargetWhole) {
       {"Globus/RTA-Trans", SUBGloTransform},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    FIXHeader hd = header(3, 3, 1, "E", 1, 1, 3, 3);
-    hd.ImgDTyp = "BYTE";
-    load(0, hd, [](int64_t, int64_t, int64_t) { return 7.0f; });
-    RMFileName[0] = (dir / "saved.fix").string();
-    GLBReadOnly = 0;
-    h->clearRecords();
-    h->answerBox("Globussegment-Transformator", kIdOK);
-    int32_t mode = 1;
-    c.run(RMMat[4], 4, RMMat[0], 0, mode);
-    EXPECT_EQ(FIXErrCode, 46);
-    EXPECT_EQ(h->boxes().size(), 1u);
-    EXPECT_EQ(RMHeader[0], hd);
-    EXPECT_EQ(RMOccupied[0], -1);
+    for (const int16_t occupied : {int16_t{-1}, int16_t{0}}) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", target occupancy " << occupied);
+      FIXHeader hd = header(3, 3, 1, "E", 1, 1, 3, 3);
+      hd.ImgDTyp = "BYTE";
+      load(0, hd, [](int64_t, int64_t, int64_t) { return 7.0f; });
+      RMOccupied[0] = occupied;
+      RMFileName[0] = (dir / "saved.fix").string();
+      GLBReadOnly = 0;
+      h->clearRecords();
+      h->answerBox("Globussegment-Transformator", kIdOK);
+      int32_t mode = 1;
+      c.run(RMMat[4], 4, RMMat[0], 0, mode);
+      EXPECT_EQ(FIXErrCode, 46);
+      EXPECT_EQ(h->boxes().size(), 1u);
+      EXPECT_EQ(RMHeader[0], hd);
+      EXPECT_EQ(RMOccupied[0], occupied);
 
-    int32_t accumulator = 0;
-    SUBDatSave(accumulator, "Speichern");
-    EXPECT_EQ(FIXErrCode, 0) << FIXErrDescription;
-    FIXHeader back;
-    ImageMatrix pixels;
-    FIXMatRead(back, pixels, RMFileName[0]);
-    if (FIXErrCode != 0) continue;  // nothing saved: reported above
-    EXPECT_EQ(back.ImgXXXX.lo, 3);
-    EXPECT_EQ(pixels.at(3, 3, 1), 7.0f);
+      std::filesystem::remove(RMFileName[0]);  // each row's save on its own
+      int32_t accumulator = 0;
+      SUBDatSave(accumulator, "Speichern");
+      EXPECT_EQ(FIXErrCode, 0) << FIXErrDescription;
+      FIXHeader back;
+      ImageMatrix pixels;
+      FIXMatRead(back, pixels, RMFileName[0]);
+      if (FIXErrCode != 0) continue;  // nothing saved: reported above
+      EXPECT_EQ(back.ImgXXXX.lo, 3);
+      EXPECT_EQ(pixels.at(3, 3, 1), 7.0f);
+    }
   }
 }
 

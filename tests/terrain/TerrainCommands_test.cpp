@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -147,7 +148,9 @@ TEST_F(CommandsTest, ChannelCommandsWorkOnTheAccumulator) {
 // its pixels, called on an empty source (a store whose array was never given
 // bounds): each ends before it has made the target's pixels, and the target,
 // a 3 x 3 BYTE image, keeps the header and occupancy that describe its
-// pixels, so that a whole-image save of it still writes them.
+// pixels, so that a whole-image save of it still writes them. The target is
+// taken occupied and empty: only an empty one shows whether a command that
+// marks its target occupied before it fails gives the occupancy back.
 TEST_F(CommandsTest, CommandsThatFaultOnAnEmptySourceLeaveTheTargetWhole) {
   const auto normGen = [](auto variant) {
     return [variant] {
@@ -167,28 +170,31 @@ TEST_F(CommandsTest, CommandsThatFaultOnAnEmptySourceLeaveTheTargetWhole) {
       {"Wechsellinien", [] { SUBMorChangeLines(RMMat[4], 4, RMMat[0], 0); }, platform::kFaultSubscript},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    resetState();
-    makeStore(0, 3, 3, 1, [](int64_t, int64_t, int64_t) { return 7.0f; }, "saved.fix");
-    RMHeader[0].ImgDTyp = "BYTE";
-    GLBReadOnly = 0;
-    const FIXHeader before = RMHeader[0];
-    c.run();
-    EXPECT_EQ(FIXErrCode, 86);
-    EXPECT_EQ(FIXErrNumber, c.fault);
-    EXPECT_EQ(RMHeader[0], before);
-    EXPECT_EQ(RMOccupied[0], -1);
+    for (const int16_t occupied : {int16_t{-1}, int16_t{0}}) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", target occupancy " << occupied);
+      resetState();
+      makeStore(0, 3, 3, 1, [](int64_t, int64_t, int64_t) { return 7.0f; }, "saved.fix");
+      RMHeader[0].ImgDTyp = "BYTE";
+      RMOccupied[0] = occupied;
+      GLBReadOnly = 0;
+      const FIXHeader before = RMHeader[0];
+      c.run();
+      EXPECT_EQ(FIXErrCode, 86);
+      EXPECT_EQ(FIXErrNumber, c.fault);
+      EXPECT_EQ(RMHeader[0], before);
+      EXPECT_EQ(RMOccupied[0], occupied);
 
-    std::filesystem::remove("saved.fix");
-    int32_t accumulator = 0;
-    SUBDatSave(accumulator, "Speichern");
-    EXPECT_EQ(FIXErrCode, 0) << FIXErrDescription;
-    FIXHeader back;
-    ImageMatrix pixels;
-    FIXMatRead(back, pixels, "saved.fix");
-    if (FIXErrCode != 0) continue;  // nothing saved: reported above
-    EXPECT_EQ(back.ImgXXXX.lo, 3);
-    EXPECT_EQ(pixels.at(3, 3, 1), 7.0f);
+      std::filesystem::remove("saved.fix");
+      int32_t accumulator = 0;
+      SUBDatSave(accumulator, "Speichern");
+      EXPECT_EQ(FIXErrCode, 0) << FIXErrDescription;
+      FIXHeader back;
+      ImageMatrix pixels;
+      FIXMatRead(back, pixels, "saved.fix");
+      if (FIXErrCode != 0) continue;  // nothing saved: reported above
+      EXPECT_EQ(back.ImgXXXX.lo, 3);
+      EXPECT_EQ(pixels.at(3, 3, 1), 7.0f);
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "core/QMSQUEEZ.h"
 #include "menus/HF_menus.h"
 #include "platform/dialogs.h"
+#include "tests/qt_print.h"
 #include "ui/HF_toolbar.h"
 
 namespace {

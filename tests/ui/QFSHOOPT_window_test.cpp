@@ -21,6 +21,7 @@
 #include "platform/dialogs.h"
 #include "platform/fault.h"
 #include "platform/headless/gtest.h"
+#include "tests/qt_print.h"
 #include "ui/QFSHOOPT.h"
 #include "ui/QFSHOTXT.h"
 

@@ -43,6 +43,7 @@
 #include "menus/QRLENUES_custom.h"
 #include "platform/headless/gtest.h"
 #include "platform/qt/appsetup.h"
+#include "tests/qt_print.h"
 #include "tests/ui/QFDIAL_testutil.h"
 #include "ui/QFDIAL4.h"
 #include "ui/QFDIALD4.h"

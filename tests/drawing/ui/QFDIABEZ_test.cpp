@@ -16,6 +16,7 @@
 
 #include "core/HFSERVICES.h"
 #include "platform/locale.h"
+#include "tests/qt_print.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "platform/locale.h"
 #include "plot/PLTLIB.h"
 #include "tests/core/core_fixture.h"
+#include "tests/qt_print.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "platform/dialogs.h"
 #include "platform/headless/gtest.h"
 #include "platform/locale.h"
+#include "tests/qt_print.h"
 #include "tests/ui/ui_test_activation.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "help/QPSUBHLP.h"
 #include "help/ui/QFSHOHLP.h"
 #include "platform/headless/gtest.h"
+#include "tests/qt_print.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/qt/screenfit.h"
+#include "tests/qt_print.h"
 
 namespace screenfit_test {
 

@@ -25,6 +25,7 @@
 #include "platform/locale.h"
 #include "platform/text.h"
 #include "raster/QPSUBSTA.h"
+#include "tests/qt_print.h"
 
 namespace {
 

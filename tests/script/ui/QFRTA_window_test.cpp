@@ -29,6 +29,7 @@
 #include "script/ui/QFRTADIA.h"
 #include "script/ui/QFRTAHLT.h"
 #include "script/ui/RTAWindows.h"
+#include "tests/qt_print.h"
 #include "tests/script/ui/QFRTA_driver.h"
 
 namespace {

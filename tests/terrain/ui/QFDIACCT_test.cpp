@@ -25,6 +25,7 @@
 #include "platform/headless/gtest.h"
 #include "platform/locale.h"
 #include "terrain/QPSUBCCT.h"
+#include "tests/qt_print.h"
 
 namespace {
 

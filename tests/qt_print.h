@@ -1,6 +1,9 @@
-// How the window tests' assertions print Qt's geometry values: "(127, -20)"
-// for a point, "(0, 0) 1366 x 728" for a rectangle, instead of the bytes of
-// the object. GoogleTest finds these by the argument's namespace.
+// How the Qt tests' assertions print Qt's geometry values: "(127, -20)" for
+// a point, "(0, 0) 1366 x 728" for a rectangle, instead of the bytes of the
+// object. GoogleTest finds these by the argument's namespace. Every unit that
+// compares such values includes this header: GoogleTest's printer of a type
+// is a template instance that the linker keeps once per binary, so a unit
+// without these printers would give it a second, different definition.
 #pragma once
 
 #include <QMargins>
