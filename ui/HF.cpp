@@ -452,8 +452,11 @@ void HF::Form_Load() {
   loaded_ = true;
   const int before = resizes_;
   // Without a window manager the maximise request has no effect: the window
-  // takes the screen's available area itself first, frame included, which is
-  // also the size it comes back to from being maximised.
+  // takes the available area itself first, less the frame known now (none
+  // before the first showing). Under a window manager the screen fit shows it
+  // in its normal state until its frame is known and puts it inside the
+  // area, and only then maximises it, so that the way back from maximised
+  // leads there.
   if (screen()) resize(platform::qt::clientRoom(this));
   showMaximized();
   if (resizes_ == before) Form_Resize();

@@ -32,6 +32,7 @@
 #include "platform/printer.h"
 #include "platform/text.h"
 #include "platform/qt/FORMS.h"
+#include "platform/qt/screenfit.h"
 #include "ui/QFSHOTXT_code.h"
 
 using forms::qs;
@@ -511,6 +512,11 @@ bool QFSHOTXT::event(QEvent* e) {
 
 void QFSHOTXT::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
+  // A window larger than the screen holds its controls at their design places
+  // on the screen fit's sheet of its design size, which it scrolls. Laid out
+  // to the window's smaller size there, the client area would cut off the
+  // controls past its edges, and no scrolling would reach them.
+  if (platform::qt::screenFitArea(this)) return;
   MenuBar->resize(width(), MenuBar->height());
   Client->setGeometry(0, MenuBar->height(), width(), std::max(0, height() - MenuBar->height()));
   Form_Resize();

@@ -79,7 +79,9 @@ bool windowSettling(const QWidget* window);
 bool windowFitPending(const QWidget* window);
 
 // The scroll area that holds a window's controls, when the window did not
-// fit its screen; nullptr otherwise.
+// fit its screen; nullptr otherwise. Its sheet keeps the design size, so a
+// window whose resize handling lays out its controls leaves them alone while
+// it has one: laid out to the smaller window, a panel would cut them off.
 QScrollArea* screenFitArea(const QWidget* window);
 
 // In the screen's device pixels: the frame the window manager draws around

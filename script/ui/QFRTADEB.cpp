@@ -867,6 +867,11 @@ void QFRTADEB::Form_Resize() {
 
 void QFRTADEB::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
+  // A window larger than the screen holds its controls at their design places
+  // on the screen fit's sheet of its design size, which it scrolls. Laid out
+  // to the window's smaller size there, the client area would cut off the
+  // controls past its edges, and no scrolling would reach them.
+  if (platform::qt::screenFitArea(this)) return;
   Form_Resize();
 }
 

@@ -1,7 +1,8 @@
 // Every window of the registry, shown on the offscreen screen the test runs
 // on, opens inside the screen's available area with every button reachable:
 // inside the window's client area, or on the sheet of the scroll area that
-// holds the controls of a window larger than the screen. A window whose
+// holds the controls of a window larger than the screen; and no control sticks
+// out of the widgets that hold it, where no scrolling would bring it into view. A window whose
 // design fits the screen keeps its design size. CTest runs these tests on a
 // laptop's 1366 x 768 less its panel (1366 x 728), on 1024 x 768 and on
 // 1920 x 1080 (ui_screen_*); the plain run of the window tests looks at the
@@ -12,13 +13,19 @@
 // window manager has framed it and it has come to rest, with the frame and
 // the place the X server reports, in device pixels.
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMoveEvent>
@@ -270,6 +277,49 @@ std::vector<std::string> unreachableButtons(QWidget* window) {
   return out;
 }
 
+// The controls a user works with: buttons, fields, lists and boxes, scroll
+// bars and group boxes.
+bool isControl(const QWidget* w) {
+  return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+         qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QComboBox*>(w) ||
+         qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QAbstractSlider*>(w) ||
+         qobject_cast<const QGroupBox*>(w);
+}
+
+// Controls that Qt builds of parts of their own (a box's scroll bars, a
+// combo box's field): those parts are Qt's, not the window's.
+bool isCompound(const QWidget* w) {
+  return qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QComboBox*>(w) ||
+         qobject_cast<const QAbstractSpinBox*>(w);
+}
+
+// Every shown control of the window that sticks out of a widget above it
+// (its panel, a group box, the window): the part outside is cut off, and no
+// scrolling brings it into view. On a scroll area's sheet the sheet is the
+// last widget it must lie inside, since the area scrolls over all of it.
+std::vector<std::string> cutControls(QWidget* window) {
+  std::vector<std::string> out;
+  for (QWidget* c : window->findChildren<QWidget*>()) {
+    if (!isControl(c) || !c->isVisibleTo(window) || c->window() != window) continue;
+    if (c->objectName().startsWith(QStringLiteral("qt_"))) continue;  // Qt's own parts
+    bool part = false, cut = false;
+    QRect r = c->geometry();  // in the coordinates of the widget above it
+    for (QWidget* p = c->parentWidget(); p; p = p->parentWidget()) {
+      if (p != window && isCompound(p)) {
+        part = true;
+        break;
+      }
+      cut = cut || !p->rect().contains(r);
+      const QWidget* view = p->parentWidget();
+      const auto* area = view ? qobject_cast<const QScrollArea*>(view->parentWidget()) : nullptr;
+      if (p == window || (area && area->widget() == p)) break;
+      r.translate(p->pos());
+    }
+    if (cut && !part) out.push_back(controlName(c) + " at " + text(inWindow(window, c)));
+  }
+  return out;
+}
+
 class WindowScreenFit : public platform::headless::HeadlessTest {
  protected:
   void SetUp() override {
@@ -331,9 +381,15 @@ TEST_F(WindowScreenFit, EveryWindowOpensInsideTheAvailableAreaWithEveryButtonRea
     if (!area.contains(frame)) faults << "\n  " << entry.name << " opens at " << text(frame) << " in " << text(area);
     // The main window never lays itself out narrower than 768 pixels; on a
     // screen narrower than that (a 1366-pixel one at twice the scale) the
-    // controls at its right edge lie past it.
-    if (!qobject_cast<QMainWindow*>(w) || logicalArea.width() >= 768)
+    // controls at its right edge lie past it. Its information rows keep their
+    // design places, up to the black level's field, which ends at 888 pixels
+    // (13320 twips): on a narrower screen (the offscreen default's 800) the
+    // window cuts that field off.
+    const bool mainWindow = qobject_cast<QMainWindow*>(w) != nullptr;
+    if (!mainWindow || logicalArea.width() >= 768)
       for (const std::string& b : unreachableButtons(w)) faults << "\n  " << entry.name << "/" << b << " unreachable";
+    if (!mainWindow || logicalArea.width() >= 888)
+      for (const std::string& c : cutControls(w)) faults << "\n  " << entry.name << "/" << c << " cut off";
     if (screenFitArea(w)) scrolled.insert(entry.name);
     // A design that fits keeps its size (the main window fills the screen).
     const QSize room = seen::room(w);

@@ -29,12 +29,18 @@ using platform::qt::screenFitArea;
 
 QRect available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
-// Whether the user can see the button: inside the window's client area and,
-// when it sits on a scroll area's sheet, inside the area's view once the
-// area has scrolled to it.
+// Whether the user can see the button: inside every widget above it up to
+// the window or the scroll area's sheet (a panel cuts off what sticks out of
+// it), inside the window's client area and, when it sits on the sheet, inside
+// the area's view once the area has scrolled to it.
 bool reachable(QWidget* window, QWidget* button) {
+  QScrollArea* area = screenFitArea(window);
+  for (QWidget* p = button->parentWidget(); p && p != window; p = p->parentWidget()) {
+    if (!p->rect().contains(QRect(button->mapTo(p, QPoint(0, 0)), button->size()))) return false;
+    if (area && p == area->widget()) break;
+  }
   QRect visible = window->rect();
-  if (QScrollArea* area = screenFitArea(window); area && area->widget()->isAncestorOf(button)) {
+  if (area && area->widget()->isAncestorOf(button)) {
     area->ensureWidgetVisible(button, 0, 0);
     QCoreApplication::processEvents();
     visible &= QRect(area->viewport()->mapTo(window, QPoint(0, 0)), area->viewport()->size());
@@ -53,7 +59,9 @@ class Anchored : public QWidget {
 };
 
 // A window whose client widget follows its size, with a button on the client
-// at a fixed place near its design's right edge.
+// at a fixed place near its design's right edge. Once the fit holds the
+// client on a sheet of the design size, the client keeps that design: as
+// wide as the smaller window, it would cut off the button.
 class Nested : public QWidget {
  public:
   explicit Nested(int width) : QWidget(nullptr, Qt::Window), client(new QWidget(this)) {
@@ -64,7 +72,9 @@ class Nested : public QWidget {
   QWidget* client;
 
  protected:
-  void resizeEvent(QResizeEvent*) override { client->setGeometry(rect()); }
+  void resizeEvent(QResizeEvent*) override {
+    if (!screenFitArea(this)) client->setGeometry(rect());
+  }
 };
 
 struct Case {
