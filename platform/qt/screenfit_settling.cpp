@@ -68,10 +68,18 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
         break;
       case QEvent::Move:
       case QEvent::Resize:
-        // The window manager's moves and resizes and the program's own: the
-        // fit's are its own answer and come while it is busy.
+        // The window manager's moves and resizes are judged; the program's
+        // own place and size are its choice, and what the window manager
+        // does after that is judged again. The fit's own come while it is
+        // busy.
         if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
-          if (QWindow* h = static_cast<QWidget*>(o)->windowHandle()) changed(h);
+          if (QWindow* h = static_cast<QWidget*>(o)->windowHandle()) {
+            if (e->spontaneous()) {
+              changed(h);
+            } else {
+              placedByProgram(h);
+            }
+          }
         break;
       case QEvent::WindowStateChange:
         if (o->isWidgetType()) backFromMaximised(static_cast<QWidget*>(o), static_cast<QWindowStateChangeEvent*>(e));
@@ -194,11 +202,25 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     later(h);
   }
 
+  // The program has moved or sized a settling window on the screen: what it
+  // asked for counts as decided.
+  void placedByProgram(QWindow* h) {
+    const auto it = settling_.find(h);
+    if (it == settling_.end() || !it->second.exposed || !it->second.w) return;
+    Settling& s = it->second;
+    QWidget* w = s.w;
+    const ScreenPlace found = windowPlace(w);
+    const qreal f = h->devicePixelRatio();
+    const QRect g = w->geometry();
+    ScreenPlace asked = found;
+    asked.client = QRect(qRound(g.x() * f), qRound(g.y() * f), qRound(g.width() * f), qRound(g.height() * f));
+    s.decided = Decision{found, asked, {}, false};
+    s.decided->since.start();
+    s.quiet.restart();
+  }
+
   // Judges the window once the events at hand have been handled, so that a
   // burst of changes (a frame and the move that follows it) is judged once.
-  // What the toolkit hears of the window is judged even where the window
-  // system has the place the last judgement asked for: that judgement may
-  // have reckoned with a size the toolkit had not yet heard of.
   void later(QWindow* h) {
     const auto entry = settling_.find(h);
     if (entry == settling_.end() || entry->second.queued) return;
@@ -207,13 +229,12 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
       const auto it = settling_.find(h);
       if (it == settling_.end()) return;
       it->second.queued = false;
-      lookAgain(it, true);
+      lookAgain(it);
     });
   }
 
-  // Judges the window unless it is where the last judgement left it (or
-  // `heard`: the toolkit has heard of a change).
-  void lookAgain(std::map<QWindow*, Settling>::iterator it, bool heard = false) {
+  // Judges the window unless it is where the last judgement left it.
+  void lookAgain(std::map<QWindow*, Settling>::iterator it) {
     Settling& s = it->second;
     if (over(s)) {
       if (s.w && s.maximiseWhenFramed) maximise(s);
@@ -221,7 +242,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
       return;
     }
     if (s.w->windowHandle() != it->first) return;
-    if (heard || !asDecided(s)) {
+    if (!asDecided(s)) {
       judge(s);
       if (!asDecided(s)) return;
     }
