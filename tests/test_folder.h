@@ -5,32 +5,91 @@
 // names relative to the working folder, or under ::testing::TempDir() or
 // std::filesystem::temp_directory_path(), never meets another run's file,
 // the build tree or the source tree.
+//
+// A process ended by a signal (killed, as ctest ends a test past its time, or
+// SIGTERM) never reaches that removal. So the folder is named after its
+// owner, quorel-test-PID-START-XXXXXX with the process id and its start time,
+// and each binary, before it makes its own, removes the folders whose owner
+// has ended. The process id alone may since belong to another process; with
+// the start time it names one process only, so the folder of a run that
+// still lives is never touched. The name holds no dot: code under test may
+// take what follows the last dot of a path for a file's extension.
 #pragma once
 #include <stdlib.h>
+#include <sys/types.h>
 #include <unistd.h>
 
+#include <charconv>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace testfolder {
+
+inline constexpr std::string_view kPrefix = "quorel-test-";
 
 inline std::string& path() {
   static std::string* p = new std::string;  // never destroyed: the clean-up at exit reads it
   return *p;
 }
 
+// The process's start time in clock ticks after boot (field 22 of its stat),
+// or "" once it has ended.
+inline std::string startTime(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  const std::size_t nameEnd = stat.rfind(')');  // the name before it may hold spaces and brackets
+  if (nameEnd == std::string::npos) return "";
+  std::istringstream fields(stat.substr(nameEnd + 1));
+  std::string field;
+  for (int i = 3; i <= 22; ++i)
+    if (!(fields >> field)) return "";
+  return field;
+}
+
+// Whether a folder name under the temporary folder is one of ours whose
+// owner has ended.
+inline bool ownerEnded(std::string_view name) {
+  if (!name.starts_with(kPrefix)) return false;
+  name.remove_prefix(kPrefix.size());
+  const std::size_t dash = name.find('-');
+  const std::size_t startEnd = dash == std::string_view::npos ? dash : name.find('-', dash + 1);
+  if (startEnd == std::string_view::npos) return false;
+  pid_t pid = 0;
+  const auto [end, ec] = std::from_chars(name.data(), name.data() + dash, pid);
+  if (ec != std::errc() || end != name.data() + dash) return false;
+  const std::string_view start = name.substr(dash + 1, startEnd - dash - 1);
+  if (start.empty() || start.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  return startTime(pid) != start;
+}
+
+inline void removeFoldersOfEndedRuns(const std::string& base) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(base, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::error_code ignored;  // another run may remove the same folder at the same time
+    if (ownerEnded(it->path().filename().string())) std::filesystem::remove_all(it->path(), ignored);
+  }
+}
+
 inline void enterOwnFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/quorel-test-XXXXXX";
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string base = tmp && *tmp ? tmp : "/tmp";
+  removeFoldersOfEndedRuns(base);
+  static const pid_t owner = ::getpid();
+  std::string tmpl = base + "/" + std::string(kPrefix) + std::to_string(owner) + "-" + startTime(owner) + "-XXXXXX";
   if (!::mkdtemp(tmpl.data())) {
     std::perror("mkdtemp");
     std::exit(2);
   }
   path() = tmpl;
-  static const pid_t owner = ::getpid();
   std::atexit([] {
     // A forked child that leaves through exit() must not take the parent's folder.
     if (::getpid() != owner) return;

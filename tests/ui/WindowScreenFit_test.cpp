@@ -8,10 +8,11 @@
 // 1920 x 1080 (ui_screen_*); the plain run of the window tests looks at the
 // offscreen default screen. Offscreen windows have no frame drawn by a window
 // manager, so the same tests also run on a real X server with a 40-pixel
-// panel at the bottom under openbox and fluxbox, and at fractional and
-// double scale factors (ui_x11_*), where each window is judged once the
-// window manager has framed it and it has come to rest, with the frame and
-// the place the X server reports, in device pixels.
+// panel at the bottom under openbox and fluxbox, under fluxbox with only its
+// own toolbar, and at fractional and double scale factors (ui_x11_*), where
+// each window is judged once the window manager has framed it and it has
+// come to rest, with the frame and the place the X server reports, in device
+// pixels.
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
@@ -364,6 +365,9 @@ const std::map<std::pair<int, int>, std::set<std::string>> kScrolledOn = {
      {"QFDIABEZ", "QFDIACCT", "QFDIAGLO", "QFDIAGSC", "QFDIAHLZ", "QFDIALD4", "QFDIARAF", "QFDIARMN", "QFDIASPL",
       "QFRTADEB", "QFSHODMP", "QFSHOHLP", "QFSHOOPT", "QFSHOSTA", "QFSHOTXT"}},
     {{1280, 693}, {"QFDIAGLO"}},
+    // fluxbox as it comes: its own toolbar's 20 pixels at the bottom, no panel.
+    {{1366, 748}, {"QFDIAGLO"}},
+    {{1024, 748}, {"QFDIAGLO", "QFDIACCT"}},
 };
 
 TEST_F(WindowScreenFit, EveryWindowOpensInsideTheAvailableAreaWithEveryButtonReachable) {

@@ -4,16 +4,28 @@ manager, where windows have frames, and a panel that takes a strip of the
 screen, so that the available area is smaller than the screen.
 
 Starts Xvfb on a display number it picks itself (-displayfd: one nobody
-uses), the window manager on it (openbox, fluxbox with its own toolbar, or
-the stand-in that frames windows late, screen_x11_latewm.py),
+uses), the window manager on it (openbox, fluxbox with its own toolbar at
+the bottom, or the stand-in that frames windows late, screen_x11_latewm.py),
 and a dock window that reserves a strip at the bottom
 (_NET_WM_STRUT_PARTIAL); waits until the window manager's work area shows the
 strip, then runs the test binary there on Qt's xcb platform, at the given Qt
-scale factor. Every child runs in a process group of its own and is ended
-with the script: on a normal end, on a failure, on Ctrl+C and on SIGTERM as
-a group, and, should the script be killed outright, by the parent-death
-signal each child gets. A test binary that does not end in time is named as
-hung and ended.
+scale factor. A panel height of 0 opens no dock: the runner then waits until
+the window manager's own work area (fluxbox's toolbar's strip, the whole
+screen under openbox) is set and has stopped changing.
+
+Every child runs in a process group of its own and is ended with the script:
+on a normal end, on a failure, on Ctrl+C and on SIGTERM as a group, and,
+should the script be killed outright, by the parent-death signal each child
+gets. The X server is ended by SIGTERM in every case, so that it removes its
+socket in /tmp/.X11-unix (see Server). A test binary that does not end in
+time is named as hung and ended.
+
+The window manager's HOME and the test binary's TMPDIR are one temporary
+folder, quorel-x11-PID-START-XXXXXX, named after the runner's process id and
+start time; a run that was killed leaves it, and the next run removes every
+such folder whose runner has ended (a process id alone may since belong to
+another process; with its start time it names one process only, so a live
+run's folder is never touched).
 
 usage: screen_x11.py [--wm openbox|fluxbox|late] [--scale FACTOR] [--timeout SECONDS]
                      WIDTHxHEIGHT PANEL_HEIGHT TEST_BINARY [ARGS...]
@@ -21,6 +33,8 @@ usage: screen_x11.py [--wm openbox|fluxbox|late] [--scale FACTOR] [--timeout SEC
 import argparse
 import ctypes
 import os
+import re
+import select
 import shutil
 import signal
 import subprocess
@@ -32,22 +46,40 @@ from Xlib import X, Xatom, display
 
 PR_SET_PDEATHSIG = 1
 _libc = ctypes.CDLL(None, use_errno=True)
+HOME_PREFIX = "quorel-x11-"
 
 
-def _own_group_ended_with_parent():
-    """Runs in each child before it starts: a group of its own, so that it
-    and whatever it starts end together; SIGKILL when the script dies."""
-    os.setpgid(0, 0)
-    _libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+def _own_group_ended_with_parent(death_signal):
+    """What each child runs before it starts: a group of its own, so that it
+    and whatever it starts end together, and a signal when its parent dies."""
+    def preexec():
+        os.setpgid(0, 0)
+        _libc.prctl(PR_SET_PDEATHSIG, death_signal, 0, 0, 0)
+    return preexec
 
 
 _children = []
 
 
 def spawn(args, **kwargs):
-    proc = subprocess.Popen(args, preexec_fn=_own_group_ended_with_parent, **kwargs)
+    proc = subprocess.Popen(args, preexec_fn=_own_group_ended_with_parent(signal.SIGKILL), **kwargs)
     _children.append(proc)
     return proc
+
+
+def reaped(proc, seconds):
+    """Whether the child has ended within the time. Not Popen.wait: SIGTERM
+    and Ctrl+C raise in the middle of a wait, and may leave its lock taken."""
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            if os.waitpid(proc.pid, os.WNOHANG)[0]:
+                return True
+        except ChildProcessError:
+            return True  # reaped already
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.02)
 
 
 def stop(proc):
@@ -58,34 +90,111 @@ def stop(proc):
         os.killpg(proc.pid, signal.SIGTERM)
     except ProcessLookupError:
         pass
-    try:
-        proc.wait(timeout=5)
-    except subprocess.TimeoutExpired:
-        pass
+    reaped(proc, 5)
     try:
         os.killpg(proc.pid, signal.SIGKILL)  # what the group's leader left behind
     except ProcessLookupError:
         pass
-    proc.wait()
+    reaped(proc, float("inf"))
 
 
-def start_server(width, height, home):
-    read_fd, write_fd = os.pipe()
-    server = spawn(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
-         "-noreset"],
-        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=home)
-    os.close(write_fd)
-    number = b""
-    with os.fdopen(read_fd, "rb") as f:
+def start_time(pid):
+    """The process's start time (clock ticks after boot), or None once it has ended."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[19]  # field 22; the name before ")" may hold spaces
+    except (OSError, IndexError):
+        return None
+
+
+def make_home():
+    """A temporary folder named after this process, made after removing the
+    folders of runs whose runner has ended."""
+    base = tempfile.gettempdir()
+    pattern = re.compile(re.escape(HOME_PREFIX) + r"(\d+)-(\d+)-")
+    for name in os.listdir(base):
+        owner = pattern.match(name)
+        if owner and start_time(int(owner[1])) != owner[2]:
+            shutil.rmtree(os.path.join(base, name), ignore_errors=True)
+    return tempfile.mkdtemp(prefix=f"{HOME_PREFIX}{os.getpid()}-{start_time(os.getpid())}-", dir=base)
+
+
+class Server:
+    """Xvfb on a display number of its own, below a keeper process.
+
+    ctest ends a test past its time by killing the test's whole process tree
+    outright, and an X server killed so leaves its socket behind. So the
+    server's parent is a keeper outside that tree (it has left the runner's
+    session, and its parent has ended): it waits for the runner's end, seen
+    as the end of a pipe that only the runner holds open, however the runner
+    ended; then it ends the server with SIGTERM, on which the server removes
+    its socket, and it closes the report pipe once the server has ended.
+    Should the keeper itself be killed, the server gets SIGTERM as its
+    parent-death signal."""
+
+    def __init__(self):
+        self.life = self.report = self.name = None
+
+    def start(self, width, height, home):
+        command = ["Xvfb", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"]
+        life_read, self.life = os.pipe()
+        self.report, report_write = os.pipe()
+        first = os.fork()
+        if first == 0:
+            try:
+                os.close(self.life)
+                os.close(self.report)
+                os.setsid()
+                if os.fork() == 0:
+                    self._keep(command, life_read, report_write, home)
+            finally:
+                os._exit(0)
+        os.close(life_read)
+        os.close(report_write)
+        os.waitpid(first, 0)
+        number = b""
         while not number.endswith(b"\n"):
-            chunk = f.read(1)
+            chunk = os.read(self.report, 1)
             if not chunk:
                 break
             number += chunk
-    if not number.strip():
-        raise RuntimeError("Xvfb gave no display number")
-    return server, ":" + number.decode().strip()
+        if not number.strip():
+            raise RuntimeError("Xvfb gave no display number")
+        self.name = ":" + number.decode().strip()
+
+    @staticmethod
+    def _keep(command, life, report, home):
+        # It holds none of the runner's output pipes (ctest reads a test's
+        # output until every holder has closed it) and ends only as told.
+        devnull = os.open(os.devnull, os.O_RDWR)
+        for fd in (0, 1, 2):
+            os.dup2(devnull, fd)
+        signal.signal(signal.SIGTERM, signal.SIG_DFL)
+        signal.signal(signal.SIGINT, signal.SIG_IGN)
+        server = subprocess.Popen(command + ["-displayfd", str(report)], pass_fds=(report,), cwd=home,
+                                  preexec_fn=_own_group_ended_with_parent(signal.SIGTERM))
+        while server.poll() is None and not select.select([life], [], [], 0.2)[0]:
+            pass  # the pipe turns readable only at its end: the runner writes nothing
+        server.terminate()
+        try:
+            server.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            server.kill()
+            server.wait()
+        os._exit(0)  # closes the report pipe: the server has ended
+
+    def stop(self):
+        """Has the keeper end the server, and waits for that."""
+        if self.life is not None:
+            os.close(self.life)
+            self.life = None
+        if self.report is not None:
+            deadline = time.monotonic() + 15
+            while time.monotonic() < deadline:
+                if select.select([self.report], [], [], 0.2)[0] and not os.read(self.report, 64):
+                    break
+            os.close(self.report)
+            self.report = None
 
 
 def work_area(d):
@@ -115,8 +224,8 @@ def window_manager(name, home):
         return ["openbox", "--sm-disable"]
     if name == "late":
         return [sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "screen_x11_latewm.py")]
-    # fluxbox with its toolbar at the bottom, inside the panel's strip, as
-    # the package sets it up for a new user.
+    # fluxbox with its toolbar at the bottom (inside the panel's strip, if
+    # there is a panel), as the package sets it up for a new user.
     conf = os.path.join(home, ".fluxbox")
     os.makedirs(conf, exist_ok=True)
     with open(os.path.join(conf, "init"), "w") as f:
@@ -128,12 +237,24 @@ def window_manager(name, home):
 
 
 def wait_for(what, test, seconds=20):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
         if test():
             return
         time.sleep(0.05)
     raise RuntimeError("timed out waiting for " + what)
+
+
+def steady(read, quiet=1.0):
+    """A test that holds once read() gives a value, the same for quiet seconds."""
+    last = [None, 0.0]
+
+    def test():
+        value, now = read(), time.monotonic()
+        if value != last[0]:
+            last[:] = [value, now]
+        return value is not None and now - last[1] >= quiet
+    return test
 
 
 def describe(d, manager):
@@ -156,10 +277,13 @@ def main():
     width, height = (int(v) for v in args.screen.split("x"))
     strip = args.panel
     signal.signal(signal.SIGTERM, _terminate)
-    home = tempfile.mkdtemp(prefix="quorel-x11-")
+    home = make_home()
+    server = Server()
     try:
-        server, name = start_server(width, height, home)
-        env = dict(os.environ, DISPLAY=name, HOME=home, QT_QPA_PLATFORM="xcb", QT_SCALE_FACTOR=args.scale)
+        server.start(width, height, home)
+        name = server.name
+        env = dict(os.environ, DISPLAY=name, HOME=home, TMPDIR=home, QT_QPA_PLATFORM="xcb",
+                   QT_SCALE_FACTOR=args.scale)
         for var in ("XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_SCREEN_SCALE_FACTORS",
                     "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING"):
             env.pop(var, None)
@@ -167,11 +291,17 @@ def main():
         # The panel is there before the window manager, which takes in the
         # windows it finds as it starts: a window mapped while it starts up
         # may be missed.
-        open_panel(d, strip)
+        if strip:
+            open_panel(d, strip)
         manager = spawn(window_manager(args.wm, home), env=env, cwd=home, stdout=subprocess.DEVNULL,
                         stderr=subprocess.DEVNULL)
         try:
-            wait_for("the panel's strip in the work area", lambda: work_area(d) == (0, 0, width, height - strip))
+            if strip:
+                wait_for("the panel's strip in the work area", lambda: work_area(d) == (0, 0, width, height - strip))
+            else:
+                # A window manager may set its work area more than once as it
+                # starts (fluxbox once its toolbar is placed).
+                wait_for("a steady work area", steady(lambda: work_area(d)))
         except RuntimeError as e:
             raise RuntimeError(f"{e} ({describe(d, manager)})")
         print(f"screen {width} x {height} on {name} under {args.wm}, scale {args.scale}, work area {work_area(d)}",
@@ -189,6 +319,7 @@ def main():
         signal.signal(signal.SIGTERM, signal.SIG_IGN)  # one clean-up only
         for proc in reversed(_children):
             stop(proc)
+        server.stop()
         shutil.rmtree(home, ignore_errors=True)
 
 

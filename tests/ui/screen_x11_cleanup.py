@@ -1,14 +1,28 @@
 #!/usr/bin/python3
-"""The X11 screen test's runner leaves nothing behind: ended by SIGTERM or
-killed outright while the test binary runs, and when the test binary hangs,
-the X server, the window manager and the test binary end with it.
+"""The X11 screen test's runner and the test binaries leave nothing behind.
 
-usage: screen_x11_cleanup.py SCREEN_X11_PY
+The runner, ended by SIGTERM, killed outright, or killed with its whole
+process tree as ctest ends a test past its time, and when its test binary
+hangs: the X server, the window manager and the test binary end with it, and
+the X server removes its socket. Its temporary folder is removed on SIGTERM
+and on a hang; after a kill the next run removes it, but never the folder of
+a run that still lives. A test binary killed or ended by SIGTERM leaves its
+folder, and the next test binary that starts removes it, again never a live
+run's.
+
+Works in a temporary folder of its own (the runners' and test binaries'
+TMPDIR; each runner's working folder a sub-folder of it, so that every
+process a runner starts is known by its working folder) and removes it.
+
+usage: screen_x11_cleanup.py SCREEN_X11_PY TEST_BINARY
 """
 import os
+import re
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 
@@ -32,66 +46,172 @@ def descendants(pid):
     return out
 
 
-def alive(pid):
+def working_in(*folders):
+    """The live processes whose working folder lies in one of the folders, by name."""
+    found = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            cwd = os.readlink(f"/proc/{entry}/cwd").removesuffix(" (deleted)")
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        inside = any(cwd == f or cwd.startswith(f + "/") for f in folders)
+        if inside and stat.rsplit(")", 1)[1].split()[0] != "Z":
+            found[int(entry)] = stat[stat.index("(") + 1:stat.rindex(")")]
+    return found
+
+
+def socket_of(line):
+    """The X server's socket of the display the runner names, and what tells
+    that file from one another server makes there later."""
+    path = "/tmp/.X11-unix/X" + re.search(r" on :(\d+) ", line)[1]
+    st = os.stat(path)
+    return path, (st.st_ino, st.st_ctime_ns)
+
+
+def same_file(path, identity):
     try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except OSError:
+        st = os.stat(path)
+    except FileNotFoundError:
         return False
+    return (st.st_ino, st.st_ctime_ns) == identity
 
 
-def start(runner, *args):
-    proc = subprocess.Popen([sys.executable, runner, *args, "1024x768", "40", "/bin/sleep", "300"],
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    line = proc.stdout.readline()  # printed once the window manager runs and the test starts
-    if not line.startswith("screen "):
-        proc.kill()
-        raise SystemExit(f"the runner did not start: {line!r} {proc.stderr.read()!r}")
-    deadline = time.time() + 10
-    while time.time() < deadline:
-        below = descendants(proc.pid)
-        names = set()
-        for pid in below:
-            try:
-                with open(f"/proc/{pid}/comm") as f:
-                    names.add(f.read().strip())
-            except OSError:
-                pass
-        if {"Xvfb", "sleep"} <= names:
-            return proc, below
-        time.sleep(0.05)
-    proc.kill()
-    raise SystemExit("the runner's children did not show up")
+def homes(work):
+    return {n for n in os.listdir(work) if n.startswith("quorel-x11-")}
 
 
-def left_behind(pids):
-    deadline = time.time() + 10
-    while time.time() < deadline and any(alive(p) for p in pids):
-        time.sleep(0.05)
-    return [p for p in pids if alive(p)]
+class Run:
+    """A runner started in a working folder of its own, with /bin/sleep as
+    its test binary; started once the X server and the sleep run. Its
+    processes work in that folder or in its temporary folder."""
+
+    def __init__(self, runner, work, name, *args):
+        self.work = work
+        self.folder = os.path.join(work, name)
+        os.mkdir(self.folder)
+        before = homes(work)
+        self.proc = subprocess.Popen([sys.executable, runner, *args, "1024x768", "40", "/bin/sleep", "300"],
+                                     cwd=self.folder, env=dict(os.environ, TMPDIR=work), stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True)
+        line = self.proc.stdout.readline()  # printed once the window manager runs, before the test starts
+        if not line.startswith("screen "):
+            self.proc.kill()
+            raise SystemExit(f"{name}: the runner did not start: {line!r} {self.proc.stderr.read()!r}")
+        self.socket = socket_of(line)
+        self.home = (homes(work) - before).pop()
+        self.places = (self.folder, os.path.join(work, self.home))
+        deadline = time.monotonic() + 10
+        while not {"Xvfb", "sleep"} <= set(working_in(*self.places).values()):
+            if time.monotonic() > deadline:
+                self.proc.kill()
+                raise SystemExit(f"{name}: the runner's processes did not show up")
+            time.sleep(0.05)
+
+    def left_behind(self):
+        """What the ended runner left: processes, the X server's socket."""
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and (working_in(*self.places) or same_file(*self.socket)):
+            time.sleep(0.05)
+        rest = working_in(*self.places)
+        for pid in rest:
+            os.kill(pid, signal.SIGKILL)
+        return [f"{name} ({pid})" for pid, name in rest.items()] + ([self.socket[0]] if same_file(*self.socket) else [])
+
+
+def kill_tree(pid):
+    """As ctest ends a test past its time: the process stopped, everything
+    below it killed, then the process."""
+    os.kill(pid, signal.SIGSTOP)
+    for child in reversed(descendants(pid)):
+        os.kill(child, signal.SIGKILL)
+    os.kill(pid, signal.SIGKILL)
+
+
+def runner_cases(runner, work, faults):
+    dead = set()
+    for wm, how in (("openbox", "SIGTERM"), ("fluxbox", "SIGTERM"), ("openbox", "SIGKILL"), ("fluxbox", "tree")):
+        run = Run(runner, work, f"{how}-{wm}", "--wm", wm)
+        if how == "tree":
+            kill_tree(run.proc.pid)
+        else:
+            os.kill(run.proc.pid, getattr(signal, how))
+        run.proc.communicate(timeout=30)
+        if rest := run.left_behind():
+            faults.append(f"{how} under {wm} left {rest}")
+        if how == "SIGTERM" and run.home in homes(work):
+            faults.append(f"SIGTERM under {wm} left the folder {run.home}")
+        dead.add(run.home)
+    # The next run removes the killed runs' folders; one beside it that hangs
+    # is named and ended, and removes neither its own folder nor the live one.
+    live = Run(runner, work, "live")
+    if dead & homes(work):
+        faults.append(f"a new run left the killed runs' folders {sorted(dead & homes(work))}")
+    hang = Run(runner, work, "hang", "--timeout", "1")
+    _, err = hang.proc.communicate(timeout=30)
+    if hang.proc.returncode != 124 or "sleep hung" not in err:
+        faults.append(f"a hang ended with {hang.proc.returncode}: {err!r}")
+    if rest := hang.left_behind():
+        faults.append(f"a hang left {rest}")
+    if live.home not in homes(work):
+        faults.append("a run beside a live one removed the live one's folder")
+    live.proc.terminate()
+    live.proc.communicate(timeout=30)
+    if rest := live.left_behind():
+        faults.append(f"SIGTERM after the others left {rest}")
+    if homes(work):
+        faults.append(f"folders left: {sorted(homes(work))}")
+
+
+def test_binary_cases(binary, work, faults):
+    """A test binary killed and one ended by SIGTERM leave their folders; the
+    next one's start removes them, not the folder of one still running."""
+    tmp = os.path.join(work, "tests")
+    os.mkdir(tmp)
+    env = dict(os.environ, TMPDIR=tmp, QT_QPA_PLATFORM="offscreen")
+    folders = {}
+    for how in ("SIGKILL", "SIGTERM", "live"):
+        before = set(os.listdir(tmp))
+        proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while not set(os.listdir(tmp)) - before and time.monotonic() < deadline:
+            time.sleep(0.01)
+        if not set(os.listdir(tmp)) - before:
+            proc.kill()
+            raise SystemExit(f"the test binary made no folder in {tmp}")
+        folders[how] = (set(os.listdir(tmp)) - before).pop()
+        if how != "live":
+            proc.send_signal(getattr(signal, how))
+            proc.wait(timeout=30)
+        else:
+            running = proc
+    subprocess.run([binary, "--gtest_filter=-*"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   check=True, timeout=60)
+    left = set(os.listdir(tmp))
+    for how in ("SIGKILL", "SIGTERM"):
+        if folders[how] in left:
+            faults.append(f"the folder of a test binary ended by {how} outlived the next run")
+    if folders["live"] not in left:
+        faults.append("a test binary's start removed the folder of one still running")
+    if left - {folders["live"]}:
+        faults.append(f"a test binary left {sorted(left - {folders['live']})}")
+    running.kill()
+    running.wait()
 
 
 def main():
-    runner = sys.argv[1]
+    runner, binary = (os.path.abspath(a) for a in sys.argv[1:3])
+    work = tempfile.mkdtemp(prefix="quorel-cleanup-")
     faults = []
-    for how, sig in (("SIGTERM", signal.SIGTERM), ("SIGKILL", signal.SIGKILL)):
-        for wm in ("openbox", "fluxbox"):
-            proc, below = start(runner, "--wm", wm)
-            os.kill(proc.pid, sig)
-            proc.wait(timeout=20)
-            rest = left_behind(below)
-            if rest:
-                faults.append(f"{how} under {wm} left {rest}")
-                for p in rest:
-                    os.kill(p, signal.SIGKILL)
-    # A test binary that hangs is ended and named.
-    proc, below = start(runner, "--timeout", "1")
-    out, err = proc.communicate(timeout=30)
-    if proc.returncode != 124 or "sleep hung" not in err:
-        faults.append(f"a hang ended with {proc.returncode}: {err!r}")
-    if left_behind(below):
-        faults.append("a hang left processes behind")
-    print("\n".join(faults) if faults else "the runner left nothing behind")
+    try:
+        runner_cases(runner, work, faults)
+        test_binary_cases(binary, work, faults)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("\n".join(faults) if faults else "the runner and the test binaries left nothing behind")
     return 1 if faults else 0
 
 
