@@ -147,8 +147,23 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     return nullptr;
   }
 
+  // Forgets a window that has settled; one still to be maximised is
+  // maximised first.
+  void forget(std::map<QWindow*, Settling>::iterator it) {
+    if (it->second.w && it->second.maximiseWhenFramed) maximise(it->second);
+    settling_.erase(it);
+  }
+
+  void forgetSettled() {
+    for (auto it = settling_.begin(); it != settling_.end();) {
+      const auto next = std::next(it);
+      if (over(it->second)) forget(it);
+      it = next;
+    }
+  }
+
   void shown(QWidget* w) {
-    std::erase_if(settling_, [](const auto& entry) { return over(entry.second); });
+    forgetSettled();
     QWindow* h = w->windowHandle();
     if (!h) {
       guarded([w] { fitToScreen(w); });
@@ -189,7 +204,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     if (it == settling_.end()) return;
     Settling& s = it->second;
     if (over(s)) {
-      settling_.erase(it);
+      forget(it);
       return;
     }
     s.quiet.restart();
@@ -237,8 +252,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   void lookAgain(std::map<QWindow*, Settling>::iterator it) {
     Settling& s = it->second;
     if (over(s)) {
-      if (s.w && s.maximiseWhenFramed) maximise(s);
-      settling_.erase(it);
+      forget(it);
       return;
     }
     if (s.w->windowHandle() != it->first) return;

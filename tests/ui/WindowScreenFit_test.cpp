@@ -525,10 +525,15 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
       main.resize(clientRoom(&main));
       main.showMaximized();
       QDeadlineTimer maximised(5000);
-      // Maximised as the window manager has it, and no sooner.
+      // Maximised as the window manager has it (the frame fills the area),
+      // and no sooner; and the toolkit has heard of it, or it would not hear
+      // of the way back either, should both come before it looks.
       while (!maximised.hasExpired() &&
-             !(main.isMaximized() && main.windowHandle()->isExposed() && !platform::qt::windowFitPending(&main)))
+             !(main.isMaximized() && main.windowHandle()->isExposed() && !platform::qt::windowFitPending(&main) &&
+               (!onX11() || seen::frame(&main) == seen::area(&main))))
         QTest::qWait(5);
+      QGuiApplication::sync();
+      QCoreApplication::processEvents();
       ASSERT_TRUE(main.isMaximized());
       if (rested) {
         QDeadlineTimer rest(10000);
