@@ -118,8 +118,16 @@ class Run:
             time.sleep(0.05)
         rest = working_in(*self.places)
         for pid in rest:
-            os.kill(pid, signal.SIGKILL)
+            signal_if_alive(pid, signal.SIGKILL)
         return [f"{name} ({pid})" for pid, name in rest.items()] + ([self.socket[0]] if same_file(*self.socket) else [])
+
+
+def signal_if_alive(pid, sig):
+    """A process may end on its own between the look and the signal."""
+    try:
+        os.kill(pid, sig)
+    except ProcessLookupError:
+        pass
 
 
 def kill_tree(pid):
@@ -127,7 +135,7 @@ def kill_tree(pid):
     below it killed, then the process."""
     os.kill(pid, signal.SIGSTOP)
     for child in reversed(descendants(pid)):
-        os.kill(child, signal.SIGKILL)
+        signal_if_alive(child, signal.SIGKILL)
     os.kill(pid, signal.SIGKILL)
 
 
