@@ -428,6 +428,10 @@ void textSeeds() {
   seed("fuzz_vpa_plot_file", "map_circle.vpa",
        "SET COORDMODE 5\r\nSET PENSIZE 3\nLINE 5,5 70,50 254,10,20\nCIRCLE 40,30 1250 40,10 78,50 13\n"
        "ARC 10,10 20 10 30 0 1 60,30 14\nPOLY10 50,58 5 ,\nREM Ende\n");
+  // An arc with one end far away: its 1000 pen lines would walk a billion
+  // steps and draw nothing, so the harness passes the file over. The last
+  // line needs no line end.
+  seed("fuzz_vpa_plot_file", "far_arc.vpa", "ARC 1e15,10 20 10 30 0 1 50,30 14");
   // A map grid.
   seed("fuzz_net_generate", "own.net",
        "Netz\n16 5 0 0\n0 0 1000 1000 w\n500 500 600 500 o\n100 50 0 0 s\n0 0 2 2 i\n9 9 9 9 z\n0 0 0 0 z\n"

@@ -7,22 +7,36 @@
 // the build tree or the source tree.
 //
 // A process ended by a signal (killed, as ctest ends a test past its time, or
-// SIGTERM) never reaches that removal. So the folder is named after its
-// owner, quorel-test-PID-START-XXXXXX with the process id and its start time,
-// and each binary, before it makes its own, removes the folders whose owner
-// has ended. The process id alone may since belong to another process; with
-// the start time it names one process only, so the folder of a run that
-// still lives is never touched. The name holds no dot: code under test may
-// take what follows the last dot of a path for a file's extension.
+// SIGTERM) never reaches that removal. So each binary, before it makes its
+// own folder, removes the folders whose owner has ended. The folder is named
+// after its owner, quorel-test-PID-START-XXXXXX with the process id and its
+// start time: the process id alone may since belong to another process, with
+// the start time it names one process only. But a run in another PID
+// namespace that shares the temporary folder (containers on one host) is not
+// in this run's /proc, so by its name alone it looks ended. So the owner also
+// holds a lock (flock) on the file .owner-lock in its folder from the
+// folder's making to its own end, and a folder goes only when its owner
+// looks ended and that lock can be taken: the kernel drops the lock with the
+// owner's last descriptor, in whatever namespace it ran. A folder without
+// the lock file was made by an older run, or is being made this instant: it
+// goes by its name alone, and only once it has not changed for a minute.
+// The folder's name holds no dot: code under test may take what follows the
+// last dot of a path for a file's extension. The lock file's name starts
+// with a dot, so listings that leave hidden files out do not see it.
 #pragma once
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,6 +48,10 @@
 namespace testfolder {
 
 inline constexpr std::string_view kPrefix = "quorel-test-";
+inline constexpr std::string_view kLock = ".owner-lock";
+// How long a folder without a lock file must have stayed unchanged before it
+// may go: its maker puts the lock file in right after making it.
+inline constexpr std::time_t kLocklessQuietSeconds = 60;
 
 inline std::string& path() {
   static std::string* p = new std::string;  // never destroyed: the clean-up at exit reads it
@@ -55,7 +73,7 @@ inline std::string startTime(pid_t pid) {
 }
 
 // Whether a folder name under the temporary folder is one of ours whose
-// owner has ended.
+// owner is not seen running here.
 inline bool ownerEnded(std::string_view name) {
   if (!name.starts_with(kPrefix)) return false;
   name.remove_prefix(kPrefix.size());
@@ -70,13 +88,39 @@ inline bool ownerEnded(std::string_view name) {
   return startTime(pid) != start;
 }
 
+// Removes the folder of an owner that looks ended unless its lock is held;
+// the lock is taken first and held while the folder goes, so that no other
+// run takes the folder for free in the meantime.
+inline void removeUnlessLocked(const std::filesystem::path& folder) {
+  std::error_code ignored;  // another run may remove the same folder at the same time
+  const int lock = ::open((folder / kLock).c_str(), O_RDONLY | O_CLOEXEC);
+  if (lock < 0) {
+    struct stat st {};
+    if (errno == ENOENT && ::stat(folder.c_str(), &st) == 0 &&
+        std::time(nullptr) - st.st_mtime > kLocklessQuietSeconds)
+      std::filesystem::remove_all(folder, ignored);
+    return;
+  }
+  if (::flock(lock, LOCK_EX | LOCK_NB) == 0) std::filesystem::remove_all(folder, ignored);
+  ::close(lock);
+}
+
 inline void removeFoldersOfEndedRuns(const std::string& base) {
   std::error_code ec;
   std::filesystem::directory_iterator it(base, ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    std::error_code ignored;  // another run may remove the same folder at the same time
-    if (ownerEnded(it->path().filename().string())) std::filesystem::remove_all(it->path(), ignored);
-  }
+  for (; !ec && it != end; it.increment(ec))
+    if (ownerEnded(it->path().filename().string())) removeUnlessLocked(it->path());
+}
+
+// Takes the folder's lock for the rest of the process's life: the descriptor
+// is never closed (and not passed on to the programs the tests start). The
+// lock file is locked under another name and renamed into place, so that no
+// other run finds it before the lock is held.
+inline bool holdLock(const std::string& folder) {
+  const std::string lock = folder + "/" + std::string(kLock);
+  const std::string unlocked = lock + "-new";
+  const int fd = ::open(unlocked.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  return fd >= 0 && ::flock(fd, LOCK_EX) == 0 && ::rename(unlocked.c_str(), lock.c_str()) == 0;
 }
 
 inline void enterOwnFolder() {
@@ -87,6 +131,10 @@ inline void enterOwnFolder() {
   std::string tmpl = base + "/" + std::string(kPrefix) + std::to_string(owner) + "-" + startTime(owner) + "-XXXXXX";
   if (!::mkdtemp(tmpl.data())) {
     std::perror("mkdtemp");
+    std::exit(2);
+  }
+  if (!holdLock(tmpl)) {
+    std::perror("lock of the test folder");
     std::exit(2);
   }
   path() = tmpl;

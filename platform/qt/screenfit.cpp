@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLayout>
@@ -34,6 +35,10 @@ namespace {
 const char* const kAreaName = "qt_screenfit_area";
 const char* const kSheetName = "qt_screenfit_sheet";
 const char* const kDesignProperty = "qt_screenfit_design";
+
+// In device pixels, left, top, right, bottom: room for the frame of a window
+// manager whose frames are not yet known.
+constexpr QMargins kFrameAllowance(6, 36, 6, 10);
 
 bool isFittedKind(const QWidget* w) {
   if (!w->isWindow()) return false;
@@ -139,7 +144,7 @@ qreal scaleOf(const QWidget* w) {
   return w->devicePixelRatioF();
 }
 
-int toDevice(int v, qreal f) { return int(std::lround(v * f)); }
+int toDevice(int v, qreal f) { return devicePixels(v, f); }
 
 // The largest logical length whose device length is at most `device`.
 int logicalWithin(int device, qreal f) {
@@ -153,11 +158,26 @@ QSize toDevice(const QSize& s, qreal f) { return {toDevice(s.width(), f), toDevi
 
 QMargins guessedFrame(const QWidget* window);
 
+QMargins largerEach(const QMargins& a, const QMargins& b) {
+  return {std::max(a.left(), b.left()), std::max(a.top(), b.top()), std::max(a.right(), b.right()),
+          std::max(a.bottom(), b.bottom())};
+}
+
+// The largest frame, side by side, the window manager has given any window
+// in this run: what it will most likely give the next one.
+QMargins& largestFrameGiven() {
+  static QMargins largest;
+  return largest;
+}
+
 QMargins frameOf(const QWidget* w) {
   if (w->windowFlags() & Qt::FramelessWindowHint) return {};
   const QWindow* h = w->windowHandle();
   if (xcb_connection_t* c = xserver::connection(); c && h && w->testAttribute(Qt::WA_WState_Created)) {
-    if (auto f = xserver::frameExtents(c, xcb_window_t(w->winId()))) return *f;
+    if (auto f = xserver::frameExtents(c, xcb_window_t(w->winId()))) {
+      largestFrameGiven() = largerEach(largestFrameGiven(), *f);
+      return *f;
+    }
   }
   // Elsewhere, or from a window manager that does not report its frame
   // extents, the frame the toolkit finds (on X11 only once the window is on
@@ -165,21 +185,27 @@ QMargins frameOf(const QWidget* w) {
   if (h && (h->isExposed() || (!xserver::connection() && !h->frameMargins().isNull()))) {
     const QMargins m = h->frameMargins();
     const qreal f = scaleOf(w);
-    return {toDevice(m.left(), f), toDevice(m.top(), f), toDevice(m.right(), f), toDevice(m.bottom(), f)};
+    const QMargins found(toDevice(m.left(), f), toDevice(m.top(), f), toDevice(m.right(), f), toDevice(m.bottom(), f));
+    if (xserver::connection()) largestFrameGiven() = largerEach(largestFrameGiven(), found);
+    return found;
   }
   return guessedFrame(w);
 }
 
+// The frame a window not yet framed will most likely get: the largest the
+// window manager has given so far, at least that of every window shown now;
+// before it has given any, an allowance as large as the frames window
+// managers commonly draw (a title bar and thin borders), so that a window
+// sized and placed with it is inside from its first frame on.
 QMargins guessedFrame(const QWidget* window) {
-  QMargins m;
+  QMargins m = largestFrameGiven();
   for (QWidget* other : QApplication::topLevelWidgets()) {
     if (other == window || !other->isVisible() || !other->windowHandle() ||
         (other->windowFlags() & Qt::FramelessWindowHint) || !other->windowHandle()->isExposed())
       continue;
-    const QMargins f = frameOf(other);
-    m = QMargins(std::max(m.left(), f.left()), std::max(m.top(), f.top()), std::max(m.right(), f.right()),
-                 std::max(m.bottom(), f.bottom()));
+    m = largerEach(m, frameOf(other));
   }
+  if (m.isNull() && xserver::connection()) return kFrameAllowance;
   return m;
 }
 
@@ -249,16 +275,18 @@ void keepOnStep(QWidget* w) {
   w->setBaseSize(pick(want.width(), incW), pick(want.height(), incH));
 }
 
-// Moves a framed window whose frame reaches past the area inside it: its
-// client area goes where the frame then lies inside, at a logical position
-// whose device position keeps it there. `place` holds the frame reckoned with
-// and the client area found; the client area's new place goes into it.
-void placeInside(QWidget* w, const QRect& area, ScreenPlace& place) {
+// Moves a window whose frame reaches past the area inside it: its client
+// area goes where the frame then lies inside, at a logical position whose
+// device position keeps it there. `place` holds the frame reckoned with and
+// the client area found; the client area's new place goes into it. `force`
+// gives the window its place even where it lies inside (one maximised before
+// it is mapped, which the window manager would otherwise place itself).
+void placeInside(QWidget* w, const QRect& area, ScreenPlace& place, bool force = false) {
   const qreal f = scaleOf(w);
   const QMargins& frame = place.frame;
   const QRect client(place.client.topLeft(), toDevice(w->size(), f));  // at the size asked for
   const QRect outer = client.marginsAdded(frame);
-  if (area.contains(outer)) return;
+  if (area.contains(outer) && !force) return;
   const int x = std::max(area.left(), std::min(outer.left(), area.right() + 1 - outer.width())) + frame.left();
   const int y = std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - outer.height())) + frame.top();
   // The logical position nearest to the device one that does not lie before
@@ -276,6 +304,27 @@ void placeInside(QWidget* w, const QRect& area, ScreenPlace& place) {
   // frame, which may be stale, does not enter.
   w->setGeometry(QRect(target, w->size()));
   place.client.moveTopLeft(QPoint(toDevice(target.x(), f), toDevice(target.y(), f)));
+}
+
+// Places a window not yet mapped, with the frame it is expected to get, so
+// that it is inside from the first frame the user sees. A window that tells
+// the window manager a place (the program's, or the toolkit's centring of a
+// dialog) keeps it where its frame lies inside there; the place is the
+// frame's or the client area's as the window tells it. A window the window
+// manager places itself is left to it (it places a window that fits
+// inside), except one shown maximised: the window manager keeps the
+// geometry it is mapped with for its way back, which is given a place inside.
+void placeBeforeMapping(QWidget* w, const QRect& area, ScreenPlace& place) {
+  xcb_connection_t* c = xserver::connection();
+  const xcb_window_t id = xcb_window_t(w->winId());
+  const xserver::PositionHint hint = xserver::positionHint(c, id);
+  const bool maximised = w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+  if (!maximised && !hint.given) return;
+  const qreal f = scaleOf(w);
+  const QMargins& frame = place.frame;
+  const QPoint at = xserver::rootGeometry(c, id).value_or(place.client).topLeft();
+  place.client = QRect(hint.ofFrame ? at + QPoint(frame.left(), frame.top()) : at, toDevice(w->size(), f));
+  placeInside(w, area, place, maximised && !hint.given);
 }
 
 }  // namespace
@@ -299,23 +348,33 @@ QScrollArea* screenFitArea(const QWidget* window) {
 
 namespace {
 
+// Places the window inside: once it is framed where its frame reaches past
+// the area, before it is mapped (on X11) with the frame it is expected to get.
+void placeFitted(QWidget* w, const QRect& area, ScreenPlace& place) {
+  if (windowFramed(w)) {
+    placeInside(w, area, place);
+  } else if (xserver::connection() && w->testAttribute(Qt::WA_WState_Created)) {
+    placeBeforeMapping(w, area, place);
+  }
+}
+
 void fit(QWidget* w, ScreenPlace& place) {
-  if (w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  // A window maximised before it is mapped is sized and placed for its way
+  // back from maximised: the window manager keeps the geometry it is mapped
+  // with for that.
+  const bool unmapped = !windowFramed(w);
+  if (w->windowState() & Qt::WindowMinimized) return;
+  if ((w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && !unmapped) return;
   if (!w->screen() && !QGuiApplication::primaryScreen()) return;
   const QRect area = areaOf(w);
   const QMargins frame = place.frame;
   const QSize room = roomFor(w, area, frame);
-  // Before the window manager has framed the window, the meaning of its
-  // position is not known (a position the program set before the window
-  // existed is that of the frame, one set later that of the client area): it
-  // is sized now and moved once it is framed.
-  const bool placeable = windowFramed(w);
 
   QScrollArea* scroll = screenFitArea(w);
   if (!scroll) {
     const QSize design = w->size();
     if (fits(design, room)) {
-      if (placeable) placeInside(w, area, place);
+      placeFitted(w, area, place);
       return;
     }
     // A window that lays its controls out to its size, and still holds them
@@ -331,11 +390,11 @@ void fit(QWidget* w, ScreenPlace& place) {
       if (!fits(w->size(), room) && qobject_cast<QMainWindow*>(w)) {
         // The main window's own resize handling keeps a larger least size:
         // it keeps it, with its title bar on the screen.
-        if (placeable) placeInside(w, area, place);
+        placeFitted(w, area, place);
         return;
       }
       if (fits(w->size(), room) && (w->layout() || controlsInside(w))) {
-        if (placeable) placeInside(w, area, place);
+        placeFitted(w, area, place);
         return;
       }
       w->resize(design);
@@ -352,12 +411,16 @@ void fit(QWidget* w, ScreenPlace& place) {
   w->setMinimumSize(QSize(std::min(fitted.width(), 120), std::min(fitted.height(), 90)));
   w->setMaximumSize(full);
   if (!fits(w->size(), room) || w->size() == need) w->resize(fitted);
-  if (placeable) placeInside(w, area, place);
+  placeFitted(w, area, place);
 }
 
 }  // namespace
 
 bool screenFitted(const QWidget* window) { return window && isFittedKind(window); }
+
+int devicePixels(int logical, qreal scale) { return int(std::lround(logical * scale)); }
+
+int logicalPixels(int device, qreal scale) { return int(std::lround(device / scale)); }
 
 ScreenPlace windowPlace(const QWidget* window) { return {frameOf(window), clientRect(window)}; }
 

@@ -4,10 +4,12 @@
 // The windows are laid out in twips for a large screen; on a small one (a
 // 1366 x 768 laptop less its panel) a tall dialog would reach below the
 // screen's edge. One application-wide watcher looks at every top-level window
-// each time it is shown: before the window system maps it, with the frame
-// known then (the window manager is asked for it before the mapping, where it
-// offers that, but nothing waits for its answer) or else the frame expected,
-// to size it; then again, while the window settles on the screen, whenever its
+// each time the program shows it: before the window system maps it, with the
+// frame known then (the window manager is asked for it before the mapping,
+// where it offers that, but nothing waits for its answer) or else the frame
+// expected (the largest the window manager has given, or before any an
+// allowance), to size it and, where it tells the window manager a place, to
+// place it, so that it is inside from its first frame on; then again, while the window settles on the screen, whenever its
 // frame, place or size differs from what the fit last reckoned with and asked
 // for (the window manager answering, framing it, giving or changing its frame,
 // moving or resizing it, in whatever order that comes), and when it comes
@@ -31,6 +33,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QtGlobal>
 
 class QScrollArea;
 class QWidget;
@@ -96,6 +99,12 @@ QMargins windowFrame(const QWidget* window);
 // it, with windowFrame around it).
 QRect availableArea(const QWidget* window);
 QRect frameRect(const QWidget* window);
+
+// A length or place in the window's own (logical) pixels as the toolkit
+// sends it to the window system in device pixels, and back: one rounding for
+// both, so that a place converted there and back is the same.
+int devicePixels(int logical, qreal scale);
+int logicalPixels(int device, qreal scale);
 
 // The largest client size, in the window's own (logical) pixels, whose
 // frame fits the available area.

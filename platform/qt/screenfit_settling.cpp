@@ -24,17 +24,19 @@ namespace platform::qt {
 
 namespace {
 
-// Watches every showing of a window. When it is shown, before the window
-// system maps it, the fit sizes it with the frame known then, and the window
-// manager is asked which frame it will give (nothing waits for the answer).
+// Watches every showing of a window by the program. When it is shown, before
+// the window system maps it, the fit sizes and places it with the frame known
+// then or expected, and the window manager is asked which frame it will give
+// (nothing waits for the answer).
 // Then, while the window settles, the fit judges it again whenever its frame
 // or its client area as the window system has them differ from what the last
 // judgement reckoned with and asked for: the answer to that request, the
 // window manager framing, moving or resizing it, the program's own moves
 // and resizes, the way back from maximised, in whatever order they come. A
-// window has settled once nothing has changed for a while (or, at the
-// latest, a few seconds after it was shown): from then on it stays where the
-// user puts it, and the watcher forgets it.
+// window has settled once nothing has changed for a while of the time the
+// program handled events (or, at the latest, a few seconds of it after it
+// was shown): from then on it stays where the user puts it, and the watcher
+// forgets it. A window coming back from being minimised is where it was.
 class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
  public:
   explicit ScreenFitWatcher(QObject* parent) : QObject(parent) {
@@ -44,6 +46,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     // has not reached what the fit asked for, it is looked at again.
     recheck_.setInterval(100);
     connect(&recheck_, &QTimer::timeout, this, [this] { recheck(); });
+    clock_.start();
   }
 
   bool settling(const QWidget* w) const { return watched(w) != nullptr; }
@@ -58,10 +61,15 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override {
+    heard();
     if (busy_) return QObject::eventFilter(o, e);
     switch (e->type()) {
       case QEvent::Show:
-        if (o->isWidgetType() && screenFitted(static_cast<QWidget*>(o))) shown(static_cast<QWidget*>(o));
+        // Only the program's own showing: the window system's (a window
+        // coming back from being minimised) finds the window where the
+        // window manager and the user had it.
+        if (!e->spontaneous() && o->isWidgetType() && screenFitted(static_cast<QWidget*>(o)))
+          shown(static_cast<QWidget*>(o));
         break;
       case QEvent::Expose:
         if (auto* h = qobject_cast<QWindow*>(o); h && h->isExposed()) changed(h);
@@ -98,6 +106,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   // window's frame: no event of the toolkit's tells of it.
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (settling_.empty() || type != "xcb_generic_event_t") return false;
+    heard();
     xcb_connection_t* c = xserver::connection();
     const std::optional<uint32_t> window = c ? xserver::frameExtentsChanged(c, message) : std::nullopt;
     if (!window) return false;
@@ -110,16 +119,17 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
 
  private:
   // What one judgement found and what it reckoned with and asked for, and
-  // since when the judgements have found and asked just that.
+  // since when (in live time) the judgements have found and asked just that.
   struct Decision {
     ScreenPlace found, asked;
-    QElapsedTimer since;
+    qint64 since;
     bool resent;  // the request sent once more
   };
 
+  // Times are live times (see live()).
   struct Settling {
     QPointer<QWidget> w;
-    QElapsedTimer since, quiet;
+    qint64 since = 0, quiet = 0;
     bool exposed = false, queued = false;
     // Shown maximised before its frame was known: shown in its normal state
     // first, and maximised once it has its frame and its place inside the
@@ -127,14 +137,44 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     bool maximiseWhenFramed = false;
     std::optional<QRect> maximisedFrom;  // the client area it is maximised from, until it has left it
     std::optional<Decision> decided;  // the last judgement's
-    explicit Settling(QWidget* widget = nullptr) : w(widget) {
-      since.start();
-      quiet.start();
-    }
   };
 
-  static bool over(const Settling& s) {
-    return !s.w || (s.exposed && s.quiet.elapsed() > kQuietMs) || s.since.elapsed() > kLongestMs;
+  // ---- live time --------------------------------------------------------------------------
+  // The time the program has spent handling events. While the program is
+  // busy (a command working right after it opened a window, or a loaded
+  // machine), the window manager goes on: what it did meanwhile comes as
+  // events only afterwards, so that time is no quiet time, and a window does
+  // not count as settled for it. While a window settles, the recheck timer
+  // brings an event at least every 100 ms; a longer gap between two events
+  // is time the program was busy.
+
+  // Notes an event: a gap since the last one counts as busy time.
+  void heard() {
+    if (settling_.empty()) return;
+    const qint64 now = clock_.elapsed();
+    if (now - lastEvent_ > kBusyGapMs) busy_time_ += now - lastEvent_;
+    lastEvent_ = now;
+  }
+
+  // Wall time less the time the program was busy, the present gap included.
+  qint64 live() const {
+    const qint64 now = clock_.elapsed();
+    const qint64 gap = now - lastEvent_;
+    return now - busy_time_ - (gap > kBusyGapMs ? gap : 0);
+  }
+
+  Settling& start(QWindow* h, QWidget* w) {
+    if (settling_.empty()) lastEvent_ = clock_.elapsed();  // no gap before the first window
+    Settling& s = settling_[h] = Settling{};
+    s.w = w;
+    s.since = s.quiet = live();
+    s.exposed = h->isExposed();
+    return s;
+  }
+
+  bool over(const Settling& s) const {
+    const qint64 now = live();
+    return !s.w || (s.exposed && now - s.quiet > kQuietMs) || now - s.since > kLongestMs;
   }
 
   // Whether the window is where the last judgement left it asking to be.
@@ -145,6 +185,23 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     for (const auto& [h, s] : settling_)
       if (s.w == w) return over(s) ? nullptr : &s;
     return nullptr;
+  }
+
+  // A window that has just settled: before it is forgotten, what the window
+  // system has now is looked at, and judged where it differs from what the
+  // last judgement asked for (what the window manager did without an event
+  // the toolkit passes on); the window then settles on. Returns whether it
+  // was forgotten. Only the recheck, which comes while the window settles,
+  // looks so: a change that comes as an event after the window settled is
+  // the user's (or the window manager's) and stands.
+  bool retire(std::map<QWindow*, Settling>::iterator it) {
+    Settling& s = it->second;
+    if (s.w && s.w->windowHandle() == it->first && s.exposed && !asDecided(s)) {
+      judge(s);
+      if (live() - s.since <= kLongestMs) return false;
+    }
+    forget(it);
+    return true;
   }
 
   // Forgets a window that has settled; one still to be maximised is
@@ -169,10 +226,9 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
       guarded([w] { fitToScreen(w); });
       return;
     }
-    Settling& s = settling_[h] = Settling{w};
+    Settling& s = start(h, w);
     xcb_connection_t* c = xserver::connection();
     const bool unmapped = c && w->testAttribute(Qt::WA_WState_Created) && !h->isExposed();
-    s.exposed = h->isExposed();
     // The window manager keeps the geometry a window is mapped with for its
     // way back from maximised; before the frame is known, that geometry may
     // put the frame past the area.
@@ -181,21 +237,26 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
       s.maximiseWhenFramed = true;
       guarded([w] { w->setWindowState(w->windowState() & ~Qt::WindowMaximized); });
     }
+    // Sized and placed before the mapping, with the frame known or expected.
     judge(s);
     // Asked once the fit has decided whether the window is resizable, which
     // may change the frame it gets; the answer, if it comes, is judged.
     if (unmapped) xserver::requestFrameExtents(c, uint32_t(w->winId()));
   }
 
-  // Back from maximised: the geometry the window returns to is judged like
-  // that of a window just shown, however late the window manager gives it.
+  // Back from maximised or full screen: the geometry the window returns to
+  // is judged like that of a window just shown, however late the window
+  // manager gives it. (Back from minimised, it is where it was.)
   void backFromMaximised(QWidget* w, const QWindowStateChangeEvent* change) {
-    if (!screenFitted(w) || !w->isVisible() || !(change->oldState() & kBig) || (w->windowState() & kBig)) return;
+    if (!screenFitted(w) || !w->isVisible() || !(change->oldState() & kBig) ||
+        (w->windowState() & (kBig | Qt::WindowMinimized)))
+      return;
     QWindow* h = w->windowHandle();
     if (!h) return;
-    Settling& s = settling_[h] = Settling{w};
-    s.exposed = h->isExposed();
-    judge(s);
+    // Judged once the events at hand are handled: the window manager's new
+    // size for the window may come after the change of state.
+    start(h, w);
+    later(h);
   }
 
   // A change to a settling window.
@@ -207,7 +268,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
       forget(it);
       return;
     }
-    s.quiet.restart();
+    s.quiet = live();
     if (!s.exposed && h->isExposed()) {
       // On the screen: judged at once, with the frame it has now.
       s.exposed = true;
@@ -228,10 +289,10 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     const qreal f = h->devicePixelRatio();
     const QRect g = w->geometry();
     ScreenPlace asked = found;
-    asked.client = QRect(qRound(g.x() * f), qRound(g.y() * f), qRound(g.width() * f), qRound(g.height() * f));
-    s.decided = Decision{found, asked, {}, false};
-    s.decided->since.start();
-    s.quiet.restart();
+    asked.client = QRect(devicePixels(g.x(), f), devicePixels(g.y(), f), devicePixels(g.width(), f),
+                         devicePixels(g.height(), f));
+    s.decided = Decision{found, asked, live(), false};
+    s.quiet = live();
   }
 
   // Judges the window once the events at hand have been handled, so that a
@@ -249,10 +310,14 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   }
 
   // Judges the window unless it is where the last judgement left it.
-  void lookAgain(std::map<QWindow*, Settling>::iterator it) {
+  void lookAgain(std::map<QWindow*, Settling>::iterator it, bool rechecking = false) {
     Settling& s = it->second;
     if (over(s)) {
-      forget(it);
+      if (rechecking) {
+        retire(it);
+      } else {
+        forget(it);
+      }
       return;
     }
     if (s.w->windowHandle() != it->first) return;
@@ -262,9 +327,9 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     }
     if (s.maximiseWhenFramed && s.exposed) {
       xcb_connection_t* c = xserver::connection();
-      if (c && !xserver::frameExtents(c, uint32_t(s.w->winId())) && s.since.elapsed() < kFrameWaitMs) return;
+      if (c && !xserver::frameExtents(c, uint32_t(s.w->winId())) && live() - s.since < kFrameWaitMs) return;
       maximise(s);
-      s.quiet.restart();
+      s.quiet = live();
     }
   }
 
@@ -278,7 +343,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   void recheck() {
     for (auto it = settling_.begin(); it != settling_.end();) {
       const auto next = std::next(it);
-      if (!it->second.queued) lookAgain(it);
+      if (!it->second.queued) lookAgain(it, true);
       it = next;
     }
     if (settling_.empty()) recheck_.stop();
@@ -289,10 +354,10 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     const ScreenPlace found = windowPlace(w);
     ScreenPlace asked;
     guarded([&] { asked = fitToScreen(w); });
+    const qint64 now = live();
     if (!s.decided || s.decided->found != found || s.decided->asked != asked) {
-      s.decided = Decision{found, asked, {}, false};
-      s.decided->since.start();
-    } else if (s.decided->since.elapsed() > kAnswerMs) {
+      s.decided = Decision{found, asked, now, false};
+    } else if (now - s.decided->since > kAnswerMs) {
       // The same place found and the same asked for all this while: the
       // request was lost (the toolkit sends none for the place it believes
       // the window has, and a window manager may believe so too), and is
@@ -302,7 +367,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
       if (!s.decided->resent && asked.client != found.client && !(w->windowState() & kBig)) {
         // At the place asked for, in logical pixels.
         const qreal f = w->windowHandle() ? w->windowHandle()->devicePixelRatio() : 1.0;
-        const QRect g(QPoint(qRound(asked.client.x() / f), qRound(asked.client.y() / f)), w->size());
+        const QRect g(QPoint(logicalPixels(asked.client.x(), f), logicalPixels(asked.client.y(), f)), w->size());
         guarded([w, g] {
           // A window manager that believes the window has that place and
           // size already takes no request for them: one a pixel off first.
@@ -310,12 +375,12 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
           w->setGeometry(g);
         });
         s.decided->resent = true;
-        s.decided->since.restart();
+        s.decided->since = now;
       } else {
         s.decided->asked = found;
       }
     }
-    s.quiet.restart();
+    s.quiet = now;
     if (!recheck_.isActive()) recheck_.start();
   }
 
@@ -331,12 +396,17 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     fit();
   }
 
-  // Without frame extents from the window manager, the window is maximised
-  // after this long on the screen all the same.
-  // A request not answered in this time goes unanswered.
-  static constexpr qint64 kQuietMs = 750, kLongestMs = 4000, kFrameWaitMs = 1000, kAnswerMs = 300;
-  static constexpr Qt::WindowStates kBig = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
+  // A window has settled once nothing changed for kQuietMs, or kLongestMs
+  // after it was shown at the latest. A request the window system has not
+  // answered in kAnswerMs went unanswered. A gap of more than kBusyGapMs
+  // between two events is time the program was busy.
+  // Without frame extents from the window manager, a window to be maximised
+  // is maximised kFrameWaitMs after it was shown all the same.
+  static constexpr qint64 kQuietMs = 750, kLongestMs = 4000, kAnswerMs = 300, kBusyGapMs = 250, kFrameWaitMs = 1000;
+  static constexpr Qt::WindowStates kBig = Qt::WindowMaximized | Qt::WindowFullScreen;
   bool busy_ = false;
+  QElapsedTimer clock_;
+  qint64 lastEvent_ = 0, busy_time_ = 0;
   std::map<QWindow*, Settling> settling_;
   QTimer recheck_;
 };

@@ -19,12 +19,23 @@ enum Name : size_t { kFrameExtents, kRequestFrameExtents, kSupported, kWorkArea,
 constexpr std::array<const char*, kNames> kNameText = {"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS",
                                                        "_NET_SUPPORTED", "_NET_WORKAREA", "_NET_CURRENT_DESKTOP"};
 
+// A reply, or none where the request failed (a window destroyed between the
+// look-up and the request): the error is taken here and freed, not left to
+// arrive as an event the toolkit would report.
+template <typename Reply, typename Cookie>
+Reply* reply(xcb_connection_t* c, Reply* (*read)(xcb_connection_t*, Cookie, xcb_generic_error_t**), Cookie cookie) {
+  xcb_generic_error_t* error = nullptr;
+  Reply* r = read(c, cookie, &error);
+  std::free(error);
+  return r;
+}
+
 xcb_atom_t atom(xcb_connection_t* c, Name name) {
   static std::array<xcb_atom_t, kNames> known{};
   if (known[name] != XCB_ATOM_NONE) return known[name];
   const char* text = kNameText[name];
   xcb_intern_atom_reply_t* r =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(text)), text), nullptr);
+      reply(c, xcb_intern_atom_reply, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(text)), text));
   if (r) known[name] = r->atom;
   std::free(r);
   return known[name];
@@ -35,7 +46,7 @@ xcb_window_t root(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get
 // The 32-bit values of a CARDINAL or ATOM property, empty when it is not set.
 std::vector<uint32_t> property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name, xcb_atom_t type) {
   std::vector<uint32_t> out;
-  xcb_get_property_reply_t* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, type, 0, 1024), nullptr);
+  xcb_get_property_reply_t* r = reply(c, xcb_get_property_reply, xcb_get_property(c, 0, w, name, type, 0, 1024));
   if (r && r->format == 32 && r->type == type) {
     const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
     out.assign(v, v + xcb_get_property_value_length(r) / 4);
@@ -67,8 +78,8 @@ std::optional<QMargins> frameExtents(xcb_connection_t* c, uint32_t w) {
 std::optional<QRect> rootGeometry(xcb_connection_t* c, uint32_t w) {
   const xcb_get_geometry_cookie_t size = xcb_get_geometry(c, w);
   const xcb_translate_coordinates_cookie_t place = xcb_translate_coordinates(c, w, root(c), 0, 0);
-  xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, size, nullptr);
-  xcb_translate_coordinates_reply_t* t = xcb_translate_coordinates_reply(c, place, nullptr);
+  xcb_get_geometry_reply_t* g = reply(c, xcb_get_geometry_reply, size);
+  xcb_translate_coordinates_reply_t* t = reply(c, xcb_translate_coordinates_reply, place);
   std::optional<QRect> r;
   if (g && t) r = QRect(t->dst_x, t->dst_y, g->width, g->height);
   std::free(g);
@@ -104,6 +115,19 @@ std::optional<uint32_t> frameExtentsChanged(xcb_connection_t* c, const void* eve
   const auto* p = static_cast<const xcb_property_notify_event_t*>(event);
   if (p->atom != atom(c, kFrameExtents)) return std::nullopt;
   return p->window;
+}
+
+PositionHint positionHint(xcb_connection_t* c, uint32_t w) {
+  const std::vector<uint32_t> v = property(c, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
+  constexpr uint32_t kUserPosition = 1u << 0, kProgramPosition = 1u << 2, kGravity = 1u << 9;
+  constexpr uint32_t kNorthWest = 1, kStatic = 10;
+  PositionHint hint;
+  if (v.empty()) return hint;
+  hint.given = (v[0] & (kUserPosition | kProgramPosition)) != 0;
+  // Without a gravity the window manager takes north-west: the frame's place.
+  const uint32_t gravity = (v[0] & kGravity) && v.size() > 17 ? v[17] : kNorthWest;
+  hint.ofFrame = gravity != kStatic;
+  return hint;
 }
 
 std::optional<SizeSteps> sizeSteps(xcb_connection_t* c, uint32_t w) {

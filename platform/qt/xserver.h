@@ -38,6 +38,14 @@ void requestFrameExtents(xcb_connection_t* c, uint32_t window);
 // window settles.
 std::optional<uint32_t> frameExtentsChanged(xcb_connection_t* c, const void* event);
 
+// Whether the window tells the window manager a place to map it at
+// (WM_NORMAL_HINTS), and whether that place is the frame's top left corner
+// (north-west gravity) or the client area's (static gravity).
+struct PositionHint {
+  bool given = false, ofFrame = false;
+};
+PositionHint positionHint(xcb_connection_t* c, uint32_t window);
+
 // The size increments and the base size the window tells the window manager
 // (WM_NORMAL_HINTS), when it gives increments.
 struct SizeSteps {

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QEvent>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -30,6 +31,8 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMoveEvent>
+#include <QObject>
+#include <QPointer>
 #include <QtMath>
 #include <QPushButton>
 #include <QScreen>
@@ -42,16 +45,22 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
+#include <xcb/xproto.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-
+#include <initializer_list>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -150,6 +159,35 @@ QRect area(QWidget* w) {
   return v.size() < i + 4 ? screen : screen & QRect(int(v[i]), int(v[i + 1]), int(v[i + 2]), int(v[i + 3]));
 }
 
+// Whether the window manager has the window maximised both ways
+// (_NET_WM_STATE), as it tells pagers and panels.
+bool maximisedByWindowManager(QWidget* w) {
+  xcb_connection_t* c = connection();
+  if (!c) return w->isMaximized();
+  const xcb_atom_t type = XCB_ATOM_ATOM, state = atom(c, "_NET_WM_STATE");
+  xcb_get_property_reply_t* r =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, xcb_window_t(w->winId()), state, type, 0, 64), nullptr);
+  std::set<xcb_atom_t> atoms;
+  if (r && r->format == 32 && r->type == type) {
+    const auto* v = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+    atoms.insert(v, v + xcb_get_property_value_length(r) / 4);
+  }
+  std::free(r);
+  return atoms.count(atom(c, "_NET_WM_STATE_MAXIMIZED_VERT")) && atoms.count(atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"));
+}
+
+// Whether the window is on the screen as the X server has it (mapped, and
+// so are the window manager's frame windows above it).
+bool viewable(QWidget* w) {
+  xcb_connection_t* c = connection();
+  if (!c) return w->isVisible();
+  xcb_get_window_attributes_reply_t* a =
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(w->winId())), nullptr);
+  const bool on = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(a);
+  return on;
+}
+
 // The name the window manager gives itself, empty without one.
 std::string windowManager() {
   xcb_connection_t* c = connection();
@@ -186,6 +224,207 @@ QSize room(QWidget* w) {
 }
 
 }  // namespace seen
+
+// Watches, from a thread of its own with a connection of its own, every
+// frame the X server has for each window shown while the watch lives (and
+// each window given to it): every few milliseconds, in one look under a
+// server grab, so that the frame extents and the client's place belong
+// together. A user sees every frame, not only the last: the watch keeps
+// each frame a window had while it was on the screen, and every one that
+// was not inside the work area. On other platforms it watches nothing.
+class FrameWatch : public QObject {
+ public:
+  struct Frame {
+    double ms;  // after the watch started
+    QRect rect;
+  };
+
+  FrameWatch() {
+    const QByteArray name = qgetenv("DISPLAY");
+    if (!seen::connection()) return;
+    c_ = xcb_connect(name.isEmpty() ? nullptr : name.constData(), nullptr);
+    if (xcb_connection_has_error(c_)) {
+      xcb_disconnect(c_);
+      c_ = nullptr;
+      return;
+    }
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    extents_ = seen::atom(c_, "_NET_FRAME_EXTENTS");
+    qApp->installEventFilter(this);
+    started_ = std::chrono::steady_clock::now();
+    thread_ = std::thread([this] { run(); });
+  }
+
+  ~FrameWatch() override { stop(); }
+
+  void watch(QWidget* w) {
+    if (!c_) return;
+    const xcb_window_t id = xcb_window_t(w->winId());
+    std::string name = w->objectName().toStdString();
+    if (name.empty()) name = w->metaObject()->className();
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const Window& known : windows_)
+      if (known.id == id) return;
+    windows_.push_back({id, name, {}, {}});
+  }
+
+  // The frames the window had on the screen, each change once.
+  std::vector<Frame> frames(QWidget* w) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const Window& known : windows_)
+      if (known.id == xcb_window_t(w->winId())) return known.frames;
+    return {};
+  }
+
+  // Every frame seen outside the work area, one line each.
+  std::string outside() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::ostringstream out;
+    for (const Window& w : windows_)
+      for (const Frame& f : w.outside)
+        out << "\n  " << w.name << " at " << f.ms << " ms: " << text(f.rect) << " in " << text(area_);
+    return out.str();
+  }
+
+  void stop() {
+    if (!thread_.joinable()) return;
+    running_ = false;
+    thread_.join();
+    qApp->removeEventFilter(this);
+    xcb_disconnect(c_);
+    c_ = nullptr;
+  }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show && o->isWidgetType() && platform::qt::screenFitted(static_cast<QWidget*>(o)))
+      watch(static_cast<QWidget*>(o));  // before the window system maps it
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  struct Window {
+    xcb_window_t id;
+    std::string name;
+    std::vector<Frame> frames, outside;
+  };
+
+  static std::string text(const QRect& r) {
+    std::ostringstream os;
+    PrintTo(r, &os);
+    return os.str();
+  }
+
+  QRect workArea() {
+    auto read = [this](const char* name) {
+      std::vector<uint32_t> out;
+      xcb_get_property_reply_t* r = xcb_get_property_reply(
+          c_, xcb_get_property(c_, 0, root_, seen::atom(c_, name), XCB_ATOM_CARDINAL, 0, 64), nullptr);
+      if (r && r->format == 32 && r->type == XCB_ATOM_CARDINAL) {
+        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+        out.assign(v, v + xcb_get_property_value_length(r) / 4);
+      }
+      std::free(r);
+      return out;
+    };
+    const std::vector<uint32_t> desk = read("_NET_CURRENT_DESKTOP"), v = read("_NET_WORKAREA");
+    const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    const QRect screen(0, 0, s->width_in_pixels, s->height_in_pixels);
+    const size_t i = 4 * (desk.empty() ? 0 : desk[0]);
+    return v.size() < i + 4 ? screen : screen & QRect(int(v[i]), int(v[i + 1]), int(v[i + 2]), int(v[i + 3]));
+  }
+
+  // The window's frame as the server has it, none while it is not viewable
+  // (or no longer exists): the window manager's frame window, where it
+  // puts the window into one, or else the client area with the frame
+  // extents round it.
+  std::optional<QRect> look(xcb_window_t id) {
+    auto take = [this](auto* read, auto cookie) {
+      xcb_generic_error_t* error = nullptr;
+      auto* r = read(c_, cookie, &error);
+      std::free(error);
+      return r;
+    };
+    xcb_grab_server(c_);
+    xcb_window_t top = id;
+    for (int depth = 0; depth < 8; ++depth) {
+      auto* tree = take(xcb_query_tree_reply, xcb_query_tree(c_, top));
+      const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_NONE);
+      std::free(tree);
+      if (parent == XCB_NONE) {
+        top = XCB_NONE;
+        break;
+      }
+      if (parent == root_) break;
+      top = parent;
+    }
+    const auto attributes = xcb_get_window_attributes(c_, id);
+    const auto size = xcb_get_geometry(c_, id);
+    const auto outer = xcb_get_geometry(c_, top);
+    const auto place = xcb_translate_coordinates(c_, id, root_, 0, 0);
+    const auto frame = xcb_get_property(c_, 0, id, extents_, XCB_ATOM_CARDINAL, 0, 4);
+    xcb_ungrab_server(c_);
+    xcb_flush(c_);
+    auto* a = take(xcb_get_window_attributes_reply, attributes);
+    auto* g = take(xcb_get_geometry_reply, size);
+    auto* o = take(xcb_get_geometry_reply, outer);
+    auto* t = take(xcb_translate_coordinates_reply, place);
+    auto* p = take(xcb_get_property_reply, frame);
+    std::optional<QRect> out;
+    if (top != XCB_NONE && a && g && o && t && a->map_state == XCB_MAP_STATE_VIEWABLE) {
+      if (top != id) {
+        out = QRect(o->x, o->y, o->width + 2 * o->border_width, o->height + 2 * o->border_width);
+      } else {
+        QMargins m;
+        if (p && p->format == 32 && p->type == XCB_ATOM_CARDINAL && xcb_get_property_value_length(p) >= 16) {
+          const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(p));
+          m = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+        }
+        out = QRect(t->dst_x, t->dst_y, g->width, g->height).marginsAdded(m);
+      }
+    }
+    std::free(a);
+    std::free(g);
+    std::free(o);
+    std::free(t);
+    std::free(p);
+    return out;
+  }
+
+  void run() {
+    area_ = workArea();
+    while (running_) {
+      std::vector<xcb_window_t> ids;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const Window& w : windows_) ids.push_back(w.id);
+      }
+      for (const xcb_window_t id : ids) {
+        const std::optional<QRect> frame = look(id);
+        if (!frame) continue;
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (Window& w : windows_) {
+          if (w.id != id) continue;
+          if (w.frames.empty() || w.frames.back().rect != *frame) w.frames.push_back({ms, *frame});
+          if (!area_.contains(*frame) && (w.outside.empty() || w.outside.back().rect != *frame))
+            w.outside.push_back({ms, *frame});
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+  }
+
+  xcb_connection_t* c_ = nullptr;
+  xcb_window_t root_ = 0;
+  xcb_atom_t extents_ = 0;
+  QRect area_;
+  std::chrono::steady_clock::time_point started_;
+  std::atomic<bool> running_{true};
+  std::mutex mutex_;
+  std::vector<Window> windows_;
+  std::thread thread_;
+};
 
 // Lets the window system show the window. On X11 that means waiting until the
 // window manager has mapped and framed it and its frame, place and size, as
@@ -380,9 +619,14 @@ TEST_F(WindowScreenFit, EveryWindowOpensInsideTheAvailableAreaWithEveryButtonRea
     ASSERT_NE(w, nullptr);
     if (w->objectName().isEmpty()) w->setObjectName(QString::fromStdString(entry.name));
     const QSize design = w->size();
+    FrameWatch watch;
     open(w);
+    watch.stop();
     const QRect area = seen::area(w), frame = seen::frame(w);
     if (!area.contains(frame)) faults << "\n  " << entry.name << " opens at " << text(frame) << " in " << text(area);
+    // Not for a moment outside either, from the first frame on.
+    const std::string seenOutside = watch.outside();
+    if (!seenOutside.empty()) faults << "\n  " << entry.name << " was seen outside:" << seenOutside;
     // The main window never lays itself out narrower than 768 pixels; on a
     // screen narrower than that (a 1366-pixel one at twice the scale) the
     // controls at its right edge lie past it. Its information rows keep their
@@ -528,12 +772,15 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
       // Maximised as the window manager has it (the frame fills the area),
       // and no sooner; and the toolkit has heard of it, or it would not hear
       // of the way back either, should both come before it looks.
+      // The window manager's own state says so (the toolkit's is only what
+      // it asked for, and a frame that fills the area may be the normal one).
       while (!maximised.hasExpired() &&
              !(main.isMaximized() && main.windowHandle()->isExposed() && !platform::qt::windowFitPending(&main) &&
-               (!onX11() || seen::frame(&main) == seen::area(&main))))
+               seen::maximisedByWindowManager(&main) && (!onX11() || seen::frame(&main) == seen::area(&main))))
         QTest::qWait(5);
       QGuiApplication::sync();
       QCoreApplication::processEvents();
+      ASSERT_TRUE(seen::maximisedByWindowManager(&main));
       ASSERT_TRUE(main.isMaximized());
       if (rested) {
         QDeadlineTimer rest(10000);
@@ -546,7 +793,7 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
         main.showNormal();
       }
       QDeadlineTimer deadline(5000);
-      while (!deadline.hasExpired() && main.isMaximized()) QTest::qWait(10);
+      while (!deadline.hasExpired() && (main.isMaximized() || seen::maximisedByWindowManager(&main))) QTest::qWait(10);
       ASSERT_FALSE(main.isMaximized());
       settle(&main);
       EXPECT_TRUE(seen::area(&main).contains(seen::frame(&main)))
@@ -595,6 +842,138 @@ TEST_F(WindowScreenFit, AFrameGivenWhileTheFitIsBusyIsJudgedToo) {
   }
   EXPECT_FALSE(seen::frameExtents(&d).isNull() && onX11()) << "never framed";
   EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
+}
+
+// A tall dialog that can be resized, taller than any screen.
+struct TallDialog : QDialog {
+  TallDialog() {
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QListWidget);
+    resize(400, 2000);
+  }
+};
+
+// Right after a window came on the screen the program may be busy for a
+// while (a command that works right after it opened the window, or a loaded
+// machine), and the window manager frames the window meanwhile: the frame is
+// judged once the program handles events again, however long it was busy.
+// Under the stand-in window manager with a frame larger than any expected
+// (ui_x11_late_busy_*), the frame comes while the program is busy and the
+// window has to be put right afterwards, in every run.
+TEST_F(WindowScreenFit, AFrameGivenWhileTheProgramIsBusyIsJudged) {
+  struct BusyOnceExposed : QObject {
+    bool waited = false;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Expose && !waited && static_cast<QWindow*>(o)->isExposed()) {
+        waited = true;
+        QThread::msleep(1000);
+      }
+      return false;
+    }
+  } busy;
+  TallDialog d;
+  d.winId();
+  d.windowHandle()->installEventFilter(&busy);
+  d.show();
+  // Then the program runs freely.
+  QDeadlineTimer deadline(2000);
+  while (!deadline.hasExpired()) QTest::qWait(20);
+  settle(&d);
+  EXPECT_TRUE(busy.waited);
+  EXPECT_FALSE(seen::frameExtents(&d).isNull() && onX11()) << "never framed";
+  EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
+}
+
+// The configure requests a window has sent, as the stand-in window manager
+// records them on it (value mask, x, y, width, height each); none elsewhere.
+std::vector<std::vector<uint32_t>> requestsRecorded(QWidget* w) {
+  xcb_connection_t* c = seen::connection();
+  std::vector<std::vector<uint32_t>> out;
+  if (!c) return out;
+  const std::vector<uint32_t> v = seen::cardinals(c, xcb_window_t(w->winId()), "_QUOREL_LATEWM_REQUESTS");
+  for (size_t i = 0; i + 5 <= v.size(); i += 5) out.emplace_back(v.begin() + long(i), v.begin() + long(i + 5));
+  return out;
+}
+
+// A request the window manager loses (as in a state change of its own) is
+// sent once more, and not again and again. Under the stand-in window manager
+// that drops the first configure request after it framed a window, with a
+// frame larger than any expected (ui_x11_late_lost_*), the fit's move after
+// the frame is lost every run; elsewhere the window just ends inside.
+TEST_F(WindowScreenFit, ARequestTheWindowManagerLostIsSentOnceMore) {
+  TallDialog d;
+  d.show();
+  settle(&d);
+  QTest::qWait(1000);  // the resend, should it come late
+  settle(&d);
+  EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
+  std::map<std::vector<uint32_t>, int> times;
+  for (const std::vector<uint32_t>& r : requestsRecorded(&d)) ++times[r];
+  for (const auto& [request, n] : times)
+    EXPECT_LE(n, 2) << "sent " << n << " times: mask " << request[0] << ", " << int32_t(request[1]) << ", "
+                    << int32_t(request[2]) << ", " << request[3] << " x " << request[4];
+}
+
+// A window the user minimised and restored comes back where the window
+// manager and the user had it, even partly past the screen's edge: coming
+// back from being minimised is not a new showing.
+TEST_F(WindowScreenFit, AMinimisedWindowComesBackWhereTheUserLeftIt) {
+  if (!onX11() || seen::windowManager() == "latewm") GTEST_SKIP() << "needs a window manager that minimises";
+  QDialog d;
+  d.resize(300, 200);
+  d.show();
+  settle(&d);
+  QDeadlineTimer rest(10000);
+  while (!rest.hasExpired() && platform::qt::windowSettling(&d)) QTest::qWait(50);
+  QTest::qWait(300);  // and has let it go
+  xcb_connection_t* c = seen::connection();
+  const xcb_window_t root = seen::root(c), id = xcb_window_t(d.winId());
+  auto send = [c, root, id](const char* type, std::initializer_list<uint32_t> data) {
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = id;
+    m.type = seen::atom(c, type);
+    std::copy(data.begin(), data.end(), m.data.data32);
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&m));
+    xcb_flush(c);
+  };
+  auto waitFor = [](auto&& done) {
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired() && !done()) QTest::qWait(10);
+    return done();
+  };
+  // The user drags it partly past the left edge (as the window manager's
+  // move does: north-west gravity, the frame's place, from the user).
+  const QRect before = seen::frame(&d);
+  const int x = -150, y = before.y();
+  send("_NET_MOVERESIZE_WINDOW", {1u | (1u << 8) | (1u << 9) | (2u << 12), uint32_t(x), uint32_t(y), 0, 0});
+  ASSERT_TRUE(waitFor([&] { return seen::frame(&d).topLeft() == QPoint(x, y); })) << text(seen::frame(&d));
+  settle(&d);
+  const QRect left = seen::frame(&d);
+  ASSERT_EQ(left.topLeft(), QPoint(x, y));
+  // Minimised, and restored.
+  send("WM_CHANGE_STATE", {3});  // iconic
+  ASSERT_TRUE(waitFor([&] { return !seen::viewable(&d); }));
+  QTest::qWait(300);
+  send("_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});
+  ASSERT_TRUE(waitFor([&] { return seen::viewable(&d); }));
+  FrameWatch watch;
+  watch.watch(&d);
+  settle(&d);
+  QTest::qWait(1000);  // a correction would come by now
+  watch.stop();
+  EXPECT_EQ(seen::frame(&d), left);
+  // Once back (after the window manager's own animation, if it has one),
+  // it stays there.
+  bool back = false;
+  for (const FrameWatch::Frame& f : watch.frames(&d)) {
+    back = back || f.rect == left;
+    if (back) {
+      EXPECT_EQ(f.rect, left) << f.ms << " ms";
+    }
+  }
 }
 
 // The platform's dialogs: a message and an input prompt of many lines, the

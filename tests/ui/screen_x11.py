@@ -24,14 +24,20 @@ The window manager's HOME and the test binary's TMPDIR are one temporary
 folder, quorel-x11-PID-START-XXXXXX, named after the runner's process id and
 start time; a run that was killed leaves it, and the next run removes every
 such folder whose runner has ended (a process id alone may since belong to
-another process; with its start time it names one process only, so a live
-run's folder is never touched).
+another process; with its start time it names one process only). A runner in
+another PID namespace that shares the temporary folder (containers on one
+host) is not in this runner's /proc and looks ended by its name; so the
+runner holds a lock (flock) on the file .owner-lock in its folder for its
+whole life, and a folder goes only when that lock can be taken as well. A
+folder without the lock file (an older runner's, or one being made this
+instant) goes by its name alone, once it has not changed for a minute.
 
 usage: screen_x11.py [--wm openbox|fluxbox|late] [--scale FACTOR] [--timeout SECONDS]
                      WIDTHxHEIGHT PANEL_HEIGHT TEST_BINARY [ARGS...]
 """
 import argparse
 import ctypes
+import fcntl
 import os
 import re
 import select
@@ -47,6 +53,9 @@ from Xlib import X, Xatom, display
 PR_SET_PDEATHSIG = 1
 _libc = ctypes.CDLL(None, use_errno=True)
 HOME_PREFIX = "quorel-x11-"
+HOME_LOCK = ".owner-lock"
+LOCKLESS_QUIET_SECONDS = 60  # the maker puts the lock file in right after making the folder
+_home_lock = None  # the descriptor that holds the lock on this run's folder, never closed
 
 
 def _own_group_ended_with_parent(death_signal):
@@ -67,35 +76,39 @@ def spawn(args, **kwargs):
     return proc
 
 
-def reaped(proc, seconds):
-    """Whether the child has ended within the time. Not Popen.wait: SIGTERM
-    and Ctrl+C raise in the middle of a wait, and may leave its lock taken."""
+def end_of(proc, seconds):
+    """The child's end (os.waitid's report) within the time, or None. The
+    child is left unreaped, a zombie: until it is reaped its process id,
+    which is also its group's id, can name no other process or group, so the
+    group may still be signalled. Not Popen.wait: SIGTERM and Ctrl+C raise
+    in the middle of a wait, and may leave its lock taken."""
     deadline = time.monotonic() + seconds
     while True:
-        try:
-            if os.waitpid(proc.pid, os.WNOHANG)[0]:
-                return True
-        except ChildProcessError:
-            return True  # reaped already
-        if time.monotonic() > deadline:
-            return False
+        end = os.waitid(os.P_PID, proc.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT)
+        if end is not None or time.monotonic() > deadline:
+            return end
         time.sleep(0.02)
 
 
+def exit_code(end):
+    """The child's exit code as Popen gives it: a signal's as its negative."""
+    return end.si_status if end.si_code == os.CLD_EXITED else -end.si_status
+
+
 def stop(proc):
-    """Ends the child's whole process group: SIGTERM, then SIGKILL."""
-    if proc is None:
-        return
-    try:
-        os.killpg(proc.pid, signal.SIGTERM)
-    except ProcessLookupError:
-        pass
-    reaped(proc, 5)
-    try:
-        os.killpg(proc.pid, signal.SIGKILL)  # what the group's leader left behind
-    except ProcessLookupError:
-        pass
-    reaped(proc, float("inf"))
+    """Ends the child's whole process group: SIGTERM; SIGKILL to what is left
+    once the leader has ended, or after 5 s; then reaps the leader, which
+    keeps the group's id its own until then."""
+    if proc is None or proc.returncode is not None:
+        return  # reaped: its number may name another group by now
+    for sig, seconds in ((signal.SIGTERM, 5), (signal.SIGKILL, float("inf"))):
+        try:
+            os.killpg(proc.pid, sig)
+        except ProcessLookupError:
+            pass
+        end = end_of(proc, seconds)
+    os.waitpid(proc.pid, 0)  # it has ended: returns at once
+    proc.returncode = exit_code(end)
 
 
 def start_time(pid):
@@ -107,16 +120,49 @@ def start_time(pid):
         return None
 
 
+def remove_unless_locked(folder):
+    """Removes the folder of a runner that looks ended unless its lock is
+    held; the lock is taken first and held while the folder goes."""
+    try:
+        lock = os.open(os.path.join(folder, HOME_LOCK), os.O_RDONLY)
+    except FileNotFoundError:
+        try:
+            quiet = time.time() - os.stat(folder).st_mtime > LOCKLESS_QUIET_SECONDS
+        except OSError:
+            return  # removed meanwhile
+        if quiet:
+            shutil.rmtree(folder, ignore_errors=True)
+        return
+    except OSError:
+        return
+    try:
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except OSError:
+        pass  # held: the runner lives, in whatever PID namespace
+    else:
+        shutil.rmtree(folder, ignore_errors=True)
+    finally:
+        os.close(lock)
+
+
 def make_home():
     """A temporary folder named after this process, made after removing the
-    folders of runs whose runner has ended."""
+    folders of runs whose runner has ended, and locked for this process's
+    life. The lock file is locked under another name and renamed into place,
+    so that no other run finds it before the lock is held."""
+    global _home_lock
     base = tempfile.gettempdir()
     pattern = re.compile(re.escape(HOME_PREFIX) + r"(\d+)-(\d+)-")
     for name in os.listdir(base):
         owner = pattern.match(name)
         if owner and start_time(int(owner[1])) != owner[2]:
-            shutil.rmtree(os.path.join(base, name), ignore_errors=True)
-    return tempfile.mkdtemp(prefix=f"{HOME_PREFIX}{os.getpid()}-{start_time(os.getpid())}-", dir=base)
+            remove_unless_locked(os.path.join(base, name))
+    home = tempfile.mkdtemp(prefix=f"{HOME_PREFIX}{os.getpid()}-{start_time(os.getpid())}-", dir=base)
+    lock = os.path.join(home, HOME_LOCK)
+    _home_lock = os.open(lock + "-new", os.O_RDWR | os.O_CREAT | os.O_EXCL, 0o600)  # not inherited by exec
+    fcntl.flock(_home_lock, fcntl.LOCK_EX)
+    os.rename(lock + "-new", lock)
+    return home
 
 
 class Server:
@@ -144,6 +190,10 @@ class Server:
             try:
                 os.close(self.life)
                 os.close(self.report)
+                # The keeper may outlive the runner a while: the lock on the
+                # folder must go free with the runner.
+                if _home_lock is not None:
+                    os.close(_home_lock)
                 os.setsid()
                 if os.fork() == 0:
                     self._keep(command, life_read, report_write, home)
@@ -307,9 +357,10 @@ def main():
         print(f"screen {width} x {height} on {name} under {args.wm}, scale {args.scale}, work area {work_area(d)}",
               flush=True)
         test = spawn(args.command, env=env)
-        try:
-            rc = test.wait(timeout=args.timeout)
-        except subprocess.TimeoutExpired:
+        end = end_of(test, args.timeout)  # reaped by stop(), after its group has been ended
+        if end is not None:
+            rc = exit_code(end)
+        else:
             print(f"screen_x11: {os.path.basename(args.command[0])} hung: no end after {args.timeout:.0f} s "
                   f"under {args.wm} on {width} x {height}, scale {args.scale}", file=sys.stderr, flush=True)
             rc = 124

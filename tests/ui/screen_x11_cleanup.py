@@ -8,7 +8,11 @@ the X server removes its socket. Its temporary folder is removed on SIGTERM
 and on a hang; after a kill the next run removes it, but never the folder of
 a run that still lives. A test binary killed or ended by SIGTERM leaves its
 folder, and the next test binary that starts removes it, again never a live
-run's.
+run's. Neither removes a folder whose lock is held, as a run in another PID
+namespace holds it while its process id is not to be seen here; nor one
+without a lock file that has just been made. The runner signals a child's
+process group only while the group's leader is unreaped, so that the group's
+id cannot name another group.
 
 Works in a temporary folder of its own (the runners' and test binaries'
 TMPDIR; each runner's working folder a sub-folder of it, so that every
@@ -16,6 +20,8 @@ process a runner starts is known by its working folder) and removes it.
 
 usage: screen_x11_cleanup.py SCREEN_X11_PY TEST_BINARY
 """
+import fcntl
+import importlib.util
 import os
 import re
 import shutil
@@ -78,6 +84,80 @@ def same_file(path, identity):
     except FileNotFoundError:
         return False
     return (st.st_ino, st.st_ctime_ns) == identity
+
+
+def start_time(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        return f.read().rsplit(")", 1)[1].split()[19]
+
+
+def ended_pid():
+    proc = subprocess.Popen(["/bin/true"])
+    proc.wait()
+    return proc.pid
+
+
+# Folders of runs, as a starting run finds them beside its own: whose owner
+# has ended (as a run in another PID namespace looks: its process is not to
+# be seen) or lives, with a lock file whose lock is held or free, or without
+# one, changed last an hour ago or just now; and whether the starting run
+# must leave them.
+PLANTED = (  # name, owner lives, lock file, lock held, an hour old, kept
+    ("held", False, True, True, True, True),
+    ("free", False, True, False, False, False),
+    ("free-owner-lives", True, True, False, True, True),
+    ("lockless-old", False, False, False, True, False),
+    ("lockless-new", False, False, False, False, True),
+)
+
+
+def plant(base, prefix):
+    """Makes the folders of PLANTED under base; gives the names of those to be
+    kept and of those to go, and the descriptors that hold the locks."""
+    dead, me = f"{ended_pid()}-1", f"{os.getpid()}-{start_time(os.getpid())}"
+    kept, gone, locks = set(), set(), []
+    for name, lives, lock_file, held, old, keep in PLANTED:
+        folder = os.path.join(base, f"{prefix}{me if lives else dead}-{name}")
+        os.mkdir(folder)
+        if lock_file:
+            lock = os.open(os.path.join(folder, ".owner-lock"), os.O_RDWR | os.O_CREAT, 0o600)
+            if held:
+                fcntl.flock(lock, fcntl.LOCK_EX)
+                locks.append(lock)
+            else:
+                os.close(lock)
+        if old:
+            os.utime(folder, (time.time() - 3600,) * 2)
+        (kept if keep else gone).add(os.path.basename(folder))
+    return kept, gone, locks
+
+
+def check_planted(base, kept, gone, locks, who, faults):
+    left = set(os.listdir(base))
+    if kept - left:
+        faults.append(f"{who} removed {sorted(kept - left)}")
+    if gone & left:
+        faults.append(f"{who} left {sorted(gone & left)}")
+    for lock in locks:
+        os.close(lock)
+    for name in kept:
+        shutil.rmtree(os.path.join(base, name), ignore_errors=True)
+
+
+def group(pgid):
+    """The live processes of the process group, by process id and start time."""
+    found = set()
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[2]) == pgid and fields[0] != "Z":
+            found.add((int(entry), fields[19]))
+    return found
 
 
 def homes(work):
@@ -155,9 +235,11 @@ def runner_cases(runner, work, faults):
         dead.add(run.home)
     # The next run removes the killed runs' folders; one beside it that hangs
     # is named and ended, and removes neither its own folder nor the live one.
+    planted = plant(work, "quorel-x11-")
     live = Run(runner, work, "live")
     if dead & homes(work):
         faults.append(f"a new run left the killed runs' folders {sorted(dead & homes(work))}")
+    check_planted(work, *planted, "a new run", faults)
     hang = Run(runner, work, "hang", "--timeout", "1")
     _, err = hang.proc.communicate(timeout=30)
     if hang.proc.returncode != 124 or "sleep hung" not in err:
@@ -184,20 +266,25 @@ def test_binary_cases(binary, work, faults):
     for how in ("SIGKILL", "SIGTERM", "live"):
         before = set(os.listdir(tmp))
         proc = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def made():  # a folder counts once its lock is taken
+            return {n for n in set(os.listdir(tmp)) - before if os.path.exists(os.path.join(tmp, n, ".owner-lock"))}
         deadline = time.monotonic() + 10
-        while not set(os.listdir(tmp)) - before and time.monotonic() < deadline:
+        while not made() and time.monotonic() < deadline:
             time.sleep(0.01)
-        if not set(os.listdir(tmp)) - before:
+        if not made():
             proc.kill()
-            raise SystemExit(f"the test binary made no folder in {tmp}")
-        folders[how] = (set(os.listdir(tmp)) - before).pop()
+            raise SystemExit(f"the test binary made no locked folder in {tmp}")
+        folders[how] = made().pop()
         if how != "live":
             proc.send_signal(getattr(signal, how))
             proc.wait(timeout=30)
         else:
             running = proc
+    planted = plant(tmp, "quorel-test-")
     subprocess.run([binary, "--gtest_filter=-*"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                    check=True, timeout=60)
+    check_planted(tmp, *planted, "a test binary's start", faults)
     left = set(os.listdir(tmp))
     for how in ("SIGKILL", "SIGTERM"):
         if folders[how] in left:
@@ -210,11 +297,57 @@ def test_binary_cases(binary, work, faults):
     running.wait()
 
 
+def stop_cases(runner, faults):
+    """The runner's stop() ends a child's whole group and signals it only
+    while the leader is unreaped: a leader that ends on SIGTERM, one with a
+    member that outlives SIGTERM, one that had ended before."""
+    spec = importlib.util.spec_from_file_location("screen_x11", runner)
+    x11 = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(x11)
+    for what, script in (("a leader", "echo; exec sleep 300"),
+                         ("a member ignoring SIGTERM", "(trap '' TERM; echo; exec sleep 300) & exec sleep 300"),
+                         ("an ended leader", "echo")):
+        proc = x11.spawn(["/bin/sh", "-c", script], stdout=subprocess.PIPE)
+        proc.stdout.readline()  # the member ignores SIGTERM; the leader has run to its end
+        proc.stdout.close()
+        if what == "an ended leader":
+            os.waitid(os.P_PID, proc.pid, os.WEXITED | os.WNOWAIT)  # ended, not reaped
+        members = group(proc.pid)
+        reaped, late = [], []
+        real_killpg, real_waitpid = os.killpg, os.waitpid
+
+        def killpg(pgid, sig):
+            if pgid in reaped:
+                late.append(signal.Signals(sig).name)
+            real_killpg(pgid, sig)
+
+        def waitpid(pid, options):
+            out = real_waitpid(pid, options)
+            if out[0]:
+                reaped.append(out[0])
+            return out
+        os.killpg, os.waitpid = killpg, waitpid
+        try:
+            x11.stop(proc)
+        finally:
+            os.killpg, os.waitpid = real_killpg, real_waitpid
+        if late:
+            faults.append(f"stop() of {what} signalled its group after reaping the leader: {late}")
+        if proc.pid not in reaped:
+            faults.append(f"stop() of {what} did not reap the leader")
+        deadline = time.monotonic() + 5
+        while members & group(proc.pid) and time.monotonic() < deadline:
+            time.sleep(0.02)
+        if members & group(proc.pid):
+            faults.append(f"stop() of {what} left members of its group: {sorted(members & group(proc.pid))}")
+
+
 def main():
     runner, binary = (os.path.abspath(a) for a in sys.argv[1:3])
     work = tempfile.mkdtemp(prefix="quorel-cleanup-")
     faults = []
     try:
+        stop_cases(runner, faults)
         runner_cases(runner, work, faults)
         test_binary_cases(binary, work, faults)
     finally:

@@ -12,17 +12,28 @@ round the client area, which stays where it is: as a window manager that
 does not reparent draws it. Moves and resizes are carried out as asked.
 
 It keeps the root's _NET_WORKAREA at the screen less the struts of the dock
-windows it finds, as a panel reserves them, and answers nothing else.
+windows it finds, as a panel reserves them, and answers nothing else. It
+records every configure request of a window on the window itself, as
+_QUOREL_LATEWM_REQUESTS (value mask, x, y, width, height each), for the test
+to count.
+
+Two settings in the environment make it harder on the program:
+LATEWM_FRAME=left,right,top,bottom gives frames of that size (larger than any
+the program expects before it has seen one), and LATEWM_DROP=1 drops the
+configure requests a window sends in the first 100 ms after it framed it,
+as a window manager may lose a request in a change of its own.
 
 usage: DISPLAY=... screen_x11_latewm.py
 """
+import os
 import select
 import sys
 import time
 
 from Xlib import X, Xatom, display, error
 
-FRAME = (1, 1, 20, 4)  # left, right, top, bottom
+FRAME = tuple(int(v) for v in os.environ.get("LATEWM_FRAME", "1,1,20,4").split(","))  # left, right, top, bottom
+DROP = os.environ.get("LATEWM_DROP") == "1"
 LATEST = 0.3
 
 
@@ -85,9 +96,12 @@ def main():
     d.flush()
 
     due = {}  # mapped windows not yet framed, with the time they are framed at the latest
+    dropping = {}  # framed windows whose configure requests are dropped, with the time until when
 
     def frame(wid):
         due.pop(wid, None)
+        if DROP:
+            dropping[wid] = time.monotonic() + 0.1
         try:
             d.create_resource_object("window", wid).change_property(atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL,
                                                                       32, list(FRAME))
@@ -115,12 +129,20 @@ def main():
                             values[name] = getattr(e, name)
                     if e.value_mask & X.CWStackMode:
                         values["stack_mode"] = e.stack_mode
-                    if values:
+                    geometry = e.value_mask & (X.CWX | X.CWY | X.CWWidth | X.CWHeight)
+                    if geometry:
+                        e.window.change_property(atom("_QUOREL_LATEWM_REQUESTS"), Xatom.CARDINAL, 32,
+                                                 [geometry, e.x & 0xFFFFFFFF, e.y & 0xFFFFFFFF, e.width, e.height],
+                                                 mode=X.PropModeAppend)
+                    if geometry and dropping.get(e.window.id, 0) > time.monotonic():
+                        pass  # lost
+                    elif values:
                         e.window.configure(**values)
                     if e.window.id in due:
                         frame(e.window.id)
                 elif e.type in (X.UnmapNotify, X.DestroyNotify):
                     due.pop(e.window.id, None)
+                    dropping.pop(e.window.id, None)
                     if e.window.id in docks:
                         docks.discard(e.window.id)
                         set_work_area()
