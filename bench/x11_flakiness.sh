@@ -3,19 +3,33 @@
 # X11 test of a build (ctest -R x11 -j3: the ui_x11_* runs and
 # ui_menukeys_x11_1366x768) N times as batches, by turns beside CPU load (one
 # busy process per core, started for the batch and ended after it) and pinned
-# to two cores (taskset -c 0,1, which holds for ctest and all it starts).
+# to two cores (taskset, which holds for ctest and all it starts).
 # Prints the failed tests of each failing batch, then the count of failing
 # batches and of failing test runs, and how often each test failed; the
-# output of failing batches is kept in a folder it names.
-#   bash bench/x11_flakiness.sh BUILD_DIR N
+# output of failing batches is kept in a folder it names. On a shared
+# machine the cores and the load are given, so that the batches take only
+# cores that are the run's own: --cores LIST (for taskset, default 0,1) and
+# --load N busy processes (default one per core), pinned to --load-cores
+# LIST where given.
+#   bash bench/x11_flakiness.sh [--cores LIST] [--load N] [--load-cores LIST] BUILD_DIR N
 set -uo pipefail
-if [ $# -ne 2 ] || ! [[ $2 =~ ^[1-9][0-9]*$ ]]; then
-  echo "usage: $0 BUILD_DIR N" >&2
+pin=0,1
+load=$(nproc)
+load_cores=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --cores) pin=$2; shift 2 ;;
+    --load) load=$2; shift 2 ;;
+    --load-cores) load_cores=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
+if [ $# -ne 2 ] || ! [[ $2 =~ ^[1-9][0-9]*$ ]] || ! [[ $load =~ ^[0-9]+$ ]]; then
+  echo "usage: $0 [--cores LIST] [--load N] [--load-cores LIST] BUILD_DIR N" >&2
   exit 2
 fi
 build=$(cd "$1" && pwd) || exit 2
 batches=$2
-cores=$(nproc)
 # A busy process ends by itself after this many seconds, should this script
 # be killed before it can end it.
 load_limit=1800
@@ -35,8 +49,12 @@ stop_load() {
   load_pids=()
 }
 start_load() {
-  for ((c = 0; c < cores; c++)); do
-    timeout "$load_limit" sh -c 'while :; do :; done' &
+  for ((c = 0; c < load; c++)); do
+    if [ -n "$load_cores" ]; then
+      taskset -c "$load_cores" timeout "$load_limit" sh -c 'while :; do :; done' &
+    else
+      timeout "$load_limit" sh -c 'while :; do :; done' &
+    fi
     load_pids+=($!)
   done
 }
@@ -74,7 +92,7 @@ for ((b = 1; b <= batches; b++)); do
     stop_load
   else
     how=pinned
-    run_batch taskset -c 0,1 ctest -R x11 -j3 --output-on-failure
+    run_batch taskset -c "$pin" ctest -R x11 -j3 --output-on-failure
   fi
   total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log")
   # ctest's closing list: "<number> - <test> (<how it failed>)"
