@@ -56,39 +56,6 @@ void freshStores() {
   PLTIsInit = 0;
 }
 
-// The fields of an instruction line, cut as the assembler cuts them: quotes
-// dropped (blanks and tabs inside them become "~"), tabs made blanks, runs of
-// blanks one blank, split at the blanks.
-std::vector<std::string> fields(const std::string& line) {
-  std::string work;
-  bool quoted = false;
-  for (char c : line) {
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (quoted && (c == ' ' || c == '\t')) {
-      work += '~';
-    } else {
-      work += c == '\t' ? ' ' : c;
-    }
-  }
-  std::vector<std::string> f;
-  if (work.empty()) return f;
-  std::string cur;
-  bool lastBlank = false;
-  for (char c : work) {
-    if (c == ' ') {
-      if (!lastBlank) f.push_back(std::move(cur));
-      cur.clear();
-      lastBlank = true;
-    } else {
-      cur += c;
-      lastBlank = false;
-    }
-  }
-  f.push_back(std::move(cur));
-  return f;
-}
-
 // A bound on the pen steps of ARC p r s a f1 f2 q z under the current plot
 // state: the library stretches the ellipse to reach both ends, then walks
 // 1000 lines, each at most a thousandth of that ellipse's turn long, five
@@ -137,7 +104,7 @@ double arcStepsOfFile(const uint8_t* data, size_t size) {
     rest.remove_prefix(std::min(end + 1, rest.size()));
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     VPALine = platform::fromCp1252(raw);
-    const std::vector<std::string> f = fields(VPALine);
+    const std::vector<std::string> f = vpaFields(VPALine);
     if (f.empty()) continue;
     const std::string key = platform::toUpper(f[0]);
     if (key == "SET" || key == "INIT" || key == "IMAGENEW" || key == "IMAGESET") {

@@ -21,8 +21,6 @@
 #include "platform/text.h"
 #include "plot/PLTLIB.h"
 
-namespace {
-
 // The fields of a line: quotes dropped (blanks and tabs inside them become
 // "~"), tabs made blanks, runs of blanks one blank, split at the blanks.
 std::vector<std::string> vpaFields(const std::string& line) {
@@ -55,6 +53,8 @@ std::vector<std::string> vpaFields(const std::string& line) {
   fields.push_back(std::move(cur));
   return fields;
 }
+
+namespace {
 
 // The parameter readers of one line.
 struct VpaLine {

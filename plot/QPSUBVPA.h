@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fixlib/ImageMatrix.h"
 
@@ -27,6 +28,11 @@ void SUBVpaExecute(ImageMatrix& pixels, int32_t store, uint8_t& result);
 // an operator abort, 90 after a STOP or PAUSE answered with Cancel, 86 on a
 // trapped fault of the file loop itself.
 void SUBVpaPlotFile(ImageMatrix& source, int32_t sourceStore, ImageMatrix& target, int32_t targetStore);
+
+// The fields of an instruction line, cut as the assembler cuts them: quotes
+// dropped (blanks and tabs inside them become "~"), tabs made blanks, runs of
+// blanks one blank, split at the blanks.
+std::vector<std::string> vpaFields(const std::string& line);
 
 // The VPA manual text (the plot library is initialised first when it is not).
 void SUBVpaDescription(std::string& text);

@@ -9,11 +9,12 @@
 // where it offers that, but nothing waits for its answer) or else the frame
 // expected (the largest the window manager has given, or before any an
 // allowance), to size it and, where it tells the window manager a place, to
-// place it, so that it is inside from its first frame on; then again, while the window settles on the screen, whenever its
-// frame, place or size differs from what the fit last reckoned with and asked
-// for (the window manager answering, framing it, giving or changing its frame,
-// moving or resizing it, in whatever order that comes), and when it comes
-// back from being maximised:
+// place it, so that it is inside from its first frame on; then again, while
+// the window settles on the screen, whenever its frame, place or size
+// differs from what the fit last reckoned with and asked for (the window
+// manager answering, framing it, giving or changing its frame, moving or
+// resizing it, in whatever order that comes), and when it comes back from
+// being maximised:
 // - a window that fits keeps its design size; one whose frame (title bar
 //   included) reaches past the area moves in, and only then, so that a
 //   window that fits where the program places it stays there;

@@ -152,7 +152,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   void heard() {
     if (settling_.empty()) return;
     const qint64 now = clock_.elapsed();
-    if (now - lastEvent_ > kBusyGapMs) busy_time_ += now - lastEvent_;
+    if (now - lastEvent_ > kBusyGapMs) busyTime_ += now - lastEvent_;
     lastEvent_ = now;
   }
 
@@ -160,7 +160,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   qint64 live() const {
     const qint64 now = clock_.elapsed();
     const qint64 gap = now - lastEvent_;
-    return now - busy_time_ - (gap > kBusyGapMs ? gap : 0);
+    return now - busyTime_ - (gap > kBusyGapMs ? gap : 0);
   }
 
   Settling& start(QWindow* h, QWidget* w) {
@@ -406,7 +406,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   static constexpr Qt::WindowStates kBig = Qt::WindowMaximized | Qt::WindowFullScreen;
   bool busy_ = false;
   QElapsedTimer clock_;
-  qint64 lastEvent_ = 0, busy_time_ = 0;
+  qint64 lastEvent_ = 0, busyTime_ = 0;
   std::map<QWindow*, Settling> settling_;
   QTimer recheck_;
 };

@@ -32,7 +32,6 @@
 #include <QMainWindow>
 #include <QMoveEvent>
 #include <QObject>
-#include <QPointer>
 #include <QtMath>
 #include <QPushButton>
 #include <QScreen>
@@ -147,16 +146,20 @@ QRect frame(QWidget* w) {
   return client.marginsAdded(frameExtents(w));
 }
 
-// The area windows may take: the window manager's work area on the screen.
-QRect area(QWidget* w) {
-  xcb_connection_t* c = connection();
-  if (!c) return w->screen()->availableGeometry();
+// The area windows may take: the window manager's work area on the screen,
+// read on the given connection.
+QRect workArea(xcb_connection_t* c) {
   const std::vector<uint32_t> desk = cardinals(c, root(c), "_NET_CURRENT_DESKTOP");
   const std::vector<uint32_t> v = cardinals(c, root(c), "_NET_WORKAREA");
   const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   const QRect screen(0, 0, s->width_in_pixels, s->height_in_pixels);
   const size_t i = 4 * (desk.empty() ? 0 : desk[0]);
   return v.size() < i + 4 ? screen : screen & QRect(int(v[i]), int(v[i + 1]), int(v[i + 2]), int(v[i + 3]));
+}
+
+QRect area(QWidget* w) {
+  xcb_connection_t* c = connection();
+  return c ? workArea(c) : w->screen()->availableGeometry();
 }
 
 // Whether the window manager has the window maximised both ways
@@ -224,6 +227,12 @@ QSize room(QWidget* w) {
 }
 
 }  // namespace seen
+
+std::string text(const QRect& r) {
+  std::ostringstream os;
+  PrintTo(r, &os);
+  return os.str();
+}
 
 // Watches, from a thread of its own with a connection of its own, every
 // frame the X server has for each window shown while the watch lives (and
@@ -309,31 +318,6 @@ class FrameWatch : public QObject {
     std::vector<Frame> frames, outside;
   };
 
-  static std::string text(const QRect& r) {
-    std::ostringstream os;
-    PrintTo(r, &os);
-    return os.str();
-  }
-
-  QRect workArea() {
-    auto read = [this](const char* name) {
-      std::vector<uint32_t> out;
-      xcb_get_property_reply_t* r = xcb_get_property_reply(
-          c_, xcb_get_property(c_, 0, root_, seen::atom(c_, name), XCB_ATOM_CARDINAL, 0, 64), nullptr);
-      if (r && r->format == 32 && r->type == XCB_ATOM_CARDINAL) {
-        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
-        out.assign(v, v + xcb_get_property_value_length(r) / 4);
-      }
-      std::free(r);
-      return out;
-    };
-    const std::vector<uint32_t> desk = read("_NET_CURRENT_DESKTOP"), v = read("_NET_WORKAREA");
-    const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-    const QRect screen(0, 0, s->width_in_pixels, s->height_in_pixels);
-    const size_t i = 4 * (desk.empty() ? 0 : desk[0]);
-    return v.size() < i + 4 ? screen : screen & QRect(int(v[i]), int(v[i + 1]), int(v[i + 2]), int(v[i + 3]));
-  }
-
   // The window's frame as the server has it, none while it is not viewable
   // (or no longer exists): the window manager's frame window, where it
   // puts the window into one, or else the client area with the frame
@@ -392,7 +376,7 @@ class FrameWatch : public QObject {
   }
 
   void run() {
-    area_ = workArea();
+    area_ = seen::workArea(c_);
     while (running_) {
       std::vector<xcb_window_t> ids;
       {
@@ -472,12 +456,6 @@ bool unmaximiseByWindowManager(QWidget* w) {
                  reinterpret_cast<const char*>(&m));
   xcb_flush(c);
   return true;
-}
-
-std::string text(const QRect& r) {
-  std::ostringstream os;
-  PrintTo(r, &os);
-  return os.str();
 }
 
 std::string controlName(const QWidget* c) {

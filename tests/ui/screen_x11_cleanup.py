@@ -32,18 +32,24 @@ import tempfile
 import time
 
 
-def descendants(pid):
-    """Every process below pid, by the parent links in /proc."""
-    children = {}
+def processes():
+    """Every process in /proc: its id and the fields of its stat after the
+    name (state, parent, group, ...; the name may hold spaces)."""
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
         try:
             with open(f"/proc/{entry}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
+                yield int(entry), f.read().rsplit(")", 1)[1].split()
         except OSError:
             continue
-        children.setdefault(int(fields[1]), []).append(int(entry))
+
+
+def descendants(pid):
+    """Every process below pid, by the parent links in /proc."""
+    children = {}
+    for entry, fields in processes():
+        children.setdefault(int(fields[1]), []).append(entry)
     out, todo = [], [pid]
     while todo:
         for child in children.get(todo.pop(), []):
@@ -146,18 +152,7 @@ def check_planted(base, kept, gone, locks, who, faults):
 
 def group(pgid):
     """The live processes of the process group, by process id and start time."""
-    found = set()
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        if int(fields[2]) == pgid and fields[0] != "Z":
-            found.add((int(entry), fields[19]))
-    return found
+    return {(entry, fields[19]) for entry, fields in processes() if int(fields[2]) == pgid and fields[0] != "Z"}
 
 
 def homes(work):
