@@ -606,8 +606,14 @@ void HF::Form_Resize() {
   int32_t b = 0, borderMode = 0;
   QRLBorderWidth(OPTPicDesTy2, b, borderMode);
   const QRect frame = frameGeometry();
-  const int32_t W = std::max(frame.width(), 768);
-  const int32_t H = std::max(frame.height(), 256);
+  // Never smaller than 768 x 256 pixels with the frame, where the screen has
+  // that room: on a smaller one (a laptop screen at twice the scale) the
+  // window takes the room there is, and the menu bar's extension reaches the
+  // menus past its edge, so that the window manager is never asked for more
+  // than the screen holds.
+  const QSize room = platform::qt::clientRoom(this) + (frame.size() - size());
+  const int32_t W = std::max(frame.width(), std::min(768, room.width()));
+  const int32_t H = std::max(frame.height(), std::min(256, room.height()));
   const Qt::WindowStates st = windowState();
   if (!(st & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) &&
       (W != frame.width() || H != frame.height())) {
@@ -764,7 +770,7 @@ std::array<int32_t, 4> HF::OuterGeometryTwips() const {
   // frame may lag behind a change of the window's state.
   const QRect d = platform::qt::frameRect(this);
   const qreal f = windowHandle() ? windowHandle()->devicePixelRatio() : devicePixelRatioF();
-  auto logical = [f](int device) { return int(std::lround(device / f)); };
+  auto logical = [f](int device) { return platform::qt::logicalPixels(device, f); };
   return {logical(d.x()) * 15, logical(d.y()) * 15, logical(d.width()) * 15, logical(d.height()) * 15};
 }
 

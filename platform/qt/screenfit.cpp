@@ -428,7 +428,12 @@ ScreenPlace fitToScreen(QWidget* w) {
   ScreenPlace place = windowPlace(w);
   if (!screenFitted(w)) return place;
   const QSize before = w->size();
+  const Qt::WindowStates state = w->windowState();
   fit(w, place);
+  // The toolkit takes a new geometry for a way out of the maximised state;
+  // a window shown maximised is still to be mapped so, with this geometry
+  // for its way back.
+  if (w->windowState() != state) w->setWindowState(state);
   keepOnStep(w);
   // The size asked for, which the window system may not have applied yet;
   // or the one the toolkit has asked for before, where the window system has

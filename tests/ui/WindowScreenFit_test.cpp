@@ -239,8 +239,11 @@ std::string text(const QRect& r) {
 // each window given to it): every few milliseconds, in one look under a
 // server grab, so that the frame extents and the client's place belong
 // together. A user sees every frame, not only the last: the watch keeps
-// each frame a window had while it was on the screen, and every one that
-// was not inside the work area. On other platforms it watches nothing.
+// each frame a window had on the screen for a refresh of the display
+// (17 ms) or longer, and names every one of them not inside the work area.
+// Shorter ones are steps of the window manager's own (it moves a window and
+// then sizes it, or gives it its frame and then its place) that no refresh
+// need show. On other platforms it watches nothing.
 class FrameWatch : public QObject {
  public:
   struct Frame {
@@ -274,24 +277,26 @@ class FrameWatch : public QObject {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const Window& known : windows_)
       if (known.id == id) return;
-    windows_.push_back({id, name, {}, {}});
+    windows_.push_back({id, name, {}, 0});
   }
 
-  // The frames the window had on the screen, each change once.
+  // The frames the window had on the screen for a refresh or longer, each
+  // change once, the last one always.
   std::vector<Frame> frames(QWidget* w) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const Window& known : windows_)
-      if (known.id == xcb_window_t(w->winId())) return known.frames;
+      if (known.id == xcb_window_t(w->winId())) return seenLongEnough(known);
     return {};
   }
 
-  // Every frame seen outside the work area, one line each.
+  // Every such frame outside the work area, one line each.
   std::string outside() {
     std::lock_guard<std::mutex> lock(mutex_);
     std::ostringstream out;
     for (const Window& w : windows_)
-      for (const Frame& f : w.outside)
-        out << "\n  " << w.name << " at " << f.ms << " ms: " << text(f.rect) << " in " << text(area_);
+      for (const Frame& f : seenLongEnough(w))
+        if (!area_.contains(f.rect))
+          out << "\n  " << w.name << " at " << f.ms << " ms: " << text(f.rect) << " in " << text(area_);
     return out.str();
   }
 
@@ -315,13 +320,25 @@ class FrameWatch : public QObject {
   struct Window {
     xcb_window_t id;
     std::string name;
-    std::vector<Frame> frames, outside;
+    std::vector<Frame> frames;  // every change seen
+    double last = 0;  // when it was last seen on the screen
   };
 
+  static constexpr double kRefreshMs = 17;
+
+  static std::vector<Frame> seenLongEnough(const Window& w) {
+    std::vector<Frame> out;
+    for (size_t i = 0; i < w.frames.size(); ++i) {
+      const double until = i + 1 < w.frames.size() ? w.frames[i + 1].ms : w.last;
+      if (until - w.frames[i].ms >= kRefreshMs || i + 1 == w.frames.size()) out.push_back(w.frames[i]);
+    }
+    return out;
+  }
+
   // The window's frame as the server has it, none while it is not viewable
-  // (or no longer exists): the window manager's frame window, where it
-  // puts the window into one, or else the client area with the frame
-  // extents round it.
+  // (or no longer exists): the client area with the frame extents round it,
+  // as the test's other readers see it (a window manager's frame window may
+  // lie a border past the screen when it maximises a window).
   std::optional<QRect> look(xcb_window_t id) {
     auto take = [this](auto* read, auto cookie) {
       xcb_generic_error_t* error = nullptr;
@@ -330,46 +347,27 @@ class FrameWatch : public QObject {
       return r;
     };
     xcb_grab_server(c_);
-    xcb_window_t top = id;
-    for (int depth = 0; depth < 8; ++depth) {
-      auto* tree = take(xcb_query_tree_reply, xcb_query_tree(c_, top));
-      const xcb_window_t parent = tree ? tree->parent : xcb_window_t(XCB_NONE);
-      std::free(tree);
-      if (parent == XCB_NONE) {
-        top = XCB_NONE;
-        break;
-      }
-      if (parent == root_) break;
-      top = parent;
-    }
     const auto attributes = xcb_get_window_attributes(c_, id);
     const auto size = xcb_get_geometry(c_, id);
-    const auto outer = xcb_get_geometry(c_, top);
     const auto place = xcb_translate_coordinates(c_, id, root_, 0, 0);
     const auto frame = xcb_get_property(c_, 0, id, extents_, XCB_ATOM_CARDINAL, 0, 4);
     xcb_ungrab_server(c_);
     xcb_flush(c_);
     auto* a = take(xcb_get_window_attributes_reply, attributes);
     auto* g = take(xcb_get_geometry_reply, size);
-    auto* o = take(xcb_get_geometry_reply, outer);
     auto* t = take(xcb_translate_coordinates_reply, place);
     auto* p = take(xcb_get_property_reply, frame);
     std::optional<QRect> out;
-    if (top != XCB_NONE && a && g && o && t && a->map_state == XCB_MAP_STATE_VIEWABLE) {
-      if (top != id) {
-        out = QRect(o->x, o->y, o->width + 2 * o->border_width, o->height + 2 * o->border_width);
-      } else {
-        QMargins m;
-        if (p && p->format == 32 && p->type == XCB_ATOM_CARDINAL && xcb_get_property_value_length(p) >= 16) {
-          const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(p));
-          m = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
-        }
-        out = QRect(t->dst_x, t->dst_y, g->width, g->height).marginsAdded(m);
+    if (a && g && t && a->map_state == XCB_MAP_STATE_VIEWABLE) {
+      QMargins m;
+      if (p && p->format == 32 && p->type == XCB_ATOM_CARDINAL && xcb_get_property_value_length(p) >= 16) {
+        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(p));
+        m = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
       }
+      out = QRect(t->dst_x, t->dst_y, g->width, g->height).marginsAdded(m);
     }
     std::free(a);
     std::free(g);
-    std::free(o);
     std::free(t);
     std::free(p);
     return out;
@@ -391,8 +389,7 @@ class FrameWatch : public QObject {
         for (Window& w : windows_) {
           if (w.id != id) continue;
           if (w.frames.empty() || w.frames.back().rect != *frame) w.frames.push_back({ms, *frame});
-          if (!area_.contains(*frame) && (w.outside.empty() || w.outside.back().rect != *frame))
-            w.outside.push_back({ms, *frame});
+          w.last = ms;
         }
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(3));
@@ -605,9 +602,9 @@ TEST_F(WindowScreenFit, EveryWindowOpensInsideTheAvailableAreaWithEveryButtonRea
     // Not for a moment outside either, from the first frame on.
     const std::string seenOutside = watch.outside();
     if (!seenOutside.empty()) faults << "\n  " << entry.name << " was seen outside:" << seenOutside;
-    // The main window never lays itself out narrower than 768 pixels; on a
-    // screen narrower than that (a 1366-pixel one at twice the scale) the
-    // controls at its right edge lie past it. Its information rows keep their
+    // The main window lays itself out for 768 pixels or more; on a screen
+    // narrower than that (a 1366-pixel one at twice the scale) it takes the
+    // room there is, and the controls at its right edge lie past it. Its information rows keep their
     // design places, up to the black level's field, which ends at 888 pixels
     // (13320 twips): on a narrower screen (the offscreen default's 800) the
     // window cuts that field off.
@@ -735,17 +732,22 @@ TEST_F(WindowScreenFit, DrawingPaletteOpensBelowTheMainWindowsTopWithItsTitleBar
 // Back from maximised (the title bar's button or the window manager's key),
 // the main window's whole frame lies inside the available area: as soon as
 // the window is maximised after the start (the geometry the window manager
-// keeps for the way back), and long after it came to rest.
+// keeps for the way back), and long after it came to rest; also on a screen
+// smaller than the window's own least size, where it takes the room there
+// is. The window manager's answer stands: the window changes at most twice
+// after it is back.
 TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableArea) {
-  if (available().width() < 768 || available().height() < 256)
-    GTEST_SKIP() << "the main window is never smaller than 768 x 256";
   for (const bool rested : {false, true}) {
     SCOPED_TRACE(rested ? "after rest" : "right after the start");
     {
+      FrameWatch watch;
       HF main;
-      // As the program starts it.
-      main.resize(clientRoom(&main));
-      main.showMaximized();
+      // As the program starts it (its start-up wait shortened).
+      const int tick = HFTimer2IntervalMs;
+      HFTimer2IntervalMs = 1;
+      HFCommandLine.clear();
+      main.Form_Load();
+      HFTimer2IntervalMs = tick;
       QDeadlineTimer maximised(5000);
       // Maximised as the window manager has it (the frame fills the area),
       // and no sooner; and the toolkit has heard of it, or it would not hear
@@ -765,6 +767,7 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
         while (!rest.hasExpired() && platform::qt::windowSettling(&main)) QTest::qWait(50);
         ASSERT_FALSE(platform::qt::windowSettling(&main));
       }
+      const size_t framesMaximised = watch.frames(&main).size();
       if (onX11()) {
         ASSERT_TRUE(unmaximiseByWindowManager(&main));
       } else {
@@ -774,8 +777,18 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
       while (!deadline.hasExpired() && (main.isMaximized() || seen::maximisedByWindowManager(&main))) QTest::qWait(10);
       ASSERT_FALSE(main.isMaximized());
       settle(&main);
+      QTest::qWait(300);  // a late change would show by now
+      watch.stop();
       EXPECT_TRUE(seen::area(&main).contains(seen::frame(&main)))
           << text(seen::frame(&main)) << " in " << text(seen::area(&main));
+      // Back, and at most two changes after that.
+      const std::vector<FrameWatch::Frame> frames = watch.frames(&main);
+      std::ostringstream seenFrames;
+      for (const FrameWatch::Frame& f : frames) seenFrames << "\n  " << f.ms << " ms: " << text(f.rect);
+      EXPECT_LE(frames.size(), framesMaximised + 3) << "maximised in the first " << framesMaximised << ":"
+                                                    << seenFrames.str();
+      // From the start through the way back, no frame outside.
+      EXPECT_EQ(watch.outside(), "") << seenFrames.str();
     }
     HFInstall(&hf);
   }
