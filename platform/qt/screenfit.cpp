@@ -279,8 +279,8 @@ void keepOnStep(QWidget* w) {
 // area goes where the frame then lies inside, at a logical position whose
 // device position keeps it there. `place` holds the frame reckoned with and
 // the client area found; the client area's new place goes into it. `force`
-// gives the window its place even where it lies inside (one maximised before
-// it is mapped, which the window manager would otherwise place itself).
+// gives the window its place even where it lies inside (one not yet mapped
+// that the window manager would otherwise place itself).
 void placeInside(QWidget* w, const QRect& area, ScreenPlace& place, bool force = false) {
   const qreal f = scaleOf(w);
   const QMargins& frame = place.frame;
@@ -312,19 +312,24 @@ void placeInside(QWidget* w, const QRect& area, ScreenPlace& place, bool force =
 // dialog) keeps it where its frame lies inside there; the place is the
 // frame's or the client area's as the window tells it. A window the window
 // manager places itself is left to it (it places a window that fits
-// inside), except one shown maximised: the window manager keeps the
-// geometry it is mapped with for its way back, which is given a place inside.
+// inside), except one shown maximised (the window manager keeps the
+// geometry it is mapped with for its way back) and one whose frame fills
+// the area's width or height, which has just one place there (a window
+// manager may reckon without its frame's border and put it a pixel past the
+// edge): those are given their place inside.
 void placeBeforeMapping(QWidget* w, const QRect& area, ScreenPlace& place) {
   xcb_connection_t* c = xserver::connection();
   const xcb_window_t id = xcb_window_t(w->winId());
   const xserver::PositionHint hint = xserver::positionHint(c, id);
   const bool maximised = w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
-  if (!maximised && !hint.given) return;
   const qreal f = scaleOf(w);
   const QMargins& frame = place.frame;
+  const QSize outer = toDevice(w->size(), f).grownBy(frame);
+  const bool filling = outer.width() >= area.width() || outer.height() >= area.height();
+  if (!maximised && !filling && !hint.given) return;
   const QPoint at = xserver::rootGeometry(c, id).value_or(place.client).topLeft();
   place.client = QRect(hint.ofFrame ? at + QPoint(frame.left(), frame.top()) : at, toDevice(w->size(), f));
-  placeInside(w, area, place, maximised && !hint.given);
+  placeInside(w, area, place, !hint.given);
 }
 
 }  // namespace
