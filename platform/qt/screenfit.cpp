@@ -175,7 +175,9 @@ QMargins frameOf(const QWidget* w) {
   const QWindow* h = w->windowHandle();
   if (xcb_connection_t* c = xserver::connection(); c && h && w->testAttribute(Qt::WA_WState_Created)) {
     if (auto f = xserver::frameExtents(c, xcb_window_t(w->winId()))) {
-      largestFrameGiven() = largerEach(largestFrameGiven(), *f);
+      // A maximised window's frame (no borders) says nothing of the next one's.
+      if (!(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        largestFrameGiven() = largerEach(largestFrameGiven(), *f);
       return *f;
     }
   }
@@ -186,7 +188,8 @@ QMargins frameOf(const QWidget* w) {
     const QMargins m = h->frameMargins();
     const qreal f = scaleOf(w);
     const QMargins found(toDevice(m.left(), f), toDevice(m.top(), f), toDevice(m.right(), f), toDevice(m.bottom(), f));
-    if (xserver::connection()) largestFrameGiven() = largerEach(largestFrameGiven(), found);
+    if (xserver::connection() && !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+      largestFrameGiven() = largerEach(largestFrameGiven(), found);
     return found;
   }
   return guessedFrame(w);
@@ -201,7 +204,8 @@ QMargins guessedFrame(const QWidget* window) {
   QMargins m = largestFrameGiven();
   for (QWidget* other : QApplication::topLevelWidgets()) {
     if (other == window || !other->isVisible() || !other->windowHandle() ||
-        (other->windowFlags() & Qt::FramelessWindowHint) || !other->windowHandle()->isExposed())
+        (other->windowFlags() & Qt::FramelessWindowHint) || !other->windowHandle()->isExposed() ||
+        (other->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
       continue;
     m = largerEach(m, frameOf(other));
   }

@@ -54,8 +54,9 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   bool pending(const QWidget* w) const {
     const Settling* s = watched(w);
     if (!s) return false;
-    if (s->queued || !s->exposed || !s->decided) return true;
-    return windowPlace(w) != s->decided->asked;
+    if (s->queued || !s->exposed || s->maximiseWhenFramed || !s->decided) return true;
+    const ScreenPlace now = windowPlace(w);
+    return (s->maximisedFrom && now.client == *s->maximisedFrom) || now != s->decided->asked;
   }
 
  protected:
@@ -130,6 +131,11 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     QPointer<QWidget> w;
     qint64 since = 0, quiet = 0;
     bool exposed = false, queued = false;
+    // Shown maximised before its frame was known: shown in its normal state
+    // first, and maximised once it has its frame and its place inside the
+    // area, so that the window manager keeps that place for the way back.
+    bool maximiseWhenFramed = false;
+    std::optional<QRect> maximisedFrom;  // the client area it is maximised from, until it has left it
     std::optional<Decision> decided;  // the last judgement's
   };
 
@@ -198,7 +204,12 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     return true;
   }
 
-  void forget(std::map<QWindow*, Settling>::iterator it) { settling_.erase(it); }
+  // Forgets a window that has settled; one still to be maximised is
+  // maximised first.
+  void forget(std::map<QWindow*, Settling>::iterator it) {
+    if (it->second.w && it->second.maximiseWhenFramed) maximise(it->second);
+    settling_.erase(it);
+  }
 
   void forgetSettled() {
     for (auto it = settling_.begin(); it != settling_.end();) {
@@ -218,9 +229,15 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     Settling& s = start(h, w);
     xcb_connection_t* c = xserver::connection();
     const bool unmapped = c && w->testAttribute(Qt::WA_WState_Created) && !h->isExposed();
-    // Sized and placed before the mapping, with the frame known or expected;
-    // a window shown maximised is mapped so, with the geometry of its way
-    // back sized and placed.
+    // The window manager keeps the geometry a window is mapped with for its
+    // way back from maximised; before the frame is known, that geometry may
+    // put the frame past the area.
+    if (unmapped && (w->windowState() & Qt::WindowMaximized) &&
+        !xserver::frameExtents(c, uint32_t(w->winId()))) {
+      s.maximiseWhenFramed = true;
+      guarded([w] { w->setWindowState(w->windowState() & ~Qt::WindowMaximized); });
+    }
+    // Sized and placed before the mapping, with the frame known or expected.
     judge(s);
     // Asked once the fit has decided whether the window is resizable, which
     // may change the frame it gets; the answer, if it comes, is judged.
@@ -304,7 +321,23 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
       return;
     }
     if (s.w->windowHandle() != it->first) return;
-    if (!asDecided(s)) judge(s);
+    if (!asDecided(s)) {
+      judge(s);
+      if (!asDecided(s)) return;
+    }
+    if (s.maximiseWhenFramed && s.exposed) {
+      xcb_connection_t* c = xserver::connection();
+      if (c && !xserver::frameExtents(c, uint32_t(s.w->winId())) && live() - s.since < kFrameWaitMs) return;
+      maximise(s);
+      s.quiet = live();
+    }
+  }
+
+  void maximise(Settling& s) {
+    s.maximiseWhenFramed = false;
+    s.maximisedFrom = windowPlace(s.w).client;
+    QWidget* w = s.w;
+    guarded([w] { w->setWindowState(w->windowState() | Qt::WindowMaximized); });
   }
 
   void recheck() {
@@ -367,7 +400,9 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   // after it was shown at the latest. A request the window system has not
   // answered in kAnswerMs went unanswered. A gap of more than kBusyGapMs
   // between two events is time the program was busy.
-  static constexpr qint64 kQuietMs = 750, kLongestMs = 4000, kAnswerMs = 300, kBusyGapMs = 250;
+  // Without frame extents from the window manager, a window to be maximised
+  // is maximised kFrameWaitMs after it was shown all the same.
+  static constexpr qint64 kQuietMs = 750, kLongestMs = 4000, kAnswerMs = 300, kBusyGapMs = 250, kFrameWaitMs = 1000;
   static constexpr Qt::WindowStates kBig = Qt::WindowMaximized | Qt::WindowFullScreen;
   bool busy_ = false;
   QElapsedTimer clock_;
