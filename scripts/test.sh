@@ -44,19 +44,8 @@ phase optimised-build bash -c "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=R
 # without batches, the default configuration, still compiles without a warning
 # with either. Units recorded as whole and unchanged since, with the same
 # compiler and flags (cmake/include_checked.txt), are not compiled again.
-# The screen tests on virtual X servers (ctest's x11 runs) mostly wait for the
-# window manager: they run beside the phases below, three at a time, in a
-# process group of their own, instead of taking turns with the busy tests;
-# their output and their phase line follow at the end, and their failure
-# fails the run.
-x11_log=build/x11-tests.log
-setsid bash -c 'cd build && TIMEFORMAT="phase x11-tests (beside the phases above): wall %R s, cpu %U s user + %S s system" && time ctest -R x11 --output-on-failure -j3' \
-  > "$x11_log" 2>&1 &
-x11_pid=$!
-end_x11() { kill -TERM -- "-$x11_pid" 2>/dev/null || true; wait "$x11_pid" 2>/dev/null || true; }
-trap 'end_x11; tree_left_clean' EXIT
 phase include-check python3 scripts/include_check.py build --jobs "$JOBS"
-phase optimised-tests bash -c "cd build && ctest -E x11 --output-on-failure -j$JOBS"
+phase optimised-tests bash -c "cd build && ctest --output-on-failure -j$JOBS"
 
 # The sanitizers find faults at -O1 as well as at -O2, and debug information
 # would only serve a debugger: the fuzz tree builds at -O1 without it.
@@ -65,8 +54,4 @@ phase sanitizer-build bash -c "CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DC
 phase sanitizer-tests bash -c "cd build-fuzz && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j$JOBS"
 phase fuzz bash -c "JOBS=$JOBS bash scripts/fuzz.sh 5"
-x11_rc=0
-wait "$x11_pid" || x11_rc=$?
-cat "$x11_log"
-trap tree_left_clean EXIT
-exit "$x11_rc"
+
