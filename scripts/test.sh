@@ -45,7 +45,11 @@ phase optimised-build bash -c "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=R
 # with either. Units recorded as whole and unchanged since, with the same
 # compiler and flags (cmake/include_checked.txt), are not compiled again.
 phase include-check python3 scripts/include_check.py build --jobs "$JOBS"
-phase optimised-tests bash -c "cd build && ctest --output-on-failure -j$JOBS"
+# The screen tests on virtual X servers (ctest's x11 runs) mostly wait for the
+# window manager: they run beside the other tests, not by turns with them,
+# JOBS at a time each; the output of both follows, and either failing fails
+# the phase.
+phase optimised-tests bash scripts/ctest_beside.sh build x11 "$JOBS"
 
 # The sanitizers find faults at -O1 as well as at -O2, and debug information
 # would only serve a debugger: the fuzz tree builds at -O1 without it.

@@ -452,11 +452,9 @@ void HF::Form_Load() {
   loaded_ = true;
   const int before = resizes_;
   // Without a window manager the maximise request has no effect: the window
-  // takes the available area itself first, less the frame known now (none
-  // before the first showing). Under a window manager the screen fit shows it
-  // in its normal state until its frame is known and puts it inside the
-  // area, and only then maximises it, so that the way back from maximised
-  // leads there.
+  // takes the available area itself first, less the frame known now or
+  // expected. Under a window manager it is mapped maximised, and the screen
+  // fit sizes and places the geometry of its way back inside the area first.
   if (screen()) resize(platform::qt::clientRoom(this));
   showMaximized();
   if (resizes_ == before) Form_Resize();

@@ -175,9 +175,13 @@ QMargins frameOf(const QWidget* w) {
   const QWindow* h = w->windowHandle();
   if (xcb_connection_t* c = xserver::connection(); c && h && w->testAttribute(Qt::WA_WState_Created)) {
     if (auto f = xserver::frameExtents(c, xcb_window_t(w->winId()))) {
-      // A maximised window's frame (no borders) says nothing of the next one's.
-      if (!(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-        largestFrameGiven() = largerEach(largestFrameGiven(), *f);
+      // A maximised window's frame (no borders) says nothing of the next
+      // one's; nor does the one the window manager still reports a moment
+      // after the toolkit has heard of the way back.
+      const QMargins larger = largerEach(largestFrameGiven(), *f);
+      if (larger != largestFrameGiven() && !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) &&
+          !xserver::enlarged(c, xcb_window_t(w->winId())))
+        largestFrameGiven() = larger;
       return *f;
     }
   }
@@ -249,11 +253,27 @@ int firstPlace(int device, qreal f) {
 // every move and resize with its own logical place): at twice the scale and
 // a frame one pixel wide, the frame's first pixel cannot lie on the area's
 // first, and the room is the pixel less.
-QSize roomFor(const QWidget* w, const QRect& area, const QMargins& frame) {
+QSize deviceRoomFor(const QWidget* w, const QRect& area, const QMargins& frame) {
   const qreal f = scaleOf(w);
   const int left = firstPlace(area.left() + frame.left(), f), top = firstPlace(area.top() + frame.top(), f);
-  return {logicalWithin(area.right() + 1 - frame.right() - left, f),
-          logicalWithin(area.bottom() + 1 - frame.bottom() - top, f)};
+  return {area.right() + 1 - frame.right() - left, area.bottom() + 1 - frame.bottom() - top};
+}
+
+QSize roomFor(const QWidget* w, const QRect& area, const QMargins& frame) {
+  const qreal f = scaleOf(w);
+  const QSize device = deviceRoomFor(w, area, frame);
+  return {logicalWithin(device.width(), f), logicalWithin(device.height(), f)};
+}
+
+// The window's client size in device pixels: the one the window system has,
+// where that is the toolkit's present size (under a fractional scale factor
+// a logical size is either of two device sizes: 1279 logical pixels at 1.5
+// are 1918 or 1919), or else the toolkit's size as it sends it.
+QSize deviceSize(const QWidget* w, const ScreenPlace& place) {
+  const qreal f = scaleOf(w);
+  const QSize have = place.client.size();
+  if (logicalPixels(have.width(), f) == w->width() && logicalPixels(have.height(), f) == w->height()) return have;
+  return toDevice(w->size(), f);
 }
 
 // Under a fractional scale factor the toolkit tells the window manager that a
@@ -288,9 +308,11 @@ void keepOnStep(QWidget* w) {
 void placeInside(QWidget* w, const QRect& area, ScreenPlace& place, bool force = false) {
   const qreal f = scaleOf(w);
   const QMargins& frame = place.frame;
+  // Where it lies inside at the size it has, it stays; a move sends the
+  // size the toolkit sends with it, which may be a device pixel more.
+  if (area.contains(QRect(place.client.topLeft(), deviceSize(w, place)).marginsAdded(frame)) && !force) return;
   const QRect client(place.client.topLeft(), toDevice(w->size(), f));  // at the size asked for
   const QRect outer = client.marginsAdded(frame);
-  if (area.contains(outer) && !force) return;
   const int x = std::max(area.left(), std::min(outer.left(), area.right() + 1 - outer.width())) + frame.left();
   const int y = std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - outer.height())) + frame.top();
   // The logical position nearest to the device one that does not lie before
@@ -331,7 +353,10 @@ void placeBeforeMapping(QWidget* w, const QRect& area, ScreenPlace& place) {
   const QSize outer = toDevice(w->size(), f).grownBy(frame);
   const bool filling = outer.width() >= area.width() || outer.height() >= area.height();
   if (!maximised && !filling && !hint.given) return;
-  const QPoint at = xserver::rootGeometry(c, id).value_or(place.client).topLeft();
+  // Where the toolkit has asked for it: the window manager may not yet have
+  // passed that request on to the server (a busy one takes its time).
+  const QRect asked = w->windowHandle() ? w->windowHandle()->geometry() : w->geometry();
+  const QPoint at(toDevice(asked.x(), f), toDevice(asked.y(), f));
   place.client = QRect(hint.ofFrame ? at + QPoint(frame.left(), frame.top()) : at, toDevice(w->size(), f));
   placeInside(w, area, place, !hint.given);
 }
@@ -370,10 +395,15 @@ void placeFitted(QWidget* w, const QRect& area, ScreenPlace& place) {
 void fit(QWidget* w, ScreenPlace& place) {
   // A window maximised before it is mapped is sized and placed for its way
   // back from maximised: the window manager keeps the geometry it is mapped
-  // with for that.
-  const bool unmapped = !windowFramed(w);
+  // with for that. Once the window system has been asked to map it (on the
+  // screen or not yet), a new size would take it out of the maximised state
+  // and back in, and the window manager would keep the maximised geometry
+  // for the way back instead.
   if (w->windowState() & Qt::WindowMinimized) return;
-  if ((w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && !unmapped) return;
+  const QWindow* handle = w->windowHandle();
+  if ((w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) &&
+      (windowFramed(w) || (handle && handle->isVisible())))
+    return;
   if (!w->screen() && !QGuiApplication::primaryScreen()) return;
   const QRect area = areaOf(w);
   const QMargins frame = place.frame;
@@ -382,7 +412,9 @@ void fit(QWidget* w, ScreenPlace& place) {
   QScrollArea* scroll = screenFitArea(w);
   if (!scroll) {
     const QSize design = w->size();
-    if (fits(design, room)) {
+    // Where the window system has a size that fits, the window fits, though
+    // its logical size may round to a device pixel more.
+    if (fits(design, room) || fits(deviceSize(w, place), deviceRoomFor(w, area, frame))) {
       placeFitted(w, area, place);
       return;
     }
@@ -450,8 +482,10 @@ ScreenPlace fitToScreen(QWidget* w) {
   const qreal f = scaleOf(w);
   const QSize asked = toDevice(w->size(), f);
   const int slack = f == std::floor(f) ? 0 : 1;
-  if (w->size() != before || std::abs(asked.width() - place.client.width()) > slack ||
-      std::abs(asked.height() - place.client.height()) > slack)
+  // (A maximised window on the screen is the window manager's to size.)
+  const bool big = state & (Qt::WindowMaximized | Qt::WindowFullScreen);
+  if (w->size() != before || (!(big && windowFramed(w)) && (std::abs(asked.width() - place.client.width()) > slack ||
+                                                           std::abs(asked.height() - place.client.height()) > slack)))
     place.client.setSize(asked);
   return place;
 }

@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -54,9 +56,8 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   bool pending(const QWidget* w) const {
     const Settling* s = watched(w);
     if (!s) return false;
-    if (s->queued || !s->exposed || s->maximiseWhenFramed || !s->decided) return true;
-    const ScreenPlace now = windowPlace(w);
-    return (s->maximisedFrom && now.client == *s->maximisedFrom) || now != s->decided->asked;
+    if (s->queued || !s->exposed || !s->decided) return true;
+    return windowPlace(w) != s->decided->asked;
   }
 
  protected:
@@ -131,11 +132,10 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     QPointer<QWidget> w;
     qint64 since = 0, quiet = 0;
     bool exposed = false, queued = false;
-    // Shown maximised before its frame was known: shown in its normal state
-    // first, and maximised once it has its frame and its place inside the
-    // area, so that the window manager keeps that place for the way back.
-    bool maximiseWhenFramed = false;
-    std::optional<QRect> maximisedFrom;  // the client area it is maximised from, until it has left it
+    // Back from maximised or full screen: the window's geometry, in logical
+    // pixels, as the toolkit had it when it heard of the way back (the
+    // maximised one, unless it heard of the new one first).
+    std::optional<QRect> wayBackFrom;
     std::optional<Decision> decided;  // the last judgement's
   };
 
@@ -204,12 +204,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     return true;
   }
 
-  // Forgets a window that has settled; one still to be maximised is
-  // maximised first.
-  void forget(std::map<QWindow*, Settling>::iterator it) {
-    if (it->second.w && it->second.maximiseWhenFramed) maximise(it->second);
-    settling_.erase(it);
-  }
+  void forget(std::map<QWindow*, Settling>::iterator it) { settling_.erase(it); }
 
   void forgetSettled() {
     for (auto it = settling_.begin(); it != settling_.end();) {
@@ -229,19 +224,17 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     Settling& s = start(h, w);
     xcb_connection_t* c = xserver::connection();
     const bool unmapped = c && w->testAttribute(Qt::WA_WState_Created) && !h->isExposed();
-    // The window manager keeps the geometry a window is mapped with for its
-    // way back from maximised; before the frame is known, that geometry may
-    // put the frame past the area.
-    if (unmapped && (w->windowState() & Qt::WindowMaximized) &&
-        !xserver::frameExtents(c, uint32_t(w->winId()))) {
-      s.maximiseWhenFramed = true;
-      guarded([w] { w->setWindowState(w->windowState() & ~Qt::WindowMaximized); });
-    }
-    // Sized and placed before the mapping, with the frame known or expected.
+    // Sized and placed before the mapping, with the frame known or expected;
+    // a window shown maximised is mapped so, with the geometry of its way
+    // back (which the window manager keeps for that) sized and placed, and
+    // shows no normal state before.
     judge(s);
     // Asked once the fit has decided whether the window is resizable, which
-    // may change the frame it gets; the answer, if it comes, is judged.
-    if (unmapped) xserver::requestFrameExtents(c, uint32_t(w->winId()));
+    // may change the frame it gets; the answer, if it comes, is judged. Not
+    // for a window shown maximised: a window manager may answer with the
+    // maximised geometry, and give it to the window as well, which it then
+    // keeps for the way back in place of the one sized for it.
+    if (unmapped && !(w->windowState() & kBig)) xserver::requestFrameExtents(c, uint32_t(w->winId()));
   }
 
   // Back from maximised or full screen: the geometry the window returns to
@@ -255,7 +248,8 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     if (!h) return;
     // Judged once the events at hand are handled: the window manager's new
     // size for the window may come after the change of state.
-    start(h, w);
+    start(h, w).wayBackFrom = h->geometry();
+    if (!recheck_.isActive()) recheck_.start();
     later(h);
   }
 
@@ -321,23 +315,20 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
       return;
     }
     if (s.w->windowHandle() != it->first) return;
-    if (!asDecided(s)) {
-      judge(s);
-      if (!asDecided(s)) return;
+    // Back from maximised, the window manager gives the new geometry after
+    // the change of state, in steps (the place, then the size), on a busy
+    // machine a while later, and the toolkit hears of it later still:
+    // judged with the maximised size, the window would be sized and placed
+    // anew over the window manager's way back. So the first judgement waits
+    // until the window system has another size and the toolkit has it too
+    // (the window's next resize brings it here again), or a while at most.
+    if (s.wayBackFrom && !s.decided && live() - s.since < kWayBackWaitMs) {
+      const qreal f = it->first->devicePixelRatio();
+      const QSize server = windowPlace(s.w).client.size();
+      const QSize logical(logicalPixels(server.width(), f), logicalPixels(server.height(), f));
+      if (logical == s.wayBackFrom->size() || logical != s.w->size()) return;
     }
-    if (s.maximiseWhenFramed && s.exposed) {
-      xcb_connection_t* c = xserver::connection();
-      if (c && !xserver::frameExtents(c, uint32_t(s.w->winId())) && live() - s.since < kFrameWaitMs) return;
-      maximise(s);
-      s.quiet = live();
-    }
-  }
-
-  void maximise(Settling& s) {
-    s.maximiseWhenFramed = false;
-    s.maximisedFrom = windowPlace(s.w).client;
-    QWidget* w = s.w;
-    guarded([w] { w->setWindowState(w->windowState() | Qt::WindowMaximized); });
+    if (!asDecided(s)) judge(s);
   }
 
   void recheck() {
@@ -400,9 +391,9 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   // after it was shown at the latest. A request the window system has not
   // answered in kAnswerMs went unanswered. A gap of more than kBusyGapMs
   // between two events is time the program was busy.
-  // Without frame extents from the window manager, a window to be maximised
-  // is maximised kFrameWaitMs after it was shown all the same.
-  static constexpr qint64 kQuietMs = 750, kLongestMs = 4000, kAnswerMs = 300, kBusyGapMs = 250, kFrameWaitMs = 1000;
+  // Back from maximised, the first judgement waits at most kWayBackWaitMs
+  // for the window's new geometry.
+  static constexpr qint64 kQuietMs = 750, kLongestMs = 4000, kAnswerMs = 300, kBusyGapMs = 250, kWayBackWaitMs = 1000;
   static constexpr Qt::WindowStates kBig = Qt::WindowMaximized | Qt::WindowFullScreen;
   bool busy_ = false;
   QElapsedTimer clock_;

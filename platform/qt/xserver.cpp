@@ -15,9 +15,28 @@ namespace platform::qt::xserver {
 namespace {
 
 // The atoms the screen fit uses, each interned once per run.
-enum Name : size_t { kFrameExtents, kRequestFrameExtents, kSupported, kWorkArea, kCurrentDesktop, kNames };
-constexpr std::array<const char*, kNames> kNameText = {"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS",
-                                                       "_NET_SUPPORTED", "_NET_WORKAREA", "_NET_CURRENT_DESKTOP"};
+enum Name : size_t {
+  kFrameExtents,
+  kRequestFrameExtents,
+  kSupported,
+  kWorkArea,
+  kCurrentDesktop,
+  kState,
+  kMaximisedVert,
+  kMaximisedHorz,
+  kFullScreen,
+  kNames
+};
+constexpr std::array<const char*, kNames> kNameText = {
+    "_NET_FRAME_EXTENTS",
+    "_NET_REQUEST_FRAME_EXTENTS",
+    "_NET_SUPPORTED",
+    "_NET_WORKAREA",
+    "_NET_CURRENT_DESKTOP",
+    "_NET_WM_STATE",
+    "_NET_WM_STATE_MAXIMIZED_VERT",
+    "_NET_WM_STATE_MAXIMIZED_HORZ",
+    "_NET_WM_STATE_FULLSCREEN"};
 
 // A reply, or none where the request failed (a window destroyed between the
 // look-up and the request): the error is taken here and freed, not left to
@@ -93,6 +112,13 @@ std::optional<QRect> workArea(xcb_connection_t* c) {
   const size_t i = 4 * size_t(desk.empty() ? 0 : desk[0]);
   if (v.size() < i + 4) return std::nullopt;
   return QRect(int(v[i]), int(v[i + 1]), int(v[i + 2]), int(v[i + 3]));
+}
+
+bool enlarged(xcb_connection_t* c, uint32_t w) {
+  const std::vector<uint32_t> v = property(c, w, atom(c, kState), XCB_ATOM_ATOM);
+  for (const Name n : {kMaximisedVert, kMaximisedHorz, kFullScreen})
+    if (std::find(v.begin(), v.end(), atom(c, n)) != v.end()) return true;
+  return false;
 }
 
 void requestFrameExtents(xcb_connection_t* c, uint32_t w) {

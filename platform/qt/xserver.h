@@ -28,6 +28,10 @@ std::optional<QRect> rootGeometry(xcb_connection_t* c, uint32_t window);
 // The window manager's work area on the current desktop.
 std::optional<QRect> workArea(xcb_connection_t* c);
 
+// Whether the window manager has the window maximised (either way) or full
+// screen (_NET_WM_STATE): its frame then has no borders, or none at all.
+bool enlarged(xcb_connection_t* c, uint32_t window);
+
 // Asks the window manager which frame it will give the window, before the
 // window is mapped, where it offers that. It answers, if at all, by setting
 // the window's frame extents; nothing waits for the answer here.

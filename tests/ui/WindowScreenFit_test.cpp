@@ -237,8 +237,7 @@ std::string text(const QRect& r) {
 // Watches, from a thread of its own with a connection of its own, every
 // frame the X server has for each window shown while the watch lives (and
 // each window given to it): every few milliseconds, in one look under a
-// server grab, so that the frame extents and the client's place belong
-// together. A user sees every frame, not only the last: the watch keeps
+// server grab (see look()). A user sees every frame, not only the last: the watch keeps
 // each frame a window had on the screen for a refresh of the display
 // (17 ms) or longer, and names every one of them not inside the work area.
 // Shorter ones are steps of the window manager's own (it moves a window and
@@ -249,6 +248,10 @@ class FrameWatch : public QObject {
   struct Frame {
     double ms;  // after the watch started
     QRect rect;
+    // Seen while the window manager had the window maximised or full screen
+    // (_NET_WM_STATE): its own steps into and out of that state, which it
+    // announces only once it has taken them.
+    bool enlarged = false;
   };
 
   FrameWatch() {
@@ -262,6 +265,9 @@ class FrameWatch : public QObject {
     }
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
     extents_ = seen::atom(c_, "_NET_FRAME_EXTENTS");
+    state_ = seen::atom(c_, "_NET_WM_STATE");
+    for (const char* name : {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN"})
+      big_.push_back(seen::atom(c_, name));
     qApp->installEventFilter(this);
     started_ = std::chrono::steady_clock::now();
     thread_ = std::thread([this] { run(); });
@@ -289,13 +295,14 @@ class FrameWatch : public QObject {
     return {};
   }
 
-  // Every such frame outside the work area, one line each.
+  // Every such frame outside the work area, one line each; but for those
+  // the window manager shows on its way into or out of the maximised state.
   std::string outside() {
     std::lock_guard<std::mutex> lock(mutex_);
     std::ostringstream out;
     for (const Window& w : windows_)
       for (const Frame& f : seenLongEnough(w))
-        if (!area_.contains(f.rect))
+        if (!area_.contains(f.rect) && !f.enlarged)
           out << "\n  " << w.name << " at " << f.ms << " ms: " << text(f.rect) << " in " << text(area_);
     return out.str();
   }
@@ -336,40 +343,66 @@ class FrameWatch : public QObject {
   }
 
   // The window's frame as the server has it, none while it is not viewable
-  // (or no longer exists): the client area with the frame extents round it,
-  // as the test's other readers see it (a window manager's frame window may
-  // lie a border past the screen when it maximises a window).
-  std::optional<QRect> look(xcb_window_t id) {
+  // (or no longer exists): where the window manager puts the window into a
+  // frame window of its own, that window with its border, as the server
+  // draws it; else the client area with the frame extents round it. A window
+  // manager sets the extents and moves its frame in steps of its own, which
+  // a reader of the two may see apart on a busy machine; the frame window is
+  // what the user sees.
+  std::optional<Frame> look(xcb_window_t id) {
     auto take = [this](auto* read, auto cookie) {
       xcb_generic_error_t* error = nullptr;
       auto* r = read(c_, cookie, &error);
       std::free(error);
       return r;
     };
+    std::optional<Frame> out;
     xcb_grab_server(c_);
+    xcb_window_t top = id;
+    for (int depth = 0; depth < 8; ++depth) {
+      auto* q = take(xcb_query_tree_reply, xcb_query_tree(c_, top));
+      const xcb_window_t parent = q ? q->parent : xcb_window_t(XCB_NONE);
+      std::free(q);
+      if (parent == XCB_NONE || parent == root_) break;
+      top = parent;
+    }
     const auto attributes = xcb_get_window_attributes(c_, id);
-    const auto size = xcb_get_geometry(c_, id);
-    const auto place = xcb_translate_coordinates(c_, id, root_, 0, 0);
+    const auto size = xcb_get_geometry(c_, top);
+    const auto place = xcb_translate_coordinates(c_, top, root_, 0, 0);
     const auto frame = xcb_get_property(c_, 0, id, extents_, XCB_ATOM_CARDINAL, 0, 4);
-    xcb_ungrab_server(c_);
-    xcb_flush(c_);
+    const auto state = xcb_get_property(c_, 0, id, state_, XCB_ATOM_ATOM, 0, 16);
     auto* a = take(xcb_get_window_attributes_reply, attributes);
     auto* g = take(xcb_get_geometry_reply, size);
     auto* t = take(xcb_translate_coordinates_reply, place);
     auto* p = take(xcb_get_property_reply, frame);
-    std::optional<QRect> out;
+    auto* st = take(xcb_get_property_reply, state);
+    xcb_ungrab_server(c_);
+    xcb_flush(c_);
     if (a && g && t && a->map_state == XCB_MAP_STATE_VIEWABLE) {
-      QMargins m;
-      if (p && p->format == 32 && p->type == XCB_ATOM_CARDINAL && xcb_get_property_value_length(p) >= 16) {
-        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(p));
-        m = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+      const QRect inner(t->dst_x, t->dst_y, g->width, g->height);
+      out = Frame{};
+      if (top != id) {
+        const int b = g->border_width;
+        out->rect = inner.adjusted(-b, -b, b, b);
+      } else {
+        QMargins m;
+        if (p && p->format == 32 && p->type == XCB_ATOM_CARDINAL && xcb_get_property_value_length(p) >= 16) {
+          const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(p));
+          m = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+        }
+        out->rect = inner.marginsAdded(m);
       }
-      out = QRect(t->dst_x, t->dst_y, g->width, g->height).marginsAdded(m);
+      if (st && st->format == 32 && st->type == XCB_ATOM_ATOM) {
+        const auto* v = static_cast<const xcb_atom_t*>(xcb_get_property_value(st));
+        const int n = xcb_get_property_value_length(st) / 4;
+        for (int i = 0; i < n; ++i) out->enlarged = out->enlarged || std::count(big_.begin(), big_.end(), v[i]) > 0;
+      }
     }
     std::free(a);
     std::free(g);
     std::free(t);
     std::free(p);
+    std::free(st);
     return out;
   }
 
@@ -382,13 +415,15 @@ class FrameWatch : public QObject {
         for (const Window& w : windows_) ids.push_back(w.id);
       }
       for (const xcb_window_t id : ids) {
-        const std::optional<QRect> frame = look(id);
+        std::optional<Frame> frame = look(id);
         if (!frame) continue;
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
+        frame->ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
+        const double ms = frame->ms;
         std::lock_guard<std::mutex> lock(mutex_);
         for (Window& w : windows_) {
           if (w.id != id) continue;
-          if (w.frames.empty() || w.frames.back().rect != *frame) w.frames.push_back({ms, *frame});
+          if (w.frames.empty() || w.frames.back().rect != frame->rect || w.frames.back().enlarged != frame->enlarged)
+            w.frames.push_back(*frame);
           w.last = ms;
         }
       }
@@ -398,7 +433,8 @@ class FrameWatch : public QObject {
 
   xcb_connection_t* c_ = nullptr;
   xcb_window_t root_ = 0;
-  xcb_atom_t extents_ = 0;
+  xcb_atom_t extents_ = 0, state_ = 0;
+  std::vector<xcb_atom_t> big_;
   QRect area_;
   std::chrono::steady_clock::time_point started_;
   std::atomic<bool> running_{true};
@@ -601,9 +637,8 @@ TEST_F(WindowScreenFit, EveryWindowOpensInsideTheAvailableAreaWithEveryButtonRea
     if (!area.contains(frame)) faults << "\n  " << entry.name << " opens at " << text(frame) << " in " << text(area);
     const bool mainWindow = qobject_cast<QMainWindow*>(w) != nullptr;
     // Not for a moment outside either, from the first frame on (the main
-    // window opens maximised: its frames on the way are the window
-    // manager's own steps).
-    const std::string seenOutside = mainWindow ? std::string() : watch.outside();
+    // window maximised from its first).
+    const std::string seenOutside = watch.outside();
     if (!seenOutside.empty()) faults << "\n  " << entry.name << " was seen outside:" << seenOutside;
     // The main window lays itself out for 768 pixels or more; on a screen
     // narrower than that (a 1366-pixel one at twice the scale) it takes the
@@ -783,14 +818,23 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
       watch.stop();
       EXPECT_TRUE(seen::area(&main).contains(seen::frame(&main)))
           << text(seen::frame(&main)) << " in " << text(seen::area(&main));
-      // Back, and at most two changes after that (besides the window
-      // manager's own steps on the way: it may give the frame before the
-      // size, or the size before the place).
       const std::vector<FrameWatch::Frame> frames = watch.frames(&main);
       std::ostringstream seenFrames;
-      for (const FrameWatch::Frame& f : frames) seenFrames << "\n  " << f.ms << " ms: " << text(f.rect);
-      EXPECT_LE(frames.size(), framesMaximised + 5) << "maximised in the first " << framesMaximised << ":"
-                                                    << seenFrames.str();
+      for (const FrameWatch::Frame& f : frames)
+        seenFrames << "\n  " << f.ms << " ms: " << text(f.rect) << (f.enlarged ? " maximised" : "");
+      // Not for a moment outside, from the start through the way back; and
+      // maximised from its first frame on, with no normal showing before.
+      EXPECT_EQ(watch.outside(), "");
+      if (!frames.empty()) {
+        EXPECT_TRUE(frames.front().enlarged) << "shown normal first:" << seenFrames.str();
+      }
+      // At most two changes after the un-maximise, each seen for a refresh
+      // or longer: the window manager's way back, and one correction (its
+      // own steps on the way, which it takes before it announces the normal
+      // state, are its own).
+      const auto back = std::count_if(frames.begin() + std::min(framesMaximised, frames.size()), frames.end(),
+                                      [](const FrameWatch::Frame& f) { return !f.enlarged; });
+      EXPECT_LE(back, 2) << "maximised in the first " << framesMaximised << ":" << seenFrames.str();
     }
     HFInstall(&hf);
   }
