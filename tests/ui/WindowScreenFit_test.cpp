@@ -823,10 +823,13 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
       for (const FrameWatch::Frame& f : frames)
         seenFrames << "\n  " << f.ms << " ms: " << text(f.rect) << (f.enlarged ? " maximised" : "");
       // Not for a moment outside, from the start through the way back; and
-      // maximised from its first frame on, with no normal showing before.
+      // maximised from its first frame on, with no normal showing before
+      // (the window manager may announce the state only after its frame
+      // fills the area).
       EXPECT_EQ(watch.outside(), "");
       if (!frames.empty()) {
-        EXPECT_TRUE(frames.front().enlarged) << "shown normal first:" << seenFrames.str();
+        EXPECT_TRUE(frames.front().enlarged || frames.front().rect == seen::area(&main))
+            << "shown normal first:" << seenFrames.str();
       }
       // At most two changes after the un-maximise, each seen for a refresh
       // or longer: the window manager's way back, and one correction (its
