@@ -392,18 +392,22 @@ void placeFitted(QWidget* w, const QRect& area, ScreenPlace& place) {
   }
 }
 
+// Whether the window is maximised or full screen and the window system has
+// been asked to map it (on the screen or not yet): its size is then the
+// window manager's. A window maximised before it is mapped is sized and
+// placed for its way back from maximised, since the window manager keeps the
+// geometry it is mapped with for that; after the map request a new size
+// would take it out of the maximised state and back in, and the window
+// manager would keep the maximised geometry for the way back instead.
+bool sizedByWindowManager(const QWidget* w) {
+  const QWindow* h = w->windowHandle();
+  return (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) &&
+         (windowFramed(w) || (h && h->isVisible()));
+}
+
 void fit(QWidget* w, ScreenPlace& place) {
-  // A window maximised before it is mapped is sized and placed for its way
-  // back from maximised: the window manager keeps the geometry it is mapped
-  // with for that. Once the window system has been asked to map it (on the
-  // screen or not yet), a new size would take it out of the maximised state
-  // and back in, and the window manager would keep the maximised geometry
-  // for the way back instead.
   if (w->windowState() & Qt::WindowMinimized) return;
-  const QWindow* handle = w->windowHandle();
-  if ((w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) &&
-      (windowFramed(w) || (handle && handle->isVisible())))
-    return;
+  if (sizedByWindowManager(w)) return;
   if (!w->screen() && !QGuiApplication::primaryScreen()) return;
   const QRect area = areaOf(w);
   const QMargins frame = place.frame;
@@ -482,9 +486,7 @@ ScreenPlace fitToScreen(QWidget* w) {
   const qreal f = scaleOf(w);
   const QSize asked = toDevice(w->size(), f);
   const int slack = f == std::floor(f) ? 0 : 1;
-  // (A maximised window on the screen is the window manager's to size.)
-  const bool big = state & (Qt::WindowMaximized | Qt::WindowFullScreen);
-  if (w->size() != before || (!(big && windowFramed(w)) && (std::abs(asked.width() - place.client.width()) > slack ||
+  if (w->size() != before || (!sizedByWindowManager(w) && (std::abs(asked.width() - place.client.width()) > slack ||
                                                            std::abs(asked.height() - place.client.height()) > slack)))
     place.client.setSize(asked);
   return place;

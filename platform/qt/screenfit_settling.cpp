@@ -132,10 +132,10 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     QPointer<QWidget> w;
     qint64 since = 0, quiet = 0;
     bool exposed = false, queued = false;
-    // Back from maximised or full screen: the window's geometry, in logical
+    // Back from maximised or full screen: the window's size, in logical
     // pixels, as the toolkit had it when it heard of the way back (the
     // maximised one, unless it heard of the new one first).
-    std::optional<QRect> wayBackFrom;
+    std::optional<QSize> wayBackFrom;
     std::optional<Decision> decided;  // the last judgement's
   };
 
@@ -248,7 +248,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     if (!h) return;
     // Judged once the events at hand are handled: the window manager's new
     // size for the window may come after the change of state.
-    start(h, w).wayBackFrom = h->geometry();
+    start(h, w).wayBackFrom = h->geometry().size();
     if (!recheck_.isActive()) recheck_.start();
     later(h);
   }
@@ -326,7 +326,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
       const qreal f = it->first->devicePixelRatio();
       const QSize server = windowPlace(s.w).client.size();
       const QSize logical(logicalPixels(server.width(), f), logicalPixels(server.height(), f));
-      if (logical == s.wayBackFrom->size() || logical != s.w->size()) return;
+      if (logical == *s.wayBackFrom || logical != s.w->size()) return;
     }
     if (!asDecided(s)) judge(s);
   }

@@ -237,12 +237,12 @@ std::string text(const QRect& r) {
 // Watches, from a thread of its own with a connection of its own, every
 // frame the X server has for each window shown while the watch lives (and
 // each window given to it): every few milliseconds, in one look under a
-// server grab (see look()). A user sees every frame, not only the last: the watch keeps
-// each frame a window had on the screen for a refresh of the display
-// (17 ms) or longer, and names every one of them not inside the work area.
-// Shorter ones are steps of the window manager's own (it moves a window and
-// then sizes it, or gives it its frame and then its place) that no refresh
-// need show. On other platforms it watches nothing.
+// server grab (see look()). A user sees every frame, not only the last: the
+// watch keeps each frame a window had on the screen for a refresh of the
+// display (17 ms) or longer, and names every one of them not inside the work
+// area. Shorter ones are steps of the window manager's own (it moves a window
+// and then sizes it, or gives it its frame and then its place) that no
+// refresh need show. On other platforms it watches nothing.
 class FrameWatch : public QObject {
  public:
   struct Frame {
@@ -418,13 +418,12 @@ class FrameWatch : public QObject {
         std::optional<Frame> frame = look(id);
         if (!frame) continue;
         frame->ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
-        const double ms = frame->ms;
         std::lock_guard<std::mutex> lock(mutex_);
         for (Window& w : windows_) {
           if (w.id != id) continue;
           if (w.frames.empty() || w.frames.back().rect != frame->rect || w.frames.back().enlarged != frame->enlarged)
             w.frames.push_back(*frame);
-          w.last = ms;
+          w.last = frame->ms;
         }
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(3));
