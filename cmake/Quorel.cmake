@@ -127,4 +127,9 @@ function(quorel_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT_MODIFICATION "QUOREL_SOURCE_DIR=set:${PROJECT_SOURCE_DIR}"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  foreach(_cost IN LISTS QUOREL_TEST_COSTS)
+    if(_cost MATCHES "^${name}=(.*)$")
+      set_tests_properties(${name} PROPERTIES COST ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
 endfunction()

@@ -15,6 +15,7 @@
 #include "core/QFDIAGSC_report.h"
 #include "fixlib/FIXLIB.h"
 #include "platform/locale.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ TEST(GeometryReport, MatchesPythonReference) {
                                    ("geo_report_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                                     "_" + std::to_string(reinterpret_cast<uintptr_t>(&rng)) + ".txt");
   std::ofstream(in) << input.str();
-  const std::string cmd = "/usr/bin/python3 " + std::string(QUOREL_CORE_TESTS_DIR) + "/QFDIAGSC_report_ref.py " +
+  const std::string cmd = QUOREL_PYTHON " " + std::string(QUOREL_CORE_TESTS_DIR) + "/QFDIAGSC_report_ref.py " +
                           in.string();
   std::string got;
   if (FILE* p = ::popen(cmd.c_str(), "r")) {

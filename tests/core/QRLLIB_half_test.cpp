@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/QRLLIB.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST(QRLHalfToDbl, Examples) {
 
 TEST(QRLHalfToDbl, AgreesWithNumpyOnEveryPattern) {
   FILE* p = popen(
-      "/usr/bin/python3 -c \"import numpy as np, sys; "
+      QUOREL_PYTHON " -c \"import numpy as np, sys; "
       "v = np.arange(65536, dtype=np.uint32).astype(np.uint16).view(np.float16).astype(np.float32).view(np.uint32); "
       "sys.stdout.write('\\n'.join(str(int(x)) for x in v))\"",
       "r");

@@ -16,6 +16,7 @@
 
 #include "fixlib/FIXLIB.h"
 #include "platform/sinks.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -513,7 +514,7 @@ TEST(FIXBytWrite, ReplacesTheWholeFileAndKeepsItOnFailure) {
 
 // ---- outside judge ----------------------------------------------------------------------
 
-bool haveGdal() { return std::system("/usr/bin/python3 -c 'from osgeo import gdal' >/dev/null 2>&1") == 0; }
+bool haveGdal() { return std::system(QUOREL_PYTHON " -c 'from osgeo import gdal' >/dev/null 2>&1") == 0; }
 
 // Band b of the file as GDAL reads it through a raw VRT band, rows top first.
 std::string gdalDump(const std::string& fix, const char* gdalType, int pixelBytes, int X, int Y, int NoB, int64_t R) {
@@ -529,7 +530,7 @@ std::string gdalDump(const std::string& fix, const char* gdalType, int pixelByte
   }
   vrt << "</VRTDataset>\n";
   spit(fix + ".vrt", vrt.str());
-  const std::string cmd = "/usr/bin/python3 -c \"from osgeo import gdal; import sys; d=gdal.Open(sys.argv[1]); "
+  const std::string cmd = QUOREL_PYTHON " -c \"from osgeo import gdal; import sys; d=gdal.Open(sys.argv[1]); "
                           "print(' '.join(str(int(v)) for b in range(d.RasterCount) for v in "
                           "d.GetRasterBand(b+1).ReadAsArray().ravel()))\" " +
                           fix + ".vrt 2>&1";

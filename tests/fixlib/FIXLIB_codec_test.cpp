@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fixlib/FIXLIB.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -422,7 +423,7 @@ std::string runPython(const std::string& script) {
     std::ofstream f(path);
     f << script;
   }
-  FILE* p = popen(("/usr/bin/python3 " + path + " 2>&1").c_str(), "r");
+  FILE* p = popen((QUOREL_PYTHON " " + path + " 2>&1").c_str(), "r");
   if (!p) return {};
   std::string out;
   char buf[4096];

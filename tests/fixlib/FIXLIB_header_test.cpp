@@ -12,6 +12,7 @@
 
 #include "fixlib/FIXLIB.h"
 #include "platform/fault.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -267,7 +268,7 @@ TEST(FixHeader, DiskFormAgreesWithPythonStruct) {
   FIXHdrWrite(h, f);
   ASSERT_EQ(FIXErrCode, 0);
   const std::string cmd =
-      "/usr/bin/python3 -c \"import struct,sys; b=open('" + f +
+      QUOREL_PYTHON " -c \"import struct,sys; b=open('" + f +
       "','rb').read(); "
       "t=struct.unpack('<8s8s2i2i2i2i8s2i', b[0:64]); q=struct.unpack('<4q', b[96:128]); l=struct.unpack('<2q', b[160:176]); "
       "print(len(b), t[0].decode(), t[2], t[3], t[4], t[5], t[6], t[7], t[10].decode().strip(), q[0], q[2], l[0], "

@@ -17,6 +17,7 @@
 #include "tests/fixlib/fix_test_util.h"
 #include "platform/fault.h"
 #include "platform/headless/gtest.h"
+#include "tests/python3.h"
 
 namespace fs = std::filesystem;
 
@@ -526,7 +527,7 @@ namespace {
 std::string runPython(const std::string& script, const std::string& dir) {
   const std::string py = dir + "/judge.py";
   writeBytes(py, script);
-  FILE* p = popen(("/usr/bin/python3 " + py + " 2>&1").c_str(), "r");
+  FILE* p = popen((QUOREL_PYTHON " " + py + " 2>&1").c_str(), "r");
   if (!p) return "popen failed";
   std::string out;
   char buf[4096];

@@ -15,6 +15,7 @@
 #include "platform/dialogs.h"
 #include "platform/headless/gtest.h"
 #include "plot/PLTLIB.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void writeBytes(const std::string& name, const std::string& bytes) {
 std::string geopasPython(const std::string& program) {
   writeBytes("geo_judge.py", program);
   std::string out;
-  FILE* p = popen("/usr/bin/python3 geo_judge.py 2>/dev/null", "r");
+  FILE* p = popen(QUOREL_PYTHON " geo_judge.py 2>/dev/null", "r");
   if (!p) return out;
   char buf[4096];
   size_t n;

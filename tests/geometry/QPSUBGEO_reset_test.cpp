@@ -19,6 +19,7 @@
 #include "geometry/QPSUBGEO_reset.h"
 #include "platform/dialogs.h"
 #include "platform/headless/gtest.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -273,7 +274,7 @@ std::string resetPython(const std::string& program) {
     f << program;
   }
   std::string out;
-  FILE* p = popen("/usr/bin/python3 georef_judge.py 2>&1", "r");
+  FILE* p = popen(QUOREL_PYTHON " georef_judge.py 2>&1", "r");
   if (!p) return out;
   char buf[4096];
   size_t n;

@@ -28,6 +28,7 @@
 #include "platform/filewrite.h"
 #include "raster/QPSUBRES.h"
 #include "tests/fixlib/kill_during_write.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ std::string grsTPython(const std::string& program) {
     f << program;
   }
   std::string out;
-  FILE* p = popen("/usr/bin/python3 grs_judge.py 2>&1", "r");
+  FILE* p = popen(QUOREL_PYTHON " grs_judge.py 2>&1", "r");
   if (!p) return out;
   char buf[4096];
   size_t n;

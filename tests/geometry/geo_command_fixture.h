@@ -21,6 +21,7 @@
 #include "matlib/MATLIB.h"
 #include "platform/headless/gtest.h"
 #include "raster/QPSUBRES.h"
+#include "tests/python3.h"
 
 namespace geotest {
 
@@ -44,7 +45,7 @@ inline std::string python(const std::string& program) {
     f << program;
   }
   std::string out;
-  FILE* p = popen("/usr/bin/python3 judge.py 2>&1", "r");
+  FILE* p = popen(QUOREL_PYTHON " judge.py 2>&1", "r");
   if (!p) return out;
   char buf[4096];
   size_t n;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "giant_test_util.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST_F(SliceTest, SynthesisNameErrors) {
 }
 
 TEST_F(SliceTest, SlicesMatchNumpyCodes) {
-  if (run("/usr/bin/python3 -c 'import numpy; print(42)'").find("42") != 0) GTEST_SKIP() << "numpy missing";
+  if (run(QUOREL_PYTHON " -c 'import numpy; print(42)'").find("42") != 0) GTEST_SKIP() << "numpy missing";
   const std::string s = makeFix("n.fix", 37, 3, 2, "SINGLE",
                                 [](int x, int y, int b) { return (x * 977 % 1013 - 500) * 71.123f / (y + b); });
   squeeze("Riesenbild bytefraktionieren", "NIL", 0, 0, s);
@@ -130,7 +131,7 @@ TEST_F(SliceTest, SlicesMatchNumpyCodes) {
                    "    out.append(c.astype('<i4').view(np.uint8).reshape(X,4))\n"
                    "print(' '.join(str(int(v)) for a in out for v in a.T.ravel()))\n";
   writeFile("n.py", py);
-  const std::string got = run("/usr/bin/python3 " + file("n.py"));
+  const std::string got = run(QUOREL_PYTHON " " + file("n.py"));
   std::string mine;
   Image sl[5];
   for (int k = 1; k <= 4; ++k) sl[k] = readFix(file("n_£000" + std::to_string(k) + ".fix"));

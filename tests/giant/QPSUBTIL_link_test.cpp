@@ -7,6 +7,7 @@
 #include "giant_numpy.h"
 #include "giant_test_util.h"
 #include "platform/dialogs.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST_F(LinkTest, FaultsBecome86) {
 }
 
 TEST_F(LinkTest, OperationsMatchNumpyAndGdalCalc) {
-  if (run("/usr/bin/python3 -c 'from osgeo import gdal; import numpy; print(42)'").find("42") != 0)
+  if (run(QUOREL_PYTHON " -c 'from osgeo import gdal; import numpy; print(42)'").find("42") != 0)
     GTEST_SKIP() << "GDAL/numpy missing";
   makeFix("a.fix", 37, 11, 2, "SINGLE", [](int x, int y, int b) { return x * 1.37 - y * 2.11 + b; });
   makeFix("b.fix", 37, 11, 2, "SINGLE", [](int x, int y, int b) { return (x % 5 == 0) ? 0.0 : y * 0.73 - x + b * 3; });
@@ -140,7 +141,7 @@ TEST_F(LinkTest, OperationsMatchNumpyAndGdalCalc) {
   }
   py += giantNumpyEnd();
   writeFile("l.py", py);
-  EXPECT_EQ(run("/usr/bin/python3 " + file("l.py") + " " + dir.string()), "bad []\n");
+  EXPECT_EQ(run(QUOREL_PYTHON " " + file("l.py") + " " + dir.string()), "bad []\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/QMSQUEEZ.h"
 #include "giant_numpy.h"
 #include "giant_test_util.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ class OverlapTest : public GiantTest {
     Squeeze(name, type, ov, t, sx, sy, r1, r2, a, b);
   }
   bool haveNumpy() {
-    return run("/usr/bin/python3 -c 'from osgeo import gdal; import numpy; print(42)'").find("42") == 0;
+    return run(QUOREL_PYTHON " -c 'from osgeo import gdal; import numpy; print(42)'").find("42") == 0;
   }
 };
 
@@ -180,7 +181,7 @@ TEST_F(OverlapTest, MarginsMatchNumpyPadAndTilesMatchGdalTranslate) {
       "w = gdal.Translate('', src, format='MEM', srcWin=[H - ov, 320 - (2 * F + ov), H + 14, F + 14]).ReadAsArray()\n"
       "check('srcwin', np.array_equal(w, load(d + '/2/m_%b002.fix', H + 14, F + 14, 2)[0]))\n";
   writeFile("o.py", giantNumpyPrelude() + py + giantNumpyEnd());
-  EXPECT_EQ(run("/usr/bin/python3 " + file("o.py") + " " + dir.string()), "bad []\n");
+  EXPECT_EQ(run(QUOREL_PYTHON " " + file("o.py") + " " + dir.string()), "bad []\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "giant_test_util.h"
 #include "platform/dialogs.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST_F(ReduceTest, MissingSourceIsAFault) {
 
 // Modes 1 to 3 against a float32 sum in numpy over the edge-padded source.
 TEST_F(ReduceTest, FilteredModesMatchNumpyBitForBit) {
-  if (run("/usr/bin/python3 -c 'import numpy; print(42)'").find("42") != 0) GTEST_SKIP() << "numpy missing";
+  if (run(QUOREL_PYTHON " -c 'import numpy; print(42)'").find("42") != 0) GTEST_SKIP() << "numpy missing";
   const int X = 23, Y = 17;
   auto f = [](int x, int y, int) { return static_cast<float>((x * 37 + y * 101) % 97) * 1.37f - 40.0f; };
   const std::string s = makeFix("n.fix", X, Y, 1, "SINGLE", f);
@@ -117,7 +118,7 @@ TEST_F(ReduceTest, FilteredModesMatchNumpyBitForBit) {
                        "    out.append(v.view(np.uint32))\n"
                        "print(' '.join(str(int(v)) for v in out))\n";
       writeFile("r.py", py);
-      const std::string want = run("/usr/bin/python3 " + file("r.py"));
+      const std::string want = run(QUOREL_PYTHON " " + file("r.py"));
       std::string got;
       for (int r = 1, ty = 1; r <= Y; r += F, ++ty)
         for (int c = 1, tx = 1; c <= X; c += F, ++tx) {

@@ -7,6 +7,7 @@
 #include "core/QMSQUEEZ.h"
 #include "giant_numpy.h"
 #include "giant_test_util.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -17,10 +18,10 @@ class ResizeTest : public GiantTest {
     std::string name = key, t = "NIL", x = s1, y = s2;
     Squeeze(name, t, a, b, c, d, r1, r2, x, y);
   }
-  bool haveNumpy() { return run("/usr/bin/python3 -c 'from osgeo import gdal; import numpy; print(42)'").find("42") == 0; }
+  bool haveNumpy() { return run(QUOREL_PYTHON " -c 'from osgeo import gdal; import numpy; print(42)'").find("42") == 0; }
   std::string judge(const std::string& body) {
     writeFile("j.py", giantNumpyPrelude() + body + giantNumpyEnd());
-    return run("/usr/bin/python3 " + file("j.py") + " " + dir.string());
+    return run(QUOREL_PYTHON " " + file("j.py") + " " + dir.string());
   }
 };
 

@@ -7,6 +7,7 @@
 #include "giant_numpy.h"
 #include "giant_test_util.h"
 #include "platform/dialogs.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ TEST_F(SectorTest, SetsThatDoNotFitAreRefused) {
 
 // 360 sectors keep 361 files open at once; numpy.roll plus cyclic slices judge them.
 TEST_F(SectorTest, ThreeHundredSixtySectorsMatchNumpyRoll) {
-  if (run("/usr/bin/python3 -c 'from osgeo import gdal; import numpy; print(42)'").find("42") != 0)
+  if (run(QUOREL_PYTHON " -c 'from osgeo import gdal; import numpy; print(42)'").find("42") != 0)
     GTEST_SKIP() << "GDAL/numpy missing";
   makeFix("G.fix", 725, 6, 1, "SINGLE", col, -180, -45, 0.5, 0.5);
   sector(file("G.fix"), 360, 3, 123456789);
@@ -164,7 +165,7 @@ TEST_F(SectorTest, ThreeHundredSixtySectorsMatchNumpyRoll) {
       "  T = load(d + '/G_$%04d.fix' % g, b - a + 1 + 2 * ov, 6)[0]\n"
       "  check('sector %d' % g, np.array_equal(T, R[:, idx]))\n";
   writeFile("s.py", giantNumpyPrelude() + py + giantNumpyEnd());
-  EXPECT_EQ(run("/usr/bin/python3 " + file("s.py") + " " + dir.string()), "bad []\n");
+  EXPECT_EQ(run(QUOREL_PYTHON " " + file("s.py") + " " + dir.string()), "bad []\n");
   desector(file("G_$0360.fix"), -1, -1);
   ASSERT_EQ(FIXErrCode, 0);
   const Image d = readFix(file("G_desec.fix"));

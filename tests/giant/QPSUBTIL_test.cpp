@@ -15,6 +15,7 @@
 #include "platform/fault.h"
 #include "platform/filewrite.h"
 #include "tests/fixlib/kill_during_write.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -329,7 +330,7 @@ namespace {
 // numpy slice of the source padded with -9999, and the rebuilt image the
 // padded source.
 TEST_F(TileTest, TilesAndRebuiltImageAgreeWithGdal) {
-  if (run("/usr/bin/python3 -c 'from osgeo import gdal; print(42)'").find("42") != 0) GTEST_SKIP() << "GDAL missing";
+  if (run(QUOREL_PYTHON " -c 'from osgeo import gdal; print(42)'").find("42") != 0) GTEST_SKIP() << "GDAL missing";
   const std::string s = makeFix("g.fix", 23, 17, 1, "SINGLE", [](int x, int y, int) { return x * 0.5f - y * 3.25f; });
   squeeze("Riesenbild kacheln", "NIL", 4, 3, s);
   ASSERT_EQ(FIXErrCode, 0);
@@ -356,7 +357,7 @@ TEST_F(TileTest, TilesAndRebuiltImageAgreeWithGdal) {
       "bad += not np.array_equal(load(d + '/g_renew.fix', 24, 18), P)\n"
       "print('bad', bad)\n";
   writeFile("g.py", py);
-  EXPECT_EQ(run("/usr/bin/python3 " + file("g.py") + " " + dir.string()), "bad 0\n");
+  EXPECT_EQ(run(QUOREL_PYTHON " " + file("g.py") + " " + dir.string()), "bad 0\n");
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "raster/QPSUBRES.h"
 #include "terrain/QPSUBMOR.h"
 #include "terrain/QPSUBREL.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ std::string hlzRunPython(const std::filesystem::path& dir, const std::string& pr
     f << program;
   }
   std::string out;
-  FILE* p = popen(("cd '" + dir.string() + "' && /usr/bin/python3 judge.py 2>&1").c_str(), "r");
+  FILE* p = popen(("cd '" + dir.string() + "' && " QUOREL_PYTHON " judge.py 2>&1").c_str(), "r");
   if (!p) return out;
   char buf[4096];
   size_t n;

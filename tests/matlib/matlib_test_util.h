@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/python3.h"
 
 namespace matlib_test {
 
@@ -36,7 +37,7 @@ inline std::string python(const std::string& program) {
   const std::string script = "matlib_judge.py";
   writeBytes(script, program);
   std::string out;
-  FILE* p = popen(("/usr/bin/python3 " + script + " 2>/dev/null").c_str(), "r");
+  FILE* p = popen((QUOREL_PYTHON " " + script + " 2>/dev/null").c_str(), "r");
   if (!p) return out;
   char buf[4096];
   size_t n;

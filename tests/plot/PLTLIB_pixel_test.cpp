@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "plot_test_util.h"
+#include "tests/python3.h"
 
 using namespace plottest;
 
@@ -225,7 +226,7 @@ TEST_F(PlotPixel, GeoAndMapRoutesMatchTheFormulas) {
   f = std::fopen("plot_routes.in", "w");
   for (const Case& c : cases) std::fprintf(f, "%d %.17g %.17g\n", c.mode, c.x, c.y);
   std::fclose(f);
-  FILE* pipe = popen("/usr/bin/python3 plot_routes.py < plot_routes.in", "r");
+  FILE* pipe = popen(QUOREL_PYTHON " plot_routes.py < plot_routes.in", "r");
   ASSERT_NE(pipe, nullptr);
   std::vector<std::pair<int64_t, int64_t>> expect;
   long a = 0, b = 0;

@@ -11,6 +11,7 @@
 #include "core/QMSQUEEZ.h"
 #include "plot/QPSUBNET.h"
 #include "plot_test_util.h"
+#include "tests/python3.h"
 
 using namespace plottest;
 
@@ -282,7 +283,7 @@ for line in open("net_cases.txt"):
     print(" ".join(str(c) for c in cols))
 )PY";
   }
-  FILE* p = popen("/usr/bin/python3 net_judge.py", "r");
+  FILE* p = popen(QUOREL_PYTHON " net_judge.py", "r");
   ASSERT_NE(p, nullptr);
   char buf[4096];
   size_t i = 0;

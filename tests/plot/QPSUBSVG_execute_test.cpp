@@ -16,6 +16,7 @@
 #include "platform/locale.h"
 #include "plot/QPSUBSVG.h"
 #include "plot_test_util.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -330,7 +331,7 @@ TEST_F(SvgExecTest, PathsDrawAlikeWhateverWasDrawnBefore) {
   EXPECT_FALSE(ink(fresh[2], 200, -100));
 
   if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0 ||
-      std::system("/usr/bin/python3 -c 'from osgeo import gdal' >/dev/null 2>&1") != 0)
+      std::system(QUOREL_PYTHON " -c 'from osgeo import gdal' >/dev/null 2>&1") != 0)
     return;
   std::string tmpl = (std::filesystem::temp_directory_path() / "quorel_svg_XXXXXX").string();
   ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
@@ -346,7 +347,7 @@ TEST_F(SvgExecTest, PathsDrawAlikeWhateverWasDrawnBefore) {
                           "viewBox=\"-400.5 -400.5 801 801\">\n"
                        << bodies[k] << "\n</svg>\n";
     const std::string cmd = "rsvg-convert -o " + png.string() + " " + svg.string() +
-                            " && /usr/bin/python3 -c \"from osgeo import gdal; ds = gdal.Open('" + png.string() +
+                            " && " QUOREL_PYTHON " -c \"from osgeo import gdal; ds = gdal.Open('" + png.string() +
                             "'); open('" + raw.string() + "', 'wb').write(ds.GetRasterBand(4).ReadRaster())\"";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::ifstream in(raw, std::ios::binary);

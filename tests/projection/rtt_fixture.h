@@ -26,6 +26,7 @@
 #include "projection/QPSUBRTT.h"
 #include "script/RTA.h"
 #include "script/RTAServices.h"
+#include "tests/python3.h"
 
 // The earth radius the fixture sets.
 // A globe of the tests: gores, sectors, radius (mm), dpi, the overlaps right
@@ -152,7 +153,7 @@ class RttTest : public ::testing::Test {
   std::string python(const std::string& code) {
     const std::string path = file("judge.py", code);
     std::string out;
-    FILE* p = popen(("/usr/bin/python3 " + path + " 2>&1").c_str(), "r");
+    FILE* p = popen((QUOREL_PYTHON " " + path + " 2>&1").c_str(), "r");
     if (!p) return out;
     char buf[4096];
     size_t n;

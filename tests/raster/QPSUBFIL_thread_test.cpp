@@ -3,6 +3,7 @@
 #include "platform/text.h"
 #include "raster/QPSUBFIL_rank.h"
 #include "raster_test_util.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ TEST_F(ThreadTest, MatchesTheRulesAcrossIterationsAndBands) {
     hf.shownStores.clear();
     SUBFilThreadErosion(RMMat[4], 4, RMMat[0], 0);
     writeRaw("erosion_in.raw", RMMat[4]);
-    const std::string cmd = "/usr/bin/python3 erosion_reference.py erosion_in.raw " + std::to_string(c.bands) + " " +
+    const std::string cmd = QUOREL_PYTHON " erosion_reference.py erosion_in.raw " + std::to_string(c.bands) + " " +
                             std::to_string(RMMat[4].ny()) + " " + std::to_string(RMMat[4].nx()) +
                             " erosion_ref.raw > erosion_out.txt";
     {

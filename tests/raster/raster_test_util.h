@@ -17,6 +17,7 @@
 #include "fixlib/FIXLIB.h"
 #include "platform/dialogs.h"
 #include "platform/headless/gtest.h"
+#include "tests/python3.h"
 
 namespace rastertest {
 
@@ -91,7 +92,7 @@ inline bool runPython(const std::string& name, const std::string& script, const 
     std::ofstream o(name);
     o << script;
   }
-  const std::string cmd = "/usr/bin/python3 " + name + " " + args;
+  const std::string cmd = QUOREL_PYTHON " " + name + " " + args;
   return std::system(cmd.c_str()) == 0;
 }
 

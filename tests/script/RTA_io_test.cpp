@@ -19,6 +19,7 @@
 #include "script/RTAProcessor.h"
 #include "script/RTAProcessor_io.h"
 #include "script_fixture.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -259,7 +260,7 @@ TEST_F(RTAIO, WrittenLinesAreReadBackByPython) {
       "    assert float(line) == float('%.15g' % v), (line, v)\n"
       "print('ok', len(lines))\n";
   spit(file("check.py"), check);
-  EXPECT_EQ(shell("/usr/bin/python3 '" + file("check.py") + "' '" + file("f.dat") + "' '" + file("expected.txt") + "'"),
+  EXPECT_EQ(shell(QUOREL_PYTHON " '" + file("check.py") + "' '" + file("f.dat") + "' '" + file("expected.txt") + "'"),
             "ok " + std::to_string(values.size()) + "\n");
   // And the machine reads its own lines back to the 15 digits written.
   for (size_t i = 0; i < values.size(); ++i) RTASymbols[static_cast<size_t>(p) + 1 + i].Value = 0;

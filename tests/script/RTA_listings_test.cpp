@@ -9,6 +9,7 @@
 #include "script/RTAListings.h"
 #include "script/ScriptCommands.h"
 #include "script_fixture.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST_F(Listings, ValueColumn) {
 TEST_F(Listings, AgainstPythonReference) {
   const char* dir = std::getenv("QUOREL_SOURCE_DIR");
   const std::string script = std::string(dir ? dir : ".") + "/tests/script/rta_format_reference.py";
-  FILE* p = popen(("/usr/bin/python3 " + script + " 100000").c_str(), "r");
+  FILE* p = popen((QUOREL_PYTHON " " + script + " 100000").c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string all;
   char buf[65536];
@@ -280,7 +281,7 @@ TEST_F(Listings, SymbolValuesHaveFifteenDigits) {
       "bad=[(a,b) for a,b in zip(v,t) if float(b)!=float('%.15g'%a) or len(b)>22]\n"
       "print(bad[:5]); sys.exit(1 if bad else 0)\n";
   write("rta_check.py", check);
-  EXPECT_EQ(std::system(("/usr/bin/python3 " + dir + "rta_check.py " + dir + "rta_values.txt " + dir + "rta_texts.txt").c_str()), 0);
+  EXPECT_EQ(std::system((QUOREL_PYTHON " " + dir + "rta_check.py " + dir + "rta_values.txt " + dir + "rta_texts.txt").c_str()), 0);
 }
 
 }  // namespace

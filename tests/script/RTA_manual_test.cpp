@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "script/RTAManual.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ std::string sha256(const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
   const std::string cmd =
-      "/usr/bin/python3 -c \"import hashlib,sys;print(hashlib.sha256(open(sys.argv[1],'rb').read()).hexdigest())\" '" +
+      QUOREL_PYTHON " -c \"import hashlib,sys;print(hashlib.sha256(open(sys.argv[1],'rb').read()).hexdigest())\" '" +
       path + "'";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return "<popen failed>";

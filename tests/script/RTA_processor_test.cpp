@@ -10,6 +10,7 @@
 #include "script/RTAListings.h"
 #include "script/RTAProcessor.h"
 #include "script_fixture.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -568,7 +569,7 @@ TEST_F(Processor, AgainstPythonMath) {
     std::fputs(script.str().c_str(), f);
     std::fclose(f);
   }
-  FILE* p = popen(("/usr/bin/python3 " + path).c_str(), "r");
+  FILE* p = popen((QUOREL_PYTHON " " + path).c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string all;
   char buf[65536];

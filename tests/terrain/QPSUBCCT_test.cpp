@@ -11,6 +11,7 @@
 #include "matlib/MATLIB.h"
 #include "terrain/QPSUBCCT.h"
 #include "tests/terrain/terrain_test_util.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -263,7 +264,7 @@ print('file rows', fil.shape[1])
 print('file mismatches', int((fil[:, 100:, :] != mem).sum()), int((fil[:, :100, :] != 0).sum()))
 )PY";
   std::ofstream("judge.py") << script;
-  ASSERT_EQ(std::system("/usr/bin/python3 judge.py > judge.txt 2>&1"), 0);
+  ASSERT_EQ(std::system(QUOREL_PYTHON " judge.py > judge.txt 2>&1"), 0);
   std::ifstream in("judge.txt");
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(all.find("numpy mismatches 0"), std::string::npos) << all;

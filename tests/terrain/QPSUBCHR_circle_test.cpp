@@ -8,6 +8,7 @@
 
 #include "terrain/QPSUBCHR.h"
 #include "terrain_test_util.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST_F(HueTest, CircleAndSchemeEqualNumpy) {
         ASSERT_EQ(FIXErrCode, 0);
         circleDump(4, "hue_in.raw");
         { std::ofstream("hue_ref.py") << kCircleScript; }
-        const std::string cmd = std::string("/usr/bin/python3 hue_ref.py ") + (circle ? "circle " : "scheme ") +
+        const std::string cmd = std::string(QUOREL_PYTHON " hue_ref.py ") + (circle ? "circle " : "scheme ") +
                                 std::to_string(nb) + " " + std::to_string(RMHeader[4].RadBLev) + " " +
                                 std::to_string(RMHeader[4].RadWLev) + " " + std::to_string(P[0]) + " " +
                                 std::to_string(P[1]) + " " + std::to_string(P[2]);

@@ -7,6 +7,7 @@
 
 #include "terrain/QPSUBCHR.h"
 #include "terrain_test_util.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ TEST_F(DrawColourTest, CmykColoursOnScreenEqualNumpy) {
   for (const auto& L : lv) {
     SCOPED_TRACE(L[0]);
     accu("CMYK", 4, L[0], L[1]);
-    const std::string cmd = "/usr/bin/python3 dc_ref.py " + std::to_string(RMHeader[0].RadBLev) + " " +
+    const std::string cmd = QUOREL_PYTHON " dc_ref.py " + std::to_string(RMHeader[0].RadBLev) + " " +
                             std::to_string(RMHeader[0].RadWLev);
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream r("dc_ref.raw", std::ios::binary);

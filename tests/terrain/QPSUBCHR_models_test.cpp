@@ -9,6 +9,7 @@
 #include "terrain/QPSUBCHR.h"
 #include "terrain/TerrainCommands.h"
 #include "terrain_test_util.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ class ColourModelTest : public terraintest::TerrainTest {
   static std::vector<float> reference(const std::string& op, int nb, double B, double W, int S = 0, int U = 0) {
     modelsDump(4, "chr_in.raw");
     { std::ofstream("chr_ref.py") << kModelsScript; }
-    const std::string cmd = "/usr/bin/python3 chr_ref.py " + op + " " + std::to_string(nb) + " " + std::to_string(B) +
+    const std::string cmd = QUOREL_PYTHON " chr_ref.py " + op + " " + std::to_string(nb) + " " + std::to_string(B) +
                             " " + std::to_string(W) + " " + std::to_string(S) + " " + std::to_string(U);
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     return modelsReadAll("chr_ref.raw");

@@ -20,6 +20,7 @@
 #include "terrain/QPSUBDHM.h"
 #include "terrain/TerrainCommands.h"
 #include "tests/terrain/terrain_test_util.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -332,7 +333,7 @@ TEST_P(DhmReference, EstimatesAreBitEqual) {
   GLBTestGeneration = -1;
   run(k.op, k.radius, k.n, k.W);
   ASSERT_EQ(FIXErrCode, 0);
-  const std::string cmd = "/usr/bin/python3 " + referenceScript() + " " + k.variant + " " + std::to_string(X) + " " +
+  const std::string cmd = QUOREL_PYTHON " " + referenceScript() + " " + k.variant + " " + std::to_string(X) + " " +
                           std::to_string(Y) + " " + std::to_string(k.radius) + " " + std::to_string(k.n) + " " +
                           std::to_string(k.W) + (k.table ? " table.f32" : "");
   ASSERT_EQ(std::system(cmd.c_str()), 0);
@@ -408,7 +409,7 @@ for n, r in res.items():
     print(n, 'rms', math.sqrt(((r[m] - true[m]) ** 2).mean()), 'gdal', math.sqrt(((gd[m] - true[m]) ** 2).mean()), int(m.sum()))
 )PY";
   std::ofstream("plaus.py") << script;
-  ASSERT_EQ(std::system("/usr/bin/python3 plaus.py > plaus.txt 2>&1"), 0);
+  ASSERT_EQ(std::system(QUOREL_PYTHON " plaus.py > plaus.txt 2>&1"), 0);
   std::ifstream in("plaus.txt");
   std::string line, all;
   bool checked = false;

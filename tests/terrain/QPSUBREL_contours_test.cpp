@@ -21,6 +21,7 @@
 #include "terrain/QPSUBREL.h"
 #include "terrain/TerrainCommands.h"
 #include "tests/terrain/terrain_test_util.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ TEST_F(ContourTest, ClassesAgreeWithGdalContourAndRasterize) {
   }
   const std::string tmp = dir + "contour_gdal_tmp";
   std::system(("rm -rf " + tmp + " && mkdir -p " + tmp).c_str());
-  const std::string cmd = "/usr/bin/python3 " + py + " " + raw + " " + cls + " " + std::to_string(N) + " " +
+  const std::string cmd = QUOREL_PYTHON " " + py + " " + raw + " " + cls + " " + std::to_string(N) + " " +
                           std::to_string(E) + " " + tmp;
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   std::vector<double> gdalMax(N * N);
@@ -234,7 +235,7 @@ struct GdalSegment {
 };
 
 bool gdalContourAvailable() {
-  return std::system("command -v gdal_contour >/dev/null 2>&1 && /usr/bin/python3 -c 'from osgeo import ogr' "
+  return std::system("command -v gdal_contour >/dev/null 2>&1 && " QUOREL_PYTHON " -c 'from osgeo import ogr' "
                      ">/dev/null 2>&1") == 0;
 }
 
@@ -265,7 +266,7 @@ std::vector<GdalSegment> gdalContourLines(int k, const std::string& dir, const s
          "        print(f.GetField('ELEV'), p[i][0], p[i][1], p[i + 1][0], p[i + 1][1])\n";
   std::remove((dir + "/c.geojson").c_str());
   std::vector<GdalSegment> out;
-  const std::string cmd = "/usr/bin/python3 " + dir + "/c.py " + dir + " " + std::to_string(X) + " " +
+  const std::string cmd = QUOREL_PYTHON " " + dir + "/c.py " + dir + " " + std::to_string(X) + " " +
                           std::to_string(Y) + " '" + options + "'";
   FILE* pipe = ::popen(cmd.c_str(), "r");
   if (!pipe) return out;

@@ -8,6 +8,7 @@
 
 #include "terrain/QPSUBREL.h"
 #include "tests/terrain/terrain_test_util.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ class TintsGdaldemTest : public terraintest::TerrainTest {
       std::ofstream c("gdt_" + name + ".txt");
       for (const auto& l : lines) c << l << "\n";
     }
-    const std::string cmd = "/usr/bin/python3 gdt_run.py gdt_model.vrt gdt_" + name + ".txt " + (alpha ? "1" : "0") +
+    const std::string cmd = QUOREL_PYTHON " gdt_run.py gdt_model.vrt gdt_" + name + ".txt " + (alpha ? "1" : "0") +
                             " gdt_" + name + "_out";
     if (std::system(cmd.c_str()) != 0) return {};
     std::vector<float> v(static_cast<size_t>(bands) * TintsGdaldemX * TintsGdaldemY);

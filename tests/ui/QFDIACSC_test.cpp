@@ -8,6 +8,7 @@
 
 #include "QFDIA_header_fixture.h"
 #include "ui/QFDIACSC.h"
+#include "tests/python3.h"
 
 using namespace qfdia_test;
 using platform::kIdNo;
@@ -200,7 +201,7 @@ TEST_F(Comments, YesWritesTheHeaderIntoTheFileAndLeavesThePixels) {
   ASSERT_EQ(h->boxes().size(), 1u);
   EXPECT_EQ(h->boxes()[0].buttons, platform::kMbYesNo);
 
-  const std::string title = run("/usr/bin/python3 -c \"import sys; d=open(sys.argv[1],'rb').read(); "
+  const std::string title = run(QUOREL_PYTHON " -c \"import sys; d=open(sys.argv[1],'rb').read(); "
                                 "sys.stdout.write(repr(d[256:320].decode('cp1252')))\" " + path);
   EXPECT_EQ(title, "'Wanderer über dem Nebelmeer" + std::string(64 - 27, ' ') + "'");
   EXPECT_EQ(run("cmp -i 512 " + path + " " + copy + " && echo same"), "same\n");

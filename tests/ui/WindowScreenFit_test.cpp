@@ -295,6 +295,11 @@ class FrameWatch : public QObject {
     return {};
   }
 
+  // Milliseconds since the watch started: the time its frames carry.
+  double elapsedMs() const {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
+  }
+
   // Every such frame outside the work area, one line each; but for those
   // the window manager shows on its way into or out of the maximised state.
   std::string outside() {
@@ -417,7 +422,7 @@ class FrameWatch : public QObject {
       for (const xcb_window_t id : ids) {
         std::optional<Frame> frame = look(id);
         if (!frame) continue;
-        frame->ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
+        frame->ms = elapsedMs();
         std::lock_guard<std::mutex> lock(mutex_);
         for (Window& w : windows_) {
           if (w.id != id) continue;
@@ -803,7 +808,10 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
         while (!rest.hasExpired() && platform::qt::windowSettling(&main)) QTest::qWait(50);
         ASSERT_FALSE(platform::qt::windowSettling(&main));
       }
-      const size_t framesMaximised = watch.frames(&main).size();
+      // What the user saw up to the way back: a maximised state the test
+      // leaves at once may be too short to count once the way back follows.
+      const std::vector<FrameWatch::Frame> untilWayBack = watch.frames(&main);
+      const double wayBackMs = watch.elapsedMs();
       if (onX11()) {
         ASSERT_TRUE(unmaximiseByWindowManager(&main));
       } else {
@@ -826,17 +834,18 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
       // (the window manager may announce the state only after its frame
       // fills the area).
       EXPECT_EQ(watch.outside(), "");
-      if (!frames.empty()) {
-        EXPECT_TRUE(frames.front().enlarged || frames.front().rect == seen::area(&main))
+      if (!untilWayBack.empty()) {
+        EXPECT_TRUE(untilWayBack.front().enlarged || untilWayBack.front().rect == seen::area(&main))
             << "shown normal first:" << seenFrames.str();
       }
       // At most two changes after the un-maximise, each seen for a refresh
       // or longer: the window manager's way back, and one correction (its
       // own steps on the way, which it takes before it announces the normal
       // state, are its own).
-      const auto back = std::count_if(frames.begin() + std::min(framesMaximised, frames.size()), frames.end(),
-                                      [](const FrameWatch::Frame& f) { return !f.enlarged; });
-      EXPECT_LE(back, 2) << "maximised in the first " << framesMaximised << ":" << seenFrames.str();
+      const auto back = std::count_if(frames.begin(), frames.end(), [wayBackMs](const FrameWatch::Frame& f) {
+        return !f.enlarged && f.ms >= wayBackMs;
+      });
+      EXPECT_LE(back, 2) << "way back at " << wayBackMs << " ms:" << seenFrames.str();
     }
     HFInstall(&hf);
   }

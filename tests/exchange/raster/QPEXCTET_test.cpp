@@ -9,6 +9,7 @@
 
 #include "exchange/raster/QPEXCTET.h"
 #include "tif_test_util.h"
+#include "tests/python3.h"
 
 namespace {
 using tiftest::readBytes;
@@ -168,7 +169,7 @@ TEST_F(TetTest, RoundTripWithinOneStepAndGdalReadsTheExport) {
                           "</VRTDataset>";
   writeBytes(file("g.vrt"), vrt);
   const std::string out = tiftest::run("cd '" + dir.string() +
-                                       "' && /usr/bin/python3 -c \"from osgeo import gdal; d = gdal.Open('g.vrt'); "
+                                       "' && " QUOREL_PYTHON " -c \"from osgeo import gdal; d = gdal.Open('g.vrt'); "
                                        "b = d.GetRasterBand(1); a = b.ReadAsArray() * b.GetScale(); "
                                        "print(a[63][0], a[63][39], a[61][0], a[0][0])\"");
   // Top GDAL line is image row 64 (zeros); image row 1 is GDAL's last.

@@ -11,6 +11,7 @@
 #include "exchange/raster/QPEXCWRD.h"
 #include "platform/locale.h"
 #include "tif_test_util.h"
+#include "tests/python3.h"
 
 namespace {
 using tiftest::le16;
@@ -450,7 +451,7 @@ for name, texts in (('plain', {}), ('texts', full)):
 print('ok')
 )PY";
   tiftest::writeBytes(file("make.py"), script);
-  ASSERT_EQ(tiftest::run("cd " + dir.string() + " && /usr/bin/python3 make.py"), "ok\n");
+  ASSERT_EQ(tiftest::run("cd " + dir.string() + " && " QUOREL_PYTHON " make.py"), "ok\n");
   const struct {
     const char* name;
     const char* title;

@@ -21,6 +21,7 @@
 #include "platform/filewrite.h"
 #include "tests/fixlib/kill_during_write.h"
 #include "tif_test_util.h"
+#include "tests/python3.h"
 
 namespace {
 using tiftest::TiffBuilder;
@@ -378,7 +379,7 @@ make('tfw', [a8], gdal.GDT_Byte, ['TFW=YES', 'PROFILE=BASELINE'], gt=[1000.0, 2.
 print('ok')
 )PY";
   tiftest::writeBytes(file("make.py"), script);
-  ASSERT_EQ(tiftest::run("cd " + dir.string() + " && /usr/bin/python3 make.py"), "ok\n");
+  ASSERT_EQ(tiftest::run("cd " + dir.string() + " && " QUOREL_PYTHON " make.py"), "ok\n");
   struct Case {
     const char* name;
     int bands;
@@ -455,7 +456,7 @@ make('big.tif', a8, gdal.GDT_Byte, ['BIGTIFF=YES'])
 print('ok')
 )PY";
   tiftest::writeBytes(file("make.py"), script);
-  ASSERT_EQ(tiftest::run("cd " + dir.string() + " && /usr/bin/python3 make.py"), "ok\n");
+  ASSERT_EQ(tiftest::run("cd " + dir.string() + " && " QUOREL_PYTHON " make.py"), "ok\n");
   tiftest::run("cd " + dir.string() + " && tiffcp -t -w 16 -l 16 strips.tif tiledf.tif");
   // The judge agrees on what the files are.
   EXPECT_NE(tiftest::run("tiffinfo " + file("tiledf.tif")).find("Tile Width: 16"), std::string::npos);

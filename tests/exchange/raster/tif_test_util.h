@@ -16,6 +16,7 @@
 #include "exchange/raster/ExchangeRasterCommands.h"
 #include "exchange/raster/QPEXCTIF.h"
 #include "tests/core/core_fixture.h"
+#include "tests/python3.h"
 
 namespace tiftest {
 
@@ -41,8 +42,8 @@ inline std::string run(const std::string& cmd) {
   return out;
 }
 inline bool haveTool(const std::string& name) { return run("command -v " + name).find('/') != std::string::npos; }
-inline bool haveGdalPython() { return run("/usr/bin/python3 -c 'from osgeo import gdal; print(42)'").find("42") == 0; }
-inline std::string python(const std::string& script) { return run("/usr/bin/python3 -c \"" + script + "\""); }
+inline bool haveGdalPython() { return run(QUOREL_PYTHON " -c 'from osgeo import gdal; print(42)'").find("42") == 0; }
+inline std::string python(const std::string& script) { return run(QUOREL_PYTHON " -c \"" + script + "\""); }
 
 inline uint32_t le16(const std::string& b, size_t at) {
   return static_cast<uint8_t>(b[at]) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8;

@@ -15,6 +15,7 @@
 #include "exchange/terrain/QPEXCDEM.h"
 #include "core/QMSQUEEZ.h"
 #include "tests/core/core_fixture.h"
+#include "tests/python3.h"
 
 namespace exchangetest {
 
@@ -59,7 +60,7 @@ class ExchangeTest : public CoreStateTest {
   // Runs a Python script with GDAL in the test's folder; true on success.
   bool runPython(const std::string& script, const std::string& args = {}) const {
     writeFile("run.py", script);
-    const std::string cmd = "cd '" + dir.string() + "' && /usr/bin/python3 run.py " + args;
+    const std::string cmd = "cd '" + dir.string() + "' && " QUOREL_PYTHON " run.py " + args;
     return std::system(cmd.c_str()) == 0;
   }
   std::vector<float> readFloats(const std::string& name) const {

@@ -25,6 +25,7 @@
 #include "geometry/QPSUBGEO_interp.h"
 #include "platform/headless/gtest.h"
 #include "platform/locale.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -217,7 +218,7 @@ sys.exit(1 if bad else 0)
 )PY";
   const std::string scriptPath = ::testing::TempDir() + "qfdiaspl_check.py";
   std::ofstream(scriptPath) << script;
-  const std::string cmd = "/usr/bin/python3 " + scriptPath + " " + path + " 2>&1";
+  const std::string cmd = QUOREL_PYTHON " " + scriptPath + " " + path + " 2>&1";
   FILE* pipe = popen(cmd.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string out;

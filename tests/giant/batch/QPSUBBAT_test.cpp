@@ -21,6 +21,7 @@
 #include "terrain/QPSUBCHR.h"
 #include "terrain/QPSUBREL.h"
 #include "tests/giant/giant_test_util.h"
+#include "tests/python3.h"
 
 namespace {
 
@@ -263,7 +264,7 @@ TEST_F(BatchTest, ProductionRunMatchesTheWholeModelChain) {
     EXPECT_EQ(info.find("Warning"), std::string::npos) << info;
     EXPECT_EQ(info.find("Error"), std::string::npos) << info;
   }
-  if (run("/usr/bin/python3 -c 'from osgeo import gdal; import numpy; print(42)'").find("42") == 0) {
+  if (run(QUOREL_PYTHON " -c 'from osgeo import gdal; import numpy; print(42)'").find("42") == 0) {
     const std::string py =
         "import sys, numpy as np\nfrom osgeo import gdal\n"
         "t = gdal.Open(sys.argv[1]).ReadAsArray().astype(np.float64)\n"
@@ -271,7 +272,7 @@ TEST_F(BatchTest, ProductionRunMatchesTheWholeModelChain) {
         "raw = np.fromfile(sys.argv[2], np.uint8, offset=512).reshape(214, R)[::-1, :230].astype(np.float64)\n"
         "print('same' if np.array_equal(t, raw) or np.array_equal(255 - t, raw) else 'differ')\n";
     writeFile("t.py", py);
-    EXPECT_EQ(run("/usr/bin/python3 " + file("t.py") + " " + file("w_relief.tif") + " " + file("w_reli_renew.fix")),
+    EXPECT_EQ(run(QUOREL_PYTHON " " + file("t.py") + " " + file("w_relief.tif") + " " + file("w_reli_renew.fix")),
               "same\n");
   }
 }
@@ -304,7 +305,7 @@ TEST_F(BatchTest, FiltersSubContoursAndSettings) {
     }
   EXPECT_GT(half, 100);
   EXPECT_GT(full, 100);
-  if (run("/usr/bin/python3 -c 'import numpy; print(42)'").find("42") != 0) GTEST_SKIP() << "numpy missing";
+  if (run(QUOREL_PYTHON " -c 'import numpy; print(42)'").find("42") != 0) GTEST_SKIP() << "numpy missing";
   const std::string py =
       "import sys, numpy as np\n"
       "def load(p, X, Y):\n"
@@ -320,7 +321,7 @@ TEST_F(BatchTest, FiltersSubContoursAndSettings) {
       "d = np.abs(W - G)[8:-8, 8:-8].max()\n"
       "print('ok' if d < 2e-3 else 'off %g' % d)\n";
   writeFile("f.py", py);
-  EXPECT_EQ(run("/usr/bin/python3 " + file("f.py") + " " + file("k_%a001.fix") + " " + file("k_agen_%a001.fix")),
+  EXPECT_EQ(run(QUOREL_PYTHON " " + file("f.py") + " " + file("k_%a001.fix") + " " + file("k_agen_%a001.fix")),
             "ok\n");
 }
 
