@@ -20,11 +20,14 @@ of the units found whole (cmake/include_checked.txt: a digest of those four,
 paths in the flags taken from the source root and the build tree, and the
 unit's path) and compiles again only the units whose digest is not in it; a
 change of the flags or of the check's own options checks every unit again.
---record checks every unit and, when none fails, writes the record anew:
-run it after a change to many units, so that the test command stays quick.
-A unit left out of the record is merely checked again, never passed unseen.
+--record checks the units the record does not know (a known digest passed
+with the very same text, headers, compiler and flags) and, when none fails,
+writes the record anew with every unit as it is now (units since changed or
+gone drop out); with --all as well it checks every unit first. Run it after
+a change, so that the test command stays quick. A unit left out of the
+record is merely checked again, never passed unseen.
 
-  include_check.py BUILD_DIR [--jobs N] [--under DIR]... [--record | --all | --plant]
+  include_check.py BUILD_DIR [--jobs N] [--under DIR]... [--record [--all] | --all | --plant]
 
 --under limits the check to units below the given folders (relative to the
 source root). --plant checks, in place of the tree's units and with the first
@@ -197,7 +200,7 @@ def main():
         nonlocal known
         key = '%s %s' % (digest(unit, cmd, root, build), os.path.relpath(unit, root))
         keys.append(key)
-        if key in recorded and not (o.all or o.record):
+        if key in recorded and not o.all:
             known += 1
             return
         jobs.append((unit, directory, cmd, label(cmd)))
@@ -251,8 +254,9 @@ def main():
                 add(u, e['directory'], clang_command(cmd, clang))
     if not jobs and not o.plant and keys:
         print('include_check: %d compilations known to pass, none to check' % known)
-        return 0
-    if not jobs:
+        if not o.record:
+            return 0
+    elif not jobs:
         print('include_check: no unit of a unity batch found in %s' % o.build_dir)
         return 1
 

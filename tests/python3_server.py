@@ -42,7 +42,7 @@ def preload():
     # What the scripts import (and the standard modules that loading pulls in
     # anyway); a module that is missing is simply not preloaded.
     for name in ('numpy', 'scipy.ndimage', 'osgeo.gdal', 'osgeo.ogr', 'osgeo.osr', 'subprocess',
-                 'tempfile', 'struct', 'math', 're', 'decimal', 'hashlib', 'runpy', 'traceback'):
+                 'tempfile', 'struct', 'math', 're', 'decimal', 'hashlib', 'traceback', 'ctypes'):
         try:
             __import__(name)
         except Exception:  # noqa: BLE001 - a module that cannot load is left to the script
@@ -252,6 +252,12 @@ def run(req):
             stream.flush()
         except Exception:  # noqa: BLE001
             code = code or 120
+    # And what C code wrote through its own buffers (GDAL's progress, say).
+    try:
+        import ctypes
+        ctypes.CDLL(None).fflush(None)
+    except Exception:  # noqa: BLE001
+        pass
     os._exit(code)
 
 

@@ -38,6 +38,9 @@ elif how == 'text':
 elif how == 'atexit':
     import atexit
     atexit.register(lambda: open('atexit.txt', 'w').write('ran'))
+elif how == 'c-stdio':
+    import ctypes
+    ctypes.CDLL(None).printf(b'through C stdio\n')
 elif how == 'signal':
     os.kill(os.getpid(), signal_number)
 else:
@@ -53,6 +56,7 @@ CASES = [
     ('dataset left open', ['case.py', 'gdal']),
     ('exit handler', ['case.py', 'atexit']),
     ('ended by a signal', ['case.py', 'signal']),
+    ('written through C stdio', ['case.py', 'c-stdio']),
     ('code text', ['-c', 'import sys; print(sys.argv, __name__); sys.exit(4)', 'x', 'y']),
     ('unserved option', ['-u', '-c', 'print("unbuffered")']),
 ]
@@ -89,14 +93,18 @@ def main():
         with open(os.path.join(folder, 'case.py'), 'w') as f:
             f.write(SCRIPT)
         sock = os.path.join(top, 'socket')
-        server = subprocess.Popen([REAL, os.path.join(HERE, 'python3_server.py'), sock])
+        # Buffered as python3 is by default: what is left in a buffer at
+        # the end must come out all the same.
+        base = dict(os.environ)
+        base.pop('PYTHONUNBUFFERED', None)
+        server = subprocess.Popen([REAL, os.path.join(HERE, 'python3_server.py'), sock], env=base)
         deadline = time.monotonic() + 60
         while not os.path.exists(sock):
             if server.poll() is not None or time.monotonic() > deadline:
                 print('the server did not start')
                 return 1
             time.sleep(0.05)
-        env = dict(os.environ, CASE_VALUE='given', QUOREL_PY_SERVER=sock)
+        env = dict(base, CASE_VALUE='given', QUOREL_PY_SERVER=sock)
         env.pop('QUOREL_PYTHON', None)
         served = dict(env)
         for name, args in CASES:
