@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Runs a build's tests as two ctest runs side by side: those whose names match
-# PATTERN, and all the others, each JOBS at a time. For tests that mostly wait
-# (on a virtual X server's window manager) beside tests that keep the cores
-# busy. Prints the output of the matching run after that of the others and
-# fails when either run fails. The matching run goes in a process group of its
-# own and ends with this script, however it ends.
-#   scripts/ctest_beside.sh BUILD_DIR PATTERN JOBS
+# PATTERN, BESIDE_JOBS at a time (default JOBS), and all the others, JOBS at a
+# time. For tests that mostly wait (on a virtual X server's window manager)
+# beside tests that keep the cores busy. Prints the output of the matching run
+# after that of the others and fails when either run fails. The matching run
+# goes in a process group of its own and ends with this script, however it
+# ends.
+#   scripts/ctest_beside.sh BUILD_DIR PATTERN JOBS [BESIDE_JOBS]
 set -uo pipefail
-if [ $# -ne 3 ]; then
-  echo "usage: $0 BUILD_DIR PATTERN JOBS" >&2
+if [ $# -ne 3 ] && [ $# -ne 4 ]; then
+  echo "usage: $0 BUILD_DIR PATTERN JOBS [BESIDE_JOBS]" >&2
   exit 2
 fi
 cd "$1" || exit 2
-pattern=$2 jobs=$3
+pattern=$2 jobs=$3 beside_jobs=${4:-$3}
 log=$(mktemp "${TMPDIR:-/tmp}/quorel-ctest-beside-XXXXXX")
 pid=
 end_beside() {
@@ -26,7 +27,7 @@ trap end_beside EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 set -m
-ctest -R "$pattern" --output-on-failure -j"$jobs" > "$log" 2>&1 &
+ctest -R "$pattern" --output-on-failure -j"$beside_jobs" > "$log" 2>&1 &
 pid=$!
 set +m
 rest=0

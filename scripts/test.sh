@@ -74,9 +74,10 @@ phase optimised-build bash -c "cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=R
 phase include-check python3 scripts/include_check.py build --jobs "$JOBS"
 # The screen tests on virtual X servers (ctest's x11 runs) mostly wait for the
 # window manager: they run beside the other tests, not by turns with them,
-# JOBS at a time each; the output of both follows, and either failing fails
-# the phase.
-phase optimised-tests with_python_server build bash scripts/ctest_beside.sh build x11 "$JOBS"
+# one more at a time than there are jobs (three on two cores, as
+# bench/x11_flakiness.sh runs them beside a load); the output of both
+# follows, and either failing fails the phase.
+phase optimised-tests with_python_server build bash scripts/ctest_beside.sh build x11 "$JOBS" "$((JOBS + 1))"
 
 # The sanitizers find faults at -O1 as well as at -O2, and debug information
 # would only serve a debugger: the fuzz tree builds at -O1 without it.
