@@ -175,7 +175,6 @@ def become(req):
     """Takes over the client's process state, as a fresh python3 of it would
     have it."""
     os.setpgid(0, 0)
-    signal.signal(signal.SIGCHLD, signal.SIG_DFL)
     for i, fd in enumerate(req['fds']):
         os.dup2(fd, i)
         os.close(fd)
@@ -209,8 +208,6 @@ def run(req):
     if args[0] == '-c':
         sys.argv = ['-c'] + args[2:]
         sys.path[0] = ''
-        main.__file__ = None
-        del main.__file__
     else:
         sys.argv = list(args)
         sys.path[0] = os.path.dirname(os.path.abspath(args[0]))
