@@ -24,6 +24,44 @@ if(QUOREL_UNITY)
   set(QUOREL_UNITY_SKIP ${_quorel_unity_skip} CACHE INTERNAL "")
 endif()
 
+# quorel_precompiled(<target> ENGINE|TEST): in clang's unity tree (the
+# sanitizer and fuzz tree), the target's units start from standard headers
+# compiled once for the tree (GoogleTest's too for TEST), which every fuzz
+# target and the batches of most targets would otherwise each parse again: a
+# quarter of that tree's build. A target reuses the headers of a small donor
+# whose compile flags equal its own (a mismatch is a warning, so it fails the
+# build). GCC 12 takes its own precompiled headers for the program's code and
+# reports false bounds faults inside libstdc++'s strings at -O2. The default
+# configuration builds without them, and the include check compiles each
+# unit without them: a unit still includes what it uses.
+set(QUOREL_PCH_ENGINE <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
+    <filesystem> <fstream> <functional> <limits> <map> <memory> <optional> <sstream> <string>
+    <string_view> <utility> <vector>)
+set(QUOREL_PCH_TEST ${QUOREL_PCH_ENGINE} <random> <set> <gtest/gtest.h>)
+function(quorel_precompiled name kind)
+  if(NOT QUOREL_UNITY OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  set(_donor quorel_pch_${kind})
+  if(NOT TARGET ${_donor})
+    set(_src ${CMAKE_BINARY_DIR}/${_donor}.cpp)
+    file(WRITE ${_src} "")
+    add_library(${_donor} OBJECT ${_src})
+    target_include_directories(${_donor} PRIVATE ${PROJECT_SOURCE_DIR})
+    set_property(TARGET ${_donor} PROPERTY AUTOMOC OFF)
+    if(kind STREQUAL "TEST")
+      target_link_libraries(${_donor} PRIVATE GTest::gtest GTest::gmock)
+      quorel_test_compile_options(${_donor})
+    endif()
+    # Without the headers' times in it the precompiled file is the same for
+    # the same headers, so ccache (sloppy on precompiled headers in the test
+    # command) finds its users in a fresh tree as well.
+    target_compile_options(${_donor} PRIVATE -Xclang -fno-pch-timestamp)
+    target_precompile_headers(${_donor} PRIVATE ${QUOREL_PCH_${kind}})
+  endif()
+  target_precompile_headers(${name} REUSE_FROM ${_donor})
+endfunction()
+
 # quorel_unity_skip(<sources>): keeps the listed clashing units out of the batches.
 function(quorel_unity_skip)
   if(NOT QUOREL_UNITY)
@@ -61,6 +99,7 @@ function(quorel_engine_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LINKS})
   set_property(TARGET ${name} PROPERTY AUTOMOC OFF)
+  quorel_precompiled(${name} ENGINE)
   set(QUOREL_ENGINE_TARGETS ${QUOREL_ENGINE_TARGETS} ${name} CACHE INTERNAL "")
   quorel_register_target(${name})
 endfunction()
@@ -72,6 +111,19 @@ function(quorel_ui_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LINKS} Qt6::Widgets Qt6::PrintSupport)
   quorel_register_target(${name})
+endfunction()
+
+function(quorel_test_compile_options name)
+  # Test code is built unoptimised (half the compile time of -O1; the engine
+  # it links keeps the build's own optimisation, and the sanitizers still see
+  # every access) and, in the fuzz tree, without the fuzzers' coverage hooks.
+  target_compile_options(${name} PRIVATE -O0 $<$<BOOL:${QUOREL_FUZZ}>:-fno-sanitize=fuzzer-no-link>)
+  # In a unity batch GCC takes each test file for a header of the batch and
+  # flags every fixture in an anonymous namespace that a test class derives
+  # from (-Wsubobject-linkage), which holds only for real headers.
+  if(QUOREL_UNITY)
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
 endfunction()
 
 # quorel_test(<name> [QT] [UNSANITIZED] SOURCES ... LINKS ...)
@@ -104,16 +156,7 @@ function(quorel_test name)
   add_executable(${name} ${A_SOURCES})
   quorel_unity_skip(${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LINKS} GTest::gtest GTest::gmock)
-  # Test code is built unoptimised (half the compile time of -O1; the engine
-  # it links keeps the build's own optimisation, and the sanitizers still see
-  # every access) and, in the fuzz tree, without the fuzzers' coverage hooks.
-  target_compile_options(${name} PRIVATE -O0 $<$<BOOL:${QUOREL_FUZZ}>:-fno-sanitize=fuzzer-no-link>)
-  # In a unity batch GCC takes each test file for a header of the batch and
-  # flags every fixture in an anonymous namespace that a test class derives
-  # from (-Wsubobject-linkage), which holds only for real headers.
-  if(QUOREL_UNITY)
-    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  endif()
+  quorel_test_compile_options(${name})
   set(QUOREL_TEST_TARGETS ${QUOREL_TEST_TARGETS} ${name} CACHE INTERNAL "")
   if(A_QT)
     target_link_libraries(${name} PRIVATE quorel_platform_qt Qt6::Widgets Qt6::Test)
@@ -121,6 +164,7 @@ function(quorel_test name)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   else()
     set_property(TARGET ${name} PROPERTY AUTOMOC OFF)
+    quorel_precompiled(${name} TEST)
     add_test(NAME ${name} COMMAND ${name})
     set(QUOREL_ENGINE_TESTS ${QUOREL_ENGINE_TESTS} ${name} CACHE INTERNAL "")
   endif()

@@ -54,17 +54,24 @@ UNIT = re.compile(r'^#include "([^"]+)"', re.M)
 
 
 def unit_command(args, batch, unit):
-    """The batch's compile command for one unit: no object, no dependency file."""
+    """The batch's compile command for one unit: no object, no dependency
+    file, no precompiled headers (they would include what the unit leaves out)."""
     out = []
     skip = 0
-    for a in args:
+    for i, a in enumerate(args):
         if skip:
             skip -= 1
             continue
         if a in ('-o', '-MF', '-MT', '-MQ'):
             skip = 1
             continue
-        if a in ('-MD', '-MMD'):
+        if a == '-Xclang' and args[i + 1:i + 2] in (['-include-pch'], ['-include']):
+            skip = 3
+            continue
+        if a == '-include' and args[i + 1:i + 2] and args[i + 1].endswith('cmake_pch.hxx'):
+            skip = 1
+            continue
+        if a in ('-MD', '-MMD', '-Winvalid-pch'):
             continue
         out.append(unit if a == batch else a)
     # A warning fails the builds, so it fails here too.

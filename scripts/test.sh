@@ -26,6 +26,9 @@ bash scripts/deps.sh
 JOBS=${QUOREL_JOBS:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/quorel-ccache}
+# The clang tree precompiles the standard headers (cmake/Quorel.cmake):
+# ccache caches the units that use them only when told to.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 
 # phase NAME COMMAND...: runs the command and prints its wall and CPU seconds.
 phase() {
