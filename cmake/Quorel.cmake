@@ -30,10 +30,10 @@ endif()
 # target and the batches of most targets would otherwise each parse again: a
 # quarter of that tree's build. A target reuses the headers of a small donor
 # whose compile flags equal its own (a mismatch is a warning, so it fails the
-# build). GCC 12 takes its own precompiled headers for the program's code and
-# reports false bounds faults inside libstdc++'s strings at -O2. The default
-# configuration builds without them, and the include check compiles each
-# unit without them: a unit still includes what it uses.
+# build). GCC's tree does without them: given them, GCC 12 reports false
+# bounds faults inside libstdc++'s strings at -O2. The default configuration
+# builds without them, and the include check compiles each unit without
+# them: a unit still includes what it uses.
 set(QUOREL_PCH_ENGINE <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
     <filesystem> <fstream> <functional> <limits> <map> <memory> <optional> <sstream> <string>
     <string_view> <utility> <vector>)

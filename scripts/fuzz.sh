@@ -21,6 +21,8 @@ SECONDS_PER_TARGET=${1:-60}
 shift || true
 JOBS=${JOBS:-$(nproc)}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/quorel-ccache}
+# The tree's precompiled standard headers: ccache caches their users only when told to.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 B=build-fuzz
 
 if [ ! -f "$B/build.ninja" ] || ! grep -q '^QUOREL_FUZZ:BOOL=ON' "$B/CMakeCache.txt"; then
