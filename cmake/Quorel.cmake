@@ -45,7 +45,7 @@ function(quorel_precompiled name kind)
   set(_donor quorel_pch_${kind})
   if(NOT TARGET ${_donor})
     set(_src ${CMAKE_BINARY_DIR}/${_donor}.cpp)
-    file(WRITE ${_src} "")
+    file(CONFIGURE OUTPUT ${_src} CONTENT "")  # unchanged on a new configure: nothing to rebuild
     add_library(${_donor} OBJECT ${_src})
     target_include_directories(${_donor} PRIVATE ${PROJECT_SOURCE_DIR})
     set_property(TARGET ${_donor} PROPERTY AUTOMOC OFF)
