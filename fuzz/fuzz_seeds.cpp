@@ -414,6 +414,13 @@ void textSeeds() {
   for (const char* d : {"M 5 5 L 30 8 Q 40 20 50 10", "m1,1 h10 v10 h-10 z", "M2 2 C 10 0 20 20 30 2 S 38 20 39 5",
                         "M 3 3 A 10 5 30 1 0 25 20 T 30 28 l 1e1 -2.5"})
     seed("fuzz_svg_path", "p" + std::to_string(k++), d);
+  // Curves with a far point (a far move, then a smooth quadratic; eight far
+  // curves of every kind): each would walk up to the library's stop of samples
+  // and draw nothing, so the harness passes the text over.
+  seed("fuzz_svg_path", "far_moveto", "m  0   11111111111 1L 25 20 T 0 5 340 10 5\n");
+  seed("fuzz_svg_path", "far_curves",
+       "M0 0 C0 0 0 0 900000000 0 S0 0 5 5 Q900000000 9 0 0 T90000000 5 c0 0 0 0 -90000000 0 "
+       "s90000000 0 0 0 q-90000000 0 0 9 t90000000 0");
   // A plot file.
   seed("fuzz_vpa_plot_file", "own.vpa",
        "SET COORDMODE 0\r\nSET PENSIZE 3\nLINE 5,5 70,50 255,10,20\nCIRCLE 40,30 12.5 9 100\n"
@@ -432,6 +439,17 @@ void textSeeds() {
   // steps and draw nothing, so the harness passes the file over. The last
   // line needs no line end.
   seed("fuzz_vpa_plot_file", "far_arc.vpa", "ARC 1e15,10 20 10 30 0 1 50,30 14");
+  // Far Bézier curves of both kinds, and a path whose arc has a far end: each
+  // curve would take the library's hundred million samples, the arc a billion
+  // pen steps, all drawing nothing, so the harness passes the files over.
+  std::string bezier, qbezier;
+  for (int i = 0; i < 10; ++i) {
+    bezier += "BEZIER 0,0 0,0 0,0 9e9,0 1\n";
+    qbezier += "QBEZIER 0,0 0,0 9e9,0 1\n";
+  }
+  seed("fuzz_vpa_plot_file", "far_bezier.vpa", bezier);
+  seed("fuzz_vpa_plot_file", "far_qbezier.vpa", qbezier);
+  seed("fuzz_vpa_plot_file", "far_path_arc.vpa", "PATH \"M 1000000000000000 9 A 20 10 30 0 1 50 30\" 1\n");
   // A map grid.
   seed("fuzz_net_generate", "own.net",
        "Netz\n16 5 0 0\n0 0 1000 1000 w\n500 500 600 500 o\n100 50 0 0 s\n0 0 2 2 i\n9 9 9 9 z\n0 0 0 0 z\n"

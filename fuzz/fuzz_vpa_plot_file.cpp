@@ -7,19 +7,21 @@
 // library's bound of 2^27 samples, two minutes under the sanitizers. The
 // harness lowers that bound to kMostOvalSamples: a larger oval draws nothing,
 // as one beyond the library's bound does in the program.
-// An arc is 1000 pen lines of up to 1,000,000 steps each, walked whether or
-// not they meet the image: one far end point (ARC 1e15,10 ...) makes a billion
-// steps, a minute under the sanitizers, and draws nothing. The library has no
-// bound to lower there, so the harness first runs the file's setting and image
-// lines alone, sizes every arc under the state they leave, and passes over an
-// input whose arcs together could walk more than kMostArcSteps.
+// An arc is 1000 pen lines of up to 1,000,000 steps each, and a Bézier curve
+// is sampled up to a hundred million times, whether or not they meet the
+// image: one far point (ARC 1e15,10 ..., BEZIER 0,0 0,0 0,0 9e9,0 1) takes a
+// minute or seconds under the sanitizers and draws nothing. The library has
+// no bound to lower there, so the harness first runs the file's setting and
+// image lines alone, sizes every arc and curve (those of PATH lines too) under
+// the state they leave (fuzz_plot_bound.h), and passes over an input whose
+// arcs or curves together would work beyond its budgets.
 #include <algorithm>
-#include <cmath>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "core/QDGLOBAL.h"
@@ -27,6 +29,7 @@
 #include "core/QRLLIB.h"
 #include "fixlib/FIXLIB.h"
 #include "fuzz/fuzz_headless.h"
+#include "fuzz/fuzz_plot_bound.h"
 #include "fuzz/fuzz_util.h"
 #include "platform/fault.h"
 #include "platform/text.h"
@@ -38,11 +41,10 @@ namespace {
 // Samples of one oval a run may take: a fraction of a second under the
 // sanitizers on a busy machine.
 constexpr int64_t kMostOvalSamples = int64_t{1} << 18;
-// Pen steps all arcs of one input may take, the same fraction of a second.
-constexpr double kMostArcSteps = double{1 << 22};
 
-// Store 0 as the target and store 8 as the signature, both cleared, and the
-// plot library to be initialised again.
+// Store 0 as the target and store 8 as the signature, both cleared, the plot
+// library to be initialised again, and PATH to start at the origin (so that a
+// run does not depend on the runs before it).
 void freshStores() {
   GLBBandEmpty.fill(-9999);
   GLBBandZero.fill(0);
@@ -54,51 +56,31 @@ void freshStores() {
     RMOccupied[k] = -1;
   }
   PLTIsInit = 0;
+  PLTCurrentPoint = PLTControlPoint = PLTSubpathStart = {0, 0};
 }
 
-// A bound on the pen steps of ARC p r s a f1 f2 q z under the current plot
-// state: the library stretches the ellipse to reach both ends, then walks
-// 1000 lines, each at most a thousandth of that ellipse's turn long, five
-// steps a pixel and at most 1,000,000 steps (two more for the rounding and the
-// ends). Lines the library passes over beyond the image count too.
-double arcSteps(const std::vector<std::string>& f) {
-  QRLList<double> p(1, 2, 0.0), q(1, 2, 0.0);
-  double r = 0, s = 0, a = 0, f1 = 0, f2 = 0, u = 0;
+// The plot point of field i of a line; nullopt when it faults, as the line
+// then draws nothing.
+std::optional<PLTPair> pointOf(const std::vector<std::string>& f, size_t i) {
+  QRLList<double> p(1, 2, 0.0);
   try {
-    QRLSplitPair(f[1], p);
-    QRLSplitPair(f[7], q);
-    r = QRLVal(f[2]);
-    s = QRLVal(f[3]);
-    a = QRLVal(f[4]);
-    f1 = QRLVal(f[5]);
-    f2 = QRLVal(f[6]);
-    u = pltdetail::pixelUnit(RMHeader[0]);
+    QRLSplitPair(f[i], p);
   } catch (const platform::RuntimeFault&) {
-    return 0;  // the arc faults before it walks
+    return std::nullopt;
   }
-  const double x1 = p(1), y1 = p(2), x2 = q(1), y2 = q(2);
-  for (double v : {x1, y1, x2, y2, r, s, a, f1, f2})
-    if (!std::isfinite(v)) return 0;
-  if (x1 == x2 && y1 == y2) return 0;
-  const double rx = r == 0 ? 0.001 : std::fabs(r), ry = s == 0 ? 0.001 : std::fabs(s);
-  const double phi = a / 180 * pltdetail::kPi;
-  double xp = (x1 - x2) / 2 * std::cos(phi) + (y1 - y2) / 2 * std::sin(phi);
-  double yp = -((x1 - x2) / 2 * std::sin(phi)) + (y1 - y2) / 2 * std::cos(phi);
-  if (xp == 0) xp = 0.01;
-  if (yp == 0) yp = 0.01;
-  const double lambda = std::max(1.0, std::sqrt(yp * yp / (ry * ry) + xp * xp / (rx * rx)));
-  const double line = std::max(rx, ry) * lambda * pltdetail::kTurn / 1000;
-  return 1000 * (std::min(1e6, line / u * 5) + 2);
+  return PLTPair{p(1), p(2)};
 }
 
 // Runs the SET, INIT, IMAGENEW and IMAGESET lines of the file (read as the
-// assembler reads it) and sums the steps of its arcs under the state those
-// leave when each arc comes.
-double arcStepsOfFile(const uint8_t* data, size_t size) {
+// assembler reads it) and sums the work of its arcs and curves, PATH lines
+// walked from the current point on, under the state those leave when each
+// comes. Stops once beyond a budget.
+fuzz::PlotWork plotWorkOfFile(const uint8_t* data, size_t size) {
   PLTInitIfNeeded();
-  double steps = 0;
+  fuzz::PlotWork w;
+  PLTPair cur = PLTCurrentPoint, ctl = PLTControlPoint;
   std::string_view rest(reinterpret_cast<const char*>(data), size);
-  while (!rest.empty()) {
+  while (!rest.empty() && w.within()) {
     const size_t end = std::min(rest.find('\n'), rest.size());
     std::string raw(rest.substr(0, end));
     rest.remove_prefix(std::min(end + 1, rest.size()));
@@ -110,11 +92,33 @@ double arcStepsOfFile(const uint8_t* data, size_t size) {
     if (key == "SET" || key == "INIT" || key == "IMAGENEW" || key == "IMAGESET") {
       uint8_t result = 0;
       SUBVpaExecute(RMMat[0], 0, result);
+    } else if ((key == "BEZIER" && f.size() > 5) || (key == "QBEZIER" && f.size() > 4)) {
+      const size_t k = key == "BEZIER" ? 4 : 3;
+      std::array<PLTPair, 4> p{};
+      bool read = true;
+      for (size_t i = 0; i < k && read; ++i) {
+        const std::optional<PLTPair> q = pointOf(f, i + 1);
+        if (q) p[i] = *q;
+        read = q.has_value();
+      }
+      if (read)
+        w.curve += fuzz::curveWork(RMMat[0], RMHeader[0], p, static_cast<int>(k), fuzz::kMostCurveWork - w.curve);
     } else if (key == "ARC" && f.size() > 8) {
-      steps += arcSteps(f);
+      const std::optional<PLTPair> p = pointOf(f, 1), q = pointOf(f, 7);
+      try {
+        if (p && q)
+          w.arc += fuzz::arcSteps((*p)[0], (*p)[1], QRLVal(f[2]), QRLVal(f[3]), QRLVal(f[4]), QRLVal(f[5]),
+                                  QRLVal(f[6]), (*q)[0], (*q)[1], pltdetail::pixelUnit(RMHeader[0]));
+      } catch (const platform::RuntimeFault&) {
+        // the arc faults before it walks
+      }
+    } else if (key == "PATH" && f.size() > 2) {
+      std::string quoted = f[1], path;
+      QRLUnquote(quoted, path);
+      fuzz::pathWork(RMMat[0], RMHeader[0], path, cur, ctl, w);
     }
   }
-  return steps;
+  return w;
 }
 
 }  // namespace
@@ -125,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)answered;
   PLTOvalMaxSamples = kMostOvalSamples;
   freshStores();
-  if (!(arcStepsOfFile(data, size) <= kMostArcSteps)) return 0;
+  if (!plotWorkOfFile(data, size).within()) return 0;
   freshStores();
   const std::string path = fuzz::writeInput(data, size, "input.vpa");
   h.answerOpen(path);

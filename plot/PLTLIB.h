@@ -220,6 +220,9 @@ inline std::string PLTPathErrors;
 // plot language keeps them at the last point of the subpath.
 void PLTPath(ImageMatrix& pixels, int32_t store, const std::string& path, const QRLList<float>& z,
              bool closeToStart = false);
+// The tokens of path data as PATH reads them: command letters and numbers,
+// the separators (blanks, line ends, tabs, NUL, ",", "~") dropped.
+std::vector<std::string> PLTPathTokens(const std::string& path);
 // The numbers after the command at token i (token k is tokens[k - 1]); args
 // element 0 is 0, or -1 when token i is the last one.
 void PLTPathArgs(const std::vector<std::string>& tokens, int32_t& i, std::vector<double>& args);

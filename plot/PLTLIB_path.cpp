@@ -22,7 +22,9 @@ void replaceAll(std::string& s, std::string_view from, std::string_view to) {
   s.swap(out);
 }
 
-std::vector<std::string> tokenise(const std::string& path) {
+}  // namespace
+
+std::vector<std::string> PLTPathTokens(const std::string& path) {
   std::string s = QRLUnescape(path);
   for (std::string_view sep : {std::string_view("\r\n"), std::string_view("\n"), std::string_view("\r"),
                                std::string_view("\t"), std::string_view("\0", 1), std::string_view(","),
@@ -52,6 +54,7 @@ std::vector<std::string> tokenise(const std::string& path) {
   return tokens;
 }
 
+namespace {
 // An optional sign, digits and at most one decimal point, at least one digit.
 bool isNumber(const std::string& s) {
   size_t i = 0, digits = 0, points = 0;
@@ -97,7 +100,7 @@ void PLTPath(ImageMatrix& pixels, int32_t store, const std::string& path, const 
     std::snprintf(num, sizeof num, "%03d", static_cast<int>(i));
     PLTPathErrors += std::string("  [POS") + num + "-E." + code + "]: " + text + "\r\n";
   };
-  const std::vector<std::string> tokens = tokenise(path);
+  const std::vector<std::string> tokens = PLTPathTokens(path);
   const int32_t n = static_cast<int32_t>(tokens.size());
   if (n == 0) error(0, "NUL", "Zeichenkette leer");
   const auto& J = GLBJitter;

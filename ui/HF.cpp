@@ -642,10 +642,11 @@ void HF::Form_Resize() {
   int32_t s = RMShown;
   PICShoStore(s, false);
 
+  // The size the window has now, which on a small screen is less than the
+  // 768 x 256 it takes where there is room.
   const QRect now = frameGeometry();
-  Text2().setText("Neue Fenstergröße: " + std::to_string(std::max(now.width(), 768)) + " x " +
-                  std::to_string(std::max(now.height(), 256)) + " (" + platform::formatNumber(tppX) + " x " +
-                  platform::formatNumber(tppY) + " Twips per Pixel)");
+  Text2().setText("Neue Fenstergröße: " + std::to_string(now.width()) + " x " + std::to_string(now.height()) +
+                  " (" + platform::formatNumber(tppX) + " x " + platform::formatNumber(tppY) + " Twips per Pixel)");
 }
 
 // The three state labels follow the first information row when the window

@@ -281,22 +281,33 @@ QSize deviceSize(const QWidget* w, const ScreenPlace& place) {
 // (two at 1.5), counted from a base size; a window manager that keeps to the
 // steps takes a pixel from a size between them. The base size is chosen so
 // that the window's present size lies on a step.
+// A base size below zero (the toolkit's unset one, scaled) is never given:
+// a window manager reckoning sizes from it may give the window the largest
+// size it can express.
 void keepOnStep(QWidget* w) {
   xcb_connection_t* c = xserver::connection();
-  if (!c || !w->testAttribute(Qt::WA_WState_Created) || w->minimumSize() == w->maximumSize()) return;
+  if (!c || !w->testAttribute(Qt::WA_WState_Created)) return;
   const qreal f = scaleOf(w);
   const QSize want = toDevice(w->size(), f);
   const auto steps = xserver::sizeSteps(c, xcb_window_t(w->winId()));
   if (!steps) return;
+  const bool negative = steps->base.width() < 0 || steps->base.height() < 0;
+  const bool fixed = w->minimumSize() == w->maximumSize();
   const int incW = std::max(steps->increment.width(), 1), incH = std::max(steps->increment.height(), 1);
-  if ((want.width() - steps->base.width()) % incW == 0 && (want.height() - steps->base.height()) % incH == 0) return;
+  const bool onStep = (want.width() - steps->base.width()) % incW == 0 &&
+                      (want.height() - steps->base.height()) % incH == 0;
+  if (!negative && (fixed || onStep)) return;
   // A small logical base per side whose device size puts the size on a step.
   auto pick = [f](int device, int inc) {
     for (int b = 0; b < 4 * inc + 4; ++b)
       if ((device - toDevice(b, f)) % inc == 0) return b;
     return 0;
   };
-  w->setBaseSize(pick(want.width(), incW), pick(want.height(), incH));
+  const QSize base(pick(want.width(), incW), pick(want.height(), incH));
+  w->setBaseSize(base);
+  // The widget passes on a base size only when it changes its own, which
+  // may be the same while the window system's is the unset one.
+  if (QWindow* h = w->windowHandle(); h && h->baseSize() != base) h->setBaseSize(base);
 }
 
 // Moves a window whose frame reaches past the area inside it: its client
@@ -365,7 +376,9 @@ void placeBeforeMapping(QWidget* w, const QRect& area, ScreenPlace& place) {
 
 bool windowFramed(const QWidget* window) {
   const QWindow* h = window->windowHandle();
-  return h && h->isExposed();
+  if (!h || !h->isExposed()) return false;
+  xcb_connection_t* c = xserver::connection();
+  return !c || !window->testAttribute(Qt::WA_WState_Created) || xserver::viewable(c, xcb_window_t(window->winId()));
 }
 
 QMargins windowFrame(const QWidget* window) { return frameOf(window); }
@@ -382,12 +395,17 @@ QScrollArea* screenFitArea(const QWidget* window) {
 
 namespace {
 
-// Places the window inside: once it is framed where its frame reaches past
-// the area, before it is mapped (on X11) with the frame it is expected to get.
+// Places the window inside: once it is on the screen where the frame the
+// user sees reaches past the area; before the window system is asked to map
+// it (on X11), with the frame it is expected to get. Between the two the
+// window manager is at work (it takes the window into its frame, places the
+// frame and maps it), and what the server has then is no place a user sees:
+// the window is left alone until it is on the screen.
 void placeFitted(QWidget* w, const QRect& area, ScreenPlace& place) {
   if (windowFramed(w)) {
     placeInside(w, area, place);
-  } else if (xserver::connection() && w->testAttribute(Qt::WA_WState_Created)) {
+  } else if (xserver::connection() && w->testAttribute(Qt::WA_WState_Created) &&
+             !(w->windowHandle() && w->windowHandle()->isVisible())) {
     placeBeforeMapping(w, area, place);
   }
 }

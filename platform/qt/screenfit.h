@@ -71,7 +71,9 @@ ScreenPlace fitToScreen(QWidget* window);
 ScreenPlace windowPlace(const QWidget* window);
 
 // Whether the window is on the screen, where the window system reports its
-// real frame.
+// real frame: on X11 once the server has it viewable (the window manager's
+// frame round it mapped too), not from the moment the toolkit counts it as
+// exposed.
 bool windowFramed(const QWidget* window);
 
 // Whether the watcher still judges the window: it was shown, or came back

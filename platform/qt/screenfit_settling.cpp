@@ -168,7 +168,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     Settling& s = settling_[h] = Settling{};
     s.w = w;
     s.since = s.quiet = live();
-    s.exposed = h->isExposed();
+    s.exposed = windowFramed(w);
     return s;
   }
 
@@ -263,7 +263,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
       return;
     }
     s.quiet = live();
-    if (!s.exposed && h->isExposed()) {
+    if (!s.exposed && windowFramed(s.w)) {
       // On the screen: judged at once, with the frame it has now.
       s.exposed = true;
       judge(s);
@@ -315,6 +315,17 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
       return;
     }
     if (s.w->windowHandle() != it->first) return;
+    // The toolkit counts a window as exposed once it is mapped inside a
+    // frame the window manager has not yet mapped: it is on the screen only
+    // when the server says so, and is judged then.
+    if (!s.exposed) {
+      if (windowFramed(s.w)) {
+        s.exposed = true;
+        s.quiet = live();
+        judge(s);
+      }
+      return;
+    }
     // Back from maximised, the window manager gives the new geometry after
     // the change of state, in steps (the place, then the size), on a busy
     // machine a while later, and the toolkit hears of it later still:

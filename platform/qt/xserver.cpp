@@ -106,6 +106,13 @@ std::optional<QRect> rootGeometry(xcb_connection_t* c, uint32_t w) {
   return r;
 }
 
+bool viewable(xcb_connection_t* c, uint32_t w) {
+  xcb_get_window_attributes_reply_t* a = reply(c, xcb_get_window_attributes_reply, xcb_get_window_attributes(c, w));
+  const bool on = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(a);
+  return on;
+}
+
 std::optional<QRect> workArea(xcb_connection_t* c) {
   const std::vector<uint32_t> desk = property(c, root(c), atom(c, kCurrentDesktop), XCB_ATOM_CARDINAL);
   const std::vector<uint32_t> v = property(c, root(c), atom(c, kWorkArea), XCB_ATOM_CARDINAL);
@@ -160,7 +167,7 @@ std::optional<SizeSteps> sizeSteps(xcb_connection_t* c, uint32_t w) {
   const std::vector<uint32_t> v = property(c, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
   constexpr uint32_t kIncrement = 1u << 6, kBase = 1u << 8;
   if (v.size() < 17 || !(v[0] & kIncrement)) return std::nullopt;
-  SizeSteps s{QSize(int(v[9]), int(v[10])), QSize()};
+  SizeSteps s{QSize(int(v[9]), int(v[10])), QSize(0, 0)};  // no base: sizes count from 0
   if (v[0] & kBase) s.base = QSize(int32_t(v[15]), int32_t(v[16]));
   return s;
 }

@@ -25,6 +25,12 @@ std::optional<QMargins> frameExtents(xcb_connection_t* c, uint32_t window);
 // The window's client area: its place on the root window and its size.
 std::optional<QRect> rootGeometry(xcb_connection_t* c, uint32_t window);
 
+// Whether the window is on the screen as the server has it: mapped, and so
+// is every window above it (the window manager's frame round it). A window
+// manager maps a window inside its frame before it has placed and mapped the
+// frame, and the toolkit counts the window as exposed from then on.
+bool viewable(xcb_connection_t* c, uint32_t window);
+
 // The window manager's work area on the current desktop.
 std::optional<QRect> workArea(xcb_connection_t* c);
 

@@ -2,10 +2,14 @@
 // display driven through the window.
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSize>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 #include "core/HP.h"
 #include "core/ui/QFINIT.h"
@@ -47,18 +51,48 @@ class HFWindow : public HFTest {
 
 // ---- resize ---------------------------------------------------------------------------
 
+// The window grows to 768 x 256 pixels where the screen has that room; on a
+// narrower screen (a 1366-pixel laptop screen at twice the scale: 683
+// logical pixels) to the screen's width. Offscreen windows have no frame.
 TEST_F(HFWindow, SmallNormalWindowGrowsToTheMinimum) {
+  const int least = std::min(768, w->screen()->availableGeometry().width());
   normalSize(500, 200);
-  EXPECT_EQ(w->frameGeometry().width(), 768);
+  EXPECT_EQ(w->frameGeometry().width(), least);
   EXPECT_EQ(w->frameGeometry().height(), 256);
-  EXPECT_EQ(PICAreaWidth, 768 - 84);
+  EXPECT_EQ(PICAreaWidth, least - 84);
   EXPECT_EQ(PICAreaHeight, 256 - 196);
-  EXPECT_EQ(text(w->Text2Box), "Neue Fenstergröße: 768 x 256 (15 x 15 Twips per Pixel)");
+  EXPECT_EQ(text(w->Text2Box), "Neue Fenstergröße: " + std::to_string(least) + " x 256 (15 x 15 Twips per Pixel)");
   // The scroll bars and the status row follow the area.
   EXPECT_EQ(w->VScroll1->x(), w->Picture1->x() + PICAreaWidth + 3);
   EXPECT_EQ(w->HScroll1->y(), w->Picture1->y() + PICAreaHeight + 3);
   EXPECT_EQ(w->Text2Box->y(), w->Picture1->y() + PICAreaHeight + 30);
   EXPECT_EQ(w->ProgressBar1Box->x() + w->ProgressBar1Box->width(), w->Text2Box->x() + PICAreaWidth);
+}
+
+// The status row names the size the window has, in every state and on every
+// screen, also where that is less than the 768 x 256 it takes given room.
+TEST_F(HFWindow, NewSizeTextNamesTheWindowsOwnSize) {
+  const QSize area = w->screen()->availableGeometry().size();
+  const int least = std::min(768, area.width());
+  struct Case {
+    const char* what;
+    QSize request, size;  // the outer size asked for (none: maximised), the one the window has
+  } cases[] = {{"maximised", {}, area},
+               {"normal, too small", {600, 300}, {least, 300}},
+               {"normal, large enough", {1000, 900}, {1000, 900}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.request.isEmpty()) {
+      w->showMaximized();
+      settle();
+      w->Form_Resize();
+    } else {
+      normalSize(c.request.width(), c.request.height());
+    }
+    EXPECT_EQ(w->frameGeometry().size(), c.size);
+    EXPECT_EQ(text(w->Text2Box), "Neue Fenstergröße: " + std::to_string(c.size.width()) + " x " +
+                                     std::to_string(c.size.height()) + " (15 x 15 Twips per Pixel)");
+  }
 }
 
 TEST_F(HFWindow, BorderAllowanceByOption) {

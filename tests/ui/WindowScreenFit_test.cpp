@@ -43,6 +43,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
 
@@ -191,6 +192,23 @@ bool viewable(QWidget* w) {
   return on;
 }
 
+// The base size the window gives the window manager (WM_NORMAL_HINTS), in
+// device pixels; none where it gives none.
+std::optional<QSize> baseSize(QWidget* w) {
+  xcb_connection_t* c = connection();
+  if (!c) return std::nullopt;
+  xcb_get_property_reply_t* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, xcb_window_t(w->winId()), XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+      nullptr);
+  std::optional<QSize> out;
+  if (r && r->format == 32 && xcb_get_property_value_length(r) >= 17 * 4) {
+    const auto* v = static_cast<const int32_t*>(xcb_get_property_value(r));
+    if (v[0] & (1 << 8)) out = QSize(v[15], v[16]);
+  }
+  std::free(r);
+  return out;
+}
+
 // The name the window manager gives itself, empty without one.
 std::string windowManager() {
   xcb_connection_t* c = connection();
@@ -236,13 +254,19 @@ std::string text(const QRect& r) {
 
 // Watches, from a thread of its own with a connection of its own, every
 // frame the X server has for each window shown while the watch lives (and
-// each window given to it): every few milliseconds, in one look under a
-// server grab (see look()). A user sees every frame, not only the last: the
-// watch keeps each frame a window had on the screen for a refresh of the
-// display (17 ms) or longer, and names every one of them not inside the work
-// area. Shorter ones are steps of the window manager's own (it moves a window
-// and then sizes it, or gives it its frame and then its place) that no
-// refresh need show. On other platforms it watches nothing.
+// each window given to it), by the events the server sends as it changes
+// them, each stamped when received: the structure of the root window (the
+// window manager's frame windows and unframed windows being created, mapped,
+// moved, sized and reparented) and of each watched window, and the window
+// manager's frame extents and state on it. The watch asks the server for a
+// value only where an event names a change without carrying it, and never
+// holds the server: what it watches goes on undisturbed. A user sees every
+// frame, not only the last: the watch keeps each frame a window had on the
+// screen for a refresh of the display (17 ms) or longer, and names every one
+// of them not inside the work area. Shorter ones are steps of the window
+// manager's own (it moves a window and then sizes it, or gives it its frame
+// and then its place) that no refresh need show. On other platforms it
+// watches nothing.
 class FrameWatch : public QObject {
  public:
   struct Frame {
@@ -266,8 +290,13 @@ class FrameWatch : public QObject {
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
     extents_ = seen::atom(c_, "_NET_FRAME_EXTENTS");
     state_ = seen::atom(c_, "_NET_WM_STATE");
-    for (const char* name : {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN"})
-      big_.push_back(seen::atom(c_, name));
+    for (const char* atomName : {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
+                                 "_NET_WM_STATE_FULLSCREEN"})
+      big_.push_back(seen::atom(c_, atomName));
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+    roundTrip();
+    area_ = seen::workArea(c_);
     qApp->installEventFilter(this);
     started_ = std::chrono::steady_clock::now();
     thread_ = std::thread([this] { run(); });
@@ -283,7 +312,18 @@ class FrameWatch : public QObject {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const Window& known : windows_)
       if (known.id == id) return;
-    windows_.push_back({id, name, {}, 0});
+    // Its events from now on; then what it has now, which those events
+    // change.
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c_, id, XCB_CW_EVENT_MASK, &mask);
+    Window added;
+    added.id = id;
+    added.name = name;
+    added.top = topOf(id);
+    added.extents = extentsOf(id);
+    added.enlarged = enlargedOf(id);
+    windows_.push_back(added);
+    record(windows_.back(), elapsedMs());
   }
 
   // The frames the window had on the screen for a refresh or longer, each
@@ -312,6 +352,23 @@ class FrameWatch : public QObject {
     return out.str();
   }
 
+  // Every window whose first frame lay inside the work area and which then
+  // showed another (each for a refresh or longer), one line each: a window
+  // that appeared inside stays where it appeared until someone acts on it.
+  std::string movedOnItsOwn() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::ostringstream out;
+    for (const Window& w : windows_) {
+      const std::vector<Frame> frames = seenLongEnough(w);
+      if (frames.empty() || frames.front().enlarged || !area_.contains(frames.front().rect)) continue;
+      for (const Frame& f : frames)
+        if (f.rect != frames.front().rect || f.enlarged)
+          out << "\n  " << w.name << " first at " << text(frames.front().rect) << ", at " << f.ms
+              << " ms: " << text(f.rect) << (f.enlarged ? " maximised" : "");
+    }
+    return out.str();
+  }
+
   void stop() {
     if (!thread_.joinable()) return;
     running_ = false;
@@ -329,109 +386,205 @@ class FrameWatch : public QObject {
   }
 
  private:
+  // A window on the root (a frame window, or a window not framed), as the
+  // server's events tell it.
+  struct Top {
+    QRect outer;  // border included
+    int border = 0;
+    bool mapped = false;
+  };
+
   struct Window {
-    xcb_window_t id;
+    xcb_window_t id = XCB_NONE;
     std::string name;
+    xcb_window_t top = XCB_NONE;  // the window on the root that holds it (itself, unframed)
+    bool mapped = false;
+    QMargins extents;
+    bool enlarged = false;
     std::vector<Frame> frames;  // every change seen
-    double last = 0;  // when it was last seen on the screen
+    bool onScreen = false;
+    double last = 0;  // when it was last on the screen
   };
 
   static constexpr double kRefreshMs = 17;
 
-  static std::vector<Frame> seenLongEnough(const Window& w) {
+  std::vector<Frame> seenLongEnough(const Window& w) const {
     std::vector<Frame> out;
+    const double end = w.onScreen ? elapsedMs() : w.last;
     for (size_t i = 0; i < w.frames.size(); ++i) {
-      const double until = i + 1 < w.frames.size() ? w.frames[i + 1].ms : w.last;
+      const double until = i + 1 < w.frames.size() ? w.frames[i + 1].ms : end;
       if (until - w.frames[i].ms >= kRefreshMs || i + 1 == w.frames.size()) out.push_back(w.frames[i]);
     }
     return out;
   }
 
-  // The window's frame as the server has it, none while it is not viewable
-  // (or no longer exists): where the window manager puts the window into a
-  // frame window of its own, that window with its border, as the server
-  // draws it; else the client area with the frame extents round it. A window
-  // manager sets the extents and moves its frame in steps of its own, which
-  // a reader of the two may see apart on a busy machine; the frame window is
-  // what the user sees.
-  std::optional<Frame> look(xcb_window_t id) {
-    auto take = [this](auto* read, auto cookie) {
-      xcb_generic_error_t* error = nullptr;
-      auto* r = read(c_, cookie, &error);
-      std::free(error);
-      return r;
-    };
-    std::optional<Frame> out;
-    xcb_grab_server(c_);
+  void roundTrip() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+
+  template <typename Read, typename Cookie>
+  auto take(Read read, Cookie cookie) {
+    xcb_generic_error_t* error = nullptr;
+    auto* r = read(c_, cookie, &error);
+    std::free(error);
+    return r;
+  }
+
+  // The window on the root that holds the window, as the server has it now;
+  // what the watch knows of it is read too where it knows nothing yet.
+  xcb_window_t topOf(xcb_window_t id) {
     xcb_window_t top = id;
     for (int depth = 0; depth < 8; ++depth) {
       auto* q = take(xcb_query_tree_reply, xcb_query_tree(c_, top));
       const xcb_window_t parent = q ? q->parent : xcb_window_t(XCB_NONE);
       std::free(q);
-      if (parent == XCB_NONE || parent == root_) break;
+      if (parent == XCB_NONE) return XCB_NONE;
+      if (parent == root_) break;
       top = parent;
     }
-    const auto attributes = xcb_get_window_attributes(c_, id);
-    const auto size = xcb_get_geometry(c_, top);
-    const auto place = xcb_translate_coordinates(c_, top, root_, 0, 0);
-    const auto frame = xcb_get_property(c_, 0, id, extents_, XCB_ATOM_CARDINAL, 0, 4);
-    const auto state = xcb_get_property(c_, 0, id, state_, XCB_ATOM_ATOM, 0, 16);
-    auto* a = take(xcb_get_window_attributes_reply, attributes);
-    auto* g = take(xcb_get_geometry_reply, size);
-    auto* t = take(xcb_translate_coordinates_reply, place);
-    auto* p = take(xcb_get_property_reply, frame);
-    auto* st = take(xcb_get_property_reply, state);
-    xcb_ungrab_server(c_);
-    xcb_flush(c_);
-    if (a && g && t && a->map_state == XCB_MAP_STATE_VIEWABLE) {
-      const QRect inner(t->dst_x, t->dst_y, g->width, g->height);
-      out = Frame{};
-      if (top != id) {
+    if (!tops_.count(top)) {
+      auto* g = take(xcb_get_geometry_reply, xcb_get_geometry(c_, top));
+      auto* a = take(xcb_get_window_attributes_reply, xcb_get_window_attributes(c_, top));
+      if (g && a) {
         const int b = g->border_width;
-        out->rect = inner.adjusted(-b, -b, b, b);
-      } else {
-        QMargins m;
-        if (p && p->format == 32 && p->type == XCB_ATOM_CARDINAL && xcb_get_property_value_length(p) >= 16) {
-          const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(p));
-          m = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
-        }
-        out->rect = inner.marginsAdded(m);
+        tops_[top] = Top{QRect(g->x, g->y, g->width + 2 * b, g->height + 2 * b), b,
+                         a->map_state != XCB_MAP_STATE_UNMAPPED};
       }
-      if (st && st->format == 32 && st->type == XCB_ATOM_ATOM) {
-        const auto* v = static_cast<const xcb_atom_t*>(xcb_get_property_value(st));
-        const int n = xcb_get_property_value_length(st) / 4;
-        for (int i = 0; i < n; ++i) out->enlarged = out->enlarged || std::count(big_.begin(), big_.end(), v[i]) > 0;
-      }
+      std::free(g);
+      std::free(a);
     }
-    std::free(a);
-    std::free(g);
-    std::free(t);
+    return top;
+  }
+
+  QMargins extentsOf(xcb_window_t id) {
+    auto* p = take(xcb_get_property_reply, xcb_get_property(c_, 0, id, extents_, XCB_ATOM_CARDINAL, 0, 4));
+    QMargins m;
+    if (p && p->format == 32 && p->type == XCB_ATOM_CARDINAL && xcb_get_property_value_length(p) >= 16) {
+      const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(p));
+      m = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+    }
     std::free(p);
-    std::free(st);
-    return out;
+    return m;
+  }
+
+  bool enlargedOf(xcb_window_t id) {
+    auto* p = take(xcb_get_property_reply, xcb_get_property(c_, 0, id, state_, XCB_ATOM_ATOM, 0, 16));
+    bool big = false;
+    if (p && p->format == 32 && p->type == XCB_ATOM_ATOM) {
+      const auto* v = static_cast<const xcb_atom_t*>(xcb_get_property_value(p));
+      const int n = xcb_get_property_value_length(p) / 4;
+      for (int i = 0; i < n; ++i) big = big || std::count(big_.begin(), big_.end(), v[i]) > 0;
+    }
+    std::free(p);
+    return big;
+  }
+
+  // Notes the window's frame at the time given where it is on the screen
+  // and differs from the last one noted: where the window manager holds the
+  // window in a frame window, that window with its border, as the server
+  // draws it; else the window with the frame extents round it. The window's
+  // own map state counts, and its holder's.
+  void record(Window& w, double ms) {
+    const auto top = tops_.find(w.top);
+    const bool on = w.mapped && top != tops_.end() && top->second.mapped;
+    if (!on) {
+      if (w.onScreen) w.last = ms;
+      w.onScreen = false;
+      return;
+    }
+    Frame f{ms, top->second.outer, w.enlarged};
+    if (w.top == w.id) {
+      const int b = top->second.border;
+      f.rect = top->second.outer.adjusted(b, b, -b, -b).marginsAdded(w.extents);
+    }
+    w.onScreen = true;
+    w.last = ms;
+    if (w.frames.empty() || w.frames.back().rect != f.rect || w.frames.back().enlarged != f.enlarged)
+      w.frames.push_back(f);
+  }
+
+  // One event: what it changes of the windows on the root and of the
+  // watched windows, noted with the time it came.
+  void handle(const xcb_generic_event_t* e, double ms) {
+    const uint8_t type = e->response_type & 0x7f;
+    const bool synthetic = e->response_type & 0x80;  // the window manager's word, not the server's state
+    std::lock_guard<std::mutex> lock(mutex_);
+    switch (type) {
+      case XCB_CREATE_NOTIFY: {
+        const auto* ev = reinterpret_cast<const xcb_create_notify_event_t*>(e);
+        if (ev->parent != root_) return;
+        const int b = ev->border_width;
+        tops_[ev->window] = Top{QRect(ev->x, ev->y, ev->width + 2 * b, ev->height + 2 * b), b, false};
+        return;
+      }
+      case XCB_CONFIGURE_NOTIFY: {
+        const auto* ev = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+        if (synthetic || ev->event != root_) return;  // a root window's place is in the root's event
+        const auto it = tops_.find(ev->window);
+        if (it == tops_.end()) return;
+        const int b = ev->border_width;
+        it->second.outer = QRect(ev->x, ev->y, ev->width + 2 * b, ev->height + 2 * b);
+        it->second.border = b;
+        break;
+      }
+      case XCB_MAP_NOTIFY: {
+        const auto* ev = reinterpret_cast<const xcb_map_notify_event_t*>(e);
+        if (ev->event == root_) {
+          if (const auto it = tops_.find(ev->window); it != tops_.end()) it->second.mapped = true;
+        } else {
+          for (Window& w : windows_)
+            if (w.id == ev->window) w.mapped = true;
+        }
+        break;
+      }
+      case XCB_UNMAP_NOTIFY: {
+        const auto* ev = reinterpret_cast<const xcb_unmap_notify_event_t*>(e);
+        if (ev->event == root_) {
+          if (const auto it = tops_.find(ev->window); it != tops_.end()) it->second.mapped = false;
+        } else {
+          for (Window& w : windows_)
+            if (w.id == ev->window) w.mapped = false;
+        }
+        break;
+      }
+      case XCB_DESTROY_NOTIFY: {
+        const auto* ev = reinterpret_cast<const xcb_destroy_notify_event_t*>(e);
+        if (ev->event == root_) {
+          if (const auto it = tops_.find(ev->window); it != tops_.end()) it->second.mapped = false;
+        }
+        break;
+      }
+      case XCB_REPARENT_NOTIFY: {
+        const auto* ev = reinterpret_cast<const xcb_reparent_notify_event_t*>(e);
+        for (Window& w : windows_)
+          if (w.id == ev->window) {
+            if (ev->parent == root_) tops_.erase(w.id);  // read anew below
+            w.top = topOf(w.id);
+          }
+        break;
+      }
+      case XCB_PROPERTY_NOTIFY: {
+        const auto* ev = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+        for (Window& w : windows_) {
+          if (w.id != ev->window) continue;
+          if (ev->atom == extents_) w.extents = extentsOf(w.id);
+          if (ev->atom == state_) w.enlarged = enlargedOf(w.id);
+        }
+        break;
+      }
+      default:
+        return;
+    }
+    for (Window& w : windows_) record(w, ms);
   }
 
   void run() {
-    area_ = seen::workArea(c_);
+    pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
     while (running_) {
-      std::vector<xcb_window_t> ids;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const Window& w : windows_) ids.push_back(w.id);
+      while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+        handle(e, elapsedMs());
+        std::free(e);
       }
-      for (const xcb_window_t id : ids) {
-        std::optional<Frame> frame = look(id);
-        if (!frame) continue;
-        frame->ms = elapsedMs();
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (Window& w : windows_) {
-          if (w.id != id) continue;
-          if (w.frames.empty() || w.frames.back().rect != frame->rect || w.frames.back().enlarged != frame->enlarged)
-            w.frames.push_back(*frame);
-          w.last = frame->ms;
-        }
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      if (xcb_connection_has_error(c_)) return;
+      poll(&fd, 1, 5);
     }
   }
 
@@ -443,6 +596,7 @@ class FrameWatch : public QObject {
   std::chrono::steady_clock::time_point started_;
   std::atomic<bool> running_{true};
   std::mutex mutex_;
+  std::map<xcb_window_t, Top> tops_;
   std::vector<Window> windows_;
   std::thread thread_;
 };
@@ -644,6 +798,14 @@ TEST_F(WindowScreenFit, EveryWindowOpensInsideTheAvailableAreaWithEveryButtonRea
     // window maximised from its first).
     const std::string seenOutside = watch.outside();
     if (!seenOutside.empty()) faults << "\n  " << entry.name << " was seen outside:" << seenOutside;
+    // A window manager that reckons sizes from a base size below zero may
+    // give the window the largest size it can express.
+    if (const auto base = seen::baseSize(w); base && (base->width() < 0 || base->height() < 0))
+      faults << "\n  " << entry.name << " gives the window manager the base size " << base->width() << " x "
+             << base->height();
+    // Where it first appeared inside, it stayed.
+    const std::string moved = watch.movedOnItsOwn();
+    if (!moved.empty()) faults << "\n  " << entry.name << " moved by itself:" << moved;
     // The main window lays itself out for 768 pixels or more; on a screen
     // narrower than that (a 1366-pixel one at twice the scale) it takes the
     // room there is, and the controls at its right edge lie past it. Its
@@ -673,6 +835,38 @@ TEST_F(WindowScreenFit, EveryWindowOpensInsideTheAvailableAreaWithEveryButtonRea
   if (expected != kScrolledOn.end()) {
     EXPECT_EQ(scrolled, expected->second);
   }
+}
+
+// Dialogs that fit the screen, opened again and again as a user opens them:
+// each appears inside and stays where it appeared, every time (a window
+// manager's answers come in another order from one opening to the next).
+TEST_F(WindowScreenFit, DialogsThatAppearInsideStayWhereTheyAppeared) {
+  const std::set<std::string> names = {"QFDIARMN", "QFDIARSC", "QFDIAGSC", "QFDIALI4", "QFDIALD4",
+                                       "QFSHOTXT", "QFSHOSTA", "QFDIAISC", "QFDIABEZ"};
+  std::ostringstream faults;
+  int opened = 0;
+  for (const WindowEntry& entry : WindowRegistry()) {
+    if (!names.count(entry.name)) continue;
+    for (int time = 1; time <= 10; ++time) {
+      QWidget* w = entry.load();
+      ASSERT_NE(w, nullptr) << entry.name;
+      w->setObjectName(QString::fromStdString(entry.name + " #" + std::to_string(time)));
+      FrameWatch watch;
+      w->show();
+      settle(w);
+      QTest::qWait(100);  // a late move would show by now
+      watch.stop();
+      faults << watch.outside() << watch.movedOnItsOwn();
+      if (onX11() && watch.frames(w).empty()) faults << "\n  " << entry.name << " #" << time << " never seen";
+      w->hide();
+      entry.unload();
+      flushDeletes();
+      HFInstall(&hf);
+      ++opened;
+    }
+  }
+  EXPECT_EQ(opened, int(names.size()) * 10);
+  EXPECT_EQ(faults.str(), "");
 }
 
 TEST_F(WindowScreenFit, GlobeDialogShowsItsLowestButtonsOnEveryScreen) {

@@ -5,20 +5,24 @@ screen, so that the available area is smaller than the screen.
 
 Starts Xvfb on a display number it picks itself (-displayfd: one nobody
 uses), the window manager on it (openbox, fluxbox with its own toolbar at
-the bottom, or the stand-in that frames windows late, screen_x11_latewm.py),
-and a dock window that reserves a strip at the bottom
-(_NET_WM_STRUT_PARTIAL); waits until the window manager's work area shows the
+the bottom, icewm with its taskbar, or the stand-in that frames windows
+late, screen_x11_latewm.py), and a dock window that reserves a strip at the
+bottom (_NET_WM_STRUT_PARTIAL); waits until the window manager's work area shows the
 strip, then runs the test binary there on Qt's xcb platform, at the given Qt
 scale factor. A panel height of 0 opens no dock: the runner then waits until
-the window manager's own work area (fluxbox's toolbar's strip, the whole
-screen under openbox) is set and has stopped changing.
+the window manager's own work area (fluxbox's toolbar's strip, icewm's
+taskbar's, the whole screen under openbox) is set and has stopped changing.
 
 Every child runs in a process group of its own and is ended with the script:
 on a normal end, on a failure, on Ctrl+C and on SIGTERM as a group, and,
 should the script be killed outright, by the parent-death signal each child
 gets. The X server is ended by SIGTERM in every case, so that it removes its
 socket in /tmp/.X11-unix (see Server). A test binary that does not end in
-time is named as hung and ended.
+time is named as hung and ended. A SIGTERM during the clean-up does not
+break it off but hurries it: what is left of the children gets SIGKILL at
+once, the X server is left to its keeper, the folder goes, and the script
+ends soon, as one that sends SIGTERM and then, after a while, SIGKILL
+wants it to.
 
 The window manager's HOME and the test binary's TMPDIR are one temporary
 folder, quorel-x11-PID-START-XXXXXX, named after the runner's process id and
@@ -32,7 +36,7 @@ whole life, and a folder goes only when that lock can be taken as well. A
 folder without the lock file (an older runner's, or one being made this
 instant) goes by its name alone, once it has not changed for a minute.
 
-usage: screen_x11.py [--wm openbox|fluxbox|late] [--scale FACTOR] [--timeout SECONDS]
+usage: screen_x11.py [--wm openbox|fluxbox|icewm|late] [--scale FACTOR] [--timeout SECONDS]
                      WIDTHxHEIGHT PANEL_HEIGHT TEST_BINARY [ARGS...]
 """
 import argparse
@@ -68,6 +72,8 @@ def _own_group_ended_with_parent(death_signal):
 
 
 _children = []
+_cleaning = False  # the clean-up has begun: a SIGTERM now hurries it
+_hurried = False  # a SIGTERM came during the clean-up: it waits no more
 
 
 def spawn(args, **kwargs):
@@ -76,16 +82,17 @@ def spawn(args, **kwargs):
     return proc
 
 
-def end_of(proc, seconds):
-    """The child's end (os.waitid's report) within the time, or None. The
-    child is left unreaped, a zombie: until it is reaped its process id,
-    which is also its group's id, can name no other process or group, so the
-    group may still be signalled. Not Popen.wait: SIGTERM and Ctrl+C raise
-    in the middle of a wait, and may leave its lock taken."""
+def end_of(proc, seconds, until_hurried=False):
+    """The child's end (os.waitid's report) within the time (or, if asked,
+    until the clean-up is hurried), or None. The child is left unreaped, a
+    zombie: until it is reaped its process id, which is also its group's id,
+    can name no other process or group, so the group may still be signalled.
+    Not Popen.wait: SIGTERM and Ctrl+C raise in the middle of a wait, and
+    may leave its lock taken."""
     deadline = time.monotonic() + seconds
     while True:
         end = os.waitid(os.P_PID, proc.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT)
-        if end is not None or time.monotonic() > deadline:
+        if end is not None or time.monotonic() > deadline or (until_hurried and _hurried):
             return end
         time.sleep(0.02)
 
@@ -97,16 +104,17 @@ def exit_code(end):
 
 def stop(proc):
     """Ends the child's whole process group: SIGTERM; SIGKILL to what is left
-    once the leader has ended, or after 5 s; then reaps the leader, which
-    keeps the group's id its own until then."""
+    once the leader has ended, or after 5 s, or once the clean-up is
+    hurried; then reaps the leader, which keeps the group's id its own until
+    then."""
     if proc is None or proc.returncode is not None:
         return  # reaped: its number may name another group by now
-    for sig, seconds in ((signal.SIGTERM, 5), (signal.SIGKILL, float("inf"))):
+    for sig, seconds, until_hurried in ((signal.SIGTERM, 5, True), (signal.SIGKILL, float("inf"), False)):
         try:
             os.killpg(proc.pid, sig)
         except ProcessLookupError:
             pass
-        end = end_of(proc, seconds)
+        end = end_of(proc, seconds, until_hurried)
     os.waitpid(proc.pid, 0)  # it has ended: returns at once
     proc.returncode = exit_code(end)
 
@@ -234,13 +242,14 @@ class Server:
         os._exit(0)  # closes the report pipe: the server has ended
 
     def stop(self):
-        """Has the keeper end the server, and waits for that."""
+        """Has the keeper end the server, and waits for that, unless the
+        clean-up is hurried: the keeper ends it all the same."""
         if self.life is not None:
             os.close(self.life)
             self.life = None
         if self.report is not None:
             deadline = time.monotonic() + 15
-            while time.monotonic() < deadline:
+            while time.monotonic() < deadline and not _hurried:
                 if select.select([self.report], [], [], 0.2)[0] and not os.read(self.report, 64):
                     break
             os.close(self.report)
@@ -274,6 +283,9 @@ def window_manager(name, home):
         return ["openbox", "--sm-disable"]
     if name == "late":
         return [sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "screen_x11_latewm.py")]
+    if name == "icewm":
+        # icewm as it comes, with its taskbar at the bottom.
+        return ["icewm"]
     # fluxbox with its toolbar at the bottom (inside the panel's strip, if
     # there is a panel), as the package sets it up for a new user.
     conf = os.path.join(home, ".fluxbox")
@@ -312,12 +324,19 @@ def describe(d, manager):
 
 
 def _terminate(signum, _frame):
-    raise SystemExit(128 + signum)  # the finally blocks end the children
+    """Ends the run through its clean-up (the finally blocks end the
+    children); during the clean-up it only hurries it, never breaks it off."""
+    global _hurried
+    if _cleaning:
+        _hurried = True
+        return
+    raise SystemExit(128 + signum)
 
 
 def main():
+    global _cleaning
     parser = argparse.ArgumentParser()
-    parser.add_argument("--wm", choices=("openbox", "fluxbox", "late"), default="openbox")
+    parser.add_argument("--wm", choices=("openbox", "fluxbox", "icewm", "late"), default="openbox")
     parser.add_argument("--scale", default="1")
     parser.add_argument("--timeout", type=float, default=240)
     parser.add_argument("screen")
@@ -367,7 +386,9 @@ def main():
         d.close()
         return rc
     finally:
-        signal.signal(signal.SIGTERM, signal.SIG_IGN)  # one clean-up only
+        # Python runs a signal's handler between calls and loop turns, so
+        # none runs between the end of the work and this line.
+        _cleaning = True
         for proc in reversed(_children):
             stop(proc)
         server.stop()

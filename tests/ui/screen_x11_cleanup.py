@@ -4,15 +4,16 @@
 The runner, ended by SIGTERM, killed outright, or killed with its whole
 process tree as ctest ends a test past its time, and when its test binary
 hangs: the X server, the window manager and the test binary end with it, and
-the X server removes its socket. Its temporary folder is removed on SIGTERM
-and on a hang; after a kill the next run removes it, but never the folder of
-a run that still lives. A test binary killed or ended by SIGTERM leaves its
-folder, and the next test binary that starts removes it, again never a live
-run's. Neither removes a folder whose lock is held, as a run in another PID
-namespace holds it while its process id is not to be seen here; nor one
-without a lock file that has just been made. The runner signals a child's
-process group only while the group's leader is unreaped, so that the group's
-id cannot name another group.
+the X server removes its socket. Its temporary folder is removed on SIGTERM,
+also on a SIGTERM during its clean-up, after which it ends soon though its
+test binary outlives SIGTERM, and on a hang; after a kill the next run
+removes it, but never the folder of a run that still lives. A test binary
+killed or ended by SIGTERM leaves its folder, and the next test binary that
+starts removes it, again never a live run's. Neither removes a folder whose
+lock is held, as a run in another PID namespace holds it while its process
+id is not to be seen here; nor one without a lock file that has just been
+made. The runner signals a child's process group only while the group's
+leader is unreaped, so that the group's id cannot name another group.
 
 Works in a temporary folder of its own (the runners' and test binaries'
 TMPDIR; each runner's working folder a sub-folder of it, so that every
@@ -159,17 +160,20 @@ def homes(work):
     return {n for n in os.listdir(work) if n.startswith("quorel-x11-")}
 
 
-class Run:
-    """A runner started in a working folder of its own, with /bin/sleep as
-    its test binary; started once the X server and the sleep run. Its
-    processes work in that folder or in its temporary folder."""
+SLEEP = ("sleep", ["/bin/sleep", "300"])  # a test binary: the name it runs under, its command
 
-    def __init__(self, runner, work, name, *args):
+
+class Run:
+    """A runner started in a working folder of its own, with a test binary
+    (/bin/sleep unless given); started once the X server and the test binary
+    run. Its processes work in that folder or in its temporary folder."""
+
+    def __init__(self, runner, work, name, *args, test=SLEEP):
         self.work = work
         self.folder = os.path.join(work, name)
         os.mkdir(self.folder)
         before = homes(work)
-        self.proc = subprocess.Popen([sys.executable, runner, *args, "1024x768", "40", "/bin/sleep", "300"],
+        self.proc = subprocess.Popen([sys.executable, runner, *args, "1024x768", "40", *test[1]],
                                      cwd=self.folder, env=dict(os.environ, TMPDIR=work), stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True)
         line = self.proc.stdout.readline()  # printed once the window manager runs, before the test starts
@@ -180,7 +184,7 @@ class Run:
         self.home = (homes(work) - before).pop()
         self.places = (self.folder, os.path.join(work, self.home))
         deadline = time.monotonic() + 10
-        while not {"Xvfb", "sleep"} <= set(working_in(*self.places).values()):
+        while not {"Xvfb", test[0]} <= set(working_in(*self.places).values()):
             if time.monotonic() > deadline:
                 self.proc.kill()
                 raise SystemExit(f"{name}: the runner's processes did not show up")
@@ -228,6 +232,31 @@ def runner_cases(runner, work, faults):
         if how == "SIGTERM" and run.home in homes(work):
             faults.append(f"SIGTERM under {wm} left the folder {run.home}")
         dead.add(run.home)
+    # A SIGTERM during the clean-up, while the runner gives a test binary that
+    # outlives SIGTERM its 5 s: the runner ends soon all the same (as one
+    # that sends SIGTERM and, after a while, SIGKILL wants it to), and
+    # removes its folder.
+    run = Run(runner, work, "SIGTERM-in-clean-up",
+              test=("sh", ["/bin/sh", "-c", "trap 'touch terminated' TERM; while :; do sleep 0.1; done"]))
+    os.kill(run.proc.pid, signal.SIGTERM)
+    deadline = time.monotonic() + 10
+    while not os.path.exists(os.path.join(run.folder, "terminated")):
+        if time.monotonic() > deadline:
+            faults.append("a runner ended by SIGTERM gave its test binary no SIGTERM within 10 s")
+            break
+        time.sleep(0.02)
+    os.kill(run.proc.pid, signal.SIGTERM)
+    try:
+        run.proc.communicate(timeout=3)
+    except subprocess.TimeoutExpired:
+        faults.append("a SIGTERM during the clean-up did not end the runner within 3 s")
+        run.proc.kill()
+        run.proc.communicate()
+    if rest := run.left_behind():
+        faults.append(f"a SIGTERM during the clean-up left {rest}")
+    if run.home in homes(work):
+        faults.append(f"a SIGTERM during the clean-up left the folder {run.home}")
+        shutil.rmtree(os.path.join(work, run.home), ignore_errors=True)
     # The next run removes the killed runs' folders; one beside it that hangs
     # is named and ended, and removes neither its own folder nor the live one.
     planted = plant(work, "quorel-x11-")
