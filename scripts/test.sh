@@ -20,9 +20,15 @@ tree_left_clean() {
     exit 1
   fi
 }
+# Each test binary leaves its report in a folder of this run
+# (tests/test_report.h), removed at the end.
+reports=$(mktemp -d "${TMPDIR:-/tmp}/quorel-reports-XXXXXX")
 # Also after a failed phase: what it left is shown.
-trap tree_left_clean EXIT
+trap 'rm -rf "$reports"; tree_left_clean' EXIT
 bash scripts/deps.sh
+# deps.sh installs every outside judge: a test that finds one missing fails
+# instead of skipping (tests/judge.h).
+export QUOREL_JUDGES_REQUIRED=1
 JOBS=${QUOREL_JOBS:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/quorel-ccache}
@@ -35,6 +41,19 @@ phase() {
   local name=$1; shift
   local TIMEFORMAT="phase ${name}: wall %R s, cpu %U s user + %S s system"
   time "$@"
+}
+
+# test_phase NAME COMMAND...: a test phase, its test binaries' reports in a
+# folder of its own; then every test that skipped is listed, and one that
+# tests/declared_skips.txt does not name fails the phase (ctest counts a
+# skip as passed), as does a phase that left no report.
+test_phase() {
+  local name=$1 rc=0
+  shift
+  mkdir "$reports/$name"
+  QUOREL_TEST_REPORTS=$reports/$name phase "$name" "$@" || rc=$?
+  python3 scripts/skipped_tests.py tests/declared_skips.txt "$reports/$name" || [ "$rc" -ne 0 ] || rc=1
+  return "$rc"
 }
 
 # with_python_server COMMAND...: runs the command with the tests' Python
@@ -80,13 +99,13 @@ phase include-check python3 scripts/include_check.py build --jobs "$JOBS"
 # one more at a time than there are jobs (three on two cores, as
 # bench/x11_flakiness.sh runs them beside a load); the output of both
 # follows, and either failing fails the phase.
-phase optimised-tests with_python_server build bash scripts/ctest_beside.sh build x11 "$JOBS" "$((JOBS + 1))"
+test_phase optimised-tests with_python_server build bash scripts/ctest_beside.sh build x11 "$JOBS" "$((JOBS + 1))"
 
 # The sanitizers find faults at -O1 as well as at -O2, and debug information
 # would only serve a debugger: the fuzz tree builds at -O1 without it.
 phase sanitizer-build bash -c "CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DQUOREL_ENGINE_ONLY=ON -DQUOREL_FUZZ=ON -DQUOREL_UNITY=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null && cmake --build build-fuzz -j$JOBS"
-phase sanitizer-tests with_python_server build-fuzz bash -c "cd build-fuzz && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+test_phase sanitizer-tests with_python_server build-fuzz bash -c "cd build-fuzz && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j$JOBS"
 phase fuzz bash -c "JOBS=$JOBS bash scripts/fuzz.sh 5"
 

@@ -5,4 +5,5 @@
 // server that has numpy, SciPy and GDAL loaded already).
 #pragma once
 
-#define QUOREL_PYTHON "\"${QUOREL_PYTHON:-/usr/bin/python3}\""
+#define QUOREL_PYTHON_DEBIAN "/usr/bin/python3"
+#define QUOREL_PYTHON "\"${QUOREL_PYTHON:-" QUOREL_PYTHON_DEBIAN "}\""

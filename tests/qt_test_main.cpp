@@ -8,8 +8,10 @@
 
 #include "platform/qt/appsetup.h"
 #include "tests/test_folder.h"
+#include "tests/test_report.h"
 
 int main(int argc, char** argv) {
+  testreport::intoTheTestCommandsFolder(argv[0]);
   testfolder::enterOwnFolder();
   // A run on a screen of its own ("offscreen:configfile=...") keeps it, and
   // so does a run on a real X server with a window manager ("xcb"), which

@@ -16,6 +16,7 @@
 
 #include "fixlib/FIXLIB.h"
 #include "platform/sinks.h"
+#include "tests/judge.h"
 #include "tests/python3.h"
 
 namespace {
@@ -514,8 +515,6 @@ TEST(FIXBytWrite, ReplacesTheWholeFileAndKeepsItOnFailure) {
 
 // ---- outside judge ----------------------------------------------------------------------
 
-bool haveGdal() { return std::system(QUOREL_PYTHON " -c 'from osgeo import gdal' >/dev/null 2>&1") == 0; }
-
 // Band b of the file as GDAL reads it through a raw VRT band, rows top first.
 std::string gdalDump(const std::string& fix, const char* gdalType, int pixelBytes, int X, int Y, int NoB, int64_t R) {
   std::ostringstream vrt;
@@ -545,7 +544,7 @@ std::string gdalDump(const std::string& fix, const char* gdalType, int pixelByte
 }
 
 TEST(FIXBytWrite, GdalReadsTheWrittenImage) {
-  if (!haveGdal()) GTEST_SKIP() << "python3 with osgeo.gdal not available";
+  QUOREL_NEED_JUDGES(.python = {"osgeo.gdal", "numpy"});
   const int X = 7, Y = 5, NoB = 3;
   ByteMatrix m;
   m.redimImage(X, Y, NoB, 0);

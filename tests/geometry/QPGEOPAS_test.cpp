@@ -15,7 +15,7 @@
 #include "platform/dialogs.h"
 #include "platform/headless/gtest.h"
 #include "plot/PLTLIB.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -30,20 +30,6 @@ std::string readBytes(const std::string& name) {
 void writeBytes(const std::string& name, const std::string& bytes) {
   std::ofstream f(name, std::ios::binary | std::ios::trunc);
   f << bytes;
-}
-
-// Standard output of a python3 program; empty when python or numpy is missing.
-std::string geopasPython(const std::string& program) {
-  writeBytes("geo_judge.py", program);
-  std::string out;
-  FILE* p = popen(QUOREL_PYTHON " geo_judge.py 2>/dev/null", "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  if (pclose(p) != 0) out.clear();
-  std::remove("geo_judge.py");
-  return out;
 }
 
 class GeoSet : public ::testing::Test {
@@ -383,6 +369,7 @@ TEST_F(GeoSet, RefusedFilesLeaveEverythingUnchanged) {
 }
 
 TEST_F(GeoSet, NumpyReadsWrittenFilesAndWritesLoadableOnes) {
+  QUOREL_NEED_JUDGES(.python = {"numpy"});
   fill(3, 3);
   GEOPointSet(1, 2) = 1234567.89123457;  // the writer keeps 15 digits
   GEOPointSet(2, 5) = -0.000123456789;
@@ -390,7 +377,7 @@ TEST_F(GeoSet, NumpyReadsWrittenFilesAndWritesLoadableOnes) {
   h->answerSave("np.pas").answerSave("np.paz");
   run(80);
   run(160);
-  const std::string out = geopasPython(
+  const judge::Verdict v = judge::python(
       "import numpy as np\n"
       "a = np.loadtxt('np.pas', skiprows=2)\n"
       "b = np.loadtxt('np.paz', skiprows=2)\n"
@@ -398,8 +385,8 @@ TEST_F(GeoSet, NumpyReadsWrittenFilesAndWritesLoadableOnes) {
       "print(repr(a[0,1]), repr(a[1,4]), repr(a[2,3]), repr(b[2,1]), repr(b[2,3]))\n"
       "m = np.array([[1, 0.5, -2.25, 1e6, 3.125], [1, 7, 8, 9, 10], [1, -1e-5, 2, 3, 4]])\n"
       "np.savetxt('np_in.pas', m, header='Passpoint File\\n3 5 1 1', comments='')\n");
-  if (out.empty()) GTEST_SKIP() << "python3 with numpy missing";
-  EXPECT_EQ(out, "(3, 5) (3, 5)\n1234567.89123457 -0.000123456789 1e-07 1e-07 1e-07\n");
+  ASSERT_TRUE(v.answered());
+  EXPECT_EQ(v.out, "(3, 5) (3, 5)\n1234567.89123457 -0.000123456789 1e-07 1e-07 1e-07\n");
   h->answerBox("Sicherheitsabfrage", kIdYes).answerOpen("np_in.pas");
   run(100);
   EXPECT_EQ(GEOPointCount, 3);

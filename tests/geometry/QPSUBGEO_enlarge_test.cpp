@@ -27,6 +27,7 @@
 #include "platform/events.h"
 #include "platform/fault.h"
 #include "tests/geometry/geo_command_fixture.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -724,6 +725,7 @@ TEST_F(Rotate, StoreKeysThroughTheDispatcher) {
 // centres stay, so the grid is taken from our header, never -outsize) and
 // rotation, in modes 1, 2 and 4; interior pixels agree within 1e-3.
 TEST_F(Enlarge, EnlargementAndRotationAgreeWithGdalwarp) {
+  QUOREL_NEED_JUDGES(.python = {"numpy", "osgeo.gdal", "scipy.ndimage"}, .tools = {"gdalwarp"});
   const int32_t X = 60, Y = 50;
   const double px = 0.01, py = 0.02, swx = 0.1, swy = 0.2;
   auto image = [](int64_t x, int64_t y, int64_t) {
@@ -772,12 +774,9 @@ TEST_F(Enlarge, EnlargementAndRotationAgreeWithGdalwarp) {
   }
   p << R"PY(
 import math, subprocess, sys
-try:
-    import numpy as np
-    from osgeo import gdal
-    from scipy import ndimage
-except ImportError:
-    print("NOJUDGE"); sys.exit(1)
+import numpy as np
+from osgeo import gdal
+from scipy import ndimage
 src = np.fromfile("src.f32", dtype=np.float32).reshape(Y, X)
 cx = swx + (X - 1) * px / 2; cy = swy + (Y - 1) * py / 2
 worst = 0.0
@@ -811,8 +810,9 @@ for r in runs:
     print(r["file"], r["angle"], r["mode"], "count", int(inner.sum()), "of", TX * TY, "max", m)
 print("WORST", worst)
 )PY";
-  const std::string out = geotest::python(p.str());
-  if (out.empty()) GTEST_SKIP() << "python3 with numpy, scipy and GDAL not available";
+  const judge::Verdict v = judge::python(p.str());
+  ASSERT_TRUE(v.answered());
+  const std::string& out = v.out;
   const size_t at = out.find("WORST ");
   ASSERT_NE(at, std::string::npos) << out;
   EXPECT_LE(std::stod(out.substr(at + 6)), 1e-3) << out;

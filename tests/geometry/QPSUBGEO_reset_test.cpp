@@ -19,7 +19,7 @@
 #include "geometry/QPSUBGEO_reset.h"
 #include "platform/dialogs.h"
 #include "platform/headless/gtest.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -267,23 +267,6 @@ TEST_F(GeoUtility, ResizeRefusesSidesBeyondTheLimit) {
 
 namespace {
 
-// Standard output of a python3 program; empty when python or GDAL is missing.
-std::string resetPython(const std::string& program) {
-  {
-    std::ofstream f("georef_judge.py", std::ios::trunc);
-    f << program;
-  }
-  std::string out;
-  FILE* p = popen(QUOREL_PYTHON " georef_judge.py 2>&1", "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  if (pclose(p) != 0 && out.find("NOJUDGE") != std::string::npos) out.clear();
-  std::remove("georef_judge.py");
-  return out;
-}
-
 // Band 1 of a store, top row first, as GDAL lays out a raster.
 void writeTopFirst(const std::string& name, int32_t store) {
   const ImageMatrix& m = RMMat[static_cast<size_t>(store)];
@@ -301,6 +284,7 @@ void writeTopFirst(const std::string& name, int32_t store) {
 // B modes by -srcwin from the mode's first pixel, G modes by -projwin at the
 // outer pixel edges of our result. Pixels and corners must agree.
 TEST_F(GeoUtility, ResizeAgreesWithGdalTranslate) {
+  QUOREL_NEED_JUDGES(.python = {"numpy", "osgeo.gdal"});
   constexpr int32_t X = 40, Y = 30;
   struct Case {
     const char* key;
@@ -318,8 +302,7 @@ TEST_F(GeoUtility, ResizeAgreesWithGdalTranslate) {
       {"(G4)", 0, 0, 0, 0, -10, 8, 20, -40, 0, 0},
   };
   std::ostringstream p;
-  p << "import sys\ntry:\n    import numpy as np\n    from osgeo import gdal\nexcept ImportError:\n"
-       "    print('NOJUDGE'); sys.exit(1)\n"
+  p << "import numpy as np\nfrom osgeo import gdal\n"
        "gdal.UseExceptions()\n"
        "X, Y = " << X << ", " << Y << "\n"
        "src = np.fromfile('georef_src.f32', dtype=np.float32).reshape(Y, X)\n"
@@ -358,11 +341,11 @@ TEST_F(GeoUtility, ResizeAgreesWithGdalTranslate) {
     p << "check(" << k << ", " << opts << ", " << W << ", " << H << ", " << gt << ")\n";
   }
   p << "print('BAD', bad)\n";
-  const std::string out = resetPython(p.str());
+  const judge::Verdict v = judge::python(p.str());
   for (size_t k = 0; k < std::size(cases); ++k) std::remove(("georef_ours" + std::to_string(k) + ".f32").c_str());
   for (const char* f : {"georef_src.f32", "georef_src.tif", "georef_cut.tif"}) std::remove(f);
-  if (out.empty()) GTEST_SKIP() << "python3 with numpy and GDAL not available";
-  EXPECT_NE(out.find("BAD 0"), std::string::npos) << out;
+  ASSERT_TRUE(v.answered());
+  EXPECT_NE(v.out.find("BAD 0"), std::string::npos) << v.out;
 }
 
 }  // namespace

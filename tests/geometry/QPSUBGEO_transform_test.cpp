@@ -12,6 +12,7 @@
 
 #include "geometry/QPSUBGEO.h"
 #include "tests/geometry/geo_command_fixture.h"
+#include "tests/judge.h"
 #include "platform/dialogs.h"
 
 namespace {
@@ -297,6 +298,7 @@ TEST_F(Transform, DispatcherRunsBothVariants) {
 // onto our target grid; interior pixels of "Affin", "Quad-Polynom" and
 // "Cub-Polynom" in modes 1, 2 and 4 agree within 1e-3.
 TEST_F(Transform, AgreesWithGdalwarpThroughGroundControlPoints) {
+  QUOREL_NEED_JUDGES(.python = {"numpy", "osgeo.gdal", "scipy.ndimage"}, .tools = {"gdal_translate", "gdalwarp"});
   const int32_t X = 60, Y = 50;
   const double px = 0.01, py = 0.01, swx = 0.1, swy = 0.2;
   auto image = [](int64_t x, int64_t y, int64_t) {
@@ -352,12 +354,9 @@ TEST_F(Transform, AgreesWithGdalwarpThroughGroundControlPoints) {
   }
   p << R"PY(
 import subprocess, sys
-try:
-    import numpy as np
-    from osgeo import gdal
-    from scipy import ndimage
-except ImportError:
-    print("NOJUDGE"); sys.exit(1)
+import numpy as np
+from osgeo import gdal
+from scipy import ndimage
 src = np.fromfile("src.f32", dtype=np.float32).reshape(Y, X)
 drv = gdal.GetDriverByName("GTiff")
 ds = drv.Create("plain.tif", X, Y, 1, gdal.GDT_Float32)
@@ -388,8 +387,9 @@ for r in runs:
     print(r["file"], "count", int(inner.sum()), "of", TX * TY, "max", m)
 print("WORST", worst)
 )PY";
-  const std::string out = geotest::python(p.str());
-  if (out.empty()) GTEST_SKIP() << "python3 with numpy, scipy and GDAL not available";
+  const judge::Verdict v = judge::python(p.str());
+  ASSERT_TRUE(v.answered());
+  const std::string& out = v.out;
   const size_t at = out.find("WORST ");
   ASSERT_NE(at, std::string::npos) << out;
   EXPECT_LE(std::stod(out.substr(at + 6)), 1e-3) << out;

@@ -22,6 +22,7 @@
 #include "platform/dialogs.h"
 #include "platform/fault.h"
 #include "platform/headless/gtest.h"
+#include "tests/judge.h"
 #include "tests/matlib/matlib_test_util.h"
 
 namespace {
@@ -134,10 +135,11 @@ TEST_F(ZStores, AreaFactorsAgreeWithTheDeterminant) {
       "j,i=np.mgrid[1:201,1:201].astype(float)\nx=i+0.5\ny=j+0.5\nw=c[6]*x+c[7]*y+1\nz=D/abs(w)**3\n"
       "z=(z-z.min())/(z.max()-z.min())\nours=np.loadtxt('zf_ours.txt').reshape(200,200)\n"
       "print(repr(float(np.abs(z-ours).max())))\n";
-  const std::string out = matlib_test::python(prog);
+  QUOREL_NEED_JUDGES(.python = {"numpy"});
+  const judge::Verdict v = judge::python(prog);
   std::remove("zf_ours.txt");
-  if (out.empty()) GTEST_SKIP() << "numpy not available";
-  EXPECT_LT(std::stod(out), 1e-3);
+  ASSERT_TRUE(v.answered());
+  EXPECT_LT(std::stod(v.out), 1e-3);
 }
 
 TEST_F(ZStores, RefusalsAndFailuresLeaveTheTarget) {

@@ -28,7 +28,7 @@
 #include "platform/filewrite.h"
 #include "raster/QPSUBRES.h"
 #include "tests/fixlib/kill_during_write.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -53,23 +53,6 @@ FIXHeader grsTHeader(int32_t X, int32_t Y, uint8_t B, double swx, double swy, do
   h.GeoNEPX = std::llround(nex * 10000);
   h.GeoNEPY = std::llround(ney * 10000);
   return h;
-}
-
-// Standard output of a python3 program; empty when python, numpy or GDAL is missing.
-std::string grsTPython(const std::string& program) {
-  {
-    std::ofstream f("grs_judge.py", std::ios::trunc);
-    f << program;
-  }
-  std::string out;
-  FILE* p = popen(QUOREL_PYTHON " grs_judge.py 2>&1", "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  if (pclose(p) != 0 && out.find("NOJUDGE") != std::string::npos) out.clear();
-  std::remove("grs_judge.py");
-  return out;
 }
 
 class Resample : public ::testing::Test {
@@ -339,6 +322,7 @@ TEST_F(Resample, AbortKeepsTheNewHeaderAndTheRowsDone) {
 // The source and target interiors and the inverse mapping go to numpy, scipy
 // and gdalwarp; the script prints the largest difference on the compared pixels.
 TEST_F(Resample, AgreesWithGdalwarpScipyAndTheClosedForms) {
+  QUOREL_NEED_JUDGES(.python = {"numpy", "osgeo.gdal", "scipy.ndimage"}, .tools = {"gdalwarp"});
   const int32_t X = 70, Y = 55;
   const double px = 2, py = 3, swx = 1000, swy = 2000;
   store(4, X, Y, 1, swx, swy, swx + px * (X - 1), swy + py * (Y - 1), [](int64_t x, int64_t y, int64_t) {
@@ -373,12 +357,9 @@ TEST_F(Resample, AgreesWithGdalwarpScipyAndTheClosedForms) {
     << c1 << ", " << c2 << ", " << c3 << ", " << c4 << ", " << c5 << ", " << c6 << "]\n";
   p << R"PY(
 import os, subprocess, sys
-try:
-    import numpy as np
-    from osgeo import gdal
-    from scipy import ndimage
-except ImportError:
-    print("NOJUDGE"); sys.exit(1)
+import numpy as np
+from osgeo import gdal
+from scipy import ndimage
 src = np.fromfile("grs_src.f32", dtype=np.float32).reshape(Y, X)
 tpx = (tne[0] - tsw[0]) / (TX - 1); tpy = (tne[1] - tsw[1]) / (TY - 1)
 i, j = np.meshgrid(np.arange(1, TX + 1), np.arange(1, TY + 1))
@@ -439,10 +420,11 @@ for dy in range(4):
 judge("closed3", ours3, ref3, inner)
 print("WORST", worst)
 )PY";
-  const std::string out = grsTPython(p.str());
+  const judge::Verdict v = judge::python(p.str());
   for (int mode = 1; mode <= 4; ++mode) std::remove(("grs_dst" + std::to_string(mode) + ".f32").c_str());
   std::remove("grs_src.f32");
-  if (out.empty()) GTEST_SKIP() << "python3 with numpy, scipy and GDAL not available";
+  ASSERT_TRUE(v.answered());
+  const std::string& out = v.out;
   const size_t at = out.find("WORST ");
   ASSERT_NE(at, std::string::npos) << out;
   EXPECT_LE(std::stod(out.substr(at + 6)), 1e-3) << out;

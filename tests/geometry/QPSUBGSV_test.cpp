@@ -23,13 +23,14 @@
 #include "platform/fault.h"
 #include "platform/headless/gtest.h"
 #include "platform/locale.h"
+#include "tests/judge.h"
 #include "tests/matlib/matlib_test_util.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using matlib_test::exact;
-using matlib_test::python;
+using judge::python;
 
 using Solver = void (*)(MATMatrix&, MATMatrix&, MATMatrix&, bool);
 using GsvApply = void (*)(const GEOPoint&, GEOPoint&, const MATMatrix&);
@@ -712,6 +713,7 @@ std::vector<double> numbers(const std::string& text) {
 // The same square systems in numpy (lstsq), for the linear members; the
 // perspective also against a homography from the 4 points by SVD.
 TEST_F(Solvers, LinearMembersAgreeWithNumpy) {
+  QUOREL_NEED_JUDGES(.python = {"numpy"});
   const std::string rowsOf = R"(
 def rows(name, x, y, X, Y):
     if name == 'he': return [[x, y, 1, 0], [y, -x, 0, 1]]
@@ -742,11 +744,11 @@ def solve(name, P, s, t):
     MATMatrix P = pairs(set.rows), fwd, inv;
     M.solve(P, fwd, inv, true);
     ASSERT_EQ(MATErrCode, 0) << M.name;
-    const std::string out = python("import numpy as np\n" + rowsOf + "P = " + matrixText(P, M.n) +
-                                   "\nfor v in (solve('" + M.stem + "', P, 0, 2), solve('" + M.stem +
-                                   "', P, 2, 0)):\n    print(' '.join(repr(float(c)) for c in v))\n");
-    if (out.empty()) GTEST_SKIP() << "numpy not available";
-    const std::vector<double> want = numbers(out);
+    const judge::Verdict v = python("import numpy as np\n" + rowsOf + "P = " + matrixText(P, M.n) +
+                                    "\nfor v in (solve('" + M.stem + "', P, 0, 2), solve('" + M.stem +
+                                    "', P, 2, 0)):\n    print(' '.join(repr(float(c)) for c in v))\n");
+    ASSERT_TRUE(v.answered());
+    const std::vector<double> want = numbers(v.out);
     ASSERT_EQ(want.size(), static_cast<size_t>(2 * M.m));
     expectVector(fwd, std::vector<double>(want.begin(), want.begin() + M.m), 1e-5, std::string(M.name) + " forward");
     expectVector(inv, std::vector<double>(want.begin() + M.m, want.end()), 1e-5, std::string(M.name) + " inverse");
@@ -755,7 +757,7 @@ def solve(name, P, s, t):
   MATMatrix P = pairs(quad1), fwd, inv;
   SUBGsvPerspective(P, fwd, inv, true);
   ASSERT_EQ(MATErrCode, 0);
-  const std::string out = python("import numpy as np\nP = " + matrixText(P, 4) + R"(
+  const judge::Verdict v = python("import numpy as np\nP = " + matrixText(P, 4) + R"(
 def homography(P, s, t):
     A = []
     for p in P:
@@ -767,14 +769,15 @@ def homography(P, s, t):
 for v in (homography(P, 0, 2), homography(P, 2, 0)):
     print(' '.join(repr(float(c)) for c in v))
 )");
-  ASSERT_FALSE(out.empty());
-  const std::vector<double> want = numbers(out);
+  ASSERT_TRUE(v.answered());
+  const std::vector<double> want = numbers(v.out);
   ASSERT_EQ(want.size(), 16u);
   expectVector(fwd, std::vector<double>(want.begin(), want.begin() + 8), 1e-5, "homography forward");
   expectVector(inv, std::vector<double>(want.begin() + 8, want.end()), 1e-5, "homography inverse");
 }
 
 TEST_F(Solvers, PolynomialsAgreeWithNumpyAtTheMappedPairs) {
+  QUOREL_NEED_JUDGES(.python = {"numpy"});
   const struct {
     Solver solve;
     GsvApply apply;
@@ -808,7 +811,7 @@ TEST_F(Solvers, PolynomialsAgreeWithNumpyAtTheMappedPairs) {
       p.apply(Q, r, inv);
       oursBack.push_back(r);
     }
-    const std::string out =
+    const judge::Verdict v =
         python("import numpy as np\nd = " + std::to_string(p.d) + "\nP = " + matrixText(P, m) + "\npts = " + pts +
                "]\nbpts = " + bpts + R"(]
 def terms(x, y): return [x**a * y**(g-a) for g in range(d, -1, -1) for a in range(g, -1, -1)]
@@ -820,8 +823,8 @@ for (cx, cy), q in ((fit(0, 2), pts), (fit(2, 0), bpts)):
     for x, y in q:
         t = np.array(terms(x, y)); print(repr(float(cx @ t)), repr(float(cy @ t)))
 )");
-    if (out.empty()) GTEST_SKIP() << "numpy not available";
-    const std::vector<double> want = numbers(out);
+    ASSERT_TRUE(v.answered());
+    const std::vector<double> want = numbers(v.out);
     ASSERT_EQ(want.size(), static_cast<size_t>(4 * m));
     for (int i = 0; i < m; ++i) {
       EXPECT_NEAR(ours[static_cast<size_t>(i)].x, want[static_cast<size_t>(2 * i)], p.tol) << "degree " << p.d;
@@ -835,6 +838,7 @@ for (cx, cy), q in ((fit(0, 2), pts), (fit(2, 0), bpts)):
 // GDAL fits GCP polynomials of order 1, 2 and 3 exactly through 3, 6 and 10
 // points, forward and (with -i) reverse, each on its own as these solvers do.
 TEST_F(Solvers, AffineAndPolynomialsAgreeWithGdaltransform) {
+  QUOREL_NEED_JUDGES(.tools = {"python3", "gdaltransform"});
   const struct {
     Solver solve;
     GsvApply apply;
@@ -859,17 +863,18 @@ TEST_F(Solvers, AffineAndPolynomialsAgreeWithGdaltransform) {
     std::string fwdIn, invIn;
     for (const auto& p : q) fwdIn += exact(p.x) + " " + exact(p.y) + "\\n";
     for (const auto& p : Q) invIn += exact(p.x) + " " + exact(p.y) + "\\n";
-    const std::string out = python(
-        "import subprocess, shutil\nif not shutil.which('gdaltransform'): raise SystemExit(1)\n"
+    const judge::Verdict v = python(
+        "import subprocess\n"
         "g = [" + gcps + "]\nargs = ['gdaltransform', '-order', '" + std::to_string(f.order) + "']\n"
         "for i in range(0, len(g), 4): args += ['-gcp'] + g[i:i+4]\n"
         "for extra, text in (([], '" + fwdIn + "'), (['-i'], '" + invIn + "')):\n"
-        "    r = subprocess.run(args + extra, input=text, capture_output=True, text=True, check=True)\n"
+        "    r = subprocess.run(args + extra, input=text, capture_output=True, text=True)\n"
+        "    if r.returncode: raise SystemExit('gdaltransform: ' + r.stderr)\n"
         "    for line in r.stdout.split('\\n'):\n"
         "        if line.strip(): print(' '.join(line.split()[:2]))\n");
-    if (out.empty()) GTEST_SKIP() << "gdaltransform not available";
-    const std::vector<double> want = numbers(out);
-    ASSERT_EQ(want.size(), 4 * q.size()) << out;
+    ASSERT_TRUE(v.answered());
+    const std::vector<double> want = numbers(v.out);
+    ASSERT_EQ(want.size(), 4 * q.size()) << v.out;
     for (size_t i = 0; i < q.size(); ++i) {
       GEOPoint r;
       f.apply(q[i], r, fwd);

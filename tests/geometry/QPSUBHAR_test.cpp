@@ -17,12 +17,12 @@
 #include "fixlib/FIXLIB.h"
 #include "platform/fault.h"
 #include "platform/headless/gtest.h"
+#include "tests/judge.h"
 #include "tests/matlib/matlib_test_util.h"
 
 namespace {
 
 using matlib_test::exact;
-using matlib_test::python;
 
 MATMatrix col(const std::vector<double>& v) {
   MATMatrix m(static_cast<int32_t>(v.size()), 1);
@@ -239,6 +239,7 @@ TEST_F(Har, MoreThan200PairsInvertInDoublePrecision) {
 }
 
 TEST_F(Har, AgreesWithScipyRbfInterpolator) {
+  QUOREL_NEED_JUDGES(.python = {"numpy", "scipy"});
   Points p = scattered(30);
   HARTransform t;
   int16_t jitter = -1;
@@ -257,8 +258,9 @@ TEST_F(Har, AgreesWithScipyRbfInterpolator) {
   prog << "])\nc=" << exact(t.Smoothing)
        << "\nm=T.mean(axis=0)\nr=RBFInterpolator(P,T-m,kernel='multiquadric',epsilon=1/np.sqrt(c),degree=-1)\n"
           "for v in r(Q)+m: print(repr(v[0]),repr(v[1]))\n";
-  const std::vector<std::string> out = matlib_test::lines(python(prog.str()));
-  if (out.empty()) GTEST_SKIP() << "scipy not available";
+  const judge::Verdict v = judge::python(prog.str());
+  ASSERT_TRUE(v.answered());
+  const std::vector<std::string> out = matlib_test::lines(v.out);
   ASSERT_EQ(out.size(), q.size());
   for (size_t k = 0; k < q.size(); ++k) {
     std::istringstream in(out[k]);

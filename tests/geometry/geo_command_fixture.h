@@ -21,7 +21,6 @@
 #include "matlib/MATLIB.h"
 #include "platform/headless/gtest.h"
 #include "raster/QPSUBRES.h"
-#include "tests/python3.h"
 
 namespace geotest {
 
@@ -36,22 +35,6 @@ inline FIXHeader header(int32_t X, int32_t Y, uint8_t B, double swx, double swy,
   h.GeoNEPX = std::llround(nex * 10000);
   h.GeoNEPY = std::llround(ney * 10000);
   return h;
-}
-
-// Standard output of a python3 program; empty when python, numpy or GDAL is missing.
-inline std::string python(const std::string& program) {
-  {
-    std::ofstream f("judge.py", std::ios::trunc);
-    f << program;
-  }
-  std::string out;
-  FILE* p = popen(QUOREL_PYTHON " judge.py 2>&1", "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  if (pclose(p) != 0 && out.find("NOJUDGE") != std::string::npos) out.clear();
-  return out;
 }
 
 class GeoCommand : public ::testing::Test {

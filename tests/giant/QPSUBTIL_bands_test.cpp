@@ -4,6 +4,7 @@
 #include <string>
 
 #include "giant_test_util.h"
+#include "tests/judge.h"
 #include "tests/python3.h"
 
 namespace {
@@ -116,7 +117,7 @@ TEST_F(SliceTest, SynthesisNameErrors) {
 }
 
 TEST_F(SliceTest, SlicesMatchNumpyCodes) {
-  if (run(QUOREL_PYTHON " -c 'import numpy; print(42)'").find("42") != 0) GTEST_SKIP() << "numpy missing";
+  QUOREL_NEED_JUDGES(.python = {"numpy"});
   const std::string s = makeFix("n.fix", 37, 3, 2, "SINGLE",
                                 [](int x, int y, int b) { return (x * 977 % 1013 - 500) * 71.123f / (y + b); });
   squeeze("Riesenbild bytefraktionieren", "NIL", 0, 0, s);

@@ -7,6 +7,7 @@
 #include "giant_numpy.h"
 #include "giant_test_util.h"
 #include "platform/dialogs.h"
+#include "tests/judge.h"
 #include "tests/python3.h"
 
 namespace {
@@ -107,8 +108,7 @@ TEST_F(LinkTest, FaultsBecome86) {
 }
 
 TEST_F(LinkTest, OperationsMatchNumpyAndGdalCalc) {
-  if (run(QUOREL_PYTHON " -c 'from osgeo import gdal; import numpy; print(42)'").find("42") != 0)
-    GTEST_SKIP() << "GDAL/numpy missing";
+  QUOREL_NEED_JUDGES(.python = {"osgeo.gdal", "numpy"});
   makeFix("a.fix", 37, 11, 2, "SINGLE", [](int x, int y, int b) { return x * 1.37 - y * 2.11 + b; });
   makeFix("b.fix", 37, 11, 2, "SINGLE", [](int x, int y, int b) { return (x % 5 == 0) ? 0.0 : y * 0.73 - x + b * 3; });
   const char* ops[] = {"Add", "Sub", "Mul", "Div", "And", "Or", "Max", "Min", "MAdd"};
@@ -116,7 +116,7 @@ TEST_F(LinkTest, OperationsMatchNumpyAndGdalCalc) {
     link(op, file("a.fix"), file("b.fix"), file(std::string("t_") + op + ".fix"));
     ASSERT_EQ(FIXErrCode, 0) << op;
   }
-  const bool calc = run("command -v gdal_calc.py").find("gdal_calc") != std::string::npos;
+  const bool calc = QUOREL_HAVE_JUDGES(.tools = {"gdal_calc.py"});
   std::string py = giantNumpyPrelude() +
                    "A = load(d + '/a.fix', 37, 11, 2); B = load(d + '/b.fix', 37, 11, 2)\n"
                    "ia = np.rint(A).astype(np.int64); ib = np.rint(B).astype(np.int64)\n"

@@ -7,6 +7,7 @@
 #include "core/QMSQUEEZ.h"
 #include "giant_numpy.h"
 #include "giant_test_util.h"
+#include "tests/judge.h"
 #include "tests/python3.h"
 
 namespace {
@@ -22,9 +23,6 @@ class OverlapTest : public GiantTest {
     std::string name = "Riesenbild auf/Over", type = "NIL", a = s, b;
     double r1 = 0, r2 = 0;
     Squeeze(name, type, ov, t, sx, sy, r1, r2, a, b);
-  }
-  bool haveNumpy() {
-    return run(QUOREL_PYTHON " -c 'from osgeo import gdal; import numpy; print(42)'").find("42") == 0;
   }
 };
 
@@ -150,7 +148,7 @@ TEST_F(OverlapTest, ParameterAndNameErrors) {
 // Margins as numpy.pad in modes constant (0 and -9999), edge, reflect and odd
 // reflect; interior tiles as gdal_translate -srcwin windows.
 TEST_F(OverlapTest, MarginsMatchNumpyPadAndTilesMatchGdalTranslate) {
-  if (!haveNumpy()) GTEST_SKIP() << "GDAL/numpy missing";
+  QUOREL_NEED_JUDGES(.python = {"osgeo.gdal", "numpy"});
   makeFix("m.fix", 301, 320, 2, "SINGLE", wave);
   for (int mode = 0; mode <= 4; ++mode) {
     std::filesystem::create_directories(dir / std::to_string(mode));

@@ -7,6 +7,7 @@
 
 #include "giant_test_util.h"
 #include "platform/dialogs.h"
+#include "tests/judge.h"
 #include "tests/python3.h"
 
 namespace {
@@ -90,7 +91,7 @@ TEST_F(ReduceTest, MissingSourceIsAFault) {
 
 // Modes 1 to 3 against a float32 sum in numpy over the edge-padded source.
 TEST_F(ReduceTest, FilteredModesMatchNumpyBitForBit) {
-  if (run(QUOREL_PYTHON " -c 'import numpy; print(42)'").find("42") != 0) GTEST_SKIP() << "numpy missing";
+  QUOREL_NEED_JUDGES(.python = {"numpy"});
   const int X = 23, Y = 17;
   auto f = [](int x, int y, int) { return static_cast<float>((x * 37 + y * 101) % 97) * 1.37f - 40.0f; };
   const std::string s = makeFix("n.fix", X, Y, 1, "SINGLE", f);

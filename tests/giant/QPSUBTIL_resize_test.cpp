@@ -7,6 +7,7 @@
 #include "core/QMSQUEEZ.h"
 #include "giant_numpy.h"
 #include "giant_test_util.h"
+#include "tests/judge.h"
 #include "tests/python3.h"
 
 namespace {
@@ -18,7 +19,6 @@ class ResizeTest : public GiantTest {
     std::string name = key, t = "NIL", x = s1, y = s2;
     Squeeze(name, t, a, b, c, d, r1, r2, x, y);
   }
-  bool haveNumpy() { return run(QUOREL_PYTHON " -c 'from osgeo import gdal; import numpy; print(42)'").find("42") == 0; }
   std::string judge(const std::string& body) {
     writeFile("j.py", giantNumpyPrelude() + body + giantNumpyEnd());
     return run(QUOREL_PYTHON " " + file("j.py") + " " + dir.string());
@@ -68,7 +68,7 @@ TEST_F(ResizeTest, EnlargeRefusesFactorsAndShowsItsProgressTitle) {
 
 // numpy with the same weights and the same order of operations: bit for bit.
 TEST_F(ResizeTest, EnlargeMatchesNumpyBitForBit) {
-  if (!haveNumpy()) GTEST_SKIP() << "GDAL/numpy missing";
+  QUOREL_NEED_JUDGES(.python = {"osgeo.gdal", "numpy"});
   makeFix("n.fix", 13, 9, 2, "SINGLE", resizeRamp);
   SUBTilEnlarge(file("n.fix"), file("n3.fix"), 3);
   ASSERT_EQ(FIXErrCode, 0);
@@ -131,7 +131,7 @@ TEST_F(ResizeTest, ConvertMapsAndWritesBack) {
 }
 
 TEST_F(ResizeTest, ConvertMatchesNumpyBeforeStorage) {
-  if (!haveNumpy()) GTEST_SKIP() << "GDAL/numpy missing";
+  QUOREL_NEED_JUDGES(.python = {"osgeo.gdal", "numpy"});
   makeFix("v.fix", 21, 8, 1, "SINGLE", resizeRamp);
   double a = -3.5, q = 7, c = 12.25;
   std::string type = "SIN";
@@ -181,7 +181,7 @@ TEST_F(ResizeTest, ResizeRefusesEmptyResultsBeforeTouchingFiles) {
 }
 
 TEST_F(ResizeTest, ResizeMatchesNumpyPadAndCrop) {
-  if (!haveNumpy()) GTEST_SKIP() << "GDAL/numpy missing";
+  QUOREL_NEED_JUDGES(.python = {"osgeo.gdal", "numpy"});
   makeFix("p.fix", 17, 13, 2, "SINGLE", resizeRamp);
   SUBTilResize(file("p.fix"), file("p2.fix"), 4, -2, -3, 5);
   ASSERT_EQ(FIXErrCode, 0);
@@ -239,7 +239,7 @@ TEST_F(ResizeTest, BorderWidthClampsAndSmallSources) {
 }
 
 TEST_F(ResizeTest, BorderModesMatchNumpyPad) {
-  if (!haveNumpy()) GTEST_SKIP() << "GDAL/numpy missing";
+  QUOREL_NEED_JUDGES(.python = {"osgeo.gdal", "numpy"});
   makeFix("m.fix", 104, 131, 1, "SINGLE", [](int x, int y, int) { return std::sin(x * 0.3) * 50 + y * 0.25f; });
   for (int mode = 0; mode <= 4; ++mode) {
     int32_t w = 7, m = mode;

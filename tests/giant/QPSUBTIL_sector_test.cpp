@@ -7,6 +7,7 @@
 #include "giant_numpy.h"
 #include "giant_test_util.h"
 #include "platform/dialogs.h"
+#include "tests/judge.h"
 #include "tests/python3.h"
 
 namespace {
@@ -149,8 +150,7 @@ TEST_F(SectorTest, SetsThatDoNotFitAreRefused) {
 
 // 360 sectors keep 361 files open at once; numpy.roll plus cyclic slices judge them.
 TEST_F(SectorTest, ThreeHundredSixtySectorsMatchNumpyRoll) {
-  if (run(QUOREL_PYTHON " -c 'from osgeo import gdal; import numpy; print(42)'").find("42") != 0)
-    GTEST_SKIP() << "GDAL/numpy missing";
+  QUOREL_NEED_JUDGES(.python = {"osgeo.gdal", "numpy"});
   makeFix("G.fix", 725, 6, 1, "SINGLE", col, -180, -45, 0.5, 0.5);
   sector(file("G.fix"), 360, 3, 123456789);
   ASSERT_EQ(FIXErrCode, 0);

@@ -15,6 +15,7 @@
 #include "platform/fault.h"
 #include "platform/filewrite.h"
 #include "tests/fixlib/kill_during_write.h"
+#include "tests/judge.h"
 #include "tests/python3.h"
 
 namespace {
@@ -330,7 +331,7 @@ namespace {
 // numpy slice of the source padded with -9999, and the rebuilt image the
 // padded source.
 TEST_F(TileTest, TilesAndRebuiltImageAgreeWithGdal) {
-  if (run(QUOREL_PYTHON " -c 'from osgeo import gdal; print(42)'").find("42") != 0) GTEST_SKIP() << "GDAL missing";
+  QUOREL_NEED_JUDGES(.python = {"osgeo.gdal", "numpy"});
   const std::string s = makeFix("g.fix", 23, 17, 1, "SINGLE", [](int x, int y, int) { return x * 0.5f - y * 3.25f; });
   squeeze("Riesenbild kacheln", "NIL", 4, 3, s);
   ASSERT_EQ(FIXErrCode, 0);

@@ -33,6 +33,7 @@
 #include "raster/QPSUBRES.h"
 #include "terrain/QPSUBMOR.h"
 #include "terrain/QPSUBREL.h"
+#include "tests/judge.h"
 #include "tests/python3.h"
 
 namespace {
@@ -360,7 +361,7 @@ TEST_F(HlzSearchTest, BadSettingsNeverFault) {
 }
 
 TEST_F(HlzSearchTest, FirstCharactersLieOnGdalContours) {
-  if (std::system("command -v gdal_contour > /dev/null 2>&1") != 0) GTEST_SKIP() << "gdal_contour missing";
+  QUOREL_NEED_JUDGES(.python = {"numpy", "osgeo.gdal", "osgeo.ogr"}, .tools = {"gdal_contour"});
   const auto dir = std::filesystem::temp_directory_path() / ("hlzgdal-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   cone();

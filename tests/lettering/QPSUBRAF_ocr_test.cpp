@@ -12,6 +12,7 @@
 #include "core/HFSERVICES.h"
 #include "lettering/QPSUBRAF.h"
 #include "platform/headless/gtest.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -95,8 +96,7 @@ TEST_F(Ocr, EveryFontsGlyphSetIsWrittenForALook) {
 }
 
 TEST_F(Ocr, TesseractReadsTheDigitsOfTheDefaultFont) {
-  if (run("tesseract --version 2>&1 | head -1").rfind("tesseract", 0) != 0)
-    GTEST_SKIP() << "tesseract is not installed (scripts/deps.sh installs it)";
+  QUOREL_NEED_JUDGES(.tools = {"tesseract"});
   std::string name = "D70-Ivedevo";
   SUBRafActivateFont(name, RAFGlyphRows);
   writePgm("digits_D70-Ivedevo.pgm", paint("0123456789"));
@@ -105,8 +105,7 @@ TEST_F(Ocr, TesseractReadsTheDigitsOfTheDefaultFont) {
 }
 
 TEST_F(Ocr, TesseractReadsTheDigitsOfTheOtherFonts) {
-  if (run("tesseract --version 2>&1 | head -1").rfind("tesseract", 0) != 0)
-    GTEST_SKIP() << "tesseract is not installed (scripts/deps.sh installs it)";
+  QUOREL_NEED_JUDGES(.tools = {"tesseract"});
   for (const char* font : {"Redis", "Block", "Wolken-Grotesk", "H70-Antiqua", "Medium", "Antiqua", "Litho"}) {
     std::string name = font;
     SUBRafActivateFont(name, RAFGlyphRows);

@@ -21,6 +21,7 @@
 #include "lettering/QPSUBRAF.h"
 #include "lettering/QPSUBRAF_set.h"
 #include "platform/headless/gtest.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -525,8 +526,7 @@ void writePgm(const std::string& path, int scale) {
 }
 
 TEST_F(RafSet, TesseractReadsTestCommandImages) {
-  if (runCommand("tesseract --version 2>&1 | head -1").rfind("tesseract", 0) != 0)
-    GTEST_SKIP() << "tesseract is not installed (scripts/deps.sh installs it)";
+  QUOREL_NEED_JUDGES(.tools = {"tesseract"});
   letteringBindCommands();
   const CMDProcedure* proc = CMDBound(CMDFindKey("RAFTest---------"));
   ASSERT_NE(proc, nullptr);

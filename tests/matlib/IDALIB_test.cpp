@@ -13,6 +13,7 @@
 
 #include "matlib/IDALIB.h"
 #include "matlib_test_util.h"
+#include "tests/judge.h"
 #include "platform/dialogs.h"
 #include "platform/headless/gtest.h"
 
@@ -144,6 +145,7 @@ TEST_F(Ida, DoubleConversionsLimitsAndLowWordNoise) {
 // Python replays the conversion steps in the same double operations: the
 // words and the values read back must agree bit for bit.
 TEST_F(Ida, DoubleConversionsMatchAFloatReplay) {
+  QUOREL_NEED_JUDGES(.tools = {"python3"});
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> mant(-1, 1);
   std::uniform_int_distribution<int> ex(-90, 85);
@@ -195,9 +197,9 @@ TEST_F(Ida, DoubleConversionsMatchAFloatReplay) {
   }
   for (auto& [digits, d] : cases) prog << "(" << digits / 4 << "," << matlib_test::exact(d) << "),\n";
   prog << "]:\n  a=valid(fromd(d,N))\n  print(' '.join(map(str,a)), struct.unpack('<q', struct.pack('<d', tod(a,N)))[0])\n";
-  const std::string out = matlib_test::python(prog.str());
-  if (out.empty()) GTEST_SKIP() << "python3 not available";
-  const auto lines = matlib_test::lines(out);
+  const judge::Verdict v = judge::python(prog.str());
+  ASSERT_TRUE(v.answered());
+  const auto lines = matlib_test::lines(v.out);
   ASSERT_EQ(lines.size(), cases.size());
   for (size_t c = 0; c < cases.size(); ++c) {
     config(cases[c].first);
@@ -395,6 +397,7 @@ TEST_F(Ida, DirectProductEqualsTheStepwiseProduct) {
 // zero; quotients of whole numbers by small divisors are exact truncations,
 // other quotients agree with the exact one up to the last words.
 TEST_F(Ida, ArithmeticMatchesExactIntegers) {
+  QUOREL_NEED_JUDGES(.tools = {"python3"});
   std::mt19937 rng(11);
   std::ostringstream prog;
   prog << "import sys\n"
@@ -438,9 +441,9 @@ TEST_F(Ida, ArithmeticMatchesExactIntegers) {
           "  elif op=='*': r=tdiv(a*b,S)\n"
           "  else: r=tdiv(a*S,b)\n"
           "  print(r)\n";
-  const std::string out = matlib_test::python(prog.str());
-  if (out.empty()) GTEST_SKIP() << "python3 not available";
-  const auto lines = matlib_test::lines(out);
+  const judge::Verdict v = judge::python(prog.str());
+  ASSERT_TRUE(v.answered());
+  const auto lines = matlib_test::lines(v.out);
   ASSERT_EQ(lines.size(), jobs.size());
   for (size_t k = 0; k < jobs.size(); ++k) {
     const Job& j = jobs[k];

@@ -7,6 +7,7 @@
 
 #include "matlib/MATLIB.h"
 #include "matlib_test_util.h"
+#include "tests/judge.h"
 #include "platform/headless/gtest.h"
 
 namespace {
@@ -98,6 +99,7 @@ TEST_F(MatCore, AddAndMulValuesAlsoWhenResultIsAnOperand) {
 }
 
 TEST_F(MatCore, MulAgreesWithNumpy) {
+  QUOREL_NEED_JUDGES(.python = {"numpy"});
   std::mt19937_64 rng(7);
   std::uniform_real_distribution<double> d(-1000, 1000);
   MATMatrix a(7, 5), b(5, 9);
@@ -118,8 +120,9 @@ TEST_F(MatCore, MulAgreesWithNumpy) {
   emit("a", a);
   emit("b", b);
   prog << "for v in (a @ b).flatten(): print(repr(float(v)))\n";
-  const auto out = matlib_test::lines(matlib_test::python(prog.str()));
-  if (out.empty()) GTEST_SKIP() << "python3 with numpy not available";
+  const judge::Verdict v = judge::python(prog.str());
+  ASSERT_TRUE(v.answered());
+  const auto out = matlib_test::lines(v.out);
   MATMatrix c;
   MatMul(a, b, c);
   ASSERT_EQ(out.size(), 7u * 9u);

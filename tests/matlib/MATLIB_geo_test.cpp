@@ -6,6 +6,7 @@
 
 #include "matlib/MATLIB.h"
 #include "matlib_test_util.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -146,13 +147,15 @@ TEST(MatGeo, ArcSinRanges) {
 }
 
 TEST(MatGeo, ArcSinAgreesWithPython) {
+  QUOREL_NEED_JUDGES(.tools = {"python3"});
   std::vector<double> xs;
   for (int i = -99; i <= 99; i += 3) xs.push_back(i / 100.0);
   std::string prog = "import math\nfor x in [";
   for (double x : xs) prog += matlib_test::exact(x) + ",";
   prog += "]: print(repr(math.asin(x)), repr(math.acos(x)))\n";
-  const auto want = matlib_test::lines(matlib_test::python(prog));
-  if (want.empty()) GTEST_SKIP() << "python3 not available";
+  const judge::Verdict v = judge::python(prog);
+  ASSERT_TRUE(v.answered());
+  const auto want = matlib_test::lines(v.out);
   ASSERT_EQ(want.size(), xs.size());
   for (size_t i = 0; i < xs.size(); ++i) {
     std::istringstream in(want[i]);
@@ -187,6 +190,7 @@ TEST(MatEllipsoid, MeridianArcSeries) {
 }
 
 TEST(MatEllipsoid, MeridianArcAgreesWithGeographiclib) {
+  QUOREL_NEED_JUDGES(.python = {"geographiclib"});
   const std::vector<double> lats = {10, 30, 45, 60, 80};
   std::string prog =
       "from geographiclib.geodesic import Geodesic\nimport math\n"
@@ -194,8 +198,9 @@ TEST(MatEllipsoid, MeridianArcAgreesWithGeographiclib) {
       "for lat in [";
   for (double l : lats) prog += matlib_test::exact(l) + ",";
   prog += "]: print(repr(g.Inverse(0, 0, lat, 0)['s12']))\n";
-  const auto want = matlib_test::lines(matlib_test::python(prog));
-  if (want.empty()) GTEST_SKIP() << "python3 with geographiclib not available";
+  const judge::Verdict v = judge::python(prog);
+  ASSERT_TRUE(v.answered());
+  const auto want = matlib_test::lines(v.out);
   ASSERT_EQ(want.size(), lats.size());
   for (size_t i = 0; i < lats.size(); ++i) {
     const double ref = std::stod(want[i]);

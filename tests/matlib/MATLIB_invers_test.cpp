@@ -13,6 +13,7 @@
 #include "matlib/IDALIB.h"
 #include "matlib/MATLIB.h"
 #include "matlib_test_util.h"
+#include "tests/judge.h"
 #include "platform/dialogs.h"
 #include "platform/headless/gtest.h"
 
@@ -130,6 +131,7 @@ TEST_F(MatInv, DoublePathTextsProgressAndAbort) {
 
 // The double path replayed in Python floats: bit-equal results.
 TEST_F(MatInv, DoublePathMatchesAFloatReplay) {
+  QUOREL_NEED_JUDGES(.tools = {"python3"});
   std::mt19937 rng(5);
   std::uniform_real_distribution<double> u(-10, 10);
   std::vector<MATMatrix> cases{mat({{0, 1}, {1, 0}}), mat({{2, 4}, {1, 2}}), mat({{1e-17, 1}, {1, 1}}),
@@ -170,9 +172,9 @@ TEST_F(MatInv, DoublePathMatchesAFloatReplay) {
   }
   prog << "]:\n  B,cnt=inv(A)\n"
           "  print(cnt,' '.join(str(struct.unpack('<q',struct.pack('<d',x))[0]) for r in B for x in r))\n";
-  const std::string out = matlib_test::python(prog.str());
-  if (out.empty()) GTEST_SKIP() << "python3 not available";
-  const auto lines = matlib_test::lines(out);
+  const judge::Verdict v = judge::python(prog.str());
+  ASSERT_TRUE(v.answered());
+  const auto lines = matlib_test::lines(v.out);
   ASSERT_EQ(lines.size(), cases.size());
   for (size_t c = 0; c < cases.size(); ++c) {
     MATMatrix R;
@@ -300,6 +302,7 @@ TEST_F(MatInv, MultiPrecisionFailureEndsAsNotSolvable) {
 // Gauss-Jordan without row exchanges of the matrix as converted to 160 digits,
 // every arithmetic against numpy.
 TEST_F(MatInv, AgreesWithExactRationalsAndNumpy) {
+  QUOREL_NEED_JUDGES(.python = {"numpy"});
   std::mt19937 rng(9);
   std::uniform_real_distribution<double> u(-1, 1);
   const int n = 10;
@@ -355,9 +358,9 @@ TEST_F(MatInv, AgreesWithExactRationalsAndNumpy) {
   prog << "]:\n"
           "  print(' '.join(repr(x) for r in gj(Z) for x in r))\n"
           "  print(' '.join(repr(float(x)) for x in np.linalg.inv(np.array(A)).flatten()))\n";
-  const std::string out = matlib_test::python(prog.str());
-  if (out.empty()) GTEST_SKIP() << "python3 with numpy not available";
-  const auto lines = matlib_test::lines(out);
+  const judge::Verdict v = judge::python(prog.str());
+  ASSERT_TRUE(v.answered());
+  const auto lines = matlib_test::lines(v.out);
   ASSERT_EQ(lines.size(), 2 * cases.size());
   auto numbers = [](const std::string& l) {
     std::istringstream in(l);

@@ -14,6 +14,7 @@
 #include "matlib/QRLLIB_numbers.h"
 #include "matlib/MATLIB.h"
 #include "matlib_test_util.h"
+#include "tests/judge.h"
 #include "platform/text.h"
 
 namespace {
@@ -287,6 +288,7 @@ TEST_F(MatFiles, FormatTabbedTable) {
 }
 
 TEST_F(MatFiles, FormatTabbedAgreesWithPython) {
+  QUOREL_NEED_JUDGES(.tools = {"python3"});
   std::mt19937_64 rng(11);
   std::uniform_real_distribution<double> mant(-10, 10);
   std::uniform_int_distribution<int> ex(-30, 30);
@@ -296,8 +298,9 @@ TEST_F(MatFiles, FormatTabbedAgreesWithPython) {
   std::string prog = "xs = [";
   for (double x : xs) prog += matlib_test::exact(x) + ",";
   prog += "]\nfor x in xs: print(format(x, '.15G'))\n";
-  const auto want = matlib_test::lines(matlib_test::python(prog));
-  if (want.empty()) GTEST_SKIP() << "python3 not available";
+  const judge::Verdict v = judge::python(prog);
+  ASSERT_TRUE(v.answered());
+  const auto want = matlib_test::lines(v.out);
   ASSERT_EQ(want.size(), xs.size());
   for (size_t i = 0; i < xs.size(); ++i) EXPECT_EQ(MatFormatTabbed(xs[i]), want[i] + "\t") << matlib_test::exact(xs[i]);
 }

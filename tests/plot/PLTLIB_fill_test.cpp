@@ -12,6 +12,7 @@
 #include "core/HFSERVICES.h"
 #include "platform/locale.h"
 #include "plot_test_util.h"
+#include "tests/judge.h"
 #include "tests/python3.h"
 
 using namespace plottest;
@@ -437,11 +438,10 @@ for line in open("plt_fill_cases.txt"):
 sys.exit(1 if bad else 0)
 )PY";
   }
-  const std::string cmd = QUOREL_PYTHON " -c 'import scipy' 2>/dev/null";
-  if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "python3 with scipy not available";
-  const std::string run = QUOREL_PYTHON " plt_fill_judge.py " + std::to_string(X) + " " + std::to_string(Y) +
-                          " 3 " + std::to_string(slot);
-  EXPECT_EQ(std::system(run.c_str()), 0);
+  QUOREL_NEED_JUDGES(.python = {"numpy", "scipy.ndimage"});
+  EXPECT_TRUE(judge::run(QUOREL_PYTHON " plt_fill_judge.py " + std::to_string(X) + " " + std::to_string(Y) + " 3 " +
+                         std::to_string(slot))
+                  .passed());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/locale.h"
 #include "plot/QPSUBSVG.h"
 #include "plot_test_util.h"
+#include "tests/judge.h"
 #include "tests/python3.h"
 
 namespace {
@@ -330,9 +331,7 @@ TEST_F(SvgExecTest, PathsDrawAlikeWhateverWasDrawnBefore) {
   EXPECT_TRUE(ink(fresh[2], -200, -100));
   EXPECT_FALSE(ink(fresh[2], 200, -100));
 
-  if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0 ||
-      std::system(QUOREL_PYTHON " -c 'from osgeo import gdal' >/dev/null 2>&1") != 0)
-    return;
+  QUOREL_NEED_JUDGES(.python = {"osgeo.gdal"}, .tools = {"rsvg-convert"});
   std::string tmpl = (std::filesystem::temp_directory_path() / "quorel_svg_XXXXXX").string();
   ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
   const std::filesystem::path dir = tmpl;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,8 +21,9 @@
 #include "raster/QPSUBRES.h"
 #include "terrain/QPSUBREL.h"
 #include "terrain/TerrainCommands.h"
-#include "tests/terrain/terrain_test_util.h"
+#include "tests/judge.h"
 #include "tests/python3.h"
+#include "tests/terrain/terrain_test_util.h"
 
 namespace {
 
@@ -151,8 +153,7 @@ TEST_F(ContourTest, NanHeightIsTheOverflowFault) {
 // gdal_contour + gdal_rasterize give every pixel its class as (class + 1) * E;
 // the line pixels of each style follow from those classes.
 TEST_F(ContourTest, ClassesAgreeWithGdalContourAndRasterize) {
-  if (std::system("command -v gdal_contour >/dev/null 2>&1 && command -v gdal_rasterize >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "GDAL tools not installed";
+  QUOREL_NEED_JUDGES(.python = {"numpy", "osgeo.gdal", "osgeo.ogr"}, .tools = {"gdal_contour", "gdal_rasterize"});
   constexpr int N = 60;
   constexpr double E = 7;
   // A hill (no pixel within 1e-5 of a level); margins repeat the edges.
@@ -234,13 +235,8 @@ struct GdalSegment {
   double level, x1, y1, x2, y2;
 };
 
-bool gdalContourAvailable() {
-  return std::system("command -v gdal_contour >/dev/null 2>&1 && " QUOREL_PYTHON " -c 'from osgeo import ogr' "
-                     ">/dev/null 2>&1") == 0;
-}
-
 // The image of store k (its margin left out) through gdal_contour with the
-// given options, in the fresh folder dir.
+// given options, in the fresh folder dir; a failed run fails the test.
 std::vector<GdalSegment> gdalContourLines(int k, const std::string& dir, const std::string& options) {
   const int64_t X = RMHeader[k].ImgXXXX.lo, Y = RMHeader[k].ImgYYYY.lo;
   {
@@ -268,11 +264,11 @@ std::vector<GdalSegment> gdalContourLines(int k, const std::string& dir, const s
   std::vector<GdalSegment> out;
   const std::string cmd = QUOREL_PYTHON " " + dir + "/c.py " + dir + " " + std::to_string(X) + " " +
                           std::to_string(Y) + " '" + options + "'";
-  FILE* pipe = ::popen(cmd.c_str(), "r");
-  if (!pipe) return out;
+  const judge::Verdict v = judge::run(cmd);
+  EXPECT_TRUE(v.passed());
+  std::istringstream in(v.out);
   GdalSegment s{};
-  while (std::fscanf(pipe, "%lf %lf %lf %lf %lf", &s.level, &s.x1, &s.y1, &s.x2, &s.y2) == 5) out.push_back(s);
-  ::pclose(pipe);
+  while (in >> s.level >> s.x1 >> s.y1 >> s.x2 >> s.y2) out.push_back(s);
   return out;
 }
 
@@ -301,7 +297,7 @@ double gdalDistance(const std::vector<GdalSegment>& segs, double level, int64_t 
 // image. Ridges rising and falling across the frame check the lines that do
 // reach it.
 TEST_F(ContourTest, LinesOnTheFrameLieOnGdalContourLines) {
-  if (!gdalContourAvailable()) GTEST_SKIP() << "GDAL not installed";
+  QUOREL_NEED_JUDGES(.python = {"numpy", "osgeo.gdal", "osgeo.ogr"}, .tools = {"gdal_contour"});
   std::string tmpl = (std::filesystem::temp_directory_path() / "quorel_contour_XXXXXX").string();
   ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
   const std::string dir = tmpl;

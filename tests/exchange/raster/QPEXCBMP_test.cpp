@@ -15,6 +15,7 @@
 #include "exchange/raster/QPEXCBMP.h"
 #include "exchange/raster/QPEXCWRD.h"
 #include "platform/dialogs.h"
+#include "tests/judge.h"
 #include "tif_test_util.h"
 
 namespace {
@@ -526,7 +527,7 @@ TEST_F(BmpTest, ExportLayoutAndOutsideJudges) {
     for (int x = 1; x <= 5; ++x)
       for (int b = 1; b <= 3; ++b) EXPECT_EQ(px(1, x, y, b), x * 40 + y * 3 + b);
 
-  if (tiftest::haveGdalPython()) {
+  if (QUOREL_HAVE_JUDGES(.python = {"osgeo.gdal", "numpy"})) {
     // GDAL's row 0 is the top row (our row 3).
     const std::string got = tiftest::python(
         "from osgeo import gdal; d = gdal.Open('" + file("rgb.bmp") +
@@ -534,7 +535,7 @@ TEST_F(BmpTest, ExportLayoutAndOutsideJudges) {
         "print(gt[0], gt[3])");
     EXPECT_EQ(got, "(3, 3, 5) 50 206 171\n0.5 1.75\n") << got;
   }
-  if (tiftest::haveTool("identify")) {
+  if (QUOREL_HAVE_JUDGES(.tools = {"identify", "convert"})) {
     EXPECT_EQ(tiftest::run("identify -format '%m %w %h' " + file("rgb.bmp")), "BMP3 5 3");
     const std::string txt = tiftest::run("convert " + file("rgb.bmp") + " txt:- | grep '^0,2:'");
     EXPECT_NE(txt.find("(44,45,46)"), std::string::npos) << txt;  // the bottom row
@@ -555,7 +556,7 @@ TEST_F(BmpTest, ExportLayoutAndOutsideJudges) {
   const int want[] = {255, 0, 2, 4, 255, 0};
   for (int x = 0; x < 6; ++x) EXPECT_EQ(static_cast<uint8_t>(g[1078 + static_cast<size_t>(x)]), want[x]) << x;
   EXPECT_FALSE(exists(file("g.bpw")));
-  if (tiftest::haveGdalPython()) {
+  if (QUOREL_HAVE_JUDGES(.python = {"osgeo.gdal", "numpy"})) {
     EXPECT_EQ(tiftest::python("from osgeo import gdal; print(gdal.Open('" + file("g.bmp") + "').ReadAsArray().tolist())"),
               "[[255, 0, 2, 4, 255, 0]]\n");
   }
@@ -621,7 +622,7 @@ TEST_F(BmpTest, ExportRefusalsBlockedAndAbort) {
 }
 
 TEST_F(BmpTest, ForeignFilesFromGdalAndImageMagick) {
-  if (!tiftest::haveGdalPython() || !tiftest::haveTool("convert")) GTEST_SKIP() << "GDAL or ImageMagick missing";
+  QUOREL_NEED_JUDGES(.python = {"osgeo.gdal", "numpy"}, .tools = {"convert"});
   OPTBmpImpNrm = 1;
   // The arrays: grey g[y][x] = (7x + 31y) % 256 and RGB channels from it, 11 x 6, top row y = 0.
   const std::string make =
@@ -631,7 +632,7 @@ TEST_F(BmpTest, ForeignFilesFromGdalAndImageMagick) {
       "gdal.Translate('" + file("g1.bmp") + "', d, format='BMP', bandList=[1]); "
       "gdal.Translate('" + file("g3.bmp") + "', d, format='BMP'); "
       "gdal.Translate('" + file("g3.tif") + "', d, format='GTiff')";
-  tiftest::python(make);
+  EXPECT_EQ(tiftest::python(make), "");  // nothing but the judge's errors
   auto expectGrid = [](int k, int bands) {
     for (int y = 0; y < 6; ++y)
       for (int x = 0; x < 11; ++x)

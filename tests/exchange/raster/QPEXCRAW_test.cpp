@@ -10,6 +10,7 @@
 
 #include "exchange/raster/QPEXCRAW.h"
 #include "tif_test_util.h"
+#include "tests/judge.h"
 #include "tests/python3.h"
 
 namespace {
@@ -196,7 +197,7 @@ TEST_F(RawTest, ExportWritesBandOneOnlyAndKeepsTheHeader) {
 }
 
 TEST_F(RawTest, GdalReadsOurExportsOfEveryType) {
-  if (!tiftest::haveGdalPython()) GTEST_SKIP() << "GDAL for Python missing";
+  QUOREL_NEED_JUDGES(.python = {"osgeo.gdal", "numpy"});
   struct Case {
     const char* type;
     const char* gdal;

@@ -9,6 +9,7 @@
 
 #include "exchange/raster/QPEXCTET.h"
 #include "tif_test_util.h"
+#include "tests/judge.h"
 #include "tests/python3.h"
 
 namespace {
@@ -156,7 +157,7 @@ TEST_F(TetTest, RoundTripWithinOneStepAndGdalReadsTheExport) {
                                        static_cast<double>(static_cast<float>(f(x, y, 1)))));
   EXPECT_LE(worst, 1.0 / 65536.0 + 0.002);  // the store keeps single precision
 
-  if (!tiftest::haveGdalPython()) GTEST_SKIP() << "GDAL for Python missing";
+  QUOREL_NEED_JUDGES(.python = {"osgeo.gdal", "numpy"});
   putImage(0, 40, 3, 1, "MONO", 255, 0, [](int x, int y, int) { return x * 0.5 - y * 100; });
   exportTet("g.tet");
   ASSERT_EQ(FIXErrCode, 0) << status();

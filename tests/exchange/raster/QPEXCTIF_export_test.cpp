@@ -11,6 +11,7 @@
 #include "exchange/raster/QPEXCWRD.h"
 #include "platform/locale.h"
 #include "tif_test_util.h"
+#include "tests/judge.h"
 #include "tests/python3.h"
 
 namespace {
@@ -370,8 +371,7 @@ class TifJudgeTest : public TifExportTest {
  protected:
   void SetUp() override {
     TifExportTest::SetUp();
-    if (!tiftest::haveTool("tiffinfo") || !tiftest::haveTool("tiffdump") || !tiftest::haveGdalPython())
-      GTEST_SKIP() << "libtiff-tools or python3-gdal missing";
+    QUOREL_NEED_JUDGES(.python = {"osgeo.gdal", "numpy"}, .tools = {"tiffinfo", "tiffdump", "gdalinfo"});
   }
   static bool clean(const std::string& info) {
     return info.find("Warning") == std::string::npos && info.find("Error") == std::string::npos;
@@ -531,7 +531,7 @@ TEST_F(TifJudgeTest, ResolutionAndWorldFileForGdal) {
 }
 
 TEST_F(TifJudgeTest, ImageMagickInvertsMinIsWhite) {
-  if (!tiftest::haveTool("convert")) GTEST_SKIP() << "no ImageMagick";
+  QUOREL_NEED_JUDGES(.tools = {"convert"});
   putImage(0, 2, 1, 1, "MONO", 255, 0, [](int x, int, int) { return x == 1 ? 0 : 255; });
   const std::string path = exportStore("w.tif");
   const std::string txt = tiftest::run("convert " + path + " txt:-");

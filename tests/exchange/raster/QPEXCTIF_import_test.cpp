@@ -21,6 +21,7 @@
 #include "platform/filewrite.h"
 #include "tests/fixlib/kill_during_write.h"
 #include "tif_test_util.h"
+#include "tests/judge.h"
 #include "tests/python3.h"
 
 namespace {
@@ -329,7 +330,7 @@ class TifImportGdalTest : public TifImportTest {
  protected:
   void SetUp() override {
     TifImportTest::SetUp();
-    if (!tiftest::haveGdalPython()) GTEST_SKIP() << "python3-gdal missing";
+    QUOREL_NEED_JUDGES(.python = {"osgeo.gdal", "numpy"});
   }
 };
 
@@ -439,7 +440,7 @@ print('ok')
 }
 
 TEST_F(TifImportGdalTest, TiledAndBigTiffAreRefusedByName) {
-  if (!tiftest::haveTool("tiffcp")) GTEST_SKIP() << "libtiff-tools missing";
+  QUOREL_NEED_JUDGES(.tools = {"tiffcp", "tiffinfo"});
   const std::string script = R"PY(
 import numpy as np
 from osgeo import gdal
@@ -508,8 +509,7 @@ print('ok')
 }
 
 TEST_F(TifImportGdalTest, FilesOfOtherTools) {
-  if (!tiftest::haveTool("convert") || !tiftest::haveTool("tiffcp") || !tiftest::haveTool("tiffset"))
-    GTEST_SKIP() << "ImageMagick or libtiff-tools missing";
+  QUOREL_NEED_JUDGES(.tools = {"convert", "tiffcp", "tiffset"});
   putImage(0, 6, 4, 3, "RGB", 0, 255, [](int x, int y, int b) { return x * 10 + y + b * 60; });
   EXCTifExport(RMMat[0], 0, file("rgb.tif"), -1, "");
   ASSERT_EQ(FIXErrCode, 0);

@@ -11,6 +11,7 @@
 #include "exchange/raster/QPEXCWRD.h"
 #include "platform/dialogs.h"
 #include "platform/locale.h"
+#include "tests/judge.h"
 #include "tif_test_util.h"
 
 namespace {
@@ -449,8 +450,7 @@ class TifReadJudgeTest : public TifReadTest {
  protected:
   void SetUp() override {
     TifReadTest::SetUp();
-    if (!tiftest::haveTool("tiffdump") || !tiftest::haveGdalPython() || !tiftest::haveTool("gdalinfo"))
-      GTEST_SKIP() << "libtiff-tools or GDAL missing";
+    QUOREL_NEED_JUDGES(.python = {"osgeo.gdal", "numpy"}, .tools = {"tiffdump", "gdalinfo"});
   }
 };
 
@@ -531,7 +531,7 @@ TEST_F(TifReadTest, FacsimilesSurviveExportAndRead) {
   EXPECT_EQ(TIFFacsValues[4], std::vector<double>{1e100});
   EXPECT_EQ(TIFFacsValues[5], std::vector<double>{0.125});
   EXPECT_EQ(TIFFacsCount[6], 0);
-  if (tiftest::haveTool("tiffinfo")) {
+  if (QUOREL_HAVE_JUDGES(.tools = {"tiffinfo"})) {
     const std::string info = tiftest::run("tiffinfo " + file("f.tif"));
     EXPECT_EQ(info.find("Error"), std::string::npos) << info;
   }

@@ -1,6 +1,7 @@
 // Shared helpers of the raster exchange tests: the store fixture with a
 // private folder, images built in code, file bytes, and the outside judges
-// (libtiff tools, GDAL under /usr/bin/python3, ImageMagick) run as commands.
+// (libtiff tools, GDAL under /usr/bin/python3, ImageMagick; tests/judge.h
+// tells which are installed) run as commands.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -41,8 +42,6 @@ inline std::string run(const std::string& cmd) {
   ::pclose(p);
   return out;
 }
-inline bool haveTool(const std::string& name) { return run("command -v " + name).find('/') != std::string::npos; }
-inline bool haveGdalPython() { return run(QUOREL_PYTHON " -c 'from osgeo import gdal; print(42)'").find("42") == 0; }
 inline std::string python(const std::string& script) { return run(QUOREL_PYTHON " -c \"" + script + "\""); }
 
 inline uint32_t le16(const std::string& b, size_t at) {

@@ -21,6 +21,7 @@
 #include "terrain/QPSUBCHR.h"
 #include "terrain/QPSUBREL.h"
 #include "tests/giant/giant_test_util.h"
+#include "tests/judge.h"
 #include "tests/python3.h"
 
 namespace {
@@ -259,12 +260,12 @@ TEST_F(BatchTest, ProductionRunMatchesTheWholeModelChain) {
   EXPECT_EQ(differ, 0);
   EXPECT_GT(lines, 1000);
 
-  if (run("command -v tiffinfo").find("tiffinfo") != std::string::npos) {
+  if (QUOREL_HAVE_JUDGES(.tools = {"tiffinfo"})) {
     const std::string info = run("tiffinfo " + file("w_relief.tif"));
     EXPECT_EQ(info.find("Warning"), std::string::npos) << info;
     EXPECT_EQ(info.find("Error"), std::string::npos) << info;
   }
-  if (run(QUOREL_PYTHON " -c 'from osgeo import gdal; import numpy; print(42)'").find("42") == 0) {
+  if (QUOREL_HAVE_JUDGES(.python = {"osgeo.gdal", "numpy"})) {
     const std::string py =
         "import sys, numpy as np\nfrom osgeo import gdal\n"
         "t = gdal.Open(sys.argv[1]).ReadAsArray().astype(np.float64)\n"
@@ -305,7 +306,7 @@ TEST_F(BatchTest, FiltersSubContoursAndSettings) {
     }
   EXPECT_GT(half, 100);
   EXPECT_GT(full, 100);
-  if (run(QUOREL_PYTHON " -c 'import numpy; print(42)'").find("42") != 0) GTEST_SKIP() << "numpy missing";
+  QUOREL_NEED_JUDGES(.python = {"numpy"});
   const std::string py =
       "import sys, numpy as np\n"
       "def load(p, X, Y):\n"
