@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace platform::qt {
@@ -163,11 +164,31 @@ QMargins largerEach(const QMargins& a, const QMargins& b) {
           std::max(a.bottom(), b.bottom())};
 }
 
-// The largest frame, side by side, the window manager has given any window
-// in this run: what it will most likely give the next one.
-QMargins& largestFrameGiven() {
-  static QMargins largest;
+// What a window manager may decorate differently: a window the user can
+// resize gets handles or wider borders that a fixed-size one goes without,
+// and a dialog, a tool window and a main window may each get a title bar of
+// their own.
+struct FrameKind {
+  bool resizable;
+  int type;
+  auto operator<=>(const FrameKind&) const = default;
+};
+
+FrameKind kindOf(const QWidget* w) {
+  return {w->minimumSize() != w->maximumSize(), int(w->windowType() & Qt::WindowType_Mask)};
+}
+
+// The largest frame, side by side, the window manager has given a window of
+// each kind in this run: what it will most likely give the next one of that
+// kind.
+std::map<FrameKind, QMargins>& largestFramesGiven() {
+  static std::map<FrameKind, QMargins> largest;
   return largest;
+}
+
+void noteFrameGiven(const QWidget* w, const QMargins& frame) {
+  QMargins& largest = largestFramesGiven()[kindOf(w)];
+  largest = largerEach(largest, frame);
 }
 
 QMargins frameOf(const QWidget* w) {
@@ -178,10 +199,11 @@ QMargins frameOf(const QWidget* w) {
       // A maximised window's frame (no borders) says nothing of the next
       // one's; nor does the one the window manager still reports a moment
       // after the toolkit has heard of the way back.
-      const QMargins larger = largerEach(largestFrameGiven(), *f);
-      if (larger != largestFrameGiven() && !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) &&
+      const auto known = largestFramesGiven().find(kindOf(w));
+      if ((known == largestFramesGiven().end() || largerEach(known->second, *f) != known->second) &&
+          !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) &&
           !xserver::enlarged(c, xcb_window_t(w->winId())))
-        largestFrameGiven() = larger;
+        noteFrameGiven(w, *f);
       return *f;
     }
   }
@@ -193,28 +215,33 @@ QMargins frameOf(const QWidget* w) {
     const qreal f = scaleOf(w);
     const QMargins found(toDevice(m.left(), f), toDevice(m.top(), f), toDevice(m.right(), f), toDevice(m.bottom(), f));
     if (xserver::connection() && !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-      largestFrameGiven() = largerEach(largestFrameGiven(), found);
+      noteFrameGiven(w, found);
     return found;
   }
   return guessedFrame(w);
 }
 
 // The frame a window not yet framed will most likely get: the largest the
-// window manager has given so far, at least that of every window shown now;
-// before it has given any, an allowance as large as the frames window
-// managers commonly draw (a title bar and thin borders), so that a window
-// sized and placed with it is inside from its first frame on.
+// window manager has given a window of its kind so far, at least that of
+// every window of its kind shown now; before it has given one of its kind,
+// an allowance as large as the frames window managers commonly draw (a title
+// bar and thin borders), and at least every frame it has given any window,
+// so that a window sized and placed with it is inside from its first frame
+// on.
 QMargins guessedFrame(const QWidget* window) {
-  QMargins m = largestFrameGiven();
+  const FrameKind kind = kindOf(window);
+  const auto known = largestFramesGiven().find(kind);
+  QMargins m = known != largestFramesGiven().end() ? known->second : QMargins();
   for (QWidget* other : QApplication::topLevelWidgets()) {
     if (other == window || !other->isVisible() || !other->windowHandle() ||
         (other->windowFlags() & Qt::FramelessWindowHint) || !other->windowHandle()->isExposed() ||
-        (other->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        (other->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) || !(kindOf(other) == kind))
       continue;
     m = largerEach(m, frameOf(other));
   }
-  if (m.isNull() && xserver::connection()) return kFrameAllowance;
-  return m;
+  if (!m.isNull()) return m;
+  for (const auto& [other, frame] : largestFramesGiven()) m = largerEach(m, frame);
+  return xserver::connection() ? largerEach(kFrameAllowance, m) : m;
 }
 
 // Where the window system has the client area.
@@ -350,10 +377,11 @@ void placeInside(QWidget* w, const QRect& area, ScreenPlace& place, bool force =
 // frame's or the client area's as the window tells it. A window the window
 // manager places itself is left to it (it places a window that fits
 // inside), except one shown maximised (the window manager keeps the
-// geometry it is mapped with for its way back) and one whose frame fills
-// the area's width or height, which has just one place there (a window
-// manager may reckon without its frame's border and put it a pixel past the
-// edge): those are given their place inside.
+// geometry it is mapped with for its way back) and one whose frame all but
+// fills the area's width or height, with no more room to spare than its
+// frame's borders there (a window manager may reckon without the borders and
+// put the frame a border past the edge): those are given their place
+// inside.
 void placeBeforeMapping(QWidget* w, const QRect& area, ScreenPlace& place) {
   xcb_connection_t* c = xserver::connection();
   const xcb_window_t id = xcb_window_t(w->winId());
@@ -362,7 +390,8 @@ void placeBeforeMapping(QWidget* w, const QRect& area, ScreenPlace& place) {
   const qreal f = scaleOf(w);
   const QMargins& frame = place.frame;
   const QSize outer = toDevice(w->size(), f).grownBy(frame);
-  const bool filling = outer.width() >= area.width() || outer.height() >= area.height();
+  const bool filling = outer.width() + frame.left() + frame.right() >= area.width() ||
+                       outer.height() + frame.top() + frame.bottom() >= area.height();
   if (!maximised && !filling && !hint.given) return;
   // Where the toolkit has asked for it: the window manager may not yet have
   // passed that request on to the server (a busy one takes its time).
@@ -492,12 +521,23 @@ ScreenPlace fitToScreen(QWidget* w) {
   if (!screenFitted(w)) return place;
   const QSize before = w->size();
   const Qt::WindowStates state = w->windowState();
+  const FrameKind kind = kindOf(w);
   fit(w, place);
+  // A window the fit has made resizable (its controls in a scroll area) may
+  // get another frame than a fixed-size one: not yet framed, it is fitted
+  // once more with the frame expected for what it has become.
+  if (!windowFramed(w) && !(kindOf(w) == kind)) {
+    place.frame = frameOf(w);
+    fit(w, place);
+  }
   // The toolkit takes a new geometry for a way out of the maximised state;
   // a window shown maximised is still to be mapped so, with this geometry
   // for its way back.
   if (w->windowState() != state) w->setWindowState(state);
-  keepOnStep(w);
+  // The size hints go with the map request, or with a size the fit asks
+  // for: a window on the screen that the fit leaves alone keeps its hints,
+  // which a window manager may apply to its size.
+  if (!(w->windowHandle() && w->windowHandle()->isVisible()) || w->size() != before) keepOnStep(w);
   // The size asked for, which the window system may not have applied yet;
   // or the one the toolkit has asked for before, where the window system has
   // another (more than the rounding of a fractional scale factor apart).

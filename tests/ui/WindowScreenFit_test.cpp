@@ -964,6 +964,38 @@ TEST_F(WindowScreenFit, DrawingPaletteOpensBelowTheMainWindowsTopWithItsTitleBar
   HFInstall(&hf);
 }
 
+// A window manager decorates a window the user cannot resize (the palette)
+// with a smaller frame than one the user can (no handles): right after the
+// start, the first resizable dialog after the palette (the globe dialog, as
+// tall as the screen allows) is inside from its first frame on. Run first in
+// a process of its own (ui_x11_first_*), where the palette's frame is the
+// only dialog frame the window manager has given yet.
+TEST_F(WindowScreenFit, AResizableDialogAfterTheFixedPaletteIsInsideFromItsFirstFrame) {
+  {
+    FrameWatch watch;
+    HF main;
+    open(&main);
+    ZeichenwerkzeugDialogInit();
+    ASSERT_TRUE(QFDIAPLTForm.isLoaded());
+    settle(QFDIAPLTForm.get());
+    QFDIAGLOShow();
+    QFDIAGLO* globe = QFDIAGLOForm.get();
+    settle(globe);
+    watch.stop();
+    EXPECT_EQ(watch.outside(), "");
+    EXPECT_TRUE(seen::area(globe).contains(seen::frame(globe)))
+        << text(seen::frame(globe)) << " in " << text(seen::area(globe));
+    if (onX11()) {
+      EXPECT_FALSE(watch.frames(globe).empty()) << "the globe dialog was never seen";
+    }
+    QTest::mouseClick(globe->Abbrechen, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QFDIAPLTUnload();
+    flushDeletes();
+  }
+  HFInstall(&hf);
+}
+
 // Back from maximised (the title bar's button or the window manager's key),
 // the main window's whole frame lies inside the available area: as soon as
 // the window is maximised after the start (the geometry the window manager
