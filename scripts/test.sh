@@ -56,33 +56,6 @@ test_phase() {
   return "$rc"
 }
 
-# with_python_server COMMAND...: runs the command with the tests' Python
-# scripts served by tests/python3_server.py: numpy, SciPy and GDAL are loaded
-# once for the run, not once for each of several hundred scripts. The tests
-# find it through QUOREL_PYTHON (tests/python3.h); should it not start, they
-# run python3 as they do without the test command.
-with_python_server() {
-  local dir=$PWD/$1/python3-server rc=0 pid
-  shift
-  rm -rf "$dir" && mkdir -p "$dir"
-  /usr/bin/python3 tests/python3_server.py "$dir/socket" &
-  pid=$!
-  for _ in $(seq 600); do
-    if [ -S "$dir/socket" ] || ! kill -0 "$pid" 2>/dev/null; then break; fi
-    sleep 0.1
-  done
-  if [ -S "$dir/socket" ]; then
-    QUOREL_PY_SERVER=$dir/socket QUOREL_PYTHON=$PWD/tests/python3_client.py "$@" || rc=$?
-  else
-    echo "test.sh: the python3 server did not start; the scripts run on python3 itself" >&2
-    "$@" || rc=$?
-  fi
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  rm -rf "$dir"
-  return "$rc"
-}
-
 # The benchmarks are built by scripts/run.sh and by hand, not for the tests.
 # Both trees are unity builds, which halves a cold build (cmake/unity_skip.txt).
 # A warning from the project's own sources fails either build.
@@ -99,13 +72,13 @@ phase include-check python3 scripts/include_check.py build --jobs "$JOBS"
 # one more at a time than there are jobs (three on two cores, as
 # bench/x11_flakiness.sh runs them beside a load); the output of both
 # follows, and either failing fails the phase.
-test_phase optimised-tests with_python_server build bash scripts/ctest_beside.sh build x11 "$JOBS" "$((JOBS + 1))"
+test_phase optimised-tests bash scripts/ctest_beside.sh build x11 "$JOBS" "$((JOBS + 1))"
 
 # The sanitizers find faults at -O1 as well as at -O2, and debug information
 # would only serve a debugger: the fuzz tree builds at -O1 without it.
 phase sanitizer-build bash -c "CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DQUOREL_ENGINE_ONLY=ON -DQUOREL_FUZZ=ON -DQUOREL_UNITY=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null && cmake --build build-fuzz -j$JOBS"
-test_phase sanitizer-tests with_python_server build-fuzz bash -c "cd build-fuzz && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+test_phase sanitizer-tests bash -c "cd build-fuzz && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j$JOBS"
 phase fuzz bash -c "JOBS=$JOBS bash scripts/fuzz.sh 5"
 
