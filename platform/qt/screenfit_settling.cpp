@@ -46,7 +46,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     // the toolkit passes on (a request lost in a window manager's state
     // change, a place the toolkit already believed it had): while a window
     // has not reached what the fit asked for, it is looked at again.
-    recheck_.setInterval(100);
+    recheck_.setInterval(int(kTickMs));
     connect(&recheck_, &QTimer::timeout, this, [this] { recheck(); });
     clock_.start();
   }
@@ -131,6 +131,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   struct Settling {
     QPointer<QWidget> w;
     qint64 since = 0, quiet = 0;
+    qint64 wallSince = 0;  // wall time
     bool exposed = false, queued = false;
     // Back from maximised or full screen: the window's size, in logical
     // pixels, as the toolkit had it when it heard of the way back (the
@@ -145,22 +146,27 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   // machine), the window manager goes on: what it did meanwhile comes as
   // events only afterwards, so that time is no quiet time, and a window does
   // not count as settled for it. While a window settles, the recheck timer
-  // brings an event at least every 100 ms; a longer gap between two events
-  // is time the program was busy.
+  // brings an event at least every kTickMs; in a longer gap between two
+  // events, what lies past that is time the program was busy (a command that
+  // lets events run once per row is busy between the rows, not throughout).
+  // A window settles after kLongestWallMs of wall time whatever the program
+  // did meanwhile.
 
-  // Notes an event: a gap since the last one counts as busy time.
+  // The busy part of a gap between two events.
+  static qint64 busyPart(qint64 gap) { return gap > kBusyGapMs ? gap - kTickMs : 0; }
+
+  // Notes an event: the busy part of the gap since the last one.
   void heard() {
     if (settling_.empty()) return;
     const qint64 now = clock_.elapsed();
-    if (now - lastEvent_ > kBusyGapMs) busyTime_ += now - lastEvent_;
+    busyTime_ += busyPart(now - lastEvent_);
     lastEvent_ = now;
   }
 
   // Wall time less the time the program was busy, the present gap included.
   qint64 live() const {
     const qint64 now = clock_.elapsed();
-    const qint64 gap = now - lastEvent_;
-    return now - busyTime_ - (gap > kBusyGapMs ? gap : 0);
+    return now - busyTime_ - busyPart(now - lastEvent_);
   }
 
   Settling& start(QWindow* h, QWidget* w) {
@@ -168,13 +174,15 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     Settling& s = settling_[h] = Settling{};
     s.w = w;
     s.since = s.quiet = live();
+    s.wallSince = clock_.elapsed();
     s.exposed = windowFramed(w);
     return s;
   }
 
   bool over(const Settling& s) const {
     const qint64 now = live();
-    return !s.w || (s.exposed && now - s.quiet > kQuietMs) || now - s.since > kLongestMs;
+    return !s.w || (s.exposed && now - s.quiet > kQuietMs) || now - s.since > kLongestMs ||
+           clock_.elapsed() - s.wallSince > kLongestWallMs;
   }
 
   // Whether the window is where the last judgement left it asking to be.
@@ -198,7 +206,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     Settling& s = it->second;
     if (s.w && s.w->windowHandle() == it->first && s.exposed && !asDecided(s)) {
       judge(s);
-      if (live() - s.since <= kLongestMs) return false;
+      if (live() - s.since <= kLongestMs && clock_.elapsed() - s.wallSince <= kLongestWallMs) return false;
     }
     forget(it);
     return true;
@@ -412,11 +420,14 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
 
   // A window has settled once nothing changed for kQuietMs, or kLongestMs
   // after it was shown at the latest. A request the window system has not
-  // answered in kAnswerMs went unanswered. A gap of more than kBusyGapMs
-  // between two events is time the program was busy.
+  // answered in kAnswerMs went unanswered. Of a gap of more than kBusyGapMs
+  // between two events, what lies past the recheck timer's kTickMs is time
+  // the program was busy. A window settles after kLongestWallMs of wall time
+  // at the latest.
   // Back from maximised, the first judgement waits at most kWayBackWaitMs
   // for the window's new geometry.
   static constexpr qint64 kQuietMs = 750, kLongestMs = 4000, kAnswerMs = 300, kBusyGapMs = 250, kWayBackWaitMs = 1000;
+  static constexpr qint64 kTickMs = 100, kLongestWallMs = 12000;
   static constexpr Qt::WindowStates kBig = Qt::WindowMaximized | Qt::WindowFullScreen;
   bool busy_ = false;
   QElapsedTimer clock_;

@@ -54,6 +54,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -1171,9 +1172,10 @@ std::vector<std::vector<uint32_t>> requestsRecorded(QWidget* w) {
 
 // A request the window manager loses (as in a state change of its own) is
 // sent once more, and not again and again. Under the stand-in window manager
-// that drops the first configure request after it framed a window, with a
-// frame larger than any expected (ui_x11_late_lost_*), the fit's move after
-// the frame is lost every run; elsewhere the window just ends inside.
+// that drops the first configure request that moves a window after it framed
+// it, with a frame larger than any expected (ui_x11_late_lost_*), the fit's
+// move into the frame is lost every run, and must come once more; elsewhere
+// the window just ends inside.
 TEST_F(WindowScreenFit, ARequestTheWindowManagerLostIsSentOnceMore) {
   TallDialog d;
   d.show();
@@ -1181,16 +1183,73 @@ TEST_F(WindowScreenFit, ARequestTheWindowManagerLostIsSentOnceMore) {
   QTest::qWait(1000);  // the resend, should it come late
   settle(&d);
   EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
+  const std::vector<std::vector<uint32_t>> sent = requestsRecorded(&d);
   std::map<std::vector<uint32_t>, int> times;
-  for (const std::vector<uint32_t>& r : requestsRecorded(&d)) ++times[r];
+  for (const std::vector<uint32_t>& r : sent) ++times[r];
   for (const auto& [request, n] : times)
     EXPECT_LE(n, 2) << "sent " << n << " times: mask " << request[0] << ", " << int32_t(request[1]) << ", "
                     << int32_t(request[2]) << ", " << request[3] << " x " << request[4];
+  const char* drop = std::getenv("LATEWM_DROP");
+  if (seen::windowManager() != "latewm" || !drop || std::string(drop) != "1") return;
+  // The request the stand-in dropped (its place among those sent, then the
+  // request), and the same request sent again after it.
+  const std::vector<uint32_t> dropped =
+      seen::cardinals(seen::connection(), xcb_window_t(d.winId()), "_QUOREL_LATEWM_DROPPED");
+  ASSERT_EQ(dropped.size(), 6u) << "not one request dropped";
+  const std::vector<uint32_t> lost(dropped.begin() + 1, dropped.end());
+  ASSERT_LT(dropped[0], sent.size());
+  EXPECT_EQ(sent[dropped[0]], lost);
+  EXPECT_NE(std::find(sent.begin() + long(dropped[0]) + 1, sent.end(), lost), sent.end())
+      << "the lost request (mask " << lost[0] << ", " << int32_t(lost[1]) << ", " << int32_t(lost[2]) << ", "
+      << lost[3] << " x " << lost[4] << ") was not sent again";
+}
+
+// A command that lets events run only now and then (once per row, every
+// 300 ms), right after a window came on the screen: the program is busy
+// between the rows, not throughout; the window settles meanwhile, and a move
+// the user makes during the command stands.
+TEST_F(WindowScreenFit, AUsersMoveDuringACommandThatLetsEventsRunStands) {
+  if (!onX11() || seen::windowManager() == "latewm") GTEST_SKIP() << "needs a window manager that moves windows";
+  QDialog d;
+  d.resize(300, 200);
+  d.show();
+  QDeadlineTimer framed(5000);
+  while (!framed.hasExpired() && !(seen::viewable(&d) && !seen::frameExtents(&d).isNull())) QTest::qWait(10);
+  ASSERT_TRUE(seen::viewable(&d));
+  xcb_connection_t* c = seen::connection();
+  const QPoint userPlace(-100, seen::frame(&d).y());
+  bool moved = false;
+  QElapsedTimer command;
+  command.start();
+  for (int row = 0; row < 20; ++row) {
+    QThread::msleep(300);
+    QCoreApplication::processEvents();
+    if (!moved && command.elapsed() > 4000) {
+      // The user drags it partly past the left edge (as the window
+      // manager's move does: north-west gravity, the frame's place).
+      xcb_client_message_event_t m{};
+      m.response_type = XCB_CLIENT_MESSAGE;
+      m.format = 32;
+      m.window = xcb_window_t(d.winId());
+      m.type = seen::atom(c, "_NET_MOVERESIZE_WINDOW");
+      const uint32_t data[] = {1u | (1u << 8) | (1u << 9) | (2u << 12), uint32_t(userPlace.x()),
+                               uint32_t(userPlace.y()), 0, 0};
+      std::copy(std::begin(data), std::end(data), m.data.data32);
+      xcb_send_event(c, 0, seen::root(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                     reinterpret_cast<const char*>(&m));
+      xcb_flush(c);
+      moved = true;
+    }
+  }
+  QTest::qWait(1000);  // a correction would come by now
+  EXPECT_TRUE(moved);
+  EXPECT_EQ(seen::frame(&d).topLeft(), userPlace) << text(seen::frame(&d));
 }
 
 // A window the user minimised and restored comes back where the window
-// manager and the user had it, even partly past the screen's edge: coming
-// back from being minimised is not a new showing.
+// manager and the user had it, even partly past the screen's edge, and stays
+// where the user moves it right away: coming back from being minimised is
+// not a new showing, and the window does not settle anew.
 TEST_F(WindowScreenFit, AMinimisedWindowComesBackWhereTheUserLeftIt) {
   if (!onX11() || seen::windowManager() == "latewm") GTEST_SKIP() << "needs a window manager that minimises";
   QDialog d;
@@ -1227,25 +1286,51 @@ TEST_F(WindowScreenFit, AMinimisedWindowComesBackWhereTheUserLeftIt) {
   settle(&d);
   const QRect left = seen::frame(&d);
   ASSERT_EQ(left.topLeft(), QPoint(x, y));
-  // Minimised, and restored.
+  // The state the window manager gives the window (WM_STATE): 1 normal, 3
+  // iconic (minimised).
+  auto wmState = [c, id] {
+    const xcb_atom_t type = seen::atom(c, "WM_STATE");
+    xcb_get_property_reply_t* r = xcb_get_property_reply(c, xcb_get_property(c, 0, id, type, type, 0, 2), nullptr);
+    uint32_t state = 0;
+    if (r && r->format == 32 && r->type == type && xcb_get_property_value_length(r) >= 4)
+      state = *static_cast<const uint32_t*>(xcb_get_property_value(r));
+    std::free(r);
+    return state;
+  };
+  // Minimised (the window manager must really have minimised it, and the
+  // program know it, or the way back would be no way back from being
+  // minimised), and restored.
   send("WM_CHANGE_STATE", {3});  // iconic
-  ASSERT_TRUE(waitFor([&] { return !seen::viewable(&d); }));
+  ASSERT_TRUE(waitFor([&] { return wmState() == 3 && !seen::viewable(&d) && d.isMinimized(); }))
+      << "not minimised: WM_STATE " << wmState();
   QTest::qWait(300);
   send("_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});
-  ASSERT_TRUE(waitFor([&] { return seen::viewable(&d); }));
+  ASSERT_TRUE(waitFor([&] { return seen::viewable(&d) && wmState() == 1 && !d.isMinimized(); }))
+      << "not restored: WM_STATE " << wmState();
   FrameWatch watch;
   watch.watch(&d);
+  ASSERT_TRUE(waitFor([&] { return seen::frame(&d) == left; })) << text(seen::frame(&d));
+  // The user drags it a little further at once, while a window just shown
+  // would still be settling: it stays where the user puts it too. (The size
+  // is given as well: fluxbox takes the frame's height for the client's
+  // where none is given.)
+  const QRect put = left.translated(20, 30);
+  const QSize client = left.size().shrunkBy(seen::frameExtents(&d));
+  send("_NET_MOVERESIZE_WINDOW", {1u | (15u << 8) | (2u << 12), uint32_t(put.x()), uint32_t(put.y()),
+                                  uint32_t(client.width()), uint32_t(client.height())});
+  ASSERT_TRUE(waitFor([&] { return seen::frame(&d) == put; })) << text(seen::frame(&d));
   settle(&d);
   QTest::qWait(1000);  // a correction would come by now
   watch.stop();
-  EXPECT_EQ(seen::frame(&d), left);
+  EXPECT_EQ(seen::frame(&d), put);
   // Once back (after the window manager's own animation, if it has one),
-  // it stays there.
-  bool back = false;
+  // it stays there until the user moves it, and then where it was put.
+  bool back = false, moved = false;
   for (const FrameWatch::Frame& f : watch.frames(&d)) {
     back = back || f.rect == left;
+    moved = moved || (back && f.rect == put);
     if (back) {
-      EXPECT_EQ(f.rect, left) << f.ms << " ms";
+      EXPECT_EQ(f.rect, moved ? put : left) << f.ms << " ms";
     }
   }
 }

@@ -12,16 +12,22 @@ round the client area, which stays where it is: as a window manager that
 does not reparent draws it. Moves and resizes are carried out as asked.
 
 It keeps the root's _NET_WORKAREA at the screen less the struts of the dock
-windows it finds, as a panel reserves them, and answers nothing else. It
-records every configure request of a window on the window itself, as
+windows it finds, as a panel reserves them, and answers nothing else (it
+neither maximises nor minimises windows). It records every configure request
+of a window that places or sizes it on the window itself, as
 _QUOREL_LATEWM_REQUESTS (value mask, x, y, width, height each), for the test
 to count.
 
 Two settings in the environment make it harder on the program:
 LATEWM_FRAME=left,right,top,bottom gives frames of that size (larger than any
 the program expects before it has seen one), and LATEWM_DROP=1 drops the
-configure requests a window sends in the first 100 ms after it framed it,
-as a window manager may lose a request in a change of its own.
+first configure request that moves a window after it framed the window,
+however soon or late it comes, as a window manager may lose a request in a
+change of its own. (Requests that size a window where it is are carried out:
+the toolkit sends the place and the size with every request, so that the
+next one would make good a lost one of those.) It records each request it
+drops on the window, as _QUOREL_LATEWM_DROPPED (the request's place among the
+recorded ones, counted from 0, then its value mask, x, y, width and height).
 
 usage: DISPLAY=... screen_x11_latewm.py
 """
@@ -95,13 +101,20 @@ def main():
     set_work_area()
     d.flush()
 
+    def moves(request):
+        # The window is the root's child: its place is on the root.
+        g = request.window.get_geometry()
+        return bool((request.value_mask & X.CWX and request.x != g.x) or
+                    (request.value_mask & X.CWY and request.y != g.y))
+
     due = {}  # mapped windows not yet framed, with the time they are framed at the latest
-    dropping = {}  # framed windows whose configure requests are dropped, with the time until when
+    dropping = set()  # framed windows whose next request that moves them is dropped
+    recorded = {}  # the number of requests recorded on each window
 
     def frame(wid):
         due.pop(wid, None)
         if DROP:
-            dropping[wid] = time.monotonic() + 0.1
+            dropping.add(wid)
         try:
             d.create_resource_object("window", wid).change_property(atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL,
                                                                       32, list(FRAME))
@@ -131,18 +144,24 @@ def main():
                         values["stack_mode"] = e.stack_mode
                     geometry = e.value_mask & (X.CWX | X.CWY | X.CWWidth | X.CWHeight)
                     if geometry:
-                        e.window.change_property(atom("_QUOREL_LATEWM_REQUESTS"), Xatom.CARDINAL, 32,
-                                                 [geometry, e.x & 0xFFFFFFFF, e.y & 0xFFFFFFFF, e.width, e.height],
+                        request = [geometry, e.x & 0xFFFFFFFF, e.y & 0xFFFFFFFF, e.width, e.height]
+                        e.window.change_property(atom("_QUOREL_LATEWM_REQUESTS"), Xatom.CARDINAL, 32, request,
                                                  mode=X.PropModeAppend)
-                    if geometry and dropping.get(e.window.id, 0) > time.monotonic():
-                        pass  # lost
+                        place = recorded.get(e.window.id, 0)
+                        recorded[e.window.id] = place + 1
+                    if geometry and e.window.id in dropping and moves(e):
+                        dropping.discard(e.window.id)  # lost
+                        e.window.change_property(atom("_QUOREL_LATEWM_DROPPED"), Xatom.CARDINAL, 32,
+                                                 [place] + request, mode=X.PropModeAppend)
                     elif values:
                         e.window.configure(**values)
                     if e.window.id in due:
                         frame(e.window.id)
                 elif e.type in (X.UnmapNotify, X.DestroyNotify):
                     due.pop(e.window.id, None)
-                    dropping.pop(e.window.id, None)
+                    dropping.discard(e.window.id)
+                    if e.type == X.DestroyNotify:
+                        recorded.pop(e.window.id, None)
                     if e.window.id in docks:
                         docks.discard(e.window.id)
                         set_work_area()
