@@ -341,25 +341,13 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     // anew over the window manager's way back. So the first judgement waits
     // until the window system has another size and the toolkit has it too
     // (the window's next resize brings it here again), or a while at most.
-    // A window manager that has taken the window out of its maximised state
-    // and left its frame outside the area (a window manager may hold the
-    // maximised geometry a while, waiting for the program) has answered:
-    // the window is put right at once.
-    if (s.wayBackFrom && !s.decided && live() - s.since < kWayBackWaitMs && !normalOutside(s.w)) {
+    if (s.wayBackFrom && !s.decided && live() - s.since < kWayBackWaitMs) {
       const qreal f = it->first->devicePixelRatio();
       const QSize server = windowPlace(s.w).client.size();
       const QSize logical(logicalPixels(server.width(), f), logicalPixels(server.height(), f));
       if (logical == *s.wayBackFrom || logical != s.w->size()) return;
     }
     if (!asDecided(s)) judge(s);
-  }
-
-  // Whether the window manager has the window in the normal state (neither
-  // maximised nor full screen) with its frame past the area.
-  static bool normalOutside(const QWidget* w) {
-    xcb_connection_t* c = xserver::connection();
-    if (!c || !w->testAttribute(Qt::WA_WState_Created) || xserver::enlarged(c, uint32_t(w->winId()))) return false;
-    return !availableArea(w).contains(frameRect(w));
   }
 
   void recheck() {

@@ -237,7 +237,11 @@ def runner_cases(runner, work, faults):
     # that sends SIGTERM and, after a while, SIGKILL wants it to), and
     # removes its folder.
     run = Run(runner, work, "SIGTERM-in-clean-up",
-              test=("sh", ["/bin/sh", "-c", "trap 'touch terminated' TERM; while :; do sleep 0.1; done"]))
+              test=("sh", ["/bin/sh", "-c", "trap 'touch terminated' TERM; touch ready; while :; do sleep 0.1; done"]))
+    # Once the test binary holds its trap (a loaded machine may run it late).
+    deadline = time.monotonic() + 10
+    while not os.path.exists(os.path.join(run.folder, "ready")) and time.monotonic() < deadline:
+        time.sleep(0.02)
     os.kill(run.proc.pid, signal.SIGTERM)
     deadline = time.monotonic() + 10
     while not os.path.exists(os.path.join(run.folder, "terminated")):
