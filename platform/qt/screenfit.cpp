@@ -374,9 +374,9 @@ void placeInside(QWidget* w, const QRect& area, ScreenPlace& place, bool force =
 // that it is inside from the first frame the user sees. A window that tells
 // the window manager a place (the program's, or the toolkit's centring of a
 // dialog) keeps it where its frame lies inside there; the place is the
-// frame's or the client area's as the window tells it. A window the window
-// manager places itself is left to it (it places a window that fits
-// inside), except one shown maximised (the window manager keeps the
+// frame's or the client area's, or another point of the frame, as the
+// window's gravity tells. A window the window manager places itself is left
+// to it (it places a window that fits inside), except one shown maximised (the window manager keeps the
 // geometry it is mapped with for its way back) and one whose frame all but
 // fills the area's width or height, with no more room to spare than its
 // frame's borders there (a window manager may reckon without the borders and
@@ -397,7 +397,7 @@ void placeBeforeMapping(QWidget* w, const QRect& area, ScreenPlace& place) {
   // passed that request on to the server (a busy one takes its time).
   const QRect asked = w->windowHandle() ? w->windowHandle()->geometry() : w->geometry();
   const QPoint at(toDevice(asked.x(), f), toDevice(asked.y(), f));
-  place.client = QRect(hint.ofFrame ? at + QPoint(frame.left(), frame.top()) : at, toDevice(w->size(), f));
+  place.client = QRect(at + hint.clientOffset(frame), toDevice(w->size(), f));
   placeInside(w, area, place, !hint.given);
 }
 

@@ -153,14 +153,24 @@ std::optional<uint32_t> frameExtentsChanged(xcb_connection_t* c, const void* eve
 PositionHint positionHint(xcb_connection_t* c, uint32_t w) {
   const std::vector<uint32_t> v = property(c, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
   constexpr uint32_t kUserPosition = 1u << 0, kProgramPosition = 1u << 2, kGravity = 1u << 9;
-  constexpr uint32_t kNorthWest = 1, kStatic = 10;
   PositionHint hint;
   if (v.empty()) return hint;
   hint.given = (v[0] & (kUserPosition | kProgramPosition)) != 0;
-  // Without a gravity the window manager takes north-west: the frame's place.
-  const uint32_t gravity = (v[0] & kGravity) && v.size() > 17 ? v[17] : kNorthWest;
-  hint.ofFrame = gravity != kStatic;
+  // Without a gravity the window manager takes north-west.
+  if ((v[0] & kGravity) && v.size() > 17) hint.gravity = v[17];
   return hint;
+}
+
+QPoint PositionHint::clientOffset(const QMargins& frame) const {
+  constexpr uint32_t kStatic = 10;
+  if (gravity == kStatic) return {0, 0};
+  // 1 north-west, 2 north, 3 north-east, 4 west, 5 centre, 6 east,
+  // 7 south-west, 8 south, 9 south-east; anything else counts as north-west.
+  const uint32_t g = gravity >= 1 && gravity <= 9 ? gravity : 1;
+  const uint32_t column = (g - 1) % 3, row = (g - 1) / 3;
+  const int x = column == 0 ? frame.left() : column == 1 ? (frame.left() - frame.right()) / 2 : -frame.right();
+  const int y = row == 0 ? frame.top() : row == 1 ? (frame.top() - frame.bottom()) / 2 : -frame.bottom();
+  return {x, y};
 }
 
 std::optional<SizeSteps> sizeSteps(xcb_connection_t* c, uint32_t w) {

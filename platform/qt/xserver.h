@@ -5,6 +5,7 @@
 // the server itself. All values are in the screen's device pixels.
 #pragma once
 #include <QMargins>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -49,10 +50,15 @@ void requestFrameExtents(xcb_connection_t* c, uint32_t window);
 std::optional<uint32_t> frameExtentsChanged(xcb_connection_t* c, const void* event);
 
 // Whether the window tells the window manager a place to map it at
-// (WM_NORMAL_HINTS), and whether that place is the frame's top left corner
-// (north-west gravity) or the client area's (static gravity).
+// (WM_NORMAL_HINTS), and its gravity: which point of the frame goes where
+// that point of the client area would be without a frame (the client area's
+// own place under static gravity).
 struct PositionHint {
-  bool given = false, ofFrame = false;
+  bool given = false;
+  uint32_t gravity = 1;  // north-west, where the window gives none
+  // Where the window manager puts the client area, relative to the place
+  // asked for, with the given frame round it.
+  QPoint clientOffset(const QMargins& frame) const;
 };
 PositionHint positionHint(xcb_connection_t* c, uint32_t window);
 

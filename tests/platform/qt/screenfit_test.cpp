@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMargins>
+#include <QPoint>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -14,6 +16,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "platform/qt/screenfit.h"
+#include "platform/qt/xserver.h"
 #include "tests/qt_print.h"
 
 namespace screenfit_test {
@@ -194,3 +198,22 @@ TEST(ScreenFit, MenusAndToolTipsAreLeftToQt) {
 }
 
 }  // namespace screenfit_test
+
+// Where a window manager puts the client area of a window that asks for a
+// place with each gravity, a frame of 2, 20, 4 and 6 pixels (left, top,
+// right, bottom) round it: the gravity's point of the frame goes where that
+// point of the client area would be without a frame.
+TEST(ScreenFitGravity, TheClientAreaLiesWhereTheGravityPutsTheFrame) {
+  const QMargins frame(2, 20, 4, 6);
+  const struct {
+    uint32_t gravity;
+    QPoint offset;
+  } cases[] = {{1, {2, 20}},  {2, {-1, 20}}, {3, {-4, 20}}, {4, {2, 7}},  {5, {-1, 7}},  {6, {-4, 7}},
+               {7, {2, -6}},  {8, {-1, -6}}, {9, {-4, -6}}, {10, {0, 0}}, {0, {2, 20}},  {11, {2, 20}}};
+  for (const auto& c : cases) {
+    platform::qt::xserver::PositionHint hint;
+    hint.given = true;
+    hint.gravity = c.gravity;
+    EXPECT_EQ(hint.clientOffset(frame), c.offset) << "gravity " << c.gravity;
+  }
+}
