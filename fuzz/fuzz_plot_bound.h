@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "core/QDINIQRL.h"
 #include "fixlib/FIXLIB.h"
 #include "plot/PLTLIB.h"
 
@@ -41,9 +40,9 @@ struct PlotWork {
 };
 
 // The work of the Bézier curve through the plot points p[0..k-1] (k = 3 or
-// 4) drawn into `pixels` (header hdr): the library's sampling replayed step
-// for step, and for each sample in the window the pen pixels it stamps. Stops
-// counting beyond `limit`.
+// 4) drawn into `pixels` (header hdr): the library's own walk along it, and
+// for each sample in the window the pen pixels it stamps. Stops counting
+// beyond `limit`.
 inline double curveWork(const ImageMatrix& pixels, const FIXHeader& hdr, const std::array<PLTPair, 4>& p, int k,
                         double limit) {
   PLTInitIfNeeded();
@@ -58,50 +57,16 @@ inline double curveWork(const ImageMatrix& pixels, const FIXHeader& hdr, const s
   const double pixel = kTipPixelWork + static_cast<double>(pixels.nb());
   const double rim = display ? pixel : static_cast<double>(PLTPenRim.size()) * pixel;
   const double disc = display ? 0 : static_cast<double>(PLTPenDisc.size()) * pixel;
-  auto eval = [&](double t, double& x, double& y) {
-    const double u = 1 - t;
-    x = 0;
-    y = 0;
-    if (k == 4) {
-      const double w0 = u * u * u, w1 = u * u * (3 * t), w2 = t * t * 3 * u, w3 = t * t * t;
-      x += w0 * P[0];
-      x += w1 * P[2];
-      x += w2 * P[4];
-      x += w3 * P[6];
-      y += w0 * P[1];
-      y += w1 * P[3];
-      y += w2 * P[5];
-      y += w3 * P[7];
-    } else {
-      const double w0 = u * u, w1 = u * (2 * t), w2 = t * t;
-      x += w0 * P[0];
-      x += w1 * P[2];
-      x += w2 * P[4];
-      y += w0 * P[1];
-      y += w1 * P[3];
-      y += w2 * P[5];
-    }
-  };
   const double W = static_cast<double>(pltdetail::headerX(hdr)), H = static_cast<double>(pltdetail::headerY(hdr));
-  double t = -0.01, dt = 0.01, qx = P[0], qy = P[1], work = 0;
-  int64_t accepted = 0;
-  while (t <= 1 && work <= limit) {
-    t = t + dt;
-    work += 1;
-    double bx = 0, by = 0;
-    eval(t, bx, by);
-    const double d = std::sqrt((bx - qx) * (bx - qx) + (by - qy) * (by - qy));
-    if (d < 0.1) dt = dt + dt;
-    if (d > 0.4 && dt > 0.000000001) {
-      t = t - dt;
-      dt = dt / 2;
-      continue;
-    }
-    if (bx > -15 && bx < W + 16 && by > -15 && by < H + 16) work += rim + (bx != qx && by != qy ? disc : 0);
-    qx = bx;
-    qy = by;
-    if (++accepted >= PLTBezierMaxSamples) break;
-  }
+  double work = 0;
+  pltdetail::bezierWalk(
+      P, k, W, H,
+      [&] {
+        if (work > limit) return false;
+        work += 1;
+        return true;
+      },
+      [&](double, double bx, double by, double qx, double qy) { work += rim + (bx != qx && by != qy ? disc : 0); });
   return work;
 }
 
@@ -138,7 +103,6 @@ inline void pathWork(const ImageMatrix& pixels, const FIXHeader& hdr, const std:
   if (PENSIZE == 0) return;
   const std::vector<std::string> tokens = PLTPathTokens(path);
   const int32_t n = static_cast<int32_t>(tokens.size());
-  const auto& J = GLBJitter;
   const double u = pltdetail::pixelUnit(hdr);
   std::vector<double> a;
   for (int32_t i = 1; i <= n && w.within(); ++i) {
@@ -149,56 +113,23 @@ inline void pathWork(const ImageMatrix& pixels, const FIXHeader& hdr, const std:
     const char up = static_cast<char>(c & ~0x20);
     const bool rel = c != up;
     if (up == 'Z') continue;  // a line back to the start; the points stay
-    const size_t per = up == 'H' || up == 'V' ? 1 : up == 'C' ? 6 : up == 'S' || up == 'Q' ? 4 : up == 'A' ? 7 : 2;
+    const size_t per = static_cast<size_t>(PLTPathGroupSize(up));
     PLTPathArgs(tokens, i, a);
     if (a[0] == -1) break;
     const size_t groups = (a.size() - 1) / per;
     for (size_t g = 0; g < groups && w.within(); ++g) {
       const double* v = a.data() + 1 + g * per;
       const PLTPair start = cur;
-      const double ox = rel ? start[0] : 0, oy = rel ? start[1] : 0;
-      switch (up) {
-        case 'M':
-          cur = ctl = {ox + v[0], oy + v[1]};
-          break;
-        case 'L':
-          cur = ctl = rel ? PLTPair{start[0] + v[0] + J[3], start[1] + v[1] + J[4]} : PLTPair{v[0] + J[1], v[1] + J[2]};
-          break;
-        case 'H':
-          cur = ctl = rel ? PLTPair{start[0] + v[0] + J[7], start[1] + J[8]} : PLTPair{v[0] + J[5], start[1] + J[6]};
-          break;
-        case 'V':
-          cur = ctl = rel ? PLTPair{start[0] + J[11], start[1] + v[0] + J[12]} : PLTPair{start[0] + J[9], v[0] + J[10]};
-          break;
-        case 'C':
-        case 'S': {
-          const PLTPair c1 = up == 'C' ? PLTPair{ox + v[0], oy + v[1]}
-                                       : PLTPair{start[0] + (start[0] - ctl[0]), start[1] + (start[1] - ctl[1])};
-          const double* q = up == 'C' ? v + 2 : v;
-          const PLTPair c2{ox + q[0], oy + q[1]}, e{ox + q[2], oy + q[3]};
-          w.curve += curveWork(pixels, hdr, {start, c1, c2, e}, 4, kMostCurveWork - w.curve);
-          cur = e;
-          ctl = c2;
-          break;
-        }
-        case 'Q':
-        case 'T': {
-          const PLTPair cc = up == 'Q' ? PLTPair{ox + v[0], oy + v[1]}
-                                       : PLTPair{start[0] + (start[0] - ctl[0]), start[1] + (start[1] - ctl[1])};
-          const double* q = up == 'Q' ? v + 2 : v;
-          const PLTPair e{ox + q[0], oy + q[1]};
-          w.curve += curveWork(pixels, hdr, {start, cc, e, {}}, 3, kMostCurveWork - w.curve);
-          cur = e;
-          ctl = cc;
-          break;
-        }
-        default: {  // A
-          const PLTPair e{ox + v[5], oy + v[6]};
-          w.arc += arcSteps(start[0], start[1], v[0], v[1], v[2], v[3], v[4], e[0], e[1], u);
-          cur = ctl = e;
-          break;
-        }
+      const PLTPathGroup p = PLTPathPoints(up, rel, v, start, ctl);
+      if (up == 'C' || up == 'S') {
+        w.curve += curveWork(pixels, hdr, {start, p.c1, p.c2, p.end}, 4, kMostCurveWork - w.curve);
+      } else if (up == 'Q' || up == 'T') {
+        w.curve += curveWork(pixels, hdr, {start, p.c1, p.end, {}}, 3, kMostCurveWork - w.curve);
+      } else if (up == 'A') {
+        w.arc += arcSteps(start[0], start[1], v[0], v[1], v[2], v[3], v[4], p.end[0], p.end[1], u);
       }
+      cur = p.end;
+      ctl = p.ctl;
     }
   }
 }

@@ -226,6 +226,18 @@ std::vector<std::string> PLTPathTokens(const std::string& path);
 // The numbers after the command at token i (token k is tokens[k - 1]); args
 // element 0 is 0, or -1 when token i is the last one.
 void PLTPathArgs(const std::vector<std::string>& tokens, int32_t& i, std::vector<double>& args);
+// How many numbers one group of the path command `up` (upper case, not Z)
+// takes.
+int PLTPathGroupSize(char up);
+// The points of one group v of the path command `up` (upper case, not Z),
+// relative or absolute, from the current point `start` and the control point
+// `ctl`: a curve's control points (c1 and c2 of C and S, c1 of Q and T), the
+// group's end point, and the control point the next group reflects. The
+// jitter (GLBJitter) moves the ends of lines.
+struct PLTPathGroup {
+  PLTPair c1{}, c2{}, end{}, ctl{};
+};
+PLTPathGroup PLTPathPoints(char up, bool rel, const double* v, const PLTPair& start, const PLTPair& ctl);
 
 // ---- flood fill ------------------------------------------------------------------------------
 // The limits of one FILL run: stack entries and position tests.
@@ -361,6 +373,56 @@ inline bool finite2(const QRLList<double>& p) { return std::isfinite(p(1)) && st
 // The filled circle and ellipse also set the inner pixels the rings miss
 // (off only to compare with the bare ring sampling).
 inline bool fillRingGaps = true;
+// The adaptive walk along the Bézier curve through the image points
+// P[0..k-1] (k = 3 or 4): steps of 0.1 to 0.4 pixels along it, at most
+// PLTBezierMaxSamples accepted samples. Calls step() before each step it
+// tries (false ends the walk), and sample(t, x, y, qx, qy) for each accepted
+// sample (x, y) that lies within 15 pixels of the W x H image, (qx, qy) the
+// accepted sample before it.
+template <typename Step, typename Sample>
+void bezierWalk(const std::array<double, 8>& P, int k, double W, double H, Step&& step, Sample&& sample) {
+  // The point at t, each coordinate summed in the same order.
+  auto eval = [&](double t, double& x, double& y) {
+    const double u = 1 - t;
+    double xy[2] = {0, 0};
+    for (int c = 0; c < 2; ++c) {
+      if (k == 4) {
+        const double w0 = u * u * u, w1 = u * u * (3 * t), w2 = t * t * 3 * u, w3 = t * t * t;
+        xy[c] += w0 * P[c];
+        xy[c] += w1 * P[2 + c];
+        xy[c] += w2 * P[4 + c];
+        xy[c] += w3 * P[6 + c];
+      } else {
+        const double w0 = u * u, w1 = u * (2 * t), w2 = t * t;
+        xy[c] += w0 * P[c];
+        xy[c] += w1 * P[2 + c];
+        xy[c] += w2 * P[4 + c];
+      }
+    }
+    x = xy[0];
+    y = xy[1];
+  };
+  double t = -0.01, dt = 0.01, qx = P[0], qy = P[1];
+  int64_t accepted = 0;
+  while (t <= 1) {
+    if (!step()) return;
+    t = t + dt;
+    double bx = 0, by = 0;
+    eval(t, bx, by);
+    const double d = std::sqrt((bx - qx) * (bx - qx) + (by - qy) * (by - qy));
+    if (d < 0.1) dt = dt + dt;
+    if (d > 0.4 && dt > 0.000000001) {
+      t = t - dt;
+      dt = dt / 2;
+      continue;
+    }
+    if (bx > -15 && bx < W + 16 && by > -15 && by < H + 16) sample(t, bx, by, qx, qy);
+    qx = bx;
+    qy = by;
+    // A safety stop for curves of absurd length.
+    if (++accepted >= PLTBezierMaxSamples) return;
+  }
+}
 }  // namespace pltdetail
 
 inline void PLTPixelRaw(ImageMatrix& pixels, double x, double y, const float* z) {

@@ -29,57 +29,17 @@ void plotCurve(ImageMatrix& pixels, const FIXHeader& hdr, const std::array<doubl
     }
     for (int i = 0; i < k; ++i) markSign(pixels, P[2 * i], P[2 * i + 1], i == 0 || i == k - 1 ? 4 : 2);
   }
-  auto eval = [&](double t, double& x, double& y) {
-    const double u = 1 - t;
-    x = 0;
-    y = 0;
-    if (k == 4) {
-      const double w0 = u * u * u, w1 = u * u * (3 * t), w2 = t * t * 3 * u, w3 = t * t * t;
-      x += w0 * P[0];
-      x += w1 * P[2];
-      x += w2 * P[4];
-      x += w3 * P[6];
-      y += w0 * P[1];
-      y += w1 * P[3];
-      y += w2 * P[5];
-      y += w3 * P[7];
-    } else {
-      const double w0 = u * u, w1 = u * (2 * t), w2 = t * t;
-      x += w0 * P[0];
-      x += w1 * P[2];
-      x += w2 * P[4];
-      y += w0 * P[1];
-      y += w1 * P[3];
-      y += w2 * P[5];
-    }
-  };
   const double W = static_cast<double>(headerX(hdr)), H = static_cast<double>(headerY(hdr));
-  double t = -0.01, dt = 0.01, qx = P[0], qy = P[1];
-  int64_t accepted = 0;
-  while (t <= 1) {
-    t = t + dt;
-    double bx = 0, by = 0;
-    eval(t, bx, by);
-    const double d = std::sqrt((bx - qx) * (bx - qx) + (by - qy) * (by - qy));
-    if (d < 0.1) dt = dt + dt;
-    if (d > 0.4 && dt > 0.000000001) {
-      t = t - dt;
-      dt = dt / 2;
-      continue;
-    }
-    if (bx > -15 && bx < W + 16 && by > -15 && by < H + 16) {
-      if (display) {
-        PLTPixelRaw(pixels, bx, by, mark.data());
-      } else {
-        PLTPenDotRaw(pixels, bx, by, z, t != 0);
-        if (bx != qx && by != qy) PLTPenDotRaw(pixels, bx, qy, z, false);
-      }
-    }
-    qx = bx;
-    qy = by;
-    // A safety stop for curves of absurd length.
-    if (++accepted >= PLTBezierMaxSamples) break;
-  }
+  bezierWalk(
+      P, k, W, H, [] { return true; },
+      [&](double t, double bx, double by, double qx, double qy) {
+        if (display) {
+          PLTPixelRaw(pixels, bx, by, mark.data());
+        } else {
+          PLTPenDotRaw(pixels, bx, by, z, t != 0);
+          if (bx != qx && by != qy) PLTPenDotRaw(pixels, bx, qy, z, false);
+        }
+      });
 }
 }  // namespace
 

@@ -88,6 +88,71 @@ void PLTPathArgs(const std::vector<std::string>& tokens, int32_t& i, std::vector
   }
 }
 
+int PLTPathGroupSize(char up) {
+  switch (up) {
+    case 'H':
+    case 'V':
+      return 1;
+    case 'C':
+      return 6;
+    case 'S':
+    case 'Q':
+      return 4;
+    case 'A':
+      return 7;
+    default:  // M, L, T
+      return 2;
+  }
+}
+
+PLTPathGroup PLTPathPoints(char up, bool rel, const double* v, const PLTPair& start, const PLTPair& ctl) {
+  const auto& J = GLBJitter;
+  const double ox = rel ? start[0] : 0, oy = rel ? start[1] : 0;
+  // The reflection of the control point in the current point (S and T).
+  const PLTPair mirrored{start[0] + (start[0] - ctl[0]), start[1] + (start[1] - ctl[1])};
+  PLTPathGroup p;
+  switch (up) {
+    case 'M':
+      p.end = {ox + v[0], oy + v[1]};
+      p.ctl = p.end;
+      break;
+    case 'L':
+      p.end = rel ? PLTPair{start[0] + v[0] + J[3], start[1] + v[1] + J[4]} : PLTPair{v[0] + J[1], v[1] + J[2]};
+      p.ctl = p.end;
+      break;
+    case 'H':
+      p.end = rel ? PLTPair{start[0] + v[0] + J[7], start[1] + J[8]} : PLTPair{v[0] + J[5], start[1] + J[6]};
+      p.ctl = p.end;
+      break;
+    case 'V':
+      p.end = rel ? PLTPair{start[0] + J[11], start[1] + v[0] + J[12]} : PLTPair{start[0] + J[9], v[0] + J[10]};
+      p.ctl = p.end;
+      break;
+    case 'C':
+    case 'S': {
+      p.c1 = up == 'C' ? PLTPair{ox + v[0], oy + v[1]} : mirrored;
+      const double* w = up == 'C' ? v + 2 : v;
+      p.c2 = {ox + w[0], oy + w[1]};
+      p.end = {ox + w[2], oy + w[3]};
+      p.ctl = p.c2;
+      break;
+    }
+    case 'Q':
+    case 'T': {
+      p.c1 = up == 'Q' ? PLTPair{ox + v[0], oy + v[1]} : mirrored;
+      const double* w = up == 'Q' ? v + 2 : v;
+      p.end = {ox + w[0], oy + w[1]};
+      p.ctl = p.c1;
+      break;
+    }
+    default:  // A
+      p.end = {ox + v[5], oy + v[6]};
+      p.ctl = p.end;
+      break;
+  }
+  return p;
+}
+
 void PLTPath(ImageMatrix& pixels, int32_t store, const std::string& path, const QRLList<float>& z,
              bool closeToStart) {
   PLTInitIfNeeded();
@@ -103,7 +168,6 @@ void PLTPath(ImageMatrix& pixels, int32_t store, const std::string& path, const 
   const std::vector<std::string> tokens = PLTPathTokens(path);
   const int32_t n = static_cast<int32_t>(tokens.size());
   if (n == 0) error(0, "NUL", "Zeichenkette leer");
-  const auto& J = GLBJitter;
   bool started = false;
   PLTPair& cur = PLTCurrentPoint;
   PLTPair& ctl = PLTControlPoint;
@@ -120,17 +184,16 @@ void PLTPath(ImageMatrix& pixels, int32_t store, const std::string& path, const 
     const char c = tok[0];
     const char up = static_cast<char>(c & ~0x20);
     const bool rel = c != up;
-    int per = 0;
     switch (up) {
-      case 'M': status("Vektorplot: Pfadkommando Moveto"); per = 2; break;
-      case 'L': status("Vektorplot: Pfadkommando Lineto"); per = 2; break;
-      case 'H': status("Vektorplot: Pfadkommando Horizontal Lineto"); per = 1; break;
-      case 'V': status("Vektorplot: Pfadkommando Vertical Lineto"); per = 1; break;
-      case 'C': status("Vektorplot: Pfadkommando Bézier Curveto"); per = 6; break;
-      case 'S': status("Vektorplot: Pfadkommando Smooth Bézier Curveto"); per = 4; break;
-      case 'Q': status("Vektorplot: Pfadkommando Quadratic Bézier Curveto"); per = 4; break;
-      case 'T': status("Vektorplot: Pfadkommando SmooTh Quadratic Bézier Curveto"); per = 2; break;
-      case 'A': status("Vektorplot: Pfadkommando Arcto"); per = 7; break;
+      case 'M': status("Vektorplot: Pfadkommando Moveto"); break;
+      case 'L': status("Vektorplot: Pfadkommando Lineto"); break;
+      case 'H': status("Vektorplot: Pfadkommando Horizontal Lineto"); break;
+      case 'V': status("Vektorplot: Pfadkommando Vertical Lineto"); break;
+      case 'C': status("Vektorplot: Pfadkommando Bézier Curveto"); break;
+      case 'S': status("Vektorplot: Pfadkommando Smooth Bézier Curveto"); break;
+      case 'Q': status("Vektorplot: Pfadkommando Quadratic Bézier Curveto"); break;
+      case 'T': status("Vektorplot: Pfadkommando SmooTh Quadratic Bézier Curveto"); break;
+      case 'A': status("Vektorplot: Pfadkommando Arcto"); break;
       default: status("Vektorplot: Pfadkommando CloZepath"); break;
     }
     if (up == 'Z') {
@@ -142,6 +205,7 @@ void PLTPath(ImageMatrix& pixels, int32_t store, const std::string& path, const 
       }
       continue;
     }
+    const int per = PLTPathGroupSize(up);
     PLTPathArgs(tokens, i, a);
     const std::string letters = std::string(1, up) + "(" + std::string(1, static_cast<char>(up | 0x20)) + ")-Kommando";
     if (a[0] == -1) {
@@ -156,54 +220,30 @@ void PLTPath(ImageMatrix& pixels, int32_t store, const std::string& path, const 
     for (size_t g = 0; g < groups; ++g) {
       const double* v = a.data() + 1 + g * static_cast<size_t>(per);
       const PLTPair start = cur;
-      const double ox = rel ? start[0] : 0, oy = rel ? start[1] : 0;
+      const PLTPathGroup p = PLTPathPoints(up, rel, v, start, ctl);
       switch (up) {
         case 'M':
-          cur = {ox + v[0], oy + v[1]};
-          PLTSubpathStart = PLTAuxPoint = ctl = cur;
+          PLTSubpathStart = PLTAuxPoint = p.end;
           break;
         case 'L':
         case 'H':
-        case 'V': {
-          PLTPair nw{};
-          if (up == 'L') nw = rel ? PLTPair{start[0] + v[0] + J[3], start[1] + v[1] + J[4]}
-                                  : PLTPair{v[0] + J[1], v[1] + J[2]};
-          else if (up == 'H') nw = rel ? PLTPair{start[0] + v[0] + J[7], start[1] + J[8]}
-                                       : PLTPair{v[0] + J[5], start[1] + J[6]};
-          else nw = rel ? PLTPair{start[0] + J[11], start[1] + v[0] + J[12]} : PLTPair{start[0] + J[9], v[0] + J[10]};
-          line(nw);
-          cur = ctl = nw;
+        case 'V':
+          line(p.end);
           break;
-        }
         case 'C':
-        case 'S': {
-          const PLTPair c1 = up == 'C' ? PLTPair{ox + v[0], oy + v[1]}
-                                       : PLTPair{start[0] + (start[0] - ctl[0]), start[1] + (start[1] - ctl[1])};
-          const double* w = up == 'C' ? v + 2 : v;
-          const PLTPair c2{ox + w[0], oy + w[1]}, e{ox + w[2], oy + w[3]};
-          PLTPlotBezier(pixels, store, pointOf(start), pointOf(c1), pointOf(c2), pointOf(e), zz);
-          cur = e;
-          ctl = c2;
+        case 'S':
+          PLTPlotBezier(pixels, store, pointOf(start), pointOf(p.c1), pointOf(p.c2), pointOf(p.end), zz);
           break;
-        }
         case 'Q':
-        case 'T': {
-          const PLTPair cc = up == 'Q' ? PLTPair{ox + v[0], oy + v[1]}
-                                       : PLTPair{start[0] + (start[0] - ctl[0]), start[1] + (start[1] - ctl[1])};
-          const double* w = up == 'Q' ? v + 2 : v;
-          const PLTPair e{ox + w[0], oy + w[1]};
-          PLTPlotQBezier(pixels, store, pointOf(start), pointOf(cc), pointOf(e), zz);
-          cur = e;
-          ctl = cc;
+        case 'T':
+          PLTPlotQBezier(pixels, store, pointOf(start), pointOf(p.c1), pointOf(p.end), zz);
           break;
-        }
-        default: {  // A
-          const PLTPair e{ox + v[5], oy + v[6]};
-          PLTPlotArc(pixels, store, pointOf(start), v[0], v[1], v[2], v[3], v[4], pointOf(e), zz);
-          cur = ctl = e;
+        default:  // A
+          PLTPlotArc(pixels, store, pointOf(start), v[0], v[1], v[2], v[3], v[4], pointOf(p.end), zz);
           break;
-        }
       }
+      cur = p.end;
+      ctl = p.ctl;
       started = true;
     }
   }

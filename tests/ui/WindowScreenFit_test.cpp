@@ -527,30 +527,18 @@ class FrameWatch : public QObject {
         it->second.border = b;
         break;
       }
-      case XCB_MAP_NOTIFY: {
-        const auto* ev = reinterpret_cast<const xcb_map_notify_event_t*>(e);
-        if (ev->event == root_) {
-          if (const auto it = tops_.find(ev->window); it != tops_.end()) it->second.mapped = true;
-        } else {
-          for (Window& w : windows_)
-            if (w.id == ev->window) w.mapped = true;
-        }
-        break;
-      }
-      case XCB_UNMAP_NOTIFY: {
-        const auto* ev = reinterpret_cast<const xcb_unmap_notify_event_t*>(e);
-        if (ev->event == root_) {
-          if (const auto it = tops_.find(ev->window); it != tops_.end()) it->second.mapped = false;
-        } else {
-          for (Window& w : windows_)
-            if (w.id == ev->window) w.mapped = false;
-        }
-        break;
-      }
+      // The three events carry the window that heard and the window mapped,
+      // unmapped or destroyed in the same places.
+      case XCB_MAP_NOTIFY:
+      case XCB_UNMAP_NOTIFY:
       case XCB_DESTROY_NOTIFY: {
-        const auto* ev = reinterpret_cast<const xcb_destroy_notify_event_t*>(e);
+        const auto* ev = reinterpret_cast<const xcb_unmap_notify_event_t*>(e);
+        const bool mapped = type == XCB_MAP_NOTIFY;
         if (ev->event == root_) {
-          if (const auto it = tops_.find(ev->window); it != tops_.end()) it->second.mapped = false;
+          if (const auto it = tops_.find(ev->window); it != tops_.end()) it->second.mapped = mapped;
+        } else {
+          for (Window& w : windows_)
+            if (w.id == ev->window) w.mapped = mapped;
         }
         break;
       }
@@ -1212,44 +1200,54 @@ TEST_F(WindowScreenFit, ARequestTheWindowManagerLostIsSentOnceMore) {
 
 // A command that lets events run only now and then (once per row, every
 // 300 ms), right after a window came on the screen: the program is busy
-// between the rows, not throughout; the window settles meanwhile, and a move
-// the user makes during the command stands.
+// between the rows, not throughout, and the window settles meanwhile; where a
+// window manager moves windows, a move the user makes during the command
+// stands.
 TEST_F(WindowScreenFit, AUsersMoveDuringACommandThatLetsEventsRunStands) {
-  if (!onX11() || seen::windowManager() == "latewm") GTEST_SKIP() << "needs a window manager that moves windows";
   QDialog d;
   d.resize(300, 200);
   d.show();
   QDeadlineTimer framed(5000);
-  while (!framed.hasExpired() && !(seen::viewable(&d) && !seen::frameExtents(&d).isNull())) QTest::qWait(10);
+  while (!framed.hasExpired() && !(d.windowHandle()->isExposed() && seen::viewable(&d) &&
+                                   (!onX11() || !seen::frameExtents(&d).isNull())))
+    QTest::qWait(10);
   ASSERT_TRUE(seen::viewable(&d));
-  xcb_connection_t* c = seen::connection();
+  // The stand-in window manager moves no window for a client message.
+  const bool userMoves = onX11() && seen::windowManager() != "latewm";
   const QPoint userPlace(-100, seen::frame(&d).y());
-  bool moved = false;
+  bool settled = false, moved = false;
   QElapsedTimer command;
   command.start();
   for (int row = 0; row < 20; ++row) {
     QThread::msleep(300);
     QCoreApplication::processEvents();
-    if (!moved && command.elapsed() > 4000) {
-      // The user drags it partly past the left edge (as the window
-      // manager's move does: north-west gravity, the frame's place).
-      xcb_client_message_event_t m{};
-      m.response_type = XCB_CLIENT_MESSAGE;
-      m.format = 32;
-      m.window = xcb_window_t(d.winId());
-      m.type = seen::atom(c, "_NET_MOVERESIZE_WINDOW");
-      const uint32_t data[] = {1u | (1u << 8) | (1u << 9) | (2u << 12), uint32_t(userPlace.x()),
-                               uint32_t(userPlace.y()), 0, 0};
-      std::copy(std::begin(data), std::end(data), m.data.data32);
-      xcb_send_event(c, 0, seen::root(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                     reinterpret_cast<const char*>(&m));
-      xcb_flush(c);
-      moved = true;
+    if (command.elapsed() > 4000 && !settled) {
+      settled = !platform::qt::windowSettling(&d);
+      EXPECT_TRUE(settled) << "still settling after " << command.elapsed() << " ms of the command";
+      if (!settled) break;
+      if (userMoves) {
+        // The user drags it partly past the left edge (as the window
+        // manager's move does: north-west gravity, the frame's place).
+        xcb_connection_t* c = seen::connection();
+        xcb_client_message_event_t m{};
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = xcb_window_t(d.winId());
+        m.type = seen::atom(c, "_NET_MOVERESIZE_WINDOW");
+        const uint32_t data[] = {1u | (1u << 8) | (1u << 9) | (2u << 12), uint32_t(userPlace.x()),
+                                 uint32_t(userPlace.y()), 0, 0};
+        std::copy(std::begin(data), std::end(data), m.data.data32);
+        xcb_send_event(c, 0, seen::root(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&m));
+        xcb_flush(c);
+        moved = true;
+      }
     }
   }
-  QTest::qWait(1000);  // a correction would come by now
-  EXPECT_TRUE(moved);
-  EXPECT_EQ(seen::frame(&d).topLeft(), userPlace) << text(seen::frame(&d));
+  if (moved) {
+    QTest::qWait(1000);  // a correction would come by now
+    EXPECT_EQ(seen::frame(&d).topLeft(), userPlace) << text(seen::frame(&d));
+  }
 }
 
 // A window the user minimised and restored comes back where the window
