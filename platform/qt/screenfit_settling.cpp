@@ -179,10 +179,14 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     return s;
   }
 
+  // Whether the window has settled at the latest: kLongestMs of live time or
+  // kLongestWallMs of wall time after it was shown.
+  bool pastLongest(const Settling& s) const {
+    return live() - s.since > kLongestMs || clock_.elapsed() - s.wallSince > kLongestWallMs;
+  }
+
   bool over(const Settling& s) const {
-    const qint64 now = live();
-    return !s.w || (s.exposed && now - s.quiet > kQuietMs) || now - s.since > kLongestMs ||
-           clock_.elapsed() - s.wallSince > kLongestWallMs;
+    return !s.w || (s.exposed && live() - s.quiet > kQuietMs) || pastLongest(s);
   }
 
   // Whether the window is where the last judgement left it asking to be.
@@ -206,7 +210,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     Settling& s = it->second;
     if (s.w && s.w->windowHandle() == it->first && s.exposed && !asDecided(s)) {
       judge(s);
-      if (live() - s.since <= kLongestMs && clock_.elapsed() - s.wallSince <= kLongestWallMs) return false;
+      if (!pastLongest(s)) return false;
     }
     forget(it);
     return true;
