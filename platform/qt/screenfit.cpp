@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace platform::qt {
@@ -242,6 +243,28 @@ QMargins guessedFrame(const QWidget* window) {
   if (!m.isNull()) return m;
   for (const auto& [other, frame] : largestFramesGiven()) m = largerEach(m, frame);
   return xserver::connection() ? largerEach(kFrameAllowance, m) : m;
+}
+
+// How long a window not yet mapped waits for the window manager to say
+// which frame it will give a window of its kind, the first time in a run: a
+// window manager that offers that answers within milliseconds, and with the
+// frame known the window is placed where the program wants its frame, not
+// where an allowance puts it.
+constexpr int kFrameAnswerWaitMs = 200;
+
+// Before the first window of a kind is mapped, the window manager is asked
+// which frame it will give it, and the answer awaited (once per kind: a
+// window manager that leaves it unanswered is not waited for again).
+void learnFrameOfKind(QWidget* w) {
+  xcb_connection_t* c = xserver::connection();
+  if (!c || !w->testAttribute(Qt::WA_WState_Created) || (w->windowFlags() & Qt::FramelessWindowHint) ||
+      (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) ||
+      (w->windowHandle() && w->windowHandle()->isVisible()))
+    return;
+  static std::set<FrameKind> asked;
+  const FrameKind kind = kindOf(w);
+  if (largestFramesGiven().count(kind) || !asked.insert(kind).second) return;
+  if (auto f = xserver::awaitFrameExtents(c, xcb_window_t(w->winId()), kFrameAnswerWaitMs)) noteFrameGiven(w, *f);
 }
 
 // Where the window system has the client area.
@@ -517,6 +540,7 @@ int logicalPixels(int device, qreal scale) { return int(std::lround(device / sca
 ScreenPlace windowPlace(const QWidget* window) { return {frameOf(window), clientRect(window)}; }
 
 ScreenPlace fitToScreen(QWidget* w) {
+  if (screenFitted(w)) learnFrameOfKind(w);
   ScreenPlace place = windowPlace(w);
   if (!screenFitted(w)) return place;
   const QSize before = w->size();
@@ -526,8 +550,10 @@ ScreenPlace fitToScreen(QWidget* w) {
   // A window the fit has made resizable (its controls in a scroll area) may
   // get another frame than a fixed-size one: not yet framed, it is fitted
   // once more with the frame expected for what it has become.
+  // (What the window manager answered before was for the kind it was.)
   if (!windowFramed(w) && !(kindOf(w) == kind)) {
-    place.frame = frameOf(w);
+    learnFrameOfKind(w);
+    place.frame = guessedFrame(w);
     fit(w, place);
   }
   // The toolkit takes a new geometry for a way out of the maximised state;

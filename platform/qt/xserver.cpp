@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace platform::qt::xserver {
@@ -140,6 +142,20 @@ void requestFrameExtents(xcb_connection_t* c, uint32_t w) {
   xcb_send_event(c, 0, root(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                  reinterpret_cast<const char*>(&m));
   xcb_flush(c);
+}
+
+std::optional<QMargins> awaitFrameExtents(xcb_connection_t* c, uint32_t w, int waitMs) {
+  if (!supported(c, kRequestFrameExtents)) return std::nullopt;
+  requestFrameExtents(c, w);
+  // The answer is a property the window manager sets: looked at until it is
+  // there (each look a round trip, after the request and the deletion of an
+  // earlier value on the same connection).
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  for (;;) {
+    if (auto f = frameExtents(c, w)) return f;
+    if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 std::optional<uint32_t> frameExtentsChanged(xcb_connection_t* c, const void* event) {

@@ -44,6 +44,11 @@ bool enlarged(xcb_connection_t* c, uint32_t window);
 // the window's frame extents; nothing waits for the answer here.
 void requestFrameExtents(xcb_connection_t* c, uint32_t window);
 
+// Asks as above and waits for the answer, at most `waitMs` milliseconds:
+// the frame the window manager will give the window, or none where it does
+// not offer that or has not answered in time.
+std::optional<QMargins> awaitFrameExtents(xcb_connection_t* c, uint32_t window, int waitMs);
+
 // The window a native event tells of a change of its frame extents; none for
 // any other event. Cheap: the screen fit asks it of every event while a
 // window settles.
