@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -54,10 +55,13 @@ bool isFittedKind(const QWidget* w) {
     default:
       return false;  // menus, tool tips, combo box lists: Qt places those itself
   }
-  // A message box sizes itself anew on every layout request; its long texts
-  // scroll inside it (the platform's message box sees to that).
-  return !qobject_cast<const QMessageBox*>(w);
+  return true;
 }
+
+// A message box sizes itself anew on every layout request, and its long
+// texts scroll inside it (the platform's message box sees to that): the fit
+// only places it.
+bool placedOnly(const QWidget* w) { return qobject_cast<const QMessageBox*>(w) != nullptr; }
 
 bool fits(const QSize& size, const QSize& room) {
   return size.width() <= room.width() && size.height() <= room.height();
@@ -365,14 +369,23 @@ void keepOnStep(QWidget* w) {
 // device position keeps it there. `place` holds the frame reckoned with and
 // the client area found; the client area's new place goes into it. `force`
 // gives the window its place even where it lies inside (one not yet mapped
-// that the window manager would otherwise place itself).
-void placeInside(QWidget* w, const QRect& area, ScreenPlace& place, bool force = false) {
+// that the window manager would otherwise place itself). A new size
+// (`size`, logical) goes in the same request as the place: a window manager
+// may show a frame for each request, a frame at the old place with the new
+// size past the area's edge.
+void placeInside(QWidget* w, const QRect& area, ScreenPlace& place, bool force = false,
+                 std::optional<QSize> size = std::nullopt) {
   const qreal f = scaleOf(w);
   const QMargins& frame = place.frame;
+  const QSize logicalSize = size.value_or(w->size());
   // Where it lies inside at the size it has, it stays; a move sends the
   // size the toolkit sends with it, which may be a device pixel more.
-  if (area.contains(QRect(place.client.topLeft(), deviceSize(w, place)).marginsAdded(frame)) && !force) return;
-  const QRect client(place.client.topLeft(), toDevice(w->size(), f));  // at the size asked for
+  const QSize have = size && *size != w->size() ? toDevice(*size, f) : deviceSize(w, place);
+  if (area.contains(QRect(place.client.topLeft(), have).marginsAdded(frame)) && !force) {
+    if (size) w->resize(*size);
+    return;
+  }
+  const QRect client(place.client.topLeft(), toDevice(logicalSize, f));  // at the size asked for
   const QRect outer = client.marginsAdded(frame);
   const int x = std::max(area.left(), std::min(outer.left(), area.right() + 1 - outer.width())) + frame.left();
   const int y = std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - outer.height())) + frame.top();
@@ -389,8 +402,18 @@ void placeInside(QWidget* w, const QRect& area, ScreenPlace& place, bool force =
                       logical(y, area.bottom() + 1 - frame.bottom() - client.height()));
   // setGeometry places a window's client area; the toolkit's own idea of the
   // frame, which may be stale, does not enter.
-  w->setGeometry(QRect(target, w->size()));
+  w->setGeometry(QRect(target, logicalSize));
   place.client.moveTopLeft(QPoint(toDevice(target.x(), f), toDevice(target.y(), f)));
+}
+
+// Gives a window a new size: on the screen, with the place where its frame
+// then lies inside, in one request.
+void resizeInside(QWidget* w, const QSize& size, const QRect& area, ScreenPlace& place) {
+  if (windowFramed(w)) {
+    placeInside(w, area, place, false, size);
+  } else {
+    w->resize(size);
+  }
 }
 
 // Places a window not yet mapped, with the frame it is expected to get, so
@@ -482,6 +505,10 @@ void fit(QWidget* w, ScreenPlace& place) {
   const QRect area = areaOf(w);
   const QMargins frame = place.frame;
   const QSize room = roomFor(w, area, frame);
+  if (placedOnly(w)) {
+    placeFitted(w, area, place);
+    return;
+  }
 
   QScrollArea* scroll = screenFitArea(w);
   if (!scroll) {
@@ -498,7 +525,7 @@ void fit(QWidget* w, ScreenPlace& place) {
     if (w->layout()) w->layout()->activate();
     const QSize least = w->layout() ? w->minimumSize().expandedTo(w->layout()->totalMinimumSize()) : w->minimumSize();
     if (resizable && fits(least, room)) {
-      w->resize(design.boundedTo(room));
+      resizeInside(w, design.boundedTo(room), area, place);
       // The layout sets the least size it needs at that width (a text that
       // wraps needs more height when narrower).
       if (w->layout()) w->layout()->activate();
@@ -525,7 +552,7 @@ void fit(QWidget* w, ScreenPlace& place) {
   const QSize fitted = full.boundedTo(room);
   w->setMinimumSize(QSize(std::min(fitted.width(), 120), std::min(fitted.height(), 90)));
   w->setMaximumSize(full);
-  if (!fits(w->size(), room) || w->size() == need) w->resize(fitted);
+  if (!fits(w->size(), room) || w->size() == need) resizeInside(w, fitted, area, place);
   placeFitted(w, area, place);
 }
 

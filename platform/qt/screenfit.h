@@ -45,8 +45,9 @@ namespace platform::qt {
 void installScreenFit();
 
 // Whether the fit looks after the window: a top-level window, dialog, tool
-// or splash window (Qt places menus, tool tips and combo box lists itself,
-// and a message box lays itself out anew on every layout request).
+// or splash window (Qt places menus, tool tips and combo box lists itself).
+// A message box, which lays itself out anew on every layout request, is
+// only placed, not sized.
 bool screenFitted(const QWidget* window);
 
 // Where a window is on the screen, in device pixels: the frame the window

@@ -133,10 +133,10 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     qint64 since = 0, quiet = 0;
     qint64 wallSince = 0;  // wall time
     bool exposed = false, queued = false;
-    // Back from maximised or full screen: the window's size, in logical
+    // Back from maximised or full screen: the window's geometry, in logical
     // pixels, as the toolkit had it when it heard of the way back (the
     // maximised one, unless it heard of the new one first).
-    std::optional<QSize> wayBackFrom;
+    std::optional<QRect> wayBackFrom;
     std::optional<Decision> decided;  // the last judgement's
   };
 
@@ -260,7 +260,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     if (!h) return;
     // Judged once the events at hand are handled: the window manager's new
     // size for the window may come after the change of state.
-    start(h, w).wayBackFrom = h->geometry().size();
+    start(h, w).wayBackFrom = h->geometry();
     if (!recheck_.isActive()) recheck_.start();
     later(h);
   }
@@ -344,14 +344,31 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     // judged with the maximised size, the window would be sized and placed
     // anew over the window manager's way back. So the first judgement waits
     // until the window system has another size and the toolkit has it too
-    // (the window's next resize brings it here again), or a while at most.
+    // (the window's next resize brings it here again), or a while at most;
+    // but not where the window manager has answered already: it has left
+    // the maximised state and keeps the window just where it had it
+    // maximised (one that has no other geometry for a window first mapped
+    // maximised), with a frame that lies outside.
     if (s.wayBackFrom && !s.decided && live() - s.since < kWayBackWaitMs) {
       const qreal f = it->first->devicePixelRatio();
-      const QSize server = windowPlace(s.w).client.size();
-      const QSize logical(logicalPixels(server.width(), f), logicalPixels(server.height(), f));
-      if (logical == *s.wayBackFrom || logical != s.w->size()) return;
+      const ScreenPlace now = windowPlace(s.w);
+      const QRect& c = now.client;
+      const QRect server(logicalPixels(c.x(), f), logicalPixels(c.y(), f), logicalPixels(c.width(), f),
+                         logicalPixels(c.height(), f));
+      if (server.size() != s.w->size()) return;
+      if (server.size() == s.wayBackFrom->size() && !keptAsMaximised(s, server, now)) return;
     }
     if (!asDecided(s)) judge(s);
+  }
+
+  // Whether the window manager has left the maximised state and keeps the
+  // window where it had it, the toolkit knowing no other place either, with
+  // a frame that lies outside: no other geometry is coming.
+  bool keptAsMaximised(const Settling& s, const QRect& server, const ScreenPlace& now) const {
+    xcb_connection_t* c = xserver::connection();
+    if (!c || server != *s.wayBackFrom || s.w->windowHandle()->geometry() != *s.wayBackFrom) return false;
+    if (xserver::enlarged(c, uint32_t(s.w->winId()))) return false;
+    return !availableArea(s.w).contains(now.client.marginsAdded(now.frame));
   }
 
   void recheck() {

@@ -182,6 +182,15 @@ bool maximisedByWindowManager(QWidget* w) {
   return atoms.count(atom(c, "_NET_WM_STATE_MAXIMIZED_VERT")) && atoms.count(atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"));
 }
 
+// Whether the window lies inside the area: its frame; or, where the window
+// manager has it maximised, its client area, with the frame filling the area
+// (a window manager may put a maximised window's borders past the edges).
+bool inside(QWidget* w) {
+  const QRect a = area(w), f = frame(w);
+  if (a.contains(f)) return true;
+  return maximisedByWindowManager(w) && f.contains(a) && a.contains(f.marginsRemoved(frameExtents(w)));
+}
+
 // Whether the window is on the screen as the X server has it (mapped, and
 // so are the window manager's frame windows above it).
 bool viewable(QWidget* w) {
@@ -344,13 +353,25 @@ class FrameWatch : public QObject {
 
   // Every such frame outside the work area, one line each; but for those
   // the window manager shows on its way into or out of the maximised state.
+  // A window manager may leave a window just where it had it maximised on
+  // the way back (icewm, with the borders past the edges): the program puts
+  // it right as soon as it hears of it, within kWayBackMs.
   std::string outside() {
     std::lock_guard<std::mutex> lock(mutex_);
     std::ostringstream out;
-    for (const Window& w : windows_)
-      for (const Frame& f : seenLongEnough(w))
-        if (!area_.contains(f.rect) && !f.enlarged)
-          out << "\n  " << w.name << " at " << f.ms << " ms: " << text(f.rect) << " in " << text(area_);
+    for (const Window& w : windows_) {
+      const double end = w.onScreen ? elapsedMs() : w.last;
+      for (size_t i = 0; i < w.frames.size(); ++i) {
+        const Frame& f = w.frames[i];
+        const bool last = i + 1 == w.frames.size();
+        const double lasted = (last ? end : w.frames[i + 1].ms) - f.ms;
+        if ((lasted < kRefreshMs && !last) || f.enlarged || area_.contains(f.rect)) continue;
+        const bool keptFromMaximised = i > 0 && w.frames[i - 1].enlarged && w.frames[i - 1].rect == f.rect;
+        if (keptFromMaximised && !last && lasted <= kWayBackMs) continue;
+        out << "\n  " << w.name << " at " << f.ms << " ms: " << text(f.rect) << " in " << text(area_);
+        if (keptFromMaximised) out << ", left as maximised for " << lasted << " ms";
+      }
+    }
     return out.str();
   }
 
@@ -408,7 +429,7 @@ class FrameWatch : public QObject {
     double last = 0;  // when it was last on the screen
   };
 
-  static constexpr double kRefreshMs = 17;
+  static constexpr double kRefreshMs = 17, kWayBackMs = 300;
 
   std::vector<Frame> seenLongEnough(const Window& w) const {
     std::vector<Frame> out;
@@ -782,7 +803,7 @@ TEST_F(WindowScreenFit, EveryWindowOpensInsideTheAvailableAreaWithEveryButtonRea
     open(w);
     watch.stop();
     const QRect area = seen::area(w), frame = seen::frame(w);
-    if (!area.contains(frame)) faults << "\n  " << entry.name << " opens at " << text(frame) << " in " << text(area);
+    if (!seen::inside(w)) faults << "\n  " << entry.name << " opens at " << text(frame) << " in " << text(area);
     const bool mainWindow = qobject_cast<QMainWindow*>(w) != nullptr;
     // Not for a moment outside either, from the first frame on (the main
     // window maximised from its first).
@@ -918,7 +939,9 @@ TEST_F(WindowScreenFit, MainWindowShowsItsStateLabelsWhole) {
       EXPECT_GT(w.ShowReg[size_t(i)]->y(), w.ShowReg[size_t(i - 1)]->y()) << i;
     }
   }
-  EXPECT_EQ(seen::frame(&w), seen::area(&w));
+  // Maximised: the frame fills the area.
+  EXPECT_TRUE(seen::frame(&w).contains(seen::area(&w))) << text(seen::frame(&w)) << " in " << text(seen::area(&w));
+  EXPECT_TRUE(seen::inside(&w)) << text(seen::frame(&w)) << " in " << text(seen::area(&w));
   GLBPixelsChanged = 0;
   GLBNoUndoCount = 0;
 }
@@ -1011,14 +1034,14 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
       main.Form_Load();
       HFTimer2IntervalMs = tick;
       QDeadlineTimer maximised(5000);
-      // Maximised as the window manager has it (the frame fills the area),
-      // and no sooner; and the toolkit has heard of it, or it would not hear
+      // Maximised as the window manager has it (the frame fills the area, its
+      // borders maybe past the edges), and no sooner; and the toolkit has heard of it, or it would not hear
       // of the way back either, should both come before it looks.
       // The window manager's own state says so (the toolkit's is only what
       // it asked for, and a frame that fills the area may be the normal one).
       while (!maximised.hasExpired() &&
              !(main.isMaximized() && main.windowHandle()->isExposed() && !platform::qt::windowFitPending(&main) &&
-               seen::maximisedByWindowManager(&main) && (!onX11() || seen::frame(&main) == seen::area(&main))))
+               seen::maximisedByWindowManager(&main) && (!onX11() || seen::frame(&main).contains(seen::area(&main)))))
         QTest::qWait(5);
       QGuiApplication::sync();
       QCoreApplication::processEvents();
@@ -1245,18 +1268,26 @@ TEST_F(WindowScreenFit, AUsersMoveDuringACommandThatLetsEventsRunStands) {
     }
   }
   if (moved) {
+    // Where the window manager puts it, partly past the edge (as far as it
+    // lets a window go: icewm only its border), it stays.
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired() && seen::frame(&d).x() >= 0) QTest::qWait(10);
+    const QRect put = seen::frame(&d);
+    EXPECT_LT(put.x(), 0) << text(put);
+    EXPECT_EQ(put.y(), userPlace.y()) << text(put);
     QTest::qWait(1000);  // a correction would come by now
-    EXPECT_EQ(seen::frame(&d).topLeft(), userPlace) << text(seen::frame(&d));
+    EXPECT_EQ(seen::frame(&d), put) << text(seen::frame(&d));
   }
 }
 
 // A window the user minimised and restored comes back where the window
 // manager and the user had it, even partly past the screen's edge, and stays
 // where the user moves it right away: coming back from being minimised is
-// not a new showing, and the window does not settle anew.
+// not a new showing, and the window does not settle anew. A window of its
+// own (fluxbox and icewm minimise no dialog).
 TEST_F(WindowScreenFit, AMinimisedWindowComesBackWhereTheUserLeftIt) {
   if (!onX11() || seen::windowManager() == "latewm") GTEST_SKIP() << "needs a window manager that minimises";
-  QDialog d;
+  QWidget d;
   d.resize(300, 200);
   d.show();
   settle(&d);
@@ -1282,14 +1313,16 @@ TEST_F(WindowScreenFit, AMinimisedWindowComesBackWhereTheUserLeftIt) {
     return done();
   };
   // The user drags it partly past the left edge (as the window manager's
-  // move does: north-west gravity, the frame's place, from the user).
+  // move does: north-west gravity, the frame's place, from the user), as far
+  // as the window manager lets a window go (icewm only its border).
   const QRect before = seen::frame(&d);
   const int x = -150, y = before.y();
   send("_NET_MOVERESIZE_WINDOW", {1u | (1u << 8) | (1u << 9) | (2u << 12), uint32_t(x), uint32_t(y), 0, 0});
-  ASSERT_TRUE(waitFor([&] { return seen::frame(&d).topLeft() == QPoint(x, y); })) << text(seen::frame(&d));
+  ASSERT_TRUE(waitFor([&] { return seen::frame(&d).x() < 0 && seen::frame(&d).y() == y; }))
+      << text(seen::frame(&d));
   settle(&d);
   const QRect left = seen::frame(&d);
-  ASSERT_EQ(left.topLeft(), QPoint(x, y));
+  ASSERT_EQ(left.y(), y) << text(left);
   // The state the window manager gives the window (WM_STATE): 1 normal, 3
   // iconic (minimised).
   auto wmState = [c, id] {
