@@ -1280,6 +1280,36 @@ TEST_F(WindowScreenFit, AUsersMoveDuringACommandThatLetsEventsRunStands) {
   }
 }
 
+// The window manager may change a window's frame while the program is busy
+// until past the time the window settles at the latest (a command that runs
+// for many seconds right after the window appeared): before the window is
+// let go, what the server has is looked at, and the new frame is judged.
+// The test acts as the window manager, reporting a frame with a title bar
+// 120 pixels taller, and is then busy for longer than a window settles.
+TEST_F(WindowScreenFit, AFrameChangedWhileTheProgramIsBusyUntilTheWindowSettlesIsJudged) {
+  if (!onX11()) GTEST_SKIP() << "needs an X server";
+  TallDialog d;
+  d.show();
+  QDeadlineTimer framed(5000);
+  while (!framed.hasExpired() && (seen::frameExtents(&d).isNull() || platform::qt::windowFitPending(&d)))
+    QTest::qWait(5);
+  ASSERT_FALSE(seen::frameExtents(&d).isNull()) << "never framed";
+  ASSERT_TRUE(platform::qt::windowSettling(&d));
+  const QMargins taller = seen::frameExtents(&d) + QMargins(0, 120, 0, 0);
+  xcb_connection_t* c = seen::connection();
+  // Stored as left, right, top, bottom.
+  const uint32_t extents[] = {uint32_t(taller.left()), uint32_t(taller.right()), uint32_t(taller.top()),
+                              uint32_t(taller.bottom())};
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(d.winId()), seen::atom(c, "_NET_FRAME_EXTENTS"),
+                      XCB_ATOM_CARDINAL, 32, 4, extents);
+  xcb_flush(c);
+  QThread::msleep(12500);  // longer than a window settles by the wall clock
+  QTest::qWait(1000);
+  EXPECT_EQ(seen::frameExtents(&d), taller);
+  EXPECT_FALSE(platform::qt::windowSettling(&d));
+  EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
+}
+
 // A window the user minimised and restored comes back where the window
 // manager and the user had it, even partly past the screen's edge, and stays
 // where the user moves it right away: coming back from being minimised is
