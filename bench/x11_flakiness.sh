@@ -8,17 +8,19 @@
 # batches and of failing test runs, and how often each test failed; the
 # output of failing batches is kept in a folder it names. On a shared
 # machine the cores and the load are given, so that the batches take only
-# cores that are the run's own: --cores LIST (for taskset, default 0,1) and
-# --load N busy processes (default one per core), pinned to --load-cores
-# LIST where given.
+# cores that are the run's own: --cores LIST (for taskset, default 0,1; where
+# given, the loaded batches are pinned to those cores too: a busy small
+# machine) and --load N busy processes (default one per core), pinned to
+# --load-cores LIST where given.
 #   bash bench/x11_flakiness.sh [--cores LIST] [--load N] [--load-cores LIST] BUILD_DIR N
 set -uo pipefail
 pin=0,1
+pin_loaded=()
 load=$(nproc)
 load_cores=
 while [ $# -gt 0 ]; do
   case $1 in
-    --cores) pin=$2; shift 2 ;;
+    --cores) pin=$2; pin_loaded=(taskset -c "$2"); shift 2 ;;
     --load) load=$2; shift 2 ;;
     --load-cores) load_cores=$2; shift 2 ;;
     *) break ;;
@@ -88,7 +90,7 @@ for ((b = 1; b <= batches; b++)); do
   if ((b % 2)); then
     how=loaded
     start_load
-    run_batch ctest -R x11 -j3 --output-on-failure
+    run_batch "${pin_loaded[@]}" ctest -R x11 -j3 --output-on-failure
     stop_load
   else
     how=pinned
