@@ -6,9 +6,9 @@
 // screen's edge. One application-wide watcher looks at every top-level window
 // each time the program shows it: before the window system maps it, with the
 // frame known then (the window manager is asked for it before the mapping,
-// where it offers that, but nothing waits for its answer) or else the frame
-// expected (the largest the window manager has given, or before any an
-// allowance), to size it and, where it tells the window manager a place, to
+// where it offers that; its answer is awaited briefly for the first window of
+// each kind, not for later ones) or else the frame expected (the largest the
+// window manager has given, or before any an allowance), to size it and, where it tells the window manager a place, to
 // place it, so that it is inside from its first frame on; then again, while
 // the window settles on the screen, whenever its frame, place or size
 // differs from what the fit last reckoned with and asked for (the window

@@ -29,7 +29,7 @@ namespace {
 // Watches every showing of a window by the program. When it is shown, before
 // the window system maps it, the fit sizes and places it with the frame known
 // then or expected, and the window manager is asked which frame it will give
-// (nothing waits for the answer).
+// (its answer awaited briefly only for the first window of a kind).
 // Then, while the window settles, the fit judges it again whenever its frame
 // or its client area as the window system has them differ from what the last
 // judgement reckoned with and asked for: the answer to that request, the
