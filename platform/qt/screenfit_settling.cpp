@@ -95,7 +95,10 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
         break;
       case QEvent::Hide:
         if (o->isWidgetType())
-          if (QWindow* h = static_cast<QWidget*>(o)->windowHandle()) settling_.erase(h);
+          if (QWindow* h = static_cast<QWidget*>(o)->windowHandle()) {
+            settling_.erase(h);
+            maximisedAt_.erase(h);
+          }
         break;
       default:
         break;
@@ -362,13 +365,25 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   }
 
   // Whether the window manager has left the maximised state and keeps the
-  // window where it had it, the toolkit knowing no other place either, with
-  // a frame that lies outside: no other geometry is coming.
+  // window just where it had it maximised, the toolkit knowing no other
+  // place either, with a frame that lies outside: no other geometry is
+  // coming. (Not the place the toolkit had when it heard of the way back: it
+  // may have heard of the window manager's first step already.)
   bool keptAsMaximised(const Settling& s, const QRect& server, const ScreenPlace& now) const {
     xcb_connection_t* c = xserver::connection();
-    if (!c || server != *s.wayBackFrom || s.w->windowHandle()->geometry() != *s.wayBackFrom) return false;
+    const auto maximised = maximisedAt_.find(s.w->windowHandle());
+    if (!c || maximised == maximisedAt_.end() || now.client != maximised->second ||
+        s.w->windowHandle()->geometry() != server)
+      return false;
     if (xserver::enlarged(c, uint32_t(s.w->winId()))) return false;
     return !availableArea(s.w).contains(now.client.marginsAdded(now.frame));
+  }
+
+  // Where the window system has a window on the screen that the window
+  // manager has maximised (device pixels).
+  void noteMaximised(QWidget* w, const ScreenPlace& found) {
+    xcb_connection_t* c = xserver::connection();
+    if (c && windowFramed(w) && xserver::enlarged(c, uint32_t(w->winId()))) maximisedAt_[w->windowHandle()] = found.client;
   }
 
   void recheck() {
@@ -383,6 +398,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   void judge(Settling& s) {
     QWidget* w = s.w;
     const ScreenPlace found = windowPlace(w);
+    noteMaximised(w, found);
     ScreenPlace asked;
     guarded([&] { asked = fitToScreen(w); });
     const qint64 now = live();
@@ -442,6 +458,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   QElapsedTimer clock_;
   qint64 lastEvent_ = 0, busyTime_ = 0;
   std::map<QWindow*, Settling> settling_;
+  std::map<QWindow*, QRect> maximisedAt_;
   QTimer recheck_;
 };
 

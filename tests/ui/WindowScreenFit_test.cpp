@@ -353,23 +353,34 @@ class FrameWatch : public QObject {
 
   // Every such frame outside the work area, one line each; but for those
   // the window manager shows on its way into or out of the maximised state.
-  // A window manager may leave a window just where it had it maximised on
-  // the way back (icewm, with the borders past the edges): the program puts
-  // it right as soon as it hears of it, within kWayBackMs.
+  // On the way out it announces the normal state first and then takes its
+  // steps, on a busy machine each for a while, or leaves the window just
+  // where it had it maximised (icewm, for a window first mapped maximised)
+  // for the program to put right: from its announcement to the first frame
+  // inside, kWayBackMs at most.
   std::string outside() {
     std::lock_guard<std::mutex> lock(mutex_);
     std::ostringstream out;
     for (const Window& w : windows_) {
       const double end = w.onScreen ? elapsedMs() : w.last;
+      std::optional<double> wayBack;  // since when on the way out, not yet inside
       for (size_t i = 0; i < w.frames.size(); ++i) {
         const Frame& f = w.frames[i];
         const bool last = i + 1 == w.frames.size();
-        const double lasted = (last ? end : w.frames[i + 1].ms) - f.ms;
-        if ((lasted < kRefreshMs && !last) || f.enlarged || area_.contains(f.rect)) continue;
-        const bool keptFromMaximised = i > 0 && w.frames[i - 1].enlarged && w.frames[i - 1].rect == f.rect;
-        if (keptFromMaximised && !last && lasted <= kWayBackMs) continue;
+        const double until = last ? end : w.frames[i + 1].ms;
+        if (f.enlarged) {
+          wayBack.reset();
+          continue;
+        }
+        if (i > 0 && w.frames[i - 1].enlarged) wayBack = f.ms;
+        if (area_.contains(f.rect)) {
+          if (until - f.ms >= kRefreshMs || last) wayBack.reset();
+          continue;
+        }
+        if (until - f.ms < kRefreshMs && !last) continue;
+        if (wayBack && !last && until - *wayBack <= kWayBackMs) continue;
         out << "\n  " << w.name << " at " << f.ms << " ms: " << text(f.rect) << " in " << text(area_);
-        if (keptFromMaximised) out << ", left as maximised for " << lasted << " ms";
+        if (wayBack) out << ", " << until - *wayBack << " ms after the way back began";
       }
     }
     return out.str();
