@@ -136,10 +136,10 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     qint64 since = 0, quiet = 0;
     qint64 wallSince = 0;  // wall time
     bool exposed = false, queued = false;
-    // Back from maximised or full screen: the window's geometry, in logical
+    // Back from maximised or full screen: the window's size, in logical
     // pixels, as the toolkit had it when it heard of the way back (the
     // maximised one, unless it heard of the new one first).
-    std::optional<QRect> wayBackFrom;
+    std::optional<QSize> wayBackFrom;
     std::optional<Decision> decided;  // the last judgement's
   };
 
@@ -263,7 +263,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     if (!h) return;
     // Judged once the events at hand are handled: the window manager's new
     // size for the window may come after the change of state.
-    start(h, w).wayBackFrom = h->geometry();
+    start(h, w).wayBackFrom = h->geometry().size();
     if (!recheck_.isActive()) recheck_.start();
     later(h);
   }
@@ -359,7 +359,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
       const QRect server(logicalPixels(c.x(), f), logicalPixels(c.y(), f), logicalPixels(c.width(), f),
                          logicalPixels(c.height(), f));
       if (server.size() != s.w->size()) return;
-      if (server.size() == s.wayBackFrom->size() && !keptAsMaximised(s, server, now)) return;
+      if (server.size() == *s.wayBackFrom && !keptAsMaximised(s, server, now)) return;
     }
     if (!asDecided(s)) judge(s);
   }

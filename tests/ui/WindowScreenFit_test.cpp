@@ -1298,7 +1298,7 @@ TEST_F(WindowScreenFit, AUsersMoveDuringACommandThatLetsEventsRunStands) {
 // The test acts as the window manager, reporting a frame with a title bar
 // 120 pixels taller, and is then busy for longer than a window settles.
 TEST_F(WindowScreenFit, AFrameChangedWhileTheProgramIsBusyUntilTheWindowSettlesIsJudged) {
-  if (!onX11()) GTEST_SKIP() << "needs an X server";
+  if (!onX11()) GTEST_SKIP() << "needs an X server (run in the X11 runs only)";
   TallDialog d;
   d.show();
   QDeadlineTimer framed(5000);
