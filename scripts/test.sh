@@ -45,14 +45,15 @@ phase() {
 
 # test_phase NAME COMMAND...: a test phase, its test binaries' reports in a
 # folder of its own; then every test that skipped is listed, and one that
-# tests/declared_skips.txt does not name fails the phase (ctest counts a
-# skip as passed), as does a phase that left no report.
+# tests/declared_skips.txt does not declare for this phase, with the message
+# it gave, fails the phase (ctest counts a skip as passed), as does a phase
+# that left no report.
 test_phase() {
   local name=$1 rc=0
   shift
   mkdir "$reports/$name"
   QUOREL_TEST_REPORTS=$reports/$name phase "$name" "$@" || rc=$?
-  python3 scripts/skipped_tests.py tests/declared_skips.txt "$reports/$name" || [ "$rc" -ne 0 ] || rc=1
+  python3 scripts/skipped_tests.py tests/declared_skips.txt "$name" "$reports/$name" || [ "$rc" -ne 0 ] || rc=1
   return "$rc"
 }
 
