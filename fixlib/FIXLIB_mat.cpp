@@ -51,13 +51,17 @@ void matStartProgress(int32_t Y, platform::ProgressSink* Progress) {
 }
 
 // Writes slots of a fixed length one after the other from a start offset,
-// gathering them into a few large writes.
+// gathering them into a few large writes. The buffer holds the slots of up
+// to 4 MB, but no more slots than the write has (`slots` at most between two
+// restarts): a small image does not clear megabytes it never fills.
 class SequentialWriter {
  public:
-  SequentialWriter(int fd, int64_t start, int64_t slot) : fd_(fd), off_(start), slot_(static_cast<size_t>(slot)) {
+  SequentialWriter(int fd, int64_t start, int64_t slot, int64_t slots)
+      : fd_(fd), off_(start), slot_(static_cast<size_t>(slot)) {
     fixmem::returnKeptArrays();
     const size_t want = size_t{4} << 20;
-    buf_.resize(slot_ == 0 ? 0 : std::max(slot_, want / slot_ * slot_));
+    const size_t most = slot_ == 0 ? 0 : std::max<size_t>(1, want / slot_);
+    buf_.resize(slot_ * std::min(most, static_cast<size_t>(std::max<int64_t>(1, slots))));
   }
   uint8_t* next() {
     if (used_ + slot_ > buf_.size()) flush();
@@ -262,7 +266,7 @@ void FIXMatWrite(FIXHeader& Hdr, const ImageMatrix& Mat, const std::string& Fil,
   const int64_t R = raw ? P : FIXSlotLen(t, X);
   // Rows follow each other without gaps from the header on, so they are
   // encoded straight into a large buffer that is written in few calls.
-  SequentialWriter out(file.fd(), hlen, R);
+  SequentialWriter out(file.fd(), hlen, R, raw ? int64_t{Y} : int64_t{NoB} * Y);
   const int64_t xoff = 1 - Mat.xlo();
   for (int32_t b = 1; b <= NoB; ++b) {
     const std::string title = "Vollbild (Band " + FIXDescRoman(b) + ") schreiben";

@@ -317,6 +317,23 @@ void exportSeeds(platform::headless::Headless& h) {
     seed("fuzz_list_import", tab ? "own_tab.xyz" : "own_blank.xyz", list);
     seed("fuzz_xtr_services", tab ? "own_tab_msb.bin" : "own_crlf.bin", std::string(1, tab ? '\1' : '\6') + list);
   }
+  // A list with two points far off the others (and runs of NUL bytes): the
+  // model over their extent would have a hundred million cells at the width
+  // the first byte chooses, which the harness widens.
+  static const char kFarList[] =
+      "4012.5,51987.5,53.25\n4037.5,51987.5,79\n4062.5,51987.5,108\n4087.5,51987.5,137\n"
+      "4112.5,51987.5,166\n4137.5,51987.5,195\n4162.5,51987.5,224\n4187.5,51879.5,3\n4012.5,51962.5,63\n"
+      "4037.5,51962.5,95.25\n4062.5,51962.5,121\n4087.5,51962.5,150\n41126.,52951.5,179\n"
+      "4137.5,51962.5\000\000\000\000\000\000\000\000,208\n4162.5,51962.5,237\n4187.5,51962.5,16\n"
+      "4012.5,51937.5,76\n4037.5,51937.5,105\n4062.5,51937.5,137.25\n4087.5,51937.5,163\n"
+      "4112.5,51937.5,192\n4137.5,51937.5,221\n4162.5,51937.5,0\n4187.5,51937.5,29\n4012.5,51912.5,89\n"
+      "4037.5,51912.5,118\n406.,5291512.5,147\n4087.5,51912.5,179.25\n4112.5,51912.5,205\n"
+      "4137.5,51912.5,234\n4162.5,51912.5,13\n4187.5,51912.5,42\n4012.5,51887.5,102\n4037.5,51887.5,131\n"
+      "4062.5,51887.5,160\n4087.5,51887.5,189\n4112.5,51887.5,221.25\n4137.5,51887.5,247\n"
+      "4162.5,51887.5,26\n4187.5,51887.5,55\n4012.5,5\000\000\000\000\000\000\000\000"
+      "1862.5,115\n4037.5,51862.5,144\n4062.5,51862.5,173\n4087.5,51862.5,202\n4112.5,51862.5,231\n"
+      "4137.5,51862.5,13.25\n4162.5,51862.5,39\n4187.5,51862.5,68\n";
+  seed("fuzz_list_import", "far_points.xyz", std::string(kFarList, sizeof kFarList - 1));
   // The large translators: a vector image of target positions over the 9 x 5 source.
   {
     FIXHeader vh;
@@ -450,6 +467,29 @@ void textSeeds() {
   seed("fuzz_vpa_plot_file", "far_bezier.vpa", bezier);
   seed("fuzz_vpa_plot_file", "far_qbezier.vpa", qbezier);
   seed("fuzz_vpa_plot_file", "far_path_arc.vpa", "PATH \"M 1000000000000000 9 A 20 10 30 0 1 50 30\" 1\n");
+  // Far lines (each would walk the library's million pen steps and draw
+  // nothing), and circles stamped with a pen of 50 pixels: the harness passes
+  // over a file of many of either.
+  std::string farLines, farLines20, thickCircles = "SET COORDMODE 0\nSET PENSIZE 50\n";
+  for (int i = 0; i < 240; ++i) farLines += "LINE 0,0 9e9,0 1\n";
+  for (int i = 0; i < 20; ++i) farLines20 += "LINE 0,0 9000000000,0 1\n";
+  for (int i = 0; i < 40; ++i) thickCircles += "CIRCLE 32,32 30 1\n";
+  seed("fuzz_vpa_plot_file", "far_lines.vpa", farLines);
+  seed("fuzz_vpa_plot_file", "far_lines20.vpa", farLines20);
+  seed("fuzz_vpa_plot_file", "thick_circles.vpa", thickCircles);
+  seed("fuzz_vpa_plot_file", "far_path_lines.vpa", "PATH \"M -9e9 10 H 9e9 V 9e9 L 0 0 Z\" 1\n");
+  // A symbol whose path is a far quadratic curve, and path text of far
+  // horizontal lines.
+  seed("fuzz_svg_interpreter", "far_quadratic.svg",
+       "<svg width=\"40\" height=\"30\"><path d=\"M0 0 Q0 0 9000000000 0\"/></svg>\n");
+  seed("fuzz_svg_interpreter", "far_line.svg",
+       "<svg width=\"40\" height=\"30\"><line x1=\"0\" y1=\"0\" x2=\"9e9\" y2=\"5\"/>"
+       "<polyline points=\"0,0 9e9,3 0,5\"/></svg>\n");
+  {
+    std::string farH = "M-9000000000 10 H9000000000";
+    for (int i = 0; i < 14; ++i) farH += " -9000000000 9000000000";
+    seed("fuzz_svg_path", "far_H", farH + " -9000000000 ");
+  }
   // A map grid.
   seed("fuzz_net_generate", "own.net",
        "Netz\n16 5 0 0\n0 0 1000 1000 w\n500 500 600 500 o\n100 50 0 0 s\n0 0 2 2 i\n9 9 9 9 z\n0 0 0 0 z\n"

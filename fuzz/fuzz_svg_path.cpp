@@ -1,11 +1,12 @@
 // libFuzzer target of the SVG path interpreter: the input is the path text,
 // drawn with a three-pixel pen into a small store.
-// A curve or arc with one far point walks up to the library's stop (a
-// hundred million samples of a curve, a billion pen steps of an arc) and
-// draws nothing: a few such in a line of text take seconds to minutes under
-// the sanitizers. The harness first walks the text as PATH reads it, sizes
-// every curve and arc (fuzz_plot_bound.h), and passes over a text whose curves
-// or arcs together would work beyond its budgets.
+// A line, curve or arc with one far point walks up to the library's stop (a
+// million pen steps of a line, a hundred million samples of a curve, a
+// billion pen steps of an arc) and draws nothing: a few such in a line of
+// text take seconds to minutes under the sanitizers. The harness first walks
+// the text as PATH reads it, sizes every line, curve and arc
+// (fuzz_plot_bound.h), and passes over a text whose walks together would work
+// beyond its budgets.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FIXErrCode = 0;
   const std::string text(reinterpret_cast<const char*>(data), size);
   fuzz::PlotWork work;
-  PLTPair cur = PLTCurrentPoint, ctl = PLTControlPoint;
-  fuzz::pathWork(RMMat[0], RMHeader[0], text, cur, ctl, work);
+  PLTPair cur = PLTCurrentPoint, ctl = PLTControlPoint, start = PLTSubpathStart;
+  fuzz::pathWork(RMMat[0], RMHeader[0], text, cur, ctl, start, work);
   if (!work.within()) return 0;
   PLTPath(RMMat[0], 0, text, QRLList<float>(1, 2, 1.0f));
   return 0;

@@ -354,6 +354,28 @@ QRLList<float> pad32List(const QRLList<float>& z);
 void toImage(const FIXHeader& hdr, double x, double y, double& ix, double& iy);
 // The length in plot units of one pixel for COORDMODE (0.0000001 for 0).
 double pixelUnit(const FIXHeader& hdr);
+// How LINE walks from the plot point (p1, p2) to (q1, q2) under COORDMODE:
+// n + 1 pen positions from (ax, ay), the start held within 2e9, in steps of
+// (sx, sy), five steps a pixel and at most 1,000,000. drawn is off for a line
+// of no finite length (nothing happens); beyond is on for a line wholly
+// beyond the window, of which only the end is needed (for the end mark).
+struct LineWalk {
+  double ax = 0, ay = 0, sx = 0, sy = 0;
+  int64_t n = 0;
+  bool drawn = false;
+  bool beyond = false;
+};
+LineWalk lineWalk(const FIXHeader& hdr, double p1, double p2, double q1, double q2);
+// A plot point as LINE samples it: mode 0 rounds (halves to even), the others
+// stay fractional.
+void lineToImage(const FIXHeader& hdr, double x, double y, double& ix, double& iy);
+// The plot units a sample step of a circle or ellipse is measured in, for
+// COORDMODE and the ellipse's axis ratio q (1 for a circle).
+double ovalUnit(const FIXHeader& hdr, double q);
+// The step of the angle between the samples of an oval whose first semi-axis
+// is h such units long: five samples a unit of its outline, one when it is
+// filled (its rings take the same step).
+double ovalStep(double h, double s, bool filled);
 // Shows a text on the status line at once.
 void status(const std::string& text);
 // Sketch sign `code` at the image position (x, y) in the mark values.
@@ -373,6 +395,33 @@ inline bool finite2(const QRLList<double>& p) { return std::isfinite(p(1)) && st
 // The filled circle and ellipse also set the inner pixels the rings miss
 // (off only to compare with the bare ring sampling).
 inline bool fillRingGaps = true;
+// The point at t of the Bézier curve through the image points P[0..k-1]
+// (k = 3 or 4), each coordinate summed in the same order.
+inline void bezierPoint(const std::array<double, 8>& P, int k, double t, double& x, double& y) {
+  const double u = 1 - t;
+  double xy[2] = {0, 0};
+  for (int c = 0; c < 2; ++c) {
+    if (k == 4) {
+      const double w0 = u * u * u, w1 = u * u * (3 * t), w2 = t * t * 3 * u, w3 = t * t * t;
+      xy[c] += w0 * P[c];
+      xy[c] += w1 * P[2 + c];
+      xy[c] += w2 * P[4 + c];
+      xy[c] += w3 * P[6 + c];
+    } else {
+      const double w0 = u * u, w1 = u * (2 * t), w2 = t * t;
+      xy[c] += w0 * P[c];
+      xy[c] += w1 * P[2 + c];
+      xy[c] += w2 * P[4 + c];
+    }
+  }
+  x = xy[0];
+  y = xy[1];
+}
+// The step rule of the walk below: a step longer than kBezierLongStep pixels
+// is tried again at half the step of t, unless that step is down to
+// kBezierLeastDt already.
+inline constexpr double kBezierLongStep = 0.4;
+inline constexpr double kBezierLeastDt = 0.000000001;
 // The adaptive walk along the Bézier curve through the image points
 // P[0..k-1] (k = 3 or 4): steps of 0.1 to 0.4 pixels along it, at most
 // PLTBezierMaxSamples accepted samples. Calls step() before each step it
@@ -381,37 +430,16 @@ inline bool fillRingGaps = true;
 // accepted sample before it.
 template <typename Step, typename Sample>
 void bezierWalk(const std::array<double, 8>& P, int k, double W, double H, Step&& step, Sample&& sample) {
-  // The point at t, each coordinate summed in the same order.
-  auto eval = [&](double t, double& x, double& y) {
-    const double u = 1 - t;
-    double xy[2] = {0, 0};
-    for (int c = 0; c < 2; ++c) {
-      if (k == 4) {
-        const double w0 = u * u * u, w1 = u * u * (3 * t), w2 = t * t * 3 * u, w3 = t * t * t;
-        xy[c] += w0 * P[c];
-        xy[c] += w1 * P[2 + c];
-        xy[c] += w2 * P[4 + c];
-        xy[c] += w3 * P[6 + c];
-      } else {
-        const double w0 = u * u, w1 = u * (2 * t), w2 = t * t;
-        xy[c] += w0 * P[c];
-        xy[c] += w1 * P[2 + c];
-        xy[c] += w2 * P[4 + c];
-      }
-    }
-    x = xy[0];
-    y = xy[1];
-  };
   double t = -0.01, dt = 0.01, qx = P[0], qy = P[1];
   int64_t accepted = 0;
   while (t <= 1) {
     if (!step()) return;
     t = t + dt;
     double bx = 0, by = 0;
-    eval(t, bx, by);
+    bezierPoint(P, k, t, bx, by);
     const double d = std::sqrt((bx - qx) * (bx - qx) + (by - qy) * (by - qy));
     if (d < 0.1) dt = dt + dt;
-    if (d > 0.4 && dt > 0.000000001) {
+    if (d > kBezierLongStep && dt > kBezierLeastDt) {
       t = t - dt;
       dt = dt / 2;
       continue;
@@ -423,6 +451,16 @@ void bezierWalk(const std::array<double, 8>& P, int k, double W, double H, Step&
     if (++accepted >= PLTBezierMaxSamples) return;
   }
 }
+// About how many steps at least bezierWalk tries along the same curve, found
+// without walking it. A step it accepts is at most kBezierLongStep pixels
+// long, or, where its step of t is down to kBezierLeastDt, at most that step
+// times the curve's greatest speed (the derivative's control points bound
+// it). The curve's length is taken from a polyline through 65 of its points;
+// as the walk's own samples, of which there are many wherever the count
+// matters, may cut corners of that polyline, half its length is counted.
+// Never more than the walk's stop of PLTBezierMaxSamples; 0 for points that
+// are not all finite.
+double bezierLeastSteps(const std::array<double, 8>& P, int k);
 }  // namespace pltdetail
 
 inline void PLTPixelRaw(ImageMatrix& pixels, double x, double y, const float* z) {

@@ -1,5 +1,6 @@
 // PLTLIB: BEZIER, QBEZIER and ARC.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "matlib/MATLIB.h"
@@ -42,6 +43,25 @@ void plotCurve(ImageMatrix& pixels, const FIXHeader& hdr, const std::array<doubl
       });
 }
 }  // namespace
+
+double pltdetail::bezierLeastSteps(const std::array<double, 8>& P, int k) {
+  double speed = 0;
+  for (int i = 0; i + 1 < k; ++i)
+    speed = std::max(speed, std::hypot(P[2 * i + 2] - P[2 * i], P[2 * i + 3] - P[2 * i + 1]));
+  speed *= static_cast<double>(k - 1);
+  constexpr int kPoints = 64;
+  double length = 0, qx = P[0], qy = P[1];
+  for (int i = 1; i <= kPoints; ++i) {
+    double x = 0, y = 0;
+    bezierPoint(P, k, static_cast<double>(i) / kPoints, x, y);
+    length += std::hypot(x - qx, y - qy);
+    qx = x;
+    qy = y;
+  }
+  const double steps = length / 2 / std::max(kBezierLongStep, speed * kBezierLeastDt);
+  if (!std::isfinite(steps)) return 0;
+  return std::min(steps, static_cast<double>(PLTBezierMaxSamples));
+}
 
 void PLTPlotBezier(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const QRLList<double>& q,
                    const QRLList<double>& r, const QRLList<double>& s, const QRLList<float>& z) {

@@ -169,6 +169,41 @@ void PLTPlotPoint(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, 
 
 // ---- LINE -------------------------------------------------------------------------------------
 
+void pltdetail::lineToImage(const FIXHeader& hdr, double x, double y, double& ix, double& iy) {
+  if (COORDMODE == 0) {
+    ix = std::nearbyint(x);
+    iy = std::nearbyint(y);
+  } else {
+    toImage(hdr, x, y, ix, iy);
+  }
+}
+
+pltdetail::LineWalk pltdetail::lineWalk(const FIXHeader& hdr, double p1, double p2, double q1, double q2) {
+  LineWalk w;
+  constexpr double kLimit = 2000000000.0;
+  w.ax = std::clamp(p1, -kLimit, kLimit);
+  w.ay = std::clamp(p2, -kLimit, kLimit);
+  const double u = pixelUnit(hdr);
+  const double L = std::sqrt((q1 - p1) * (q1 - p1) + (q2 - p2) * (q2 - p2));
+  double N = L / u * 5;
+  if (!std::isfinite(N)) return w;
+  if (N == 0) N = 1;
+  if (N > 1000000) N = 1000000;
+  w.drawn = true;
+  w.sx = (q1 - p1) / N;
+  w.sy = (q2 - p2) / N;
+  w.n = static_cast<int64_t>(std::nearbyint(N));
+  // A segment that lies wholly beyond the window draws nothing: only its last
+  // sample is needed (for the end mark).
+  const double W = static_cast<double>(headerX(hdr)), H = static_cast<double>(headerY(hdr));
+  double fx = 0, fy = 0, ex = 0, ey = 0;
+  lineToImage(hdr, w.ax, w.ay, fx, fy);
+  lineToImage(hdr, w.ax + w.sx * static_cast<double>(w.n), w.ay + w.sy * static_cast<double>(w.n), ex, ey);
+  w.beyond = (fx < -17 && ex < -17) || (fx > W + 18 && ex > W + 18) || (fy < -17 && ey < -17) ||
+             (fy > H + 18 && ey > H + 18);
+  return w;
+}
+
 void PLTPlotLine(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, const QRLList<double>& q,
                  const QRLList<float>& z, bool suppressMarks) {
   const FIXHeader& hdr = storeHeader(store);
@@ -176,41 +211,20 @@ void PLTPlotLine(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, c
   needPoint(q);
   PLTInitIfNeeded();
   if (PENSIZE == 0 || !finite2(p) || !finite2(q)) return;
-  constexpr double kLimit = 2000000000.0;
-  double ax = std::clamp(p(1), -kLimit, kLimit), ay = std::clamp(p(2), -kLimit, kLimit);
   const std::array<float, 32> zz = pad32(z);
   const std::array<float, 32> mark = PLTMarkValue();
-  const double u = pixelUnit(hdr);
-  const double L = std::sqrt((q(1) - p(1)) * (q(1) - p(1)) + (q(2) - p(2)) * (q(2) - p(2)));
-  double N = L / u * 5;
-  if (!std::isfinite(N)) return;
-  if (N == 0) N = 1;
-  if (N > 1000000) N = 1000000;
-  const double sx = (q(1) - p(1)) / N, sy = (q(2) - p(2)) / N;
-  auto convert = [&](double x, double y, double& ix, double& iy) {
-    if (COORDMODE == 0) {
-      ix = std::nearbyint(x);
-      iy = std::nearbyint(y);
-    } else {
-      toImage(hdr, x, y, ix, iy);
-    }
-  };
+  const LineWalk w = lineWalk(hdr, p(1), p(2), q(1), q(2));
+  if (!w.drawn) return;
+  double ax = w.ax, ay = w.ay;
   double prevX = 0, prevY = 0;
-  convert(ax, ay, prevX, prevY);
+  lineToImage(hdr, ax, ay, prevX, prevY);
   const bool display = PLTControlPointDisplay != 0;
   if (display && !suppressMarks) markSign(pixels, prevX, prevY, 4);
   const double W = static_cast<double>(headerX(hdr)), H = static_cast<double>(headerY(hdr));
-  const int64_t n = static_cast<int64_t>(std::nearbyint(N));
-  // A segment that lies wholly beyond the window draws nothing: only its last
-  // sample is needed (for the end mark).
-  double ex = 0, ey = 0;
-  convert(ax + sx * static_cast<double>(n), ay + sy * static_cast<double>(n), ex, ey);
-  const bool outside = (prevX < -17 && ex < -17) || (prevX > W + 18 && ex > W + 18) || (prevY < -17 && ey < -17) ||
-                       (prevY > H + 18 && ey > H + 18);
-  if (!outside) {
-    for (int64_t i = 0; i <= n; ++i) {
+  if (!w.beyond) {
+    for (int64_t i = 0; i <= w.n; ++i) {
       double X = 0, Y = 0;
-      convert(ax, ay, X, Y);
+      lineToImage(hdr, ax, ay, X, Y);
       if (display) {
         PLTPixelRaw(pixels, X, Y, mark.data());
       } else if (X > -15 && X < W + 16 && Y > -15 && Y < H + 16) {
@@ -220,16 +234,16 @@ void PLTPlotLine(ImageMatrix& pixels, int32_t store, const QRLList<double>& p, c
       }
       prevX = X;
       prevY = Y;
-      ax += sx;
-      ay += sy;
+      ax += w.sx;
+      ay += w.sy;
     }
   } else if (display && !suppressMarks) {
     // Only the end mark needs the last sample, as the walk would reach it.
-    for (int64_t i = 0; i < n; ++i) {
-      ax += sx;
-      ay += sy;
+    for (int64_t i = 0; i < w.n; ++i) {
+      ax += w.sx;
+      ay += w.sy;
     }
-    convert(ax, ay, prevX, prevY);
+    lineToImage(hdr, ax, ay, prevX, prevY);
   }
   if (display && !suppressMarks) markSign(pixels, prevX, prevY, 4);
 }

@@ -51,6 +51,22 @@ double pixelSize(const FIXHeader& hdr) {
   return s == 0 ? 0.0000001 : s;
 }
 
+}  // namespace
+
+double pltdetail::ovalStep(double h, double s, bool filled) {
+  double n = h * kPi / s;
+  if (!filled) n = n * 5;
+  if (n == 0) n = 0.000001;
+  return (1 / n) * kPi;
+}
+
+double pltdetail::ovalUnit(const FIXHeader& hdr, double q) {
+  double s = pixelSize(hdr);
+  if (q > 1) s = s / q;
+  return s;
+}
+
+namespace {
 // Rule of the samples: mode 0 rounds (halves to even), the others stay fractional.
 void sampleToImage(const FIXHeader& hdr, double x, double y, double& ix, double& iy) {
   if (COORDMODE == 0) {
@@ -72,10 +88,7 @@ void plotOval(ImageMatrix& pixels, int32_t store, const QRLList<double>& m, doub
   const std::array<float, 32> mark = PLTMarkValue();
   const double mx = m(1), my = m(2);
   status(texts.start);
-  double n = hOrig * kPi / s;
-  if (zf(1) == -9999.0f) n = n * 5;
-  if (n == 0) n = 0.000001;
-  const double dt = (1 / n) * kPi;
+  const double dt = ovalStep(hOrig, s, zf(1) != -9999.0f);
   auto inWindow = [&](double X, double Y) { return X > -15 && X < W + 16 && Y > -15 && Y < H + 16; };
 
   // The image ellipse of the outermost ring: centre and semi-axes in pixels
@@ -230,7 +243,7 @@ void PLTPlotCircle(ImageMatrix& pixels, int32_t store, const QRLList<double>& m,
   FIXAbortSignal = 0;
   PLTInitIfNeeded();
   if (!std::isfinite(m(1)) || !std::isfinite(m(2)) || !std::isfinite(r)) return;
-  plotOval(pixels, store, m, r, r, 1.0, pixelSize(hdr), zs, zf, kCircleTexts);
+  plotOval(pixels, store, m, r, r, 1.0, ovalUnit(hdr, 1.0), zs, zf, kCircleTexts);
 }
 
 void PLTPlotEllipse(ImageMatrix& pixels, int32_t store, const QRLList<double>& m, double h1, double h2,
@@ -244,8 +257,7 @@ void PLTPlotEllipse(ImageMatrix& pixels, int32_t store, const QRLList<double>& m
   const double q = h2 / h1n;
   PLTInitIfNeeded();
   if (!std::isfinite(m(1)) || !std::isfinite(m(2)) || !std::isfinite(h1) || !std::isfinite(q)) return;
-  double s = pixelSize(hdr);
-  if (q > 1) s = s / q;
+  const double s = ovalUnit(hdr, q);
   if (s == 0) return;
   plotOval(pixels, store, m, h1, h1, q, s, zs, zf, kEllipseTexts);
 }

@@ -674,7 +674,10 @@ EXCLstLineReader::EXCLstLineReader(const std::string& path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) fixio::raisePathFault(path, errno);
   length_ = fixio::fileLength(fd_);
-  buf_.resize(kLstReadChunk);
+  // A chunk, but no more than the file holds (a list that grows while it is
+  // read still reads whole, in more calls): a short list does not clear a
+  // megabyte at every open.
+  buf_.resize(static_cast<size_t>(std::clamp<int64_t>(length_, 4096, static_cast<int64_t>(kLstReadChunk))));
 }
 
 EXCLstLineReader::~EXCLstLineReader() {

@@ -1,11 +1,16 @@
 // The XYZ list commands: the two line rules, scaling, the direct and the
 // memory-buffered import with their geometry, the precision command and the
 // export with its number patterns.
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "core/QMSQUEEZ.h"
@@ -463,6 +468,31 @@ TEST_F(ListTest, ExportWritesColumnsFromTheSouth) {
   EXCLstExport(0, 2, 2);
   EXPECT_EQ(FIXErrCode, 91);
   EXPECT_EQ(status(), "Listen-Export abgebrochen");
+}
+
+// Each import opens its list more than once: reading a short list must not
+// clear a buffer of a megabyte at every open. A child process maps every block
+// from 64 KB on afresh (so that no buffer hides in the heap), opens a short
+// list and reports whether it holds a megabyte more in mapped blocks while
+// the reader is open; the reader still gives every line.
+TEST_F(ListTest, AShortListIsReadWithoutABufferOfAMegabyte) {
+  writeFile("short.xyz", "1 2 3\r\n4 5 6\n7 8 9");
+  const std::string path = file("short.xyz");
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+    const size_t before = mallinfo2().hblkhd;
+    EXCLstLineReader reader(path);
+    const bool small = mallinfo2().hblkhd < before + (size_t{1} << 20);
+    std::string line, all;
+    while (reader.readLine(line)) all += line + "|";
+    _exit(all != "1 2 3|4 5 6|7 8 9|" ? 2 : small ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a megabyte more held while reading; 2: other lines";
 }
 
 }  // namespace
