@@ -22,7 +22,11 @@ time is named as hung and ended. A SIGTERM during the clean-up does not
 break it off but hurries it: what is left of the children gets SIGKILL at
 once, the X server is left to its keeper, the folder goes, and the script
 ends soon, as one that sends SIGTERM and then, after a while, SIGKILL
-wants it to.
+wants it to; it says on stderr when that SIGTERM came and when it ended.
+Every child and every member of its group has ended before the folder
+goes, so that none writes it anew (a window manager's log), also when the
+SIGTERM comes as a child starts. The test binary runs under a limit on its
+address space (TEST_ADDRESS_LIMIT).
 
 The window manager's HOME and the test binary's TMPDIR are one temporary
 folder, quorel-x11-PID-START-XXXXXX, named after the runner's process id and
@@ -44,6 +48,7 @@ import ctypes
 import fcntl
 import os
 import re
+import resource
 import select
 import shutil
 import signal
@@ -60,25 +65,56 @@ HOME_PREFIX = "quorel-x11-"
 HOME_LOCK = ".owner-lock"
 LOCKLESS_QUIET_SECONDS = 60  # the maker puts the lock file in right after making the folder
 _home_lock = None  # the descriptor that holds the lock on this run's folder, never closed
+# The test binary's address space, in bytes. A fault that makes the program
+# ask for a huge window (65534 x 65534 pixels take 16 GiB of backing store)
+# then fails at once instead of growing the binary for minutes until the
+# machine swaps. The largest screen runs peak at 1.07 GB of address space
+# (VmPeak) on 8 cores and 0.60 GB with 2: each core adds a pooled thread of
+# about 75 MB (its stack and its malloc arena's 64-MiB reserve). The limit
+# is three times that, for as many cores as the machine has (3.4 GiB on 8);
+# on a machine of 64 cores and more it no longer stops a 16-GiB window. The
+# window manager and the X server are not limited.
+TEST_ADDRESS_LIMIT = 3 * ((512 << 20) + (os.cpu_count() or 1) * (80 << 20))
 
 
-def _own_group_ended_with_parent(death_signal):
+def _own_group_ended_with_parent(death_signal, address_limit=None):
     """What each child runs before it starts: a group of its own, so that it
-    and whatever it starts end together, and a signal when its parent dies."""
+    and whatever it starts end together, a signal when its parent dies, and,
+    if given, a limit on its address space in bytes."""
     def preexec():
         os.setpgid(0, 0)
         _libc.prctl(PR_SET_PDEATHSIG, death_signal, 0, 0, 0)
+        if address_limit is not None:
+            hard = resource.getrlimit(resource.RLIMIT_AS)[1]
+            soft = address_limit if hard == resource.RLIM_INFINITY else min(address_limit, hard)
+            resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
     return preexec
 
 
 _children = []
 _cleaning = False  # the clean-up has begun: a SIGTERM now hurries it
 _hurried = False  # a SIGTERM came during the clean-up: it waits no more
+_hurried_at = None  # when it came, on the monotonic clock
+_spawning = False  # a child is being started: a SIGTERM now waits until it is listed
+_deferred = None  # the signal that waited
 
 
-def spawn(args, **kwargs):
-    proc = subprocess.Popen(args, preexec_fn=_own_group_ended_with_parent(signal.SIGKILL), **kwargs)
-    _children.append(proc)
+def spawn(args, address_limit=None, **kwargs):
+    """Starts a child and lists it among those the clean-up ends. A SIGTERM
+    while it starts takes effect once it is listed: raised in the middle of
+    Popen, it would leave a running child that nothing ends before the
+    folder goes, and a window manager that writes its log there then makes
+    the folder anew."""
+    global _spawning
+    _spawning = True
+    try:
+        proc = subprocess.Popen(args, preexec_fn=_own_group_ended_with_parent(signal.SIGKILL, address_limit),
+                                **kwargs)
+        _children.append(proc)
+    finally:
+        _spawning = False
+    if _deferred is not None:
+        raise SystemExit(128 + _deferred)
     return proc
 
 
@@ -102,11 +138,28 @@ def exit_code(end):
     return end.si_status if end.si_code == os.CLD_EXITED else -end.si_status
 
 
+def live_members(pgid):
+    """The process ids of the group's members that have not ended (an
+    unreaped one has)."""
+    members = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()  # the name before ")" may hold spaces
+            except (OSError, IndexError):
+                continue
+            if fields[0] != "Z" and int(fields[2]) == pgid:
+                members.append(int(entry))
+    return members
+
+
 def stop(proc):
     """Ends the child's whole process group: SIGTERM; SIGKILL to what is left
     once the leader has ended, or after 5 s, or once the clean-up is
-    hurried; then reaps the leader, which keeps the group's id its own until
-    then."""
+    hurried; waits until every member has ended (one may still write into
+    the folder on its way out); then reaps the leader, which keeps the
+    group's id its own until then."""
     if proc is None or proc.returncode is not None:
         return  # reaped: its number may name another group by now
     for sig, seconds, until_hurried in ((signal.SIGTERM, 5, True), (signal.SIGKILL, float("inf"), False)):
@@ -115,6 +168,9 @@ def stop(proc):
         except ProcessLookupError:
             pass
         end = end_of(proc, seconds, until_hurried)
+    deadline = time.monotonic() + 10  # SIGKILL ends them but for one stuck in the kernel
+    while live_members(proc.pid) and time.monotonic() < deadline:
+        time.sleep(0.02)
     os.waitpid(proc.pid, 0)  # it has ended: returns at once
     proc.returncode = exit_code(end)
 
@@ -153,19 +209,21 @@ def remove_unless_locked(folder):
         os.close(lock)
 
 
-def make_home():
-    """A temporary folder named after this process, made after removing the
-    folders of runs whose runner has ended, and locked for this process's
-    life. The lock file is locked under another name and renamed into place,
-    so that no other run finds it before the lock is held."""
+def make_home(prefix=HOME_PREFIX):
+    """A temporary folder named after this process (prefix, process id, start
+    time), made after removing the folders of that prefix whose maker has
+    ended, and locked for this process's life. The lock file is locked under
+    another name and renamed into place, so that no other run finds it
+    before the lock is held. Other scripts that start runners make their own
+    folders by it too, under a prefix of their own."""
     global _home_lock
     base = tempfile.gettempdir()
-    pattern = re.compile(re.escape(HOME_PREFIX) + r"(\d+)-(\d+)-")
+    pattern = re.compile(re.escape(prefix) + r"(\d+)-(\d+)-")
     for name in os.listdir(base):
         owner = pattern.match(name)
         if owner and start_time(int(owner[1])) != owner[2]:
             remove_unless_locked(os.path.join(base, name))
-    home = tempfile.mkdtemp(prefix=f"{HOME_PREFIX}{os.getpid()}-{start_time(os.getpid())}-", dir=base)
+    home = tempfile.mkdtemp(prefix=f"{prefix}{os.getpid()}-{start_time(os.getpid())}-", dir=base)
     lock = os.path.join(home, HOME_LOCK)
     _home_lock = os.open(lock + "-new", os.O_RDWR | os.O_CREAT | os.O_EXCL, 0o600)  # not inherited by exec
     fcntl.flock(_home_lock, fcntl.LOCK_EX)
@@ -298,7 +356,7 @@ def window_manager(name, home):
     return ["fluxbox", "-rc", os.path.join(conf, "init")]
 
 
-def wait_for(what, test, seconds=20):
+def wait_for(what, test, seconds=60):  # a window manager on a starved machine took over 20 s to start
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         if test():
@@ -325,10 +383,16 @@ def describe(d, manager):
 
 def _terminate(signum, _frame):
     """Ends the run through its clean-up (the finally blocks end the
-    children); during the clean-up it only hurries it, never breaks it off."""
-    global _hurried
+    children); during the clean-up it only hurries it, never breaks it off;
+    while a child starts, it waits until the child is listed (spawn)."""
+    global _hurried, _hurried_at, _deferred
     if _cleaning:
+        if not _hurried:
+            _hurried_at = time.monotonic()
         _hurried = True
+        return
+    if _spawning:
+        _deferred = signum
         return
     raise SystemExit(128 + signum)
 
@@ -375,7 +439,7 @@ def main():
             raise RuntimeError(f"{e} ({describe(d, manager)})")
         print(f"screen {width} x {height} on {name} under {args.wm}, scale {args.scale}, work area {work_area(d)}",
               flush=True)
-        test = spawn(args.command, env=env)
+        test = spawn(args.command, address_limit=TEST_ADDRESS_LIMIT, env=env)
         end = end_of(test, args.timeout)  # reaped by stop(), after its group has been ended
         if end is not None:
             rc = exit_code(end)
@@ -393,6 +457,14 @@ def main():
             stop(proc)
         server.stop()
         shutil.rmtree(home, ignore_errors=True)
+        if _hurried:
+            # On the monotonic clock, which every process shares: whoever
+            # sent the signals can tell how soon the runner ended.
+            try:
+                print(f"screen_x11: a SIGTERM hurried the clean-up at {_hurried_at:.3f} s, "
+                      f"which ended at {time.monotonic():.3f} s", file=sys.stderr, flush=True)
+            except OSError:
+                pass  # nobody reads it any more
 
 
 if __name__ == "__main__":

@@ -5,31 +5,40 @@ The runner, ended by SIGTERM, killed outright, or killed with its whole
 process tree as ctest ends a test past its time, and when its test binary
 hangs: the X server, the window manager and the test binary end with it, and
 the X server removes its socket. Its temporary folder is removed on SIGTERM,
-also on a SIGTERM during its clean-up, after which it ends soon though its
-test binary outlives SIGTERM, and on a hang; after a kill the next run
-removes it, but never the folder of a run that still lives. A test binary
-killed or ended by SIGTERM leaves its folder, and the next test binary that
-starts removes it, again never a live run's. Neither removes a folder whose
-lock is held, as a run in another PID namespace holds it while its process
-id is not to be seen here; nor one without a lock file that has just been
-made. The runner signals a child's process group only while the group's
-leader is unreaped, so that the group's id cannot name another group.
+also on a SIGTERM during its clean-up, after which it ends soon (by its own
+report) though its test binary outlives SIGTERM, and on a hang; after a kill
+the next run removes it, but never the folder of a run that still lives. A
+SIGTERM while the runner starts the window manager ends that too before the
+folder goes, so that nothing writes the folder anew. The test binary runs
+under the runner's address-space limit, the window manager and the X server
+without it. A test binary killed or ended by SIGTERM leaves its folder, and
+the next test binary that starts removes it, again never a live run's.
+Neither removes a folder whose lock is held, as a run in another PID
+namespace holds it while its process id is not to be seen here; nor one
+without a lock file that has just been made. The runner signals a child's
+process group only while the group's leader is unreaped, so that the
+group's id cannot name another group, and reaps it only once every member
+has ended.
 
-Works in a temporary folder of its own (the runners' and test binaries'
-TMPDIR; each runner's working folder a sub-folder of it, so that every
-process a runner starts is known by its working folder) and removes it.
+Each case is a test of its own (CASES; the argument names it). It works in a
+temporary folder of its own, made and locked as the runner makes its folders
+(the runners' and test binaries' TMPDIR; each runner's working folder a
+sub-folder of it, so that every process a runner starts is known by its
+working folder), and removes it; a case that was killed leaves it to the
+next case that starts.
 
-usage: screen_x11_cleanup.py SCREEN_X11_PY TEST_BINARY
+usage: screen_x11_cleanup.py CASE SCREEN_X11_PY TEST_BINARY
 """
 import fcntl
 import importlib.util
 import os
 import re
+import resource
 import shutil
 import signal
 import subprocess
 import sys
-import tempfile
+import threading
 import time
 
 
@@ -161,6 +170,20 @@ def homes(work):
 
 
 SLEEP = ("sleep", ["/bin/sleep", "300"])  # a test binary: the name it runs under, its command
+WAIT = 60  # seconds for what ends or shows up at once on a quiet machine; a starved one may take a while
+# How soon the runner ends after a SIGTERM during its clean-up, by its own
+# report: it sends SIGKILL to what is left and waits for nothing else, where
+# not hurried it would give the test binary 5 s.
+HURRIED_END_SECONDS = 3
+
+
+class Case:
+    """What a case works with: the runner and its module, the test binary,
+    the case's folder and the faults found."""
+
+    def __init__(self, runner, x11, binary, work):
+        self.runner, self.x11, self.binary, self.work = runner, x11, binary, work
+        self.faults = []
 
 
 class Run:
@@ -168,12 +191,12 @@ class Run:
     (/bin/sleep unless given); started once the X server and the test binary
     run. Its processes work in that folder or in its temporary folder."""
 
-    def __init__(self, runner, work, name, *args, test=SLEEP):
-        self.work = work
+    def __init__(self, case, name, *args, test=SLEEP):
+        work = case.work
         self.folder = os.path.join(work, name)
         os.mkdir(self.folder)
         before = homes(work)
-        self.proc = subprocess.Popen([sys.executable, runner, *args, "1024x768", "40", *test[1]],
+        self.proc = subprocess.Popen([sys.executable, case.runner, *args, "1024x768", "40", *test[1]],
                                      cwd=self.folder, env=dict(os.environ, TMPDIR=work), stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True)
         line = self.proc.stdout.readline()  # printed once the window manager runs, before the test starts
@@ -183,7 +206,7 @@ class Run:
         self.socket = socket_of(line)
         self.home = (homes(work) - before).pop()
         self.places = (self.folder, os.path.join(work, self.home))
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + WAIT
         while not {"Xvfb", test[0]} <= set(working_in(*self.places).values()):
             if time.monotonic() > deadline:
                 self.proc.kill()
@@ -192,7 +215,7 @@ class Run:
 
     def left_behind(self):
         """What the ended runner left: processes, the X server's socket."""
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + WAIT
         while time.monotonic() < deadline and (working_in(*self.places) or same_file(*self.socket)):
             time.sleep(0.05)
         rest = working_in(*self.places)
@@ -218,76 +241,188 @@ def kill_tree(pid):
     os.kill(pid, signal.SIGKILL)
 
 
-def runner_cases(runner, work, faults):
-    dead = set()
-    for wm, how in (("openbox", "SIGTERM"), ("fluxbox", "SIGTERM"), ("openbox", "SIGKILL"), ("fluxbox", "tree")):
-        run = Run(runner, work, f"{how}-{wm}", "--wm", wm)
-        if how == "tree":
-            kill_tree(run.proc.pid)
-        else:
-            os.kill(run.proc.pid, getattr(signal, how))
-        run.proc.communicate(timeout=30)
-        if rest := run.left_behind():
-            faults.append(f"{how} under {wm} left {rest}")
-        if how == "SIGTERM" and run.home in homes(work):
-            faults.append(f"SIGTERM under {wm} left the folder {run.home}")
-        dead.add(run.home)
-    # A SIGTERM during the clean-up, while the runner gives a test binary that
-    # outlives SIGTERM its 5 s: the runner ends soon all the same (as one
-    # that sends SIGTERM and, after a while, SIGKILL wants it to), and
-    # removes its folder.
-    run = Run(runner, work, "SIGTERM-in-clean-up",
+def ended_by(case, how, wm):
+    """A runner ended by SIGTERM, SIGKILL or the kill of its whole tree leaves
+    no process and no socket; on SIGTERM it removes its folder too."""
+    run = Run(case, f"{how}-{wm}", "--wm", wm)
+    if how == "tree":
+        kill_tree(run.proc.pid)
+    else:
+        os.kill(run.proc.pid, getattr(signal, how))
+    run.proc.communicate(timeout=WAIT)
+    if rest := run.left_behind():
+        case.faults.append(f"{how} under {wm} left {rest}")
+    if how == "SIGTERM" and run.home in homes(case.work):
+        case.faults.append(f"SIGTERM under {wm} left the folder {run.home}")
+
+
+def sigterm_in_clean_up(case):
+    """A SIGTERM during the clean-up, while the runner gives a test binary that
+    outlives SIGTERM its 5 s: the runner ends soon all the same (as one that
+    sends SIGTERM and, after a while, SIGKILL wants it to), and removes its
+    folder."""
+    run = Run(case, "SIGTERM-in-clean-up",
               test=("sh", ["/bin/sh", "-c", "trap 'touch terminated' TERM; touch ready; while :; do sleep 0.1; done"]))
     # Once the test binary holds its trap (a loaded machine may run it late).
-    deadline = time.monotonic() + 10
+    deadline = time.monotonic() + WAIT
     while not os.path.exists(os.path.join(run.folder, "ready")) and time.monotonic() < deadline:
         time.sleep(0.02)
     os.kill(run.proc.pid, signal.SIGTERM)
-    deadline = time.monotonic() + 10
+    deadline = time.monotonic() + WAIT
     while not os.path.exists(os.path.join(run.folder, "terminated")):
         if time.monotonic() > deadline:
-            faults.append("a runner ended by SIGTERM gave its test binary no SIGTERM within 10 s")
+            case.faults.append(f"a runner ended by SIGTERM gave its test binary no SIGTERM within {WAIT} s")
             break
         time.sleep(0.02)
     os.kill(run.proc.pid, signal.SIGTERM)
     try:
-        run.proc.communicate(timeout=3)
+        _, err = run.proc.communicate(timeout=WAIT)
     except subprocess.TimeoutExpired:
-        faults.append("a SIGTERM during the clean-up did not end the runner within 3 s")
         run.proc.kill()
-        run.proc.communicate()
+        _, err = run.proc.communicate()
+    report = re.search(r"hurried the clean-up at ([\d.]+) s, which ended at ([\d.]+) s", err)
+    if not report:
+        case.faults.append(f"a runner given a SIGTERM during the clean-up did not report its hurried end: {err!r}")
+    elif float(report[2]) - float(report[1]) > HURRIED_END_SECONDS:
+        case.faults.append(f"a SIGTERM during the clean-up ended the runner only after "
+                           f"{float(report[2]) - float(report[1]):.3f} s")
     if rest := run.left_behind():
-        faults.append(f"a SIGTERM during the clean-up left {rest}")
-    if run.home in homes(work):
-        faults.append(f"a SIGTERM during the clean-up left the folder {run.home}")
-        shutil.rmtree(os.path.join(work, run.home), ignore_errors=True)
-    # The next run removes the killed runs' folders; one beside it that hangs
-    # is named and ended, and removes neither its own folder nor the live one.
-    planted = plant(work, "quorel-x11-")
-    live = Run(runner, work, "live")
-    if dead & homes(work):
-        faults.append(f"a new run left the killed runs' folders {sorted(dead & homes(work))}")
-    check_planted(work, *planted, "a new run", faults)
-    hang = Run(runner, work, "hang", "--timeout", "1")
-    _, err = hang.proc.communicate(timeout=30)
-    if hang.proc.returncode != 124 or "sleep hung" not in err:
-        faults.append(f"a hang ended with {hang.proc.returncode}: {err!r}")
-    if rest := hang.left_behind():
-        faults.append(f"a hang left {rest}")
-    if live.home not in homes(work):
-        faults.append("a run beside a live one removed the live one's folder")
+        case.faults.append(f"a SIGTERM during the clean-up left {rest}")
+    if run.home in homes(case.work):
+        case.faults.append(f"a SIGTERM during the clean-up left the folder {run.home}")
+
+
+# Run as the runner: its window manager a stand-in that writes into its home
+# every 10 ms, a SIGTERM that comes right as that starts (the runner has yet to
+# wait for anything), and a runner that then takes its time to end, as a busy
+# interpreter's end can.
+START_SIGTERM = r"""
+import os, signal, subprocess, sys, time
+sys.path.insert(0, os.path.dirname(sys.argv[1]))
+import screen_x11
+sys.argv = sys.argv[1:]
+writer = ["/bin/sh", "-c", 'while :; do mkdir -p "$HOME/.cache/wm"; sleep 0.01; done']
+screen_x11.window_manager = lambda name, home: writer
+real = subprocess.Popen
+
+
+class Popen(real):
+    def __init__(self, args, *rest, **kwargs):
+        super().__init__(args, *rest, **kwargs)
+        if args is writer:
+            signal.raise_signal(signal.SIGTERM)  # runs the runner's handler before this returns
+
+
+subprocess.Popen = Popen
+try:
+    screen_x11.main()
+finally:
+    time.sleep(3)
+"""
+
+
+def sigterm_as_the_window_manager_starts(case):
+    """The window manager that a SIGTERM meets as it starts is ended before
+    the folder goes: its writes do not bring the folder back."""
+    folder = os.path.join(case.work, "SIGTERM-at-start")
+    os.mkdir(folder)
+    before = homes(case.work)
+    proc = subprocess.run([sys.executable, "-c", START_SIGTERM, case.runner, "1024x768", "40", *SLEEP[1]],
+                          cwd=folder, env=dict(os.environ, TMPDIR=case.work), capture_output=True, text=True,
+                          timeout=2 * WAIT)
+    if proc.returncode != 128 + signal.SIGTERM:
+        case.faults.append(f"a SIGTERM as the window manager starts ended the runner with {proc.returncode}: "
+                           f"{proc.stderr!r}")
+    places = [folder] + [os.path.join(case.work, name) for name in homes(case.work) - before]
+    deadline = time.monotonic() + WAIT
+    while time.monotonic() < deadline and working_in(*places):
+        time.sleep(0.05)
+    if rest := working_in(*places):
+        case.faults.append(f"a SIGTERM as the window manager starts left {rest}")
+        for pid in rest:
+            signal_if_alive(pid, signal.SIGKILL)
+    if places[1:]:
+        case.faults.append(f"the folder of a runner ended as its window manager started came back: "
+                           f"{[os.listdir(home) for home in places[1:]]}")
+
+
+def reclaim(case):
+    """The next run removes a killed run's folder, and of the planted ones
+    those it may. A case's own folder goes the same way."""
+    killed = Run(case, "killed")
+    os.kill(killed.proc.pid, signal.SIGKILL)
+    killed.proc.communicate(timeout=WAIT)
+    if rest := killed.left_behind():
+        case.faults.append(f"SIGKILL left {rest}")
+    planted = plant(case.work, "quorel-x11-")
+    live = Run(case, "live")
+    if killed.home in homes(case.work):
+        case.faults.append(f"a new run left the killed run's folder {killed.home}")
+    check_planted(case.work, *planted, "a new run", case.faults)
     live.proc.terminate()
-    live.proc.communicate(timeout=30)
+    live.proc.communicate(timeout=WAIT)
     if rest := live.left_behind():
-        faults.append(f"SIGTERM after the others left {rest}")
-    if homes(work):
-        faults.append(f"folders left: {sorted(homes(work))}")
+        case.faults.append(f"SIGTERM after a kill left {rest}")
+    if homes(case.work):
+        case.faults.append(f"folders left: {sorted(homes(case.work))}")
+    cases = os.path.join(case.work, "cases")
+    os.mkdir(cases)
+    planted = plant(cases, CASE_PREFIX)
+    subprocess.run([sys.executable, "-c", "import sys; sys.path.insert(0, sys.argv[1]); import screen_x11; "
+                    "screen_x11.make_home(sys.argv[2])", os.path.dirname(case.runner), CASE_PREFIX],
+                   env=dict(os.environ, TMPDIR=cases), check=True, timeout=WAIT)
+    check_planted(cases, *planted, "a new case", case.faults)
 
 
-def test_binary_cases(binary, work, faults):
+def hang(case):
+    """A run whose test binary hangs is named and ended, and removes its own
+    folder but not that of a live run beside it."""
+    live = Run(case, "live")
+    hang = Run(case, "hang", "--timeout", "1")
+    _, err = hang.proc.communicate(timeout=WAIT)
+    if hang.proc.returncode != 124 or "sleep hung" not in err:
+        case.faults.append(f"a hang ended with {hang.proc.returncode}: {err!r}")
+    if rest := hang.left_behind():
+        case.faults.append(f"a hang left {rest}")
+    if live.home not in homes(case.work):
+        case.faults.append("a run beside a live one removed the live one's folder")
+    live.proc.terminate()
+    live.proc.communicate(timeout=WAIT)
+    if rest := live.left_behind():
+        case.faults.append(f"SIGTERM after a hang beside it left {rest}")
+    if homes(case.work):
+        case.faults.append(f"folders left: {sorted(homes(case.work))}")
+
+
+def address_limit(case):
+    """The test binary runs under the runner's address-space limit; the window
+    manager and the X server as the runner does."""
+    run = Run(case, "limit", test=("sleep", ["/bin/sh", "-c", "cat /proc/$$/limits > limits; exec sleep 300"]))
+    running = {name: pid for pid, name in working_in(*run.places).items()}
+
+    def limit(limits):  # the soft limit
+        with open(limits) as f:
+            return re.search(r"^Max address space\s+(\S+)", f.read(), re.M)[1]
+    mine = limit("/proc/self/limits")
+    seen = {"test binary": limit(os.path.join(run.folder, "limits"))}
+    for name in ("openbox", "Xvfb"):
+        seen[name] = limit(f"/proc/{running[name]}/limits") if name in running else f"not seen in {running}"
+    hard = resource.getrlimit(resource.RLIMIT_AS)[1]
+    wanted = case.x11.TEST_ADDRESS_LIMIT if hard == resource.RLIM_INFINITY else min(case.x11.TEST_ADDRESS_LIMIT, hard)
+    expected = {"test binary": str(wanted), "openbox": mine, "Xvfb": mine}
+    if seen != expected:
+        case.faults.append(f"address-space limits {seen}, expected {expected}")
+    run.proc.terminate()
+    run.proc.communicate(timeout=WAIT)
+    if rest := run.left_behind():
+        case.faults.append(f"SIGTERM left {rest}")
+
+
+def test_binary(case):
     """A test binary killed and one ended by SIGTERM leave their folders; the
     next one's start removes them, not the folder of one still running."""
-    tmp = os.path.join(work, "tests")
+    binary, faults = case.binary, case.faults
+    tmp = os.path.join(case.work, "tests")
     os.mkdir(tmp)
     env = dict(os.environ, TMPDIR=tmp, QT_QPA_PLATFORM="offscreen")
     folders = {}
@@ -297,7 +432,7 @@ def test_binary_cases(binary, work, faults):
 
         def made():  # a folder counts once its lock is taken
             return {n for n in set(os.listdir(tmp)) - before if os.path.exists(os.path.join(tmp, n, ".owner-lock"))}
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + WAIT
         while not made() and time.monotonic() < deadline:
             time.sleep(0.01)
         if not made():
@@ -306,7 +441,7 @@ def test_binary_cases(binary, work, faults):
         folders[how] = made().pop()
         if how != "live":
             proc.send_signal(getattr(signal, how))
-            proc.wait(timeout=30)
+            proc.wait(timeout=WAIT)
         else:
             running = proc
     planted = plant(tmp, "quorel-test-")
@@ -325,29 +460,35 @@ def test_binary_cases(binary, work, faults):
     running.wait()
 
 
-def stop_cases(runner, faults):
-    """The runner's stop() ends a child's whole group and signals it only
-    while the leader is unreaped: a leader that ends on SIGTERM, one with a
-    member that outlives SIGTERM, one that had ended before."""
-    spec = importlib.util.spec_from_file_location("screen_x11", runner)
-    x11 = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(x11)
-    for what, script in (("a leader", "echo; exec sleep 300"),
-                         ("a member ignoring SIGTERM", "(trap '' TERM; echo; exec sleep 300) & exec sleep 300"),
-                         ("an ended leader", "echo")):
+def stop(case):
+    """The runner's stop() ends a child's whole group, signals it only while
+    the leader is unreaped, and returns only once every member has ended: a
+    leader that ends on SIGTERM, one with a member that outlives SIGTERM, the
+    same member slow to end on SIGKILL (as a starved one is, or one in the
+    middle of a write), one that had ended before."""
+    x11 = case.x11
+    for what, script, slow in (("a leader", "echo; exec sleep 300", False),
+                               ("a member ignoring SIGTERM", "(trap '' TERM; echo; exec sleep 300) & exec sleep 300",
+                                False),
+                               ("a member slow to end", "(trap '' TERM; echo; exec sleep 300) & exec sleep 300", True),
+                               ("an ended leader", "echo", False)):
         proc = x11.spawn(["/bin/sh", "-c", script], stdout=subprocess.PIPE)
         proc.stdout.readline()  # the member ignores SIGTERM; the leader has run to its end
         proc.stdout.close()
         if what == "an ended leader":
             os.waitid(os.P_PID, proc.pid, os.WEXITED | os.WNOWAIT)  # ended, not reaped
         members = group(proc.pid)
-        reaped, late = [], []
+        reaped, late, timers = [], [], []
         real_killpg, real_waitpid = os.killpg, os.waitpid
 
         def killpg(pgid, sig):
             if pgid in reaped:
                 late.append(signal.Signals(sig).name)
-            real_killpg(pgid, sig)
+            if slow and sig == signal.SIGKILL:
+                timers.append(threading.Timer(1, real_killpg, (pgid, sig)))
+                timers[-1].start()
+            else:
+                real_killpg(pgid, sig)
 
         def waitpid(pid, options):
             out = real_waitpid(pid, options)
@@ -360,28 +501,50 @@ def stop_cases(runner, faults):
         finally:
             os.killpg, os.waitpid = real_killpg, real_waitpid
         if late:
-            faults.append(f"stop() of {what} signalled its group after reaping the leader: {late}")
+            case.faults.append(f"stop() of {what} signalled its group after reaping the leader: {late}")
         if proc.pid not in reaped:
-            faults.append(f"stop() of {what} did not reap the leader")
-        deadline = time.monotonic() + 5
+            case.faults.append(f"stop() of {what} did not reap the leader")
+        if members & group(proc.pid):
+            case.faults.append(f"stop() of {what} returned before members of its group ended: "
+                               f"{sorted(members & group(proc.pid))}")
+        for timer in timers:
+            timer.join()
+        deadline = time.monotonic() + WAIT
         while members & group(proc.pid) and time.monotonic() < deadline:
             time.sleep(0.02)
-        if members & group(proc.pid):
-            faults.append(f"stop() of {what} left members of its group: {sorted(members & group(proc.pid))}")
+        for pid, _ in members & group(proc.pid):
+            signal_if_alive(pid, signal.SIGKILL)
+
+
+CASE_PREFIX = "quorel-cleanup-"
+CASES = {
+    "stop": stop,
+    **{f"{how.lower()}_{wm}": (lambda case, how=how, wm=wm: ended_by(case, how, wm))
+       for how, wm in (("SIGTERM", "openbox"), ("SIGTERM", "fluxbox"), ("SIGKILL", "openbox"), ("tree", "fluxbox"))},
+    "sigterm_in_clean_up": sigterm_in_clean_up,
+    "sigterm_as_the_window_manager_starts": sigterm_as_the_window_manager_starts,
+    "reclaim": reclaim,
+    "hang": hang,
+    "address_limit": address_limit,
+    "test_binary": test_binary,
+}
 
 
 def main():
-    runner, binary = (os.path.abspath(a) for a in sys.argv[1:3])
-    work = tempfile.mkdtemp(prefix="quorel-cleanup-")
-    faults = []
+    if len(sys.argv) != 4 or sys.argv[1] not in CASES:
+        raise SystemExit(f"usage: {sys.argv[0]} {'|'.join(CASES)} SCREEN_X11_PY TEST_BINARY")
+    name = sys.argv[1]
+    runner, binary = (os.path.abspath(a) for a in sys.argv[2:4])
+    spec = importlib.util.spec_from_file_location("screen_x11", runner)
+    x11 = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(x11)
+    case = Case(runner, x11, binary, x11.make_home(CASE_PREFIX))
     try:
-        stop_cases(runner, faults)
-        runner_cases(runner, work, faults)
-        test_binary_cases(binary, work, faults)
+        CASES[name](case)
     finally:
-        shutil.rmtree(work, ignore_errors=True)
-    print("\n".join(faults) if faults else "the runner and the test binaries left nothing behind")
-    return 1 if faults else 0
+        shutil.rmtree(case.work, ignore_errors=True)
+    print("\n".join(case.faults) if case.faults else f"{name}: the runner and the test binaries left nothing behind")
+    return 1 if case.faults else 0
 
 
 if __name__ == "__main__":
