@@ -616,7 +616,7 @@ void HF::Form_Resize() {
   if (!(st & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) &&
       (W != frame.width() || H != frame.height())) {
     inResize_ = true;
-    resize(width() + (W - frame.width()), height() + (H - frame.height()));
+    platform::qt::resizeWithin(this, QSize(width() + (W - frame.width()), height() + (H - frame.height())));
     inResize_ = false;
   }
   if (st & Qt::WindowMinimized) return;

@@ -1,19 +1,27 @@
 #include "platform/qt/screenfit.h"
 
+#include "platform/qt/screenfit_parts.h"
 #include "platform/qt/xserver.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
@@ -23,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -170,17 +179,27 @@ QMargins largerEach(const QMargins& a, const QMargins& b) {
 }
 
 // What a window manager may decorate differently: a window the user can
-// resize gets handles or wider borders that a fixed-size one goes without,
-// and a dialog, a tool window and a main window may each get a title bar of
-// their own.
+// resize gets handles or wider borders that a fixed-size one goes without; a
+// dialog, a tool window and a main window may each get a title bar of their
+// own; the decorations the window asks for (the toolkit tells the window
+// manager which, from the window's title and button hints) may take the
+// title bar or the whole frame away; and a window manager may decorate a
+// window transient for another (one with a parent) otherwise.
 struct FrameKind {
   bool resizable;
   int type;
+  int decorations;
+  bool transient;
   auto operator<=>(const FrameKind&) const = default;
 };
 
+constexpr Qt::WindowFlags kDecorationHints = Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                             Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint |
+                                             Qt::CustomizeWindowHint | Qt::FramelessWindowHint;
+
 FrameKind kindOf(const QWidget* w) {
-  return {w->minimumSize() != w->maximumSize(), int(w->windowType() & Qt::WindowType_Mask)};
+  return {w->minimumSize() != w->maximumSize(), int(w->windowType() & Qt::WindowType_Mask),
+          int(w->windowFlags() & kDecorationHints), w->parentWidget() != nullptr};
 }
 
 // The largest frame, side by side, the window manager has given a window of
@@ -229,10 +248,12 @@ QMargins frameOf(const QWidget* w) {
 // The frame a window not yet framed will most likely get: the largest the
 // window manager has given a window of its kind so far, at least that of
 // every window of its kind shown now; before it has given one of its kind,
-// an allowance as large as the frames window managers commonly draw (a title
-// bar and thin borders), and at least every frame it has given any window,
-// so that a window sized and placed with it is inside from its first frame
-// on.
+// the largest it has given a window that differs only in being transient
+// for another or not (most window managers decorate both alike); before
+// that, an allowance as large as the frames window managers commonly draw (a
+// title bar and thin borders), and at least every frame it has given any
+// window, so that a window sized and placed with it is inside from its first
+// frame on.
 QMargins guessedFrame(const QWidget* window) {
   const FrameKind kind = kindOf(window);
   const auto known = largestFramesGiven().find(kind);
@@ -245,31 +266,85 @@ QMargins guessedFrame(const QWidget* window) {
     m = largerEach(m, frameOf(other));
   }
   if (!m.isNull()) return m;
+  FrameKind otherwiseTransient = kind;
+  otherwiseTransient.transient = !kind.transient;
+  if (const auto near = largestFramesGiven().find(otherwiseTransient); near != largestFramesGiven().end())
+    return near->second;
   for (const auto& [other, frame] : largestFramesGiven()) m = largerEach(m, frame);
   return xserver::connection() ? largerEach(kFrameAllowance, m) : m;
 }
 
-// How long a window not yet mapped waits for the window manager to say
-// which frame it will give a window of its kind, the first time in a run: a
-// window manager that offers that answers within milliseconds, and with the
-// frame known the window is placed where the program wants its frame, not
-// where an allowance puts it.
-constexpr int kFrameAnswerWaitMs = 200;
+// How long the first window of a kind in a run stays unmapped at most while
+// the window manager is asked which frame it will give it: one that offers
+// that answers within milliseconds, on a busy machine within a few hundred;
+// with the frame known the window is placed where the program wants its
+// frame, not where an allowance puts it.
+constexpr int kFrameAnswerWaitMs = 1000;
 
-// Before the first window of a kind is mapped, the window manager is asked
-// which frame it will give it, and the answer awaited (once per kind: a
-// window manager that leaves it unanswered is not waited for again).
-void learnFrameOfKind(QWidget* w) {
+// Ends a local event loop when the window manager's answer for a window has
+// come.
+class FrameAnswer : public QAbstractNativeEventFilter {
+ public:
+  FrameAnswer(xcb_connection_t* c, uint32_t window, QEventLoop& loop) : c_(c), window_(window), loop_(loop) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~FrameAnswer() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+  FrameAnswer(const FrameAnswer&) = delete;
+  FrameAnswer& operator=(const FrameAnswer&) = delete;
+
+  bool answered() const { return answered_; }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (!answered_ && type == "xcb_generic_event_t" && xserver::frameExtentsAnswered(c_, message) == window_) {
+      answered_ = true;
+      loop_.quit();
+    }
+    return false;
+  }
+
+ private:
+  xcb_connection_t* c_;
+  uint32_t window_;
+  QEventLoop& loop_;
+  bool answered_ = false;
+};
+
+}  // namespace
+
+bool learnFrameOfKind(QWidget* w) {
   xcb_connection_t* c = xserver::connection();
-  if (!c || !w->testAttribute(Qt::WA_WState_Created) || (w->windowFlags() & Qt::FramelessWindowHint) ||
+  if (!c || !screenFitted(w) || !w->testAttribute(Qt::WA_WState_Created) ||
+      (w->windowFlags() & Qt::FramelessWindowHint) ||
       (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) ||
       (w->windowHandle() && w->windowHandle()->isVisible()))
-    return;
+    return false;
   static std::set<FrameKind> asked;
   const FrameKind kind = kindOf(w);
-  if (largestFramesGiven().count(kind) || !asked.insert(kind).second) return;
-  if (auto f = xserver::awaitFrameExtents(c, xcb_window_t(w->winId()), kFrameAnswerWaitMs)) noteFrameGiven(w, *f);
+  if (largestFramesGiven().count(kind) || asked.count(kind)) return false;
+  const uint32_t id = uint32_t(w->winId());
+  QEventLoop loop;
+  FrameAnswer answer(c, id, loop);
+  if (!xserver::requestFrameExtents(c, id)) return false;
+  asked.insert(kind);
+  // The program runs on meanwhile (the user's input waits): the answer comes
+  // as an event, and the window is mapped once it has come.
+  QTimer bound;
+  bound.setSingleShot(true);
+  QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+  bound.start(kFrameAnswerWaitMs);
+  const QPointer<QWidget> window(w);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  if (!answer.answered()) xserver::frameExtentsUnanswered();
+  // The window may have gone, or been hidden, while the program ran on.
+  if (!window || !w->testAttribute(Qt::WA_WState_Created) || uint32_t(w->winId()) != id) return false;
+  if (auto f = xserver::frameExtents(c, id)) {
+    noteFrameGiven(w, *f);
+    return true;
+  }
+  return false;
 }
+
+namespace {
 
 // Where the window system has the client area.
 QRect clientRect(const QWidget* w) {
@@ -560,14 +635,25 @@ void fit(QWidget* w, ScreenPlace& place) {
 
 bool screenFitted(const QWidget* window) { return window && isFittedKind(window); }
 
+bool screenfit_parts::sameFrameKind(const QWidget* a, const QWidget* b) { return kindOf(a) == kindOf(b); }
+
 int devicePixels(int logical, qreal scale) { return int(std::lround(logical * scale)); }
 
 int logicalPixels(int device, qreal scale) { return int(std::lround(device / scale)); }
 
 ScreenPlace windowPlace(const QWidget* window) { return {frameOf(window), clientRect(window)}; }
 
+void resizeWithin(QWidget* window, const QSize& size) {
+  if (!screenFitted(window) || !windowFramed(window) ||
+      (window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+    window->resize(size);
+    return;
+  }
+  ScreenPlace place = windowPlace(window);
+  placeInside(window, areaOf(window), place, false, size);
+}
+
 ScreenPlace fitToScreen(QWidget* w) {
-  if (screenFitted(w)) learnFrameOfKind(w);
   ScreenPlace place = windowPlace(w);
   if (!screenFitted(w)) return place;
   const QSize before = w->size();
@@ -579,7 +665,6 @@ ScreenPlace fitToScreen(QWidget* w) {
   // once more with the frame expected for what it has become.
   // (What the window manager answered before was for the kind it was.)
   if (!windowFramed(w) && !(kindOf(w) == kind)) {
-    learnFrameOfKind(w);
     place.frame = guessedFrame(w);
     fit(w, place);
   }

@@ -4,20 +4,30 @@
 // The windows are laid out in twips for a large screen; on a small one (a
 // 1366 x 768 laptop less its panel) a tall dialog would reach below the
 // screen's edge. One application-wide watcher looks at every top-level window
-// each time the program shows it: before the window system maps it, with the
-// frame known then (the window manager is asked for it before the mapping,
-// where it offers that; its answer is awaited briefly for the first window of
-// each kind, not for later ones) or else the frame expected (the largest the
-// window manager has given, or before any an allowance), to size it and, where it tells the window manager a place, to
-// place it, so that it is inside from its first frame on; then again, while
-// the window settles on the screen, whenever its frame, place or size
-// differs from what the fit last reckoned with and asked for (the window
-// manager answering, framing it, giving or changing its frame, moving or
-// resizing it, in whatever order that comes), and when it comes back from
-// being maximised:
-// - a window that fits keeps its design size; one whose frame (title bar
-//   included) reaches past the area moves in, and only then, so that a
-//   window that fits where the program places it stays there;
+// each time the program shows it: before the window system maps it, to size
+// it and, where it tells the window manager a place, to place it, so that it
+// is inside from its first frame on; then again, while the window settles on
+// the screen, whenever its frame, place or size differs from what the fit
+// last reckoned with and asked for (the window manager answering, framing
+// it, giving or changing its frame, moving or resizing it, in whatever order
+// that comes), and when it comes back from being maximised.
+//
+// The fit's rule, which every function below keeps to: it acts only where a
+// window's frame (title bar included) lies outside the area, reckoned on the
+// root window (the client area's place there, not its place in the window
+// manager's frame window), with the frame known for the window (the one the
+// window manager reports for it) or, before it has one, the frame expected
+// for its kind. A kind is what a window manager may decorate differently:
+// the window's type, whether the user can resize it, the decorations it asks
+// for, whether it is transient for another window. The frame expected is the
+// one the window manager said it will give (asked before the first window of
+// a kind is mapped, where it offers that; the window is mapped once it has
+// answered, and the program runs on meanwhile), or else the largest it has
+// given a window of that kind, or before any an allowance at least as large
+// as every frame it has given. Where the frame lies outside:
+// - a window that fits keeps its design size and moves in, just as far as
+//   it must, so that a window that fits where the program places it stays
+//   there;
 // - a resizable window that is too large shrinks to the area when its own
 //   resize handling then keeps all its controls inside it;
 // - any other window that is too large keeps its controls at their design
@@ -67,6 +77,13 @@ struct ScreenPlace {
 // the fit asked (where it asked for nothing, the one it found).
 ScreenPlace fitToScreen(QWidget* window);
 
+// Gives a window the program sizes itself (in logical pixels) that size:
+// on the screen, together with the place where its frame then lies inside,
+// in one request, moving it only where its frame at the new size would lie
+// outside (the fit's rule above). A size sent alone, at the old place, shows
+// a frame past the area's edge until the place follows.
+void resizeWithin(QWidget* window, const QSize& size);
+
 // The window's place as the window system has it now (on X11 as the X server
 // has it).
 ScreenPlace windowPlace(const QWidget* window);
@@ -93,10 +110,18 @@ QScrollArea* screenFitArea(const QWidget* window);
 
 // In the screen's device pixels: the frame the window manager draws around
 // the window, as it reports it (on X11 read from the server, not from what
-// the toolkit last heard); before the window is framed, the frame the window
-// manager announced for it, or else the largest of the other shown windows'
-// frames (a guess). None for a window without a frame.
+// the toolkit last heard); before the window is framed, the frame expected
+// for its kind (the fit's rule above). None for a window without a frame.
 QMargins windowFrame(const QWidget* window);
+
+// Before the first window of a kind in a run is mapped (on X11, where the
+// window manager offers that): asks the window manager which frame it will
+// give it, and handles the program's events (not the user's input) until it
+// answers, a second at most; a window manager that leaves the question
+// unanswered is not asked again. Returns whether the frame expected for the
+// window's kind is now the one the window manager said. The window may have
+// been hidden or destroyed meanwhile.
+bool learnFrameOfKind(QWidget* window);
 
 // In device pixels: the available area of the window's screen, and the
 // window's frame rectangle (its client area where the window system places

@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "platform/qt/screenfit.h"
+#include "platform/qt/screenfit_parts.h"
 #include "platform/qt/xserver.h"
 
 namespace platform::qt {
@@ -46,6 +47,8 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     // the toolkit passes on (a request lost in a window manager's state
     // change, a place the toolkit already believed it had): while a window
     // has not reached what the fit asked for, it is looked at again.
+    // On time to the millisecond: a late tick would count as busy time.
+    recheck_.setTimerType(Qt::PreciseTimer);
     recheck_.setInterval(int(kTickMs));
     connect(&recheck_, &QTimer::timeout, this, [this] { recheck(); });
     clock_.start();
@@ -154,9 +157,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   // lets events run once per row is busy between the rows, not throughout).
   // A window settles after kLongestWallMs of wall time whatever the program
   // did meanwhile.
-
-  // The busy part of a gap between two events.
-  static qint64 busyPart(qint64 gap) { return gap > kBusyGapMs ? gap - kTickMs : 0; }
+  static qint64 busyPart(qint64 gap) { return screenfit_parts::busyPart(gap); }
 
   // Notes an event: the busy part of the gap since the last one.
   void heard() {
@@ -236,20 +237,43 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
       guarded([w] { fitToScreen(w); });
       return;
     }
-    Settling& s = start(h, w);
     xcb_connection_t* c = xserver::connection();
     const bool unmapped = c && w->testAttribute(Qt::WA_WState_Created) && !h->isExposed();
+    // The first window of a kind waits, unmapped, for the window manager to
+    // say which frame it will give it; the program runs on meanwhile, and the
+    // window may be hidden or destroyed by then. (Not a window shown
+    // maximised, see below.)
+    const QPointer<QWidget> window(w);
+    const bool asks = unmapped && !(w->windowState() & kBig);
+    if (asks) {
+      learnFrameOfKind(w);
+      if (!stillShown(window, h)) return;
+    }
     // Sized and placed before the mapping, with the frame known or expected;
     // a window shown maximised is mapped so, with the geometry of its way
     // back (which the window manager keeps for that) sized and placed, and
     // shows no normal state before.
-    judge(s);
+    judge(start(h, w));
+    // The fit may have made the window resizable (its controls in a scroll
+    // area), a kind of its own, which may get another frame: fitted once more
+    // with the frame the window manager says it will give that kind.
+    if (asks) {
+      const bool learnt = learnFrameOfKind(w);
+      if (!stillShown(window, h)) return;
+      if (const auto it = settling_.find(h); learnt && it != settling_.end() && it->second.w == w) judge(it->second);
+    }
     // Asked once the fit has decided whether the window is resizable, which
     // may change the frame it gets; the answer, if it comes, is judged. Not
     // for a window shown maximised: a window manager may answer with the
     // maximised geometry, and give it to the window as well, which it then
     // keeps for the way back in place of the one sized for it.
-    if (unmapped && !(w->windowState() & kBig)) xserver::requestFrameExtents(c, uint32_t(w->winId()));
+    if (asks) xserver::requestFrameExtents(c, uint32_t(w->winId()));
+  }
+
+  // Whether a window shown a moment ago, for which the program handled events
+  // since, is still there, shown, unmapped, with the same native window.
+  static bool stillShown(const QPointer<QWidget>& w, const QWindow* h) {
+    return w && w->isVisible() && w->windowHandle() == h && !h->isExposed();
   }
 
   // Back from maximised or full screen: the geometry the window returns to
@@ -371,8 +395,8 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   // may have heard of the window manager's first step already.)
   bool keptAsMaximised(const Settling& s, const QRect& server, const ScreenPlace& now) const {
     xcb_connection_t* c = xserver::connection();
-    const auto maximised = maximisedAt_.find(s.w->windowHandle());
-    if (!c || maximised == maximisedAt_.end() || now.client != maximised->second ||
+    const QRect* maximised = maximisedAt_.find(s.w->windowHandle());
+    if (!c || !maximised || now.client != *maximised ||
         s.w->windowHandle()->geometry() != server)
       return false;
     if (xserver::enlarged(c, uint32_t(s.w->winId()))) return false;
@@ -383,7 +407,8 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   // manager has maximised (device pixels).
   void noteMaximised(QWidget* w, const ScreenPlace& found) {
     xcb_connection_t* c = xserver::connection();
-    if (c && windowFramed(w) && xserver::enlarged(c, uint32_t(w->winId()))) maximisedAt_[w->windowHandle()] = found.client;
+    if (c && windowFramed(w) && xserver::enlarged(c, uint32_t(w->winId())))
+      maximisedAt_.set(w->windowHandle(), found.client);
   }
 
   void recheck() {
@@ -445,20 +470,20 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
 
   // A window has settled once nothing changed for kQuietMs, or kLongestMs
   // after it was shown at the latest. A request the window system has not
-  // answered in kAnswerMs went unanswered. Of a gap of more than kBusyGapMs
-  // between two events, what lies past the recheck timer's kTickMs is time
-  // the program was busy. A window settles after kLongestWallMs of wall time
-  // at the latest.
+  // answered in kAnswerMs went unanswered. Of a gap between two events, what
+  // lies past the recheck timer's kTickMs is time the program was busy. A
+  // window settles after kLongestWallMs of wall time at the latest.
   // Back from maximised, the first judgement waits at most kWayBackWaitMs
   // for the window's new geometry.
-  static constexpr qint64 kQuietMs = 750, kLongestMs = 4000, kAnswerMs = 300, kBusyGapMs = 250, kWayBackWaitMs = 1000;
-  static constexpr qint64 kTickMs = 100, kLongestWallMs = 12000;
+  static constexpr qint64 kQuietMs = 750, kLongestMs = 4000, kAnswerMs = 300, kWayBackWaitMs = 1000;
+  static constexpr qint64 kTickMs = screenfit_parts::kTickMs, kLongestWallMs = 12000;
   static constexpr Qt::WindowStates kBig = Qt::WindowMaximized | Qt::WindowFullScreen;
   bool busy_ = false;
   QElapsedTimer clock_;
   qint64 lastEvent_ = 0, busyTime_ = 0;
   std::map<QWindow*, Settling> settling_;
-  std::map<QWindow*, QRect> maximisedAt_;
+  // Where the window manager had each window maximised (device pixels).
+  screenfit_parts::PerWindow<QRect> maximisedAt_;
   QTimer recheck_;
 };
 

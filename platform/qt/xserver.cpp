@@ -6,10 +6,8 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace platform::qt::xserver {
@@ -76,10 +74,17 @@ std::vector<uint32_t> property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t n
   return out;
 }
 
+// What the window manager offers, asked once per run.
 bool supported(xcb_connection_t* c, Name what) {
+  static const std::vector<uint32_t> list = property(c, root(c), atom(c, kSupported), XCB_ATOM_ATOM);
   const xcb_atom_t a = atom(c, what);
-  const std::vector<uint32_t> list = property(c, root(c), atom(c, kSupported), XCB_ATOM_ATOM);
   return a != XCB_ATOM_NONE && std::find(list.begin(), list.end(), a) != list.end();
+}
+
+// Whether the window manager has left a question for a frame unanswered.
+bool& frameQuestionsUnanswered() {
+  static bool unanswered = false;
+  return unanswered;
 }
 
 }  // namespace
@@ -130,8 +135,8 @@ bool enlarged(xcb_connection_t* c, uint32_t w) {
   return false;
 }
 
-void requestFrameExtents(xcb_connection_t* c, uint32_t w) {
-  if (!supported(c, kRequestFrameExtents)) return;
+bool requestFrameExtents(xcb_connection_t* c, uint32_t w) {
+  if (frameQuestionsUnanswered() || !supported(c, kRequestFrameExtents)) return false;
   // A value left from an earlier showing must not pass for the answer.
   xcb_delete_property(c, w, atom(c, kFrameExtents));
   xcb_client_message_event_t m{};
@@ -142,21 +147,10 @@ void requestFrameExtents(xcb_connection_t* c, uint32_t w) {
   xcb_send_event(c, 0, root(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                  reinterpret_cast<const char*>(&m));
   xcb_flush(c);
+  return true;
 }
 
-std::optional<QMargins> awaitFrameExtents(xcb_connection_t* c, uint32_t w, int waitMs) {
-  if (!supported(c, kRequestFrameExtents)) return std::nullopt;
-  requestFrameExtents(c, w);
-  // The answer is a property the window manager sets: looked at until it is
-  // there (each look a round trip, after the request and the deletion of an
-  // earlier value on the same connection).
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-  for (;;) {
-    if (auto f = frameExtents(c, w)) return f;
-    if (std::chrono::steady_clock::now() >= end) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
+void frameExtentsUnanswered() { frameQuestionsUnanswered() = true; }
 
 std::optional<uint32_t> frameExtentsChanged(xcb_connection_t* c, const void* event) {
   const auto* ev = static_cast<const xcb_generic_event_t*>(event);
@@ -164,6 +158,13 @@ std::optional<uint32_t> frameExtentsChanged(xcb_connection_t* c, const void* eve
   const auto* p = static_cast<const xcb_property_notify_event_t*>(event);
   if (p->atom != atom(c, kFrameExtents)) return std::nullopt;
   return p->window;
+}
+
+std::optional<uint32_t> frameExtentsAnswered(xcb_connection_t* c, const void* event) {
+  const std::optional<uint32_t> window = frameExtentsChanged(c, event);
+  if (!window || static_cast<const xcb_property_notify_event_t*>(event)->state != XCB_PROPERTY_NEW_VALUE)
+    return std::nullopt;
+  return window;
 }
 
 PositionHint positionHint(xcb_connection_t* c, uint32_t w) {
@@ -184,8 +185,15 @@ QPoint PositionHint::clientOffset(const QMargins& frame) const {
   // 7 south-west, 8 south, 9 south-east; anything else counts as north-west.
   const uint32_t g = gravity >= 1 && gravity <= 9 ? gravity : 1;
   const uint32_t column = (g - 1) % 3, row = (g - 1) / 3;
-  const int x = column == 0 ? frame.left() : column == 1 ? (frame.left() - frame.right()) / 2 : -frame.right();
-  const int y = row == 0 ? frame.top() : row == 1 ? (frame.top() - frame.bottom()) / 2 : -frame.bottom();
+  // In the middle the window manager moves the frame back by half its two
+  // sides together, rounded down, and the client area lies a side further
+  // on: with sides of 5 and 2, 3 back and 5 on, 2 in all (half the
+  // difference rounded toward zero would say 1).
+  auto half = [](int n) { return n >= 0 ? n / 2 : -((1 - n) / 2); };
+  const int x = column == 0   ? frame.left()
+                : column == 1 ? frame.left() - half(frame.left() + frame.right())
+                              : -frame.right();
+  const int y = row == 0 ? frame.top() : row == 1 ? frame.top() - half(frame.top() + frame.bottom()) : -frame.bottom();
   return {x, y};
 }
 

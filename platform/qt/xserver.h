@@ -40,19 +40,26 @@ std::optional<QRect> workArea(xcb_connection_t* c);
 bool enlarged(xcb_connection_t* c, uint32_t window);
 
 // Asks the window manager which frame it will give the window, before the
-// window is mapped, where it offers that. It answers, if at all, by setting
-// the window's frame extents; nothing waits for the answer here.
-void requestFrameExtents(xcb_connection_t* c, uint32_t window);
+// window is mapped, where it offers that and has answered every such question
+// so far. It answers, if at all, by setting the window's frame extents (see
+// frameExtentsAnswered); nothing waits for the answer here. Returns whether
+// it asked.
+bool requestFrameExtents(xcb_connection_t* c, uint32_t window);
 
-// Asks as above and waits for the answer, at most `waitMs` milliseconds:
-// the frame the window manager will give the window, or none where it does
-// not offer that or has not answered in time.
-std::optional<QMargins> awaitFrameExtents(xcb_connection_t* c, uint32_t window, int waitMs);
+// Notes that the window manager left a question for a frame unanswered (one
+// may answer none for a window not yet mapped): it is not asked again in this
+// run.
+void frameExtentsUnanswered();
 
 // The window a native event tells of a change of its frame extents; none for
 // any other event. Cheap: the screen fit asks it of every event while a
 // window settles.
 std::optional<uint32_t> frameExtentsChanged(xcb_connection_t* c, const void* event);
+
+// The window a native event tells was given frame extents (the window
+// manager's answer to the question above, or its frame); none for any other
+// event, and for the removal of a window's frame extents.
+std::optional<uint32_t> frameExtentsAnswered(xcb_connection_t* c, const void* event);
 
 // Whether the window tells the window manager a place to map it at
 // (WM_NORMAL_HINTS), and its gravity: which point of the frame goes where

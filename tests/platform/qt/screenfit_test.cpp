@@ -15,15 +15,19 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
+#include <QtGlobal>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/qt/screenfit.h"
+#include "platform/qt/screenfit_parts.h"
 #include "platform/qt/xserver.h"
 #include "tests/qt_print.h"
 
@@ -200,20 +204,115 @@ TEST(ScreenFit, MenusAndToolTipsAreLeftToQt) {
 }  // namespace screenfit_test
 
 // Where a window manager puts the client area of a window that asks for a
-// place with each gravity, a frame of 2, 20, 4 and 6 pixels (left, top,
-// right, bottom) round it: the gravity's point of the frame goes where that
-// point of the client area would be without a frame.
+// place with each gravity, a frame round it (left, top, right, bottom): the
+// gravity's point of the frame goes where that point of the client area
+// would be without a frame. In the middle the window manager moves the frame
+// back by half its two sides together, rounded down: with sides that differ
+// by an odd number of pixels, half their difference rounded toward zero
+// would put the client area a pixel off.
 TEST(ScreenFitGravity, TheClientAreaLiesWhereTheGravityPutsTheFrame) {
-  const QMargins frame(2, 20, 4, 6);
   const struct {
+    QMargins frame;
     uint32_t gravity;
     QPoint offset;
-  } cases[] = {{1, {2, 20}},  {2, {-1, 20}}, {3, {-4, 20}}, {4, {2, 7}},  {5, {-1, 7}},  {6, {-4, 7}},
-               {7, {2, -6}},  {8, {-1, -6}}, {9, {-4, -6}}, {10, {0, 0}}, {0, {2, 20}},  {11, {2, 20}}};
+  } cases[] = {
+      {{2, 20, 4, 6}, 1, {2, 20}},   {{2, 20, 4, 6}, 2, {-1, 20}},  {{2, 20, 4, 6}, 3, {-4, 20}},
+      {{2, 20, 4, 6}, 4, {2, 7}},    {{2, 20, 4, 6}, 5, {-1, 7}},   {{2, 20, 4, 6}, 6, {-4, 7}},
+      {{2, 20, 4, 6}, 7, {2, -6}},   {{2, 20, 4, 6}, 8, {-1, -6}},  {{2, 20, 4, 6}, 9, {-4, -6}},
+      {{2, 20, 4, 6}, 10, {0, 0}},   {{2, 20, 4, 6}, 0, {2, 20}},   {{2, 20, 4, 6}, 11, {2, 20}},
+      // Sides an odd number apart, the larger first and last.
+      {{5, 21, 2, 6}, 2, {2, 21}},   {{5, 21, 2, 6}, 4, {5, 8}},    {{5, 21, 2, 6}, 5, {2, 8}},
+      {{5, 21, 2, 6}, 8, {2, -6}},   {{2, 6, 5, 21}, 5, {-1, -7}},  {{1, 0, 0, 0}, 5, {1, 0}},
+      {{0, 1, 0, 0}, 5, {0, 1}},     {{0, 0, 1, 0}, 5, {0, 0}},     {{3, 30, 0, 5}, 5, {2, 13}},
+  };
   for (const auto& c : cases) {
     platform::qt::xserver::PositionHint hint;
     hint.given = true;
     hint.gravity = c.gravity;
-    EXPECT_EQ(hint.clientOffset(frame), c.offset) << "gravity " << c.gravity;
+    EXPECT_EQ(hint.clientOffset(c.frame), c.offset)
+        << "gravity " << c.gravity << ", frame " << c.frame.left() << ", " << c.frame.top() << ", "
+        << c.frame.right() << ", " << c.frame.bottom();
+  }
+}
+
+// Of a gap between two events while a window settles, what lies past the
+// watcher's tick is time the program was busy: a millisecond more of gap is
+// at most a millisecond more of busy time, so that live time (wall time less
+// busy time) never goes back.
+TEST(ScreenFitLiveTime, AGapCountsAsBusyOnlyByWhatLiesPastTheTick) {
+  using platform::qt::screenfit_parts::busyPart;
+  using platform::qt::screenfit_parts::kTickMs;
+  const struct {
+    qint64 gap, busy;
+  } cases[] = {{0, 0},   {1, 0},     {kTickMs, 0}, {kTickMs + 1, 1}, {249, 149}, {250, 150},
+               {251, 151}, {252, 152}, {300, 200},   {1000, 900},     {60000, 59900}};
+  for (const auto& c : cases) EXPECT_EQ(busyPart(c.gap), c.busy) << "gap " << c.gap << " ms";
+  for (qint64 gap = 0; gap < 5000; ++gap) {
+    const qint64 step = busyPart(gap + 1) - busyPart(gap);
+    ASSERT_TRUE(step == 0 || step == 1) << "from a gap of " << gap << " ms to one more: busy time " << step;
+  }
+}
+
+// What the watcher keeps per window is forgotten when the window is
+// destroyed without being hidden: a window made later at the same address
+// does not inherit it.
+TEST(ScreenFitPerWindow, AWindowMadeWhereAnotherWasDoesNotInheritItsEntry) {
+  platform::qt::screenfit_parts::PerWindow<QRect> table;
+  alignas(QWindow) unsigned char place[sizeof(QWindow)];
+  auto* first = new (place) QWindow;
+  table.set(first, QRect(1, 2, 3, 4));
+  ASSERT_NE(table.find(first), nullptr);
+  EXPECT_EQ(*table.find(first), QRect(1, 2, 3, 4));
+  first->~QWindow();
+  auto* second = new (place) QWindow;  // at the first one's address
+  ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+  EXPECT_EQ(table.find(second), nullptr) << "the later window took the destroyed one's entry";
+  // Its own entry counts, and the destroyed one's goes.
+  QWindow other;
+  table.set(&other, QRect(5, 6, 7, 8));
+  EXPECT_EQ(table.size(), 1u);
+  table.set(second, QRect(9, 9, 9, 9));
+  EXPECT_EQ(*table.find(second), QRect(9, 9, 9, 9));
+  table.erase(second);
+  EXPECT_EQ(table.find(second), nullptr);
+  second->~QWindow();
+}
+
+// A window manager may decorate two windows of the same type, both fixed in
+// size, otherwise: one without a title bar, or without any frame, gets a
+// smaller frame, and one transient for another window may get another one.
+// Such windows must not share the frame expected for the next window of the
+// kind.
+TEST(ScreenFitFrameKind, WindowsDecoratedOtherwiseAreKindsOfTheirOwn) {
+  QWidget parent;
+  auto dialog = [](Qt::WindowFlags flags, QWidget* owner = nullptr) {
+    auto w = std::make_unique<QWidget>(owner, Qt::Dialog | flags);
+    w->setFixedSize(200, 100);
+    return w;
+  };
+  const auto plainDialog = dialog({});
+  const auto withoutTitle = dialog(Qt::CustomizeWindowHint);
+  const auto frameless = dialog(Qt::FramelessWindowHint);
+  const auto transient = dialog({}, &parent);
+  const auto sameAgain = dialog({});
+  auto resizable = dialog({});
+  resizable->setMinimumSize(0, 0);
+  resizable->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  auto tool = std::make_unique<QWidget>(nullptr, Qt::Tool);
+  tool->setFixedSize(200, 100);
+  using platform::qt::screenfit_parts::sameFrameKind;
+  const struct {
+    const char* what;
+    const QWidget* other;
+    bool same;
+  } cases[] = {{"the same dialog once more", sameAgain.get(), true},
+               {"one without a title bar", withoutTitle.get(), false},
+               {"one without a frame", frameless.get(), false},
+               {"one transient for another window", transient.get(), false},
+               {"a resizable one", resizable.get(), false},
+               {"a tool window", tool.get(), false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(sameFrameKind(plainDialog.get(), c.other), c.same) << c.what;
+    EXPECT_EQ(sameFrameKind(c.other, plainDialog.get()), c.same) << c.what;
   }
 }
