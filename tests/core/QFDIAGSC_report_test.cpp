@@ -15,7 +15,7 @@
 #include "core/QFDIAGSC_report.h"
 #include "fixlib/FIXLIB.h"
 #include "platform/locale.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -183,16 +183,11 @@ TEST(GeometryReport, MatchesPythonReference) {
                                    ("geo_report_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                                     "_" + std::to_string(reinterpret_cast<uintptr_t>(&rng)) + ".txt");
   std::ofstream(in) << input.str();
-  const std::string cmd = QUOREL_PYTHON " " + std::string(QUOREL_CORE_TESTS_DIR) + "/QFDIAGSC_report_ref.py " +
-                          in.string();
-  std::string got;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) got.append(buf, n);
-    ::pclose(p);
-  }
+  const judge::Verdict v =
+      judge::run({"python3", std::string(QUOREL_CORE_TESTS_DIR) + "/QFDIAGSC_report_ref.py", in.string()});
   std::filesystem::remove(in);
+  ASSERT_TRUE(v.answered());
+  const std::string& got = v.out;
   ASSERT_FALSE(got.empty());
   const std::vector<std::string> a = lines(expected), b = lines(got);
   ASSERT_EQ(a.size(), b.size());

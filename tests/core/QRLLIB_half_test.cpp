@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <vector>
 
 #include "core/QRLLIB.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -32,17 +33,16 @@ TEST(QRLHalfToDbl, Examples) {
 }
 
 TEST(QRLHalfToDbl, AgreesWithNumpyOnEveryPattern) {
-  FILE* p = popen(
-      QUOREL_PYTHON " -c \"import numpy as np, sys; "
-      "v = np.arange(65536, dtype=np.uint32).astype(np.uint16).view(np.float16).astype(np.float32).view(np.uint32); "
-      "sys.stdout.write('\\n'.join(str(int(x)) for x in v))\"",
-      "r");
-  ASSERT_NE(p, nullptr);
+  const judge::Verdict v = judge::run(
+      {"python3", "-c",
+       "import numpy as np, sys; "
+       "v = np.arange(65536, dtype=np.uint32).astype(np.uint16).view(np.float16).astype(np.float32).view(np.uint32); "
+       "sys.stdout.write('\\n'.join(str(int(x)) for x in v))"});
+  ASSERT_TRUE(v.answered());
   std::vector<uint32_t> want;
   want.reserve(65536);
-  unsigned long x;
-  while (std::fscanf(p, "%lu", &x) == 1) want.push_back(static_cast<uint32_t>(x));
-  ASSERT_EQ(pclose(p), 0);
+  std::istringstream in(v.out);
+  for (unsigned long x; in >> x;) want.push_back(static_cast<uint32_t>(x));
   ASSERT_EQ(want.size(), 65536u);
   int compared = 0;
   for (uint32_t u = 0; u < 65536; ++u) {

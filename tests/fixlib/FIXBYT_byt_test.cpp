@@ -17,7 +17,6 @@
 #include "fixlib/FIXLIB.h"
 #include "platform/sinks.h"
 #include "tests/judge.h"
-#include "tests/python3.h"
 
 namespace {
 
@@ -529,18 +528,14 @@ std::string gdalDump(const std::string& fix, const char* gdalType, int pixelByte
   }
   vrt << "</VRTDataset>\n";
   spit(fix + ".vrt", vrt.str());
-  const std::string cmd = QUOREL_PYTHON " -c \"from osgeo import gdal; import sys; d=gdal.Open(sys.argv[1]); "
-                          "print(' '.join(str(int(v)) for b in range(d.RasterCount) for v in "
-                          "d.GetRasterBand(b+1).ReadAsArray().ravel()))\" " +
-                          fix + ".vrt 2>&1";
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
+  judge::Options o;
+  o.errorsInAnswer = true;
+  return judge::answer(judge::run({"python3", "-c",
+                                   "from osgeo import gdal; import sys; d=gdal.Open(sys.argv[1]); "
+                                   "print(' '.join(str(int(v)) for b in range(d.RasterCount) for v in "
+                                   "d.GetRasterBand(b+1).ReadAsArray().ravel()))",
+                                   fix + ".vrt"},
+                                  o));
 }
 
 TEST(FIXBytWrite, GdalReadsTheWrittenImage) {

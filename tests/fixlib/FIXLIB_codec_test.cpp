@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fixlib/FIXLIB.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -423,13 +423,9 @@ std::string runPython(const std::string& script) {
     std::ofstream f(path);
     f << script;
   }
-  FILE* p = popen((QUOREL_PYTHON " " + path + " 2>&1").c_str(), "r");
-  if (!p) return {};
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
+  judge::Options o;
+  o.errorsInAnswer = true;
+  const std::string out = judge::answer(judge::run({"python3", path}, o));
   std::remove(path.c_str());
   return out;
 }

@@ -12,7 +12,7 @@
 
 #include "fixlib/FIXLIB.h"
 #include "platform/fault.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -267,19 +267,16 @@ TEST(FixHeader, DiskFormAgreesWithPythonStruct) {
   std::remove(f.c_str());
   FIXHdrWrite(h, f);
   ASSERT_EQ(FIXErrCode, 0);
-  const std::string cmd =
-      QUOREL_PYTHON " -c \"import struct,sys; b=open('" + f +
-      "','rb').read(); "
-      "t=struct.unpack('<8s8s2i2i2i2i8s2i', b[0:64]); q=struct.unpack('<4q', b[96:128]); l=struct.unpack('<2q', b[160:176]); "
-      "print(len(b), t[0].decode(), t[2], t[3], t[4], t[5], t[6], t[7], t[10].decode().strip(), q[0], q[2], l[0], "
-      "b[384:512].decode('cp1252').strip(), b[240:248].hex(), struct.unpack('<i', b[248:252])[0])\"";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[512] = {};
-  const size_t n = fread(buf, 1, sizeof buf - 1, p);
-  pclose(p);
+  const judge::Verdict v = judge::run(
+      {"python3", "-c",
+       "import struct,sys; b=open(sys.argv[1],'rb').read(); "
+       "t=struct.unpack('<8s8s2i2i2i2i8s2i', b[0:64]); q=struct.unpack('<4q', b[96:128]); l=struct.unpack('<2q', b[160:176]); "
+       "print(len(b), t[0].decode(), t[2], t[3], t[4], t[5], t[6], t[7], t[10].decode().strip(), q[0], q[2], l[0], "
+       "b[384:512].decode('cp1252').strip(), b[240:248].hex(), struct.unpack('<i', b[248:252])[0])",
+       f});
   std::remove(f.c_str());
-  EXPECT_EQ(std::string(buf, n),
+  ASSERT_TRUE(v.answered());
+  EXPECT_EQ(v.out,
             "512 FIXIMAGE 321 0 123 0 2 0 FIXPOINT 5500 3210000 -7 Beschreibung ß 0300000000000000 512\n");
 }
 

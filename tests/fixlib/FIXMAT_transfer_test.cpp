@@ -17,7 +17,7 @@
 #include "tests/fixlib/fix_test_util.h"
 #include "platform/fault.h"
 #include "platform/headless/gtest.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace fs = std::filesystem;
 
@@ -527,14 +527,9 @@ namespace {
 std::string runPython(const std::string& script, const std::string& dir) {
   const std::string py = dir + "/judge.py";
   writeBytes(py, script);
-  FILE* p = popen((QUOREL_PYTHON " " + py + " 2>&1").c_str(), "r");
-  if (!p) return "popen failed";
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
+  judge::Options o;
+  o.errorsInAnswer = true;
+  return judge::answer(judge::run({"python3", py}, o));
 }
 }  // namespace
 

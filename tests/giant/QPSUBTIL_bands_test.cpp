@@ -5,7 +5,6 @@
 
 #include "giant_test_util.h"
 #include "tests/judge.h"
-#include "tests/python3.h"
 
 namespace {
 
@@ -132,7 +131,7 @@ TEST_F(SliceTest, SlicesMatchNumpyCodes) {
                    "    out.append(c.astype('<i4').view(np.uint8).reshape(X,4))\n"
                    "print(' '.join(str(int(v)) for a in out for v in a.T.ravel()))\n";
   writeFile("n.py", py);
-  const std::string got = run(QUOREL_PYTHON " " + file("n.py"));
+  const std::string got = run({"python3", file("n.py")});
   std::string mine;
   Image sl[5];
   for (int k = 1; k <= 4; ++k) sl[k] = readFix(file("n_£000" + std::to_string(k) + ".fix"));

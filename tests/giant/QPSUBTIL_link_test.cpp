@@ -8,7 +8,6 @@
 #include "giant_test_util.h"
 #include "platform/dialogs.h"
 #include "tests/judge.h"
-#include "tests/python3.h"
 
 namespace {
 
@@ -141,7 +140,7 @@ TEST_F(LinkTest, OperationsMatchNumpyAndGdalCalc) {
   }
   py += giantNumpyEnd();
   writeFile("l.py", py);
-  EXPECT_EQ(run(QUOREL_PYTHON " " + file("l.py") + " " + dir.string()), "bad []\n");
+  EXPECT_EQ(run({"python3", file("l.py"), dir.string()}), "bad []\n");
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "giant_numpy.h"
 #include "giant_test_util.h"
 #include "tests/judge.h"
-#include "tests/python3.h"
 
 namespace {
 
@@ -179,7 +178,7 @@ TEST_F(OverlapTest, MarginsMatchNumpyPadAndTilesMatchGdalTranslate) {
       "w = gdal.Translate('', src, format='MEM', srcWin=[H - ov, 320 - (2 * F + ov), H + 14, F + 14]).ReadAsArray()\n"
       "check('srcwin', np.array_equal(w, load(d + '/2/m_%b002.fix', H + 14, F + 14, 2)[0]))\n";
   writeFile("o.py", giantNumpyPrelude() + py + giantNumpyEnd());
-  EXPECT_EQ(run(QUOREL_PYTHON " " + file("o.py") + " " + dir.string()), "bad []\n");
+  EXPECT_EQ(run({"python3", file("o.py"), dir.string()}), "bad []\n");
 }
 
 }  // namespace

@@ -3,14 +3,25 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "giant_test_util.h"
 #include "platform/dialogs.h"
 #include "tests/judge.h"
-#include "tests/python3.h"
 
 namespace {
+
+// The bytes of a file, and those after its 512-byte header.
+std::string whole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+std::string afterHeader(const std::string& path) {
+  const std::string all = whole(path);
+  return all.size() > 512 ? all.substr(512) : std::string();
+}
 
 class ReduceTest : public GiantTest {
  protected:
@@ -119,7 +130,7 @@ TEST_F(ReduceTest, FilteredModesMatchNumpyBitForBit) {
                        "    out.append(v.view(np.uint32))\n"
                        "print(' '.join(str(int(v)) for v in out))\n";
       writeFile("r.py", py);
-      const std::string want = run(QUOREL_PYTHON " " + file("r.py"));
+      const std::string want = run({"python3", file("r.py")});
       std::string got;
       for (int r = 1, ty = 1; r <= Y; r += F, ++ty)
         for (int c = 1, tx = 1; c <= X; c += F, ++tx) {
@@ -187,8 +198,8 @@ TEST_F(HeaderTest, CompromiseSeveralFilesWithCancel) {
   std::string names[3];
   for (int k = 0; k < 3; ++k) names[k] = makeFix("f" + std::to_string(k) + ".fix", 7, 5, 2, "SINGLE", ramp);
   writeFile("text.fix", "nur Text, kein Fixbild");
-  const std::string before0 = run("cat " + names[0] + " | tail -c +513 | md5sum");
-  const std::string before2 = run("md5sum < " + names[2]);
+  const std::string before0 = afterHeader(names[0]);
+  const std::string before2 = whole(names[2]);
   int32_t X = 100, Y = 100;
   uint8_t nb = 1;
   FIXHdrInit(RMHeader[0], X, Y, nb, 1, "BYTE");
@@ -212,9 +223,9 @@ TEST_F(HeaderTest, CompromiseSeveralFilesWithCancel) {
   EXPECT_EQ(f0.X(), 7);
   EXPECT_EQ(f0.h.ImgNofB.lo, 2);
   EXPECT_EQ(f0.h.ImgDTyp, FixStr<8>("SINGLE"));
-  EXPECT_EQ(run("cat " + names[0] + " | tail -c +513 | md5sum"), before0);
+  EXPECT_EQ(afterHeader(names[0]), before0);
   EXPECT_EQ(readFix(names[1]).h.ComTitl, FixStr<64>("Neuer Titel"));
-  EXPECT_EQ(run("md5sum < " + names[2]), before2);
+  EXPECT_EQ(whole(names[2]), before2);
 }
 
 TEST_F(HeaderTest, ObserveAndCompromiseBetweenStores) {

@@ -8,7 +8,6 @@
 #include "giant_numpy.h"
 #include "giant_test_util.h"
 #include "tests/judge.h"
-#include "tests/python3.h"
 
 namespace {
 
@@ -21,7 +20,7 @@ class ResizeTest : public GiantTest {
   }
   std::string judge(const std::string& body) {
     writeFile("j.py", giantNumpyPrelude() + body + giantNumpyEnd());
-    return run(QUOREL_PYTHON " " + file("j.py") + " " + dir.string());
+    return run({"python3", file("j.py"), dir.string()});
   }
 };
 

@@ -8,7 +8,6 @@
 #include "giant_test_util.h"
 #include "platform/dialogs.h"
 #include "tests/judge.h"
-#include "tests/python3.h"
 
 namespace {
 
@@ -165,7 +164,7 @@ TEST_F(SectorTest, ThreeHundredSixtySectorsMatchNumpyRoll) {
       "  T = load(d + '/G_$%04d.fix' % g, b - a + 1 + 2 * ov, 6)[0]\n"
       "  check('sector %d' % g, np.array_equal(T, R[:, idx]))\n";
   writeFile("s.py", giantNumpyPrelude() + py + giantNumpyEnd());
-  EXPECT_EQ(run(QUOREL_PYTHON " " + file("s.py") + " " + dir.string()), "bad []\n");
+  EXPECT_EQ(run({"python3", file("s.py"), dir.string()}), "bad []\n");
   desector(file("G_$0360.fix"), -1, -1);
   ASSERT_EQ(FIXErrCode, 0);
   const Image d = readFix(file("G_desec.fix"));

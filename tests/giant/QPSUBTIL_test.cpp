@@ -16,7 +16,6 @@
 #include "platform/filewrite.h"
 #include "tests/fixlib/kill_during_write.h"
 #include "tests/judge.h"
-#include "tests/python3.h"
 
 namespace {
 
@@ -358,7 +357,7 @@ TEST_F(TileTest, TilesAndRebuiltImageAgreeWithGdal) {
       "bad += not np.array_equal(load(d + '/g_renew.fix', 24, 18), P)\n"
       "print('bad', bad)\n";
   writeFile("g.py", py);
-  EXPECT_EQ(run(QUOREL_PYTHON " " + file("g.py") + " " + dir.string()), "bad 0\n");
+  EXPECT_EQ(run({"python3", file("g.py"), dir.string()}), "bad 0\n");
 }
 
 }  // namespace

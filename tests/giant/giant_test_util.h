@@ -16,6 +16,7 @@
 #include "giant/QPSUBTIL.h"
 #include "platform/tempfile.h"
 #include "tests/core/core_fixture.h"
+#include "tests/judge.h"
 
 class GiantTest : public CoreStateTest {
  protected:
@@ -51,16 +52,12 @@ class GiantTest : public CoreStateTest {
     FIXClearValue = keep;
     return file(name);
   }
-  // Output (stdout and stderr) of a shell command.
-  static std::string run(const std::string& cmd) {
-    std::string out;
-    FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-    return out;
+  // What an outside judge printed, its error output with it; a judge that
+  // fails fails the test with its error text.
+  static std::string run(const std::vector<std::string>& argv, const judge::Options& options = {}) {
+    judge::Options o = options;
+    o.errorsInAnswer = true;
+    return judge::answer(judge::run(argv, o));
   }
   void writeFile(const std::string& name, const std::string& bytes) {
     std::ofstream(file(name), std::ios::binary) << bytes;

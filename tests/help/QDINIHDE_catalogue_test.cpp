@@ -12,6 +12,7 @@
 #include "help/tool/QPSUBHLP_htx.h"
 #include "platform/text.h"
 #include "tests/help/help_fixture.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -199,15 +200,15 @@ TEST(HelpSource, BytesAreWindows1252WithCrLf) {
 
 // iconv, an outside judge of the code page: to UTF-8 and back gives the same bytes.
 TEST(HelpSource, IconvRoundTripKeepsTheBytes) {
-  const std::string dir = ::testing::TempDir();
-  const std::string utf8 = dir + "/quorehtx_utf8.txt", back = dir + "/quorehtx_back.txt";
-  const std::string cmd = "iconv -f CP1252 -t UTF-8 '" + sourcePath() + "' > '" + utf8 + "' && iconv -f UTF-8 -t CP1252 '" +
-                          utf8 + "' > '" + back + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  EXPECT_EQ(readBytes(back), readBytes(sourcePath()));
-  EXPECT_EQ(readBytes(utf8), platform::fromCp1252(readBytes(sourcePath())));
+  const std::string utf8 = ::testing::TempDir() + "/quorehtx_utf8.txt";
+  const judge::Verdict there = judge::run({"iconv", "-f", "CP1252", "-t", "UTF-8", sourcePath()});
+  ASSERT_TRUE(there.answered());
+  EXPECT_EQ(there.out, platform::fromCp1252(readBytes(sourcePath())));
+  std::ofstream(utf8, std::ios::binary) << there.out;
+  const judge::Verdict back = judge::run({"iconv", "-f", "UTF-8", "-t", "CP1252", utf8});
   std::remove(utf8.c_str());
-  std::remove(back.c_str());
+  ASSERT_TRUE(back.answered());
+  EXPECT_EQ(back.out, readBytes(sourcePath()));
 }
 
 TEST(HelpSource, PagesAndMarkersFollowTheCatalogue) {

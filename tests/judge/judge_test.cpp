@@ -13,6 +13,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -148,32 +149,107 @@ TEST(Judge, AJudgeThatRanAndFailedFailsTheTestWithItsErrorOutput) {
   }
 }
 
-TEST(Judge, ShellCommandsKeepTheirOutputAndTellHowTheyEnded) {
+TEST(Judge, CommandsKeepTheirOutputAndTellHowTheyEnded) {
   const struct Case {
-    const char* command;
+    std::vector<std::string> argv;
     bool answered, passed;
     const char* out;
     const char* says;
   } cases[] = {
-      {"echo 42; echo warned >&2", true, true, "42\n", ""},
-      {"true", false, true, "", "printed no answer"},
-      {"echo half; echo 'the judge broke' >&2; exit 3", false, false, "half\n", "exited with 3"},
-      {"echo half; kill -KILL $$", false, false, "half\n", "the judge [echo half; kill -KILL $$]"},
-      {"quorel-no-such-judge", false, false, "", "not found"},
+      {{"sh", "-c", "echo 42; echo warned >&2"}, true, true, "42\n", ""},
+      {{"true"}, false, true, "", "printed no answer"},
+      {{"sh", "-c", "echo half; echo 'the judge broke' >&2; exit 3"}, false, false, "half\n", "exited with 3"},
+      {{"sh", "-c", "echo half; kill -KILL $$"}, false, false, "half\n", "the judge [sh -c 'echo half; kill -KILL $$']"},
+      {{"quorel-no-such-judge"}, false, false, "", "quorel-no-such-judge: not found"},
+      {{"/nonexistent/judge", "x"}, false, false, "", "could not be started"},
+      // Arguments reach the judge as they are, quotes and all.
+      {{"printf", "%s|", "it's", "a b", "$HOME", ""}, true, true, "it's|a b|$HOME||", ""},
+      // Much output on both pipes at once: neither waits for the other.
+      {{"sh", "-c", "head -c 300000 /dev/zero >&2; head -c 300000 /dev/zero; echo end >&2"}, true, true, nullptr,
+       ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.command);
-    const judge::Verdict v = judge::run(c.command);
-    EXPECT_EQ(v.out, c.out);
+    const judge::Verdict v = judge::run(c.argv);
+    SCOPED_TRACE(v.command);
+    if (c.out)
+      EXPECT_EQ(v.out, c.out);
+    else
+      EXPECT_EQ(v.out.size() + v.err.size(), 600004u);
     EXPECT_EQ(bool(v.answered()), c.answered);
     EXPECT_EQ(bool(v.passed()), c.passed);
     const std::string said = v.answered().message();
     EXPECT_NE(said.find(c.says), std::string::npos) << said;
   }
   // The error output comes with the failure, apart from the answer.
-  const judge::Verdict v = judge::run("echo 'the judge broke' >&2; exit 3");
+  const judge::Verdict v = judge::run({"sh", "-c", "echo 'the judge broke' >&2; exit 3"});
   EXPECT_EQ(v.err, "the judge broke\n");
   EXPECT_NE(std::string(v.passed().message()).find("the judge broke"), std::string::npos);
+}
+
+TEST(Judge, RunsInTheFolderGivenReadsTheInputGivenAndJoinsTheErrorOutputWhenAsked) {
+  std::filesystem::create_directories("sub");
+  std::ofstream("sub/in.txt") << "from the file\n";
+  judge::Options o;
+  o.folder = "sub";
+  o.input = "in.txt";  // in the judge's own folder
+  const judge::Verdict v = judge::run({"sh", "-c", "cat; pwd; echo warned >&2"}, o);
+  ASSERT_TRUE(v.answered());
+  EXPECT_EQ(v.out, "from the file\n" + std::filesystem::absolute("sub").string() + "\n");
+  EXPECT_EQ(v.err, "warned\n");
+  // Without an input, the judge reads nothing, not the test's own input.
+  EXPECT_EQ(judge::run({"sh", "-c", "cat; echo end"}).out, "end\n");
+  o = {};
+  o.errorsInAnswer = true;
+  const judge::Verdict joined = judge::run({"sh", "-c", "echo one; echo two >&2; echo three"}, o);
+  EXPECT_EQ(joined.out, "one\ntwo\nthree\n");
+  EXPECT_EQ(joined.err, "");
+}
+
+// Arguments built as one line split as a shell would split them.
+TEST(Judge, WordsSplitAtBlanksOutsideQuotes) {
+  const struct Case {
+    const char* line;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"", {"run"}},
+      {"  a \t b\n", {"run", "a", "b"}},
+      {"in.raw out.raw 'neg' 230.5", {"run", "in.raw", "out.raw", "neg", "230.5"}},
+      {"\"a b\" 'it\"s' x''y ''", {"run", "a b", "it\"s", "xy", ""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(judge::words({"run"}, c.line), c.words) << c.line;
+}
+
+// A temporary folder and working folder whose names hold a quote and a
+// space, as a user's TMPDIR may: every way to a judge still answers.
+TEST(Judge, AnswersFromAFolderWhoseNameHoldsAQuoteAndASpace) {
+  QUOREL_NEED_JUDGES(.python = {"json"}, .tools = {"sh"});
+  const std::filesystem::path odd = std::filesystem::absolute("it's a folder");
+  std::filesystem::create_directories(odd);
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(odd);
+  const ScopedEnv tmp("TMPDIR", odd.c_str());
+  {
+    const Reported r = run([] { QUOREL_NEED_JUDGES(.python = {"json"}, .tools = {"sh"}); });
+    EXPECT_EQ(text(r.outcome), std::string("passed")) << r.messages;
+  }
+  std::ofstream(odd / "data.txt") << "7\n";
+  const judge::Verdict py =
+      judge::python("import os, sys\nprint(int(open(sys.argv[1]).read()) * 6, os.path.basename(os.getcwd()))",
+                    {(odd / "data.txt").string()});
+  EXPECT_TRUE(py.answered());
+  EXPECT_EQ(py.out, "42 it's a folder\n");
+  const judge::Verdict sh = judge::run({"sh", "-c", "cat \"$1\"", "sh", (odd / "data.txt").string()});
+  EXPECT_TRUE(sh.answered());
+  EXPECT_EQ(sh.out, "7\n");
+  judge::Options o;
+  o.folder = odd;
+  o.input = odd / "data.txt";
+  EXPECT_EQ(judge::run({"cat"}, o).out, "7\n");
+  // The script file goes with the run.
+  std::size_t left = 0;
+  for (const auto& e : std::filesystem::directory_iterator(odd)) left += e.path().extension() == ".py";
+  EXPECT_EQ(left, 0u);
+  std::filesystem::current_path(was);
 }
 
 }  // namespace

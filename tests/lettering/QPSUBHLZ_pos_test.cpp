@@ -27,6 +27,7 @@
 #include "platform/fault.h"
 #include "platform/headless/gtest.h"
 #include "platform/text.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -382,13 +383,13 @@ TEST_F(HlzPos, SaveWritesWindows1252AndLoadReadsItBack) {
   const std::string bytes = posReadBytes(file);
   EXPECT_NE(bytes.find("H\xE4rte~Fett"), std::string::npos);
   // iconv judges the code page.
-  const std::string utf8 = path("a.utf8");
-  ASSERT_EQ(std::system(("iconv -f WINDOWS-1252 -t UTF-8 '" + file + "' > '" + utf8 + "'").c_str()), 0);
-  EXPECT_EQ(posReadBytes(utf8), text);
-  // No temporary file stays behind.
+  const judge::Verdict utf8 = judge::run({"iconv", "-f", "WINDOWS-1252", "-t", "UTF-8", file});
+  ASSERT_TRUE(utf8.answered());
+  EXPECT_EQ(utf8.out, text);
+  // No temporary file stays behind: the saved file is all there is.
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
-  EXPECT_EQ(files, 2);
+  EXPECT_EQ(files, 1);
 
   HLZInitPosSet();
   h->answerOpen(file);

@@ -34,7 +34,6 @@
 #include "terrain/QPSUBMOR.h"
 #include "terrain/QPSUBREL.h"
 #include "tests/judge.h"
-#include "tests/python3.h"
 
 namespace {
 
@@ -45,14 +44,10 @@ std::string hlzRunPython(const std::filesystem::path& dir, const std::string& pr
     std::ofstream f(dir / "judge.py", std::ios::trunc);
     f << program;
   }
-  std::string out;
-  FILE* p = popen(("cd '" + dir.string() + "' && " QUOREL_PYTHON " judge.py 2>&1").c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  if (pclose(p) != 0) out = "failed: " + out;
-  return out;
+  judge::Options o;
+  o.folder = dir;
+  o.errorsInAnswer = true;
+  return judge::answer(judge::run({"python3", "judge.py"}, o));
 }
 
 class HlzSearchTest : public ::testing::Test {

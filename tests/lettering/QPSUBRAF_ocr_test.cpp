@@ -60,13 +60,10 @@ void writePgm(const std::string& path, const std::vector<std::vector<int>>& img)
     }
 }
 
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
+// What tesseract read, without its trailing blanks; a run that fails fails
+// the test with its error text.
+std::string run(const std::vector<std::string>& argv) {
+  std::string out = judge::answer(judge::run(argv));
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ' || out.back() == '\f')) out.pop_back();
   return out;
 }
@@ -100,7 +97,7 @@ TEST_F(Ocr, TesseractReadsTheDigitsOfTheDefaultFont) {
   std::string name = "D70-Ivedevo";
   SUBRafActivateFont(name, RAFGlyphRows);
   writePgm("digits_D70-Ivedevo.pgm", paint("0123456789"));
-  EXPECT_EQ(run("tesseract digits_D70-Ivedevo.pgm - --psm 13 -c tessedit_char_whitelist=0123456789 2>/dev/null"),
+  EXPECT_EQ(run({"tesseract", "digits_D70-Ivedevo.pgm", "-", "--psm", "13", "-c", "tessedit_char_whitelist=0123456789"}),
             "0123456789");
 }
 
@@ -111,7 +108,7 @@ TEST_F(Ocr, TesseractReadsTheDigitsOfTheOtherFonts) {
     SUBRafActivateFont(name, RAFGlyphRows);
     const std::string path = std::string("digits_") + font + ".pgm";
     writePgm(path, paint("0123456789"));
-    EXPECT_EQ(run("tesseract " + path + " - --psm 13 -c tessedit_char_whitelist=0123456789 2>/dev/null"),
+    EXPECT_EQ(run({"tesseract", path, "-", "--psm", "13", "-c", "tessedit_char_whitelist=0123456789"}),
               "0123456789")
         << font;
   }

@@ -499,13 +499,10 @@ TEST_F(RafSet, AbortInTheTransformLeavesTargetAndOptions) {
   GLBAbortSeen = 0;
 }
 
-std::string runCommand(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-  }
+// What tesseract read, without its trailing blanks; a run that fails fails
+// the test with its error text.
+std::string runCommand(const std::vector<std::string>& argv) {
+  std::string out = judge::answer(judge::run(argv));
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ' || out.back() == '\f')) out.pop_back();
   return out;
 }
@@ -551,7 +548,7 @@ TEST_F(RafSet, TesseractReadsTestCommandImages) {
     ASSERT_EQ(FIXErrCode, 0);
     const std::string path = ::testing::TempDir() + "raftest.pgm";
     writePgm(path, c.scale);
-    EXPECT_EQ(runCommand("tesseract " + path + " - --psm 13 -c tessedit_char_whitelist=0123456789 2>/dev/null"),
+    EXPECT_EQ(runCommand({"tesseract", path, "-", "--psm", "13", "-c", "tessedit_char_whitelist=0123456789"}),
               "0123456789")
         << c.font << " " << c.size;
     std::remove(path.c_str());

@@ -9,6 +9,7 @@
 #include "menus/QFPRINTE.h"
 #include "platform/printer.h"
 #include "platform/qt/QtPlatform.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -501,12 +502,9 @@ TEST(FileMenuPdf, PrintGoesToAPdfPrinter) {
     EXPECT_EQ(hfs.text2.text(), "Aktuelle Bildanzeige an Drucker übergeben.");
     ASSERT_TRUE(std::filesystem::exists(pdf));
     // poppler judges the file: one page.
-    FILE* f = popen(("pdfinfo '" + pdf + "' 2>&1").c_str(), "r");
-    ASSERT_NE(f, nullptr);
-    std::string out;
-    char buf[256];
-    while (fgets(buf, sizeof buf, f)) out += buf;
-    pclose(f);
+    const judge::Verdict info = judge::run({"pdfinfo", pdf});
+    ASSERT_TRUE(info.answered());
+    const std::string& out = info.out;
     const size_t at = out.find("Pages:");
     ASSERT_NE(at, std::string::npos) << out;
     EXPECT_EQ(std::stoi(out.substr(at + 6)), 1) << out;

@@ -23,6 +23,7 @@
 #include "plot/QPSUBSVG.h"
 #include "script/RTABasicString.h"
 #include "script/RTAManual.h"
+#include "tests/judge.h"
 
 namespace fs = std::filesystem;
 
@@ -548,16 +549,16 @@ TEST_F(CustomMenuTest, MeridianArcAgainstProjGeod) {
     EXPECT_DOUBLE_EQ(QRLTestMenuKept.B, 90);
     EXPECT_NE(box.find("Bº:\t90,0000 º\r\n"), std::string::npos);
 
-    char cmd[200];
-    std::snprintf(cmd, sizeof cmd, "echo '0 0 90 0' | geod +a=%.4f +b=%.4f -I +units=m -f %%.4f", p.a, p.b);
-    FILE* pipe = popen(cmd, "r");
-    ASSERT_NE(pipe, nullptr);
-    char out[256] = {};
-    const bool got = std::fgets(out, sizeof out, pipe) != nullptr;
-    pclose(pipe);
-    ASSERT_TRUE(got) << "geod (proj-bin) missing";
+    char a[40], b[40];
+    std::snprintf(a, sizeof a, "+a=%.4f", p.a);
+    std::snprintf(b, sizeof b, "+b=%.4f", p.b);
+    std::ofstream("geod_in.txt") << "0 0 90 0\n";
+    judge::Options o;
+    o.input = "geod_in.txt";
+    const judge::Verdict geod = judge::run({"geod", a, b, "-I", "+units=m", "-f", "%.4f"}, o);
+    ASSERT_TRUE(geod.answered());
     double az1, az2, dist;
-    ASSERT_EQ(std::sscanf(out, "%lf %lf %lf", &az1, &az2, &dist), 3) << out;
+    ASSERT_EQ(std::sscanf(geod.out.c_str(), "%lf %lf %lf", &az1, &az2, &dist), 3) << geod.out;
     EXPECT_NEAR(modeValue(box, 1), dist, 0.001);
     if (p.entered == 0) { EXPECT_NE(box.find("Mode 1\t10'001'965,729'"), std::string::npos) << box; }
     // Modes 0, 6 and 7 fall back to series 5 in the library.

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "platform/fault.h"
+#include "tests/judge.h"
 
 using namespace platform;
 
@@ -37,10 +38,9 @@ TEST(Cp1252, AgreesWithIconv) {
   const std::string utf8 = fromCp1252(all);
   const char* in = "cp1252_in.txt";
   { std::ofstream(in, std::ios::binary) << utf8; }
-  ASSERT_EQ(std::system("iconv -f UTF-8 -t CP1252 cp1252_in.txt > cp1252_out.bin"), 0);
-  std::ifstream f("cp1252_out.bin", std::ios::binary);
-  const std::string got((std::istreambuf_iterator<char>(f)), {});
-  EXPECT_EQ(got, all);
+  const judge::Verdict v = judge::run({"iconv", "-f", "UTF-8", "-t", "CP1252", in});
+  ASSERT_TRUE(v.answered());
+  EXPECT_EQ(v.out, all);
 }
 
 TEST(Characters, CountCutAndCaseWorkOnCodePoints) {

@@ -13,7 +13,6 @@
 #include "platform/locale.h"
 #include "plot_test_util.h"
 #include "tests/judge.h"
-#include "tests/python3.h"
 
 using namespace plottest;
 
@@ -439,9 +438,9 @@ sys.exit(1 if bad else 0)
 )PY";
   }
   QUOREL_NEED_JUDGES(.python = {"numpy", "scipy.ndimage"});
-  EXPECT_TRUE(judge::run(QUOREL_PYTHON " plt_fill_judge.py " + std::to_string(X) + " " + std::to_string(Y) + " 3 " +
-                         std::to_string(slot))
-                  .passed());
+  EXPECT_TRUE(
+      judge::run({"python3", "plt_fill_judge.py", std::to_string(X), std::to_string(Y), "3", std::to_string(slot)})
+          .passed());
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The pixel primitive, PIXEL, FATPIXEL and the undo record.
 #include <cstdio>
+#include <sstream>
 
 #include "plot_test_util.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 using namespace plottest;
 
@@ -226,12 +227,13 @@ TEST_F(PlotPixel, GeoAndMapRoutesMatchTheFormulas) {
   f = std::fopen("plot_routes.in", "w");
   for (const Case& c : cases) std::fprintf(f, "%d %.17g %.17g\n", c.mode, c.x, c.y);
   std::fclose(f);
-  FILE* pipe = popen(QUOREL_PYTHON " plot_routes.py < plot_routes.in", "r");
-  ASSERT_NE(pipe, nullptr);
+  judge::Options o;
+  o.input = "plot_routes.in";
+  const judge::Verdict v = judge::run({"python3", "plot_routes.py"}, o);
+  ASSERT_TRUE(v.answered());
   std::vector<std::pair<int64_t, int64_t>> expect;
-  long a = 0, b = 0;
-  while (std::fscanf(pipe, "%ld %ld", &a, &b) == 2) expect.emplace_back(a, b);
-  ASSERT_EQ(pclose(pipe), 0);
+  std::istringstream routes(v.out);
+  for (long a = 0, b = 0; routes >> a >> b;) expect.emplace_back(a, b);
   ASSERT_EQ(expect.size(), cases.size());
   PLTInit();
   for (size_t i = 0; i < cases.size(); ++i) {

@@ -11,7 +11,7 @@
 #include "core/QMSQUEEZ.h"
 #include "plot/QPSUBNET.h"
 #include "plot_test_util.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 using namespace plottest;
 
@@ -283,12 +283,12 @@ for line in open("net_cases.txt"):
     print(" ".join(str(c) for c in cols))
 )PY";
   }
-  FILE* p = popen(QUOREL_PYTHON " net_judge.py", "r");
-  ASSERT_NE(p, nullptr);
-  char buf[4096];
+  const judge::Verdict v = judge::run({"python3", "net_judge.py"});
+  ASSERT_TRUE(v.answered());
+  std::istringstream lines(v.out);
   size_t i = 0;
-  while (fgets(buf, sizeof buf, p)) {
-    std::istringstream line(buf);
+  for (std::string text; std::getline(lines, text);) {
+    std::istringstream line(text);
     std::set<int64_t> want;
     int64_t c = 0;
     while (line >> c) want.insert(c);
@@ -296,7 +296,6 @@ for line in open("net_cases.txt"):
     EXPECT_EQ(ours[i], want) << "case " << i;
     ++i;
   }
-  EXPECT_EQ(pclose(p), 0);
   EXPECT_EQ(i, ours.size());
 }
 

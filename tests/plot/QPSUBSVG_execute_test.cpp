@@ -17,7 +17,6 @@
 #include "plot/QPSUBSVG.h"
 #include "plot_test_util.h"
 #include "tests/judge.h"
-#include "tests/python3.h"
 
 namespace {
 
@@ -345,10 +344,12 @@ TEST_F(SvgExecTest, PathsDrawAlikeWhateverWasDrawnBefore) {
     std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"801\" height=\"801\" "
                           "viewBox=\"-400.5 -400.5 801 801\">\n"
                        << bodies[k] << "\n</svg>\n";
-    const std::string cmd = "rsvg-convert -o " + png.string() + " " + svg.string() +
-                            " && " QUOREL_PYTHON " -c \"from osgeo import gdal; ds = gdal.Open('" + png.string() +
-                            "'); open('" + raw.string() + "', 'wb').write(ds.GetRasterBand(4).ReadRaster())\"";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    ASSERT_TRUE(judge::run({"rsvg-convert", "-o", png.string(), svg.string()}).passed());
+    ASSERT_TRUE(judge::run({"python3", "-c",
+                            "import sys; from osgeo import gdal; ds = gdal.Open(sys.argv[1]); "
+                            "open(sys.argv[2], 'wb').write(ds.GetRasterBand(4).ReadRaster())",
+                            png.string(), raw.string()})
+                    .passed());
     std::ifstream in(raw, std::ios::binary);
     const std::string alpha{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_EQ(alpha.size(), 801u * 801u);

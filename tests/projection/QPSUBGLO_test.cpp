@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "core/QMSQUEEZ.h"
@@ -15,6 +16,7 @@
 #include "projection/QPSUBGLO.h"
 #include "rtt_fixture.h"
 #include "script/RTAProcessor.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -336,15 +338,17 @@ TEST_F(GloTest, ScriptAgreesWithProjCassini) {
       const double X = (p.col - cx) * 25.4 / dpi, Y = (p.row - cy) * 25.4 / dpi;
       const double k = std::nearbyint(X / pitch - shift);
       const double axisMm = (k + shift) * pitch, axisLon = (k + shift) * 360 / n;
-      char cmd[256];
-      std::snprintf(cmd, sizeof cmd,
-                    "echo '%.12f %.12f' | cs2cs -f %%.9f +proj=longlat +R=100 +to +proj=cass +R=100 +lon_0=%.12f",
-                    lon, lat, axisLon);
-      FILE* f = popen(cmd, "r");
-      ASSERT_NE(f, nullptr);
+      char point[80], axis[40];
+      std::snprintf(point, sizeof point, "%.12f %.12f\n", lon, lat);
+      std::snprintf(axis, sizeof axis, "+lon_0=%.12f", axisLon);
+      std::ofstream("cs2cs_in.txt") << point;
+      judge::Options o;
+      o.input = "cs2cs_in.txt";
+      const judge::Verdict v = judge::run(
+          {"cs2cs", "-f", "%.9f", "+proj=longlat", "+R=100", "+to", "+proj=cass", "+R=100", axis}, o);
+      ASSERT_TRUE(v.answered());
       double px = 0, py = 0;
-      ASSERT_EQ(std::fscanf(f, "%lf %lf", &px, &py), 2) << cmd;
-      pclose(f);
+      ASSERT_EQ(std::sscanf(v.out.c_str(), "%lf %lf", &px, &py), 2) << v.command;
       EXPECT_NEAR(px, X - axisMm, 1e-4) << p.col << " " << p.row << " even " << even;
       EXPECT_NEAR(py, Y, 1e-4) << p.col << " " << p.row << " even " << even;
     }

@@ -10,6 +10,7 @@
 #include "platform/locale.h"
 #include "projection/QPSUBTRV.h"
 #include "rtt_fixture.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -47,14 +48,9 @@ class TrvTest : public RttTest {
   std::vector<std::pair<double, double>> proj(const std::string& args, const std::string& input) {
     const std::string in = file("proj_in.txt", input);
     std::vector<std::pair<double, double>> r;
-    FILE* p = popen((args + " < " + in).c_str(), "r");
-    if (!p) return r;
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    std::istringstream s(out);
+    judge::Options o;
+    o.input = in;
+    std::istringstream s(judge::answer(judge::run(judge::words({}, args), o)));
     std::string line;
     while (std::getline(s, line)) {
       std::istringstream l(line);

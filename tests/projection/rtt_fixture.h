@@ -26,7 +26,7 @@
 #include "projection/QPSUBRTT.h"
 #include "script/RTA.h"
 #include "script/RTAServices.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 // The earth radius the fixture sets.
 // A globe of the tests: gores, sectors, radius (mm), dpi, the overlaps right
@@ -149,18 +149,9 @@ class RttTest : public ::testing::Test {
   }
   std::string status() const { return hf.text2.text(); }
 
-  // Standard output of a python program run by the system's python3.
-  std::string python(const std::string& code) {
-    const std::string path = file("judge.py", code);
-    std::string out;
-    FILE* p = popen((QUOREL_PYTHON " " + path + " 2>&1").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-  }
+  // Standard output of a python program run by the judges' python3; a
+  // judge that fails fails the test with its error text.
+  std::string python(const std::string& code) { return judge::answer(judge::python(code)); }
 
   platform::headless::ScopedHeadless h;
   HFHeadless hf;

@@ -8,6 +8,7 @@
 #include "platform/fault.h"
 #include "raster/QPDIPBAS_shape.h"
 #include "raster_test_util.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -223,8 +224,9 @@ sys.exit(0 if np.array_equal(out, ref) else 1)
 )";
     EXPECT_TRUE(runPython("tr_check.py", script, std::to_string(X) + " " + std::to_string(Y) + " " + std::to_string(mode)));
     // ImageMagick on the top-down picture.
-    const std::string cmd = std::string("convert tr_src.pgm ") + magick[mode] + " -depth 16 -endian MSB gray:tr_magick.raw";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(
+        judge::run(judge::words({"convert", "tr_src.pgm"}, std::string(magick[mode]) + " -depth 16 -endian MSB gray:tr_magick.raw"))
+            .passed());
     std::ifstream in("tr_magick.raw", std::ios::binary);
     std::vector<float> got;
     for (int c1 = in.get(), c2 = in.get(); in; c1 = in.get(), c2 = in.get()) got.push_back(static_cast<float>(c1 * 256 + c2));

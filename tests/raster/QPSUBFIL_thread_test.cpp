@@ -1,9 +1,10 @@
 #include <algorithm>
+#include <sstream>
 
 #include "platform/text.h"
 #include "raster/QPSUBFIL_rank.h"
 #include "raster_test_util.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -140,15 +141,15 @@ TEST_F(ThreadTest, MatchesTheRulesAcrossIterationsAndBands) {
     hf.shownStores.clear();
     SUBFilThreadErosion(RMMat[4], 4, RMMat[0], 0);
     writeRaw("erosion_in.raw", RMMat[4]);
-    const std::string cmd = QUOREL_PYTHON " erosion_reference.py erosion_in.raw " + std::to_string(c.bands) + " " +
-                            std::to_string(RMMat[4].ny()) + " " + std::to_string(RMMat[4].nx()) +
-                            " erosion_ref.raw > erosion_out.txt";
     {
       std::ofstream o("erosion_reference.py");
       o << kErosionReference;
     }
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::ifstream res("erosion_out.txt");
+    const judge::Verdict v =
+        judge::run({"python3", "erosion_reference.py", "erosion_in.raw", std::to_string(c.bands),
+                    std::to_string(RMMat[4].ny()), std::to_string(RMMat[4].nx()), "erosion_ref.raw"});
+    ASSERT_TRUE(v.answered());
+    std::istringstream res(v.out);
     int iterations = 0, firstBand2 = 0, firstBand1 = 0;
     res >> iterations >> firstBand1;
     if (c.bands == 2) res >> firstBand2;

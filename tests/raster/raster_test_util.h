@@ -17,7 +17,7 @@
 #include "fixlib/FIXLIB.h"
 #include "platform/dialogs.h"
 #include "platform/headless/gtest.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace rastertest {
 
@@ -85,15 +85,15 @@ inline std::vector<float> readRaw(const std::string& file) {
   return v;
 }
 
-// Runs a python script (written into the current directory) with Debian's
-// python3; true when it exited with 0.
-inline bool runPython(const std::string& name, const std::string& script, const std::string& args) {
+// Runs a python script (written into the current directory) with the judges'
+// python3, its arguments the words of `args`; passed when it exited with 0,
+// else failed with its error text.
+inline ::testing::AssertionResult runPython(const std::string& name, const std::string& script, const std::string& args) {
   {
     std::ofstream o(name);
     o << script;
   }
-  const std::string cmd = QUOREL_PYTHON " " + name + " " + args;
-  return std::system(cmd.c_str()) == 0;
+  return judge::run(judge::words({"python3", name}, args)).passed();
 }
 
 // Bit-for-bit equality of an array with a float32 list of the same layout.

@@ -19,7 +19,7 @@
 #include "script/RTAProcessor.h"
 #include "script/RTAProcessor_io.h"
 #include "script_fixture.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -38,18 +38,8 @@ void spit(const std::string& path, const std::string& bytes) {
   f << bytes;
 }
 
-// The output of a shell command (its exit status must be 0).
-std::string shell(const std::string& cmd) {
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return "<popen failed>";
-  std::string all;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) all.append(buf, n);
-  const int rc = pclose(p);
-  EXPECT_EQ(rc, 0) << cmd;
-  return all;
-}
+// What an outside judge printed (it must exit with 0).
+std::string judged(const std::vector<std::string>& argv) { return judge::answer(judge::run(argv)); }
 
 class RTAIO : public ScriptTest {
  protected:
@@ -200,7 +190,7 @@ TEST_F(RTAIO, OutputTextInstructions) {
 TEST_F(RTAIO, SaveWritesWindows1252WithOneLineEnd) {
   EXPECT_EQ(run({"cls", "prints Größe~Äpfel\\Maß~€", "save Ausgabe", "exit"}), 0);
   const std::string path = file("ausgabe.txt");
-  EXPECT_EQ(shell("iconv -f WINDOWS-1252 -t UTF-8 '" + path + "'"), RTAOutputText + "\r\n");
+  EXPECT_EQ(judged({"iconv", "-f", "WINDOWS-1252", "-t", "UTF-8", path}), RTAOutputText + "\r\n");
   // Another type, and a character outside the code page.
   EXPECT_EQ(run({"cls", "prints a★b", "save Aus lst", "exit"}), 0);
   EXPECT_EQ(slurp(file("aus.lst")), "a?b\r\n");
@@ -260,7 +250,7 @@ TEST_F(RTAIO, WrittenLinesAreReadBackByPython) {
       "    assert float(line) == float('%.15g' % v), (line, v)\n"
       "print('ok', len(lines))\n";
   spit(file("check.py"), check);
-  EXPECT_EQ(shell(QUOREL_PYTHON " '" + file("check.py") + "' '" + file("f.dat") + "' '" + file("expected.txt") + "'"),
+  EXPECT_EQ(judged({"python3", file("check.py"), file("f.dat"), file("expected.txt")}),
             "ok " + std::to_string(values.size()) + "\n");
   // And the machine reads its own lines back to the 15 digits written.
   for (size_t i = 0; i < values.size(); ++i) RTASymbols[static_cast<size_t>(p) + 1 + i].Value = 0;

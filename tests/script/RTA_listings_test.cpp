@@ -9,7 +9,7 @@
 #include "script/RTAListings.h"
 #include "script/ScriptCommands.h"
 #include "script_fixture.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -60,14 +60,9 @@ TEST_F(Listings, ValueColumn) {
 TEST_F(Listings, AgainstPythonReference) {
   const char* dir = std::getenv("QUOREL_SOURCE_DIR");
   const std::string script = std::string(dir ? dir : ".") + "/tests/script/rta_format_reference.py";
-  FILE* p = popen((QUOREL_PYTHON " " + script + " 100000").c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string all;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) all.append(buf, n);
-  ASSERT_EQ(pclose(p), 0);
-  std::istringstream in(all);
+  const judge::Verdict v = judge::run({"python3", script, "100000"});
+  ASSERT_TRUE(v.answered());
+  std::istringstream in(v.out);
   std::string line;
   int cases = 0, failures = 0;
   while (std::getline(in, line)) {
@@ -281,7 +276,7 @@ TEST_F(Listings, SymbolValuesHaveFifteenDigits) {
       "bad=[(a,b) for a,b in zip(v,t) if float(b)!=float('%.15g'%a) or len(b)>22]\n"
       "print(bad[:5]); sys.exit(1 if bad else 0)\n";
   write("rta_check.py", check);
-  EXPECT_EQ(std::system((QUOREL_PYTHON " " + dir + "rta_check.py " + dir + "rta_values.txt " + dir + "rta_texts.txt").c_str()), 0);
+  EXPECT_TRUE(judge::run({"python3", dir + "rta_check.py", dir + "rta_values.txt", dir + "rta_texts.txt"}).passed());
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "script/RTAManual.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -48,15 +48,8 @@ std::string sha256(const std::string& bytes) {
   if (!f) return "<no temp file>";
   std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
-  const std::string cmd =
-      QUOREL_PYTHON " -c \"import hashlib,sys;print(hashlib.sha256(open(sys.argv[1],'rb').read()).hexdigest())\" '" +
-      path + "'";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return "<popen failed>";
-  char buf[128] = {};
-  const size_t n = std::fread(buf, 1, sizeof buf - 1, p);
-  pclose(p);
-  std::string h(buf, n);
+  std::string h = judge::answer(judge::run(
+      {"python3", "-c", "import hashlib,sys;print(hashlib.sha256(open(sys.argv[1],'rb').read()).hexdigest())", path}));
   while (!h.empty() && (h.back() == '\n' || h.back() == '\r')) h.pop_back();
   return h;
 }

@@ -10,7 +10,7 @@
 #include "script/RTAListings.h"
 #include "script/RTAProcessor.h"
 #include "script_fixture.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -569,13 +569,9 @@ TEST_F(Processor, AgainstPythonMath) {
     std::fputs(script.str().c_str(), f);
     std::fclose(f);
   }
-  FILE* p = popen((QUOREL_PYTHON " " + path).c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string all;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) all.append(buf, n);
-  ASSERT_EQ(pclose(p), 0);
+  const judge::Verdict judged = judge::run({"python3", path});
+  ASSERT_TRUE(judged.answered());
+  const std::string& all = judged.out;
   (void)fns;
   // One program per function; operands are set directly in the table.
   int checked = 0;

@@ -13,7 +13,7 @@
 #include "terrain/QPSUBAIR.h"
 #include "terrain/TerrainCommands.h"
 #include "tests/terrain/terrain_test_util.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -433,7 +433,7 @@ TEST_F(AirTest, FormulasEqualTheNumpyReferenceInSingle) {
     for (const auto& c : cases) p << c.kind << ' ' << c.h1 << ' ' << c.h2 << ' ' << c.a << ' ' << c.b << ' ' << c.band << '\n';
   }
   { std::ofstream("air_ref.py") << kReference; }
-  ASSERT_EQ(std::system(QUOREL_PYTHON " air_ref.py"), 0);
+  ASSERT_TRUE(judge::run({"python3", "air_ref.py"}).passed());
   std::vector<float> ref(static_cast<size_t>(X) * std::size(cases));
   std::ifstream("air_numpy.raw", std::ios::binary).read(reinterpret_cast<char*>(ref.data()),
                                                          static_cast<std::streamsize>(ref.size() * 4));

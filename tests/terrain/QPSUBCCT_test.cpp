@@ -11,7 +11,7 @@
 #include "matlib/MATLIB.h"
 #include "terrain/QPSUBCCT.h"
 #include "tests/terrain/terrain_test_util.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -264,9 +264,9 @@ print('file rows', fil.shape[1])
 print('file mismatches', int((fil[:, 100:, :] != mem).sum()), int((fil[:, :100, :] != 0).sum()))
 )PY";
   std::ofstream("judge.py") << script;
-  ASSERT_EQ(std::system(QUOREL_PYTHON " judge.py > judge.txt 2>&1"), 0);
-  std::ifstream in("judge.txt");
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const judge::Verdict v = judge::run({"python3", "judge.py"});
+  ASSERT_TRUE(v.answered());
+  const std::string all = v.out;
   EXPECT_NE(all.find("numpy mismatches 0"), std::string::npos) << all;
   EXPECT_NE(all.find("file mismatches 0 0"), std::string::npos) << all;
 

@@ -8,7 +8,7 @@
 
 #include "terrain/QPSUBCHR.h"
 #include "terrain_test_util.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -118,11 +118,10 @@ TEST_F(HueTest, CircleAndSchemeEqualNumpy) {
         ASSERT_EQ(FIXErrCode, 0);
         circleDump(4, "hue_in.raw");
         { std::ofstream("hue_ref.py") << kCircleScript; }
-        const std::string cmd = std::string(QUOREL_PYTHON " hue_ref.py ") + (circle ? "circle " : "scheme ") +
-                                std::to_string(nb) + " " + std::to_string(RMHeader[4].RadBLev) + " " +
-                                std::to_string(RMHeader[4].RadWLev) + " " + std::to_string(P[0]) + " " +
-                                std::to_string(P[1]) + " " + std::to_string(P[2]);
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        ASSERT_TRUE(judge::run({"python3", "hue_ref.py", circle ? "circle" : "scheme", std::to_string(nb),
+                                std::to_string(RMHeader[4].RadBLev), std::to_string(RMHeader[4].RadWLev),
+                                std::to_string(P[0]), std::to_string(P[1]), std::to_string(P[2])})
+                        .passed());
         const std::vector<float> ref = circleReadAll("hue_ref.raw");
         circleDump(0, "hue_out.raw");
         const std::vector<float> ours = circleReadAll("hue_out.raw");

@@ -7,7 +7,7 @@
 
 #include "terrain/QPSUBCHR.h"
 #include "terrain_test_util.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -128,9 +128,9 @@ TEST_F(DrawColourTest, CmykColoursOnScreenEqualNumpy) {
   for (const auto& L : lv) {
     SCOPED_TRACE(L[0]);
     accu("CMYK", 4, L[0], L[1]);
-    const std::string cmd = QUOREL_PYTHON " dc_ref.py " + std::to_string(RMHeader[0].RadBLev) + " " +
-                            std::to_string(RMHeader[0].RadWLev);
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(
+        judge::run({"python3", "dc_ref.py", std::to_string(RMHeader[0].RadBLev), std::to_string(RMHeader[0].RadWLev)})
+            .passed());
     std::ifstream r("dc_ref.raw", std::ios::binary);
     std::vector<int32_t> ref(400);
     r.read(reinterpret_cast<char*>(ref.data()), 1600);

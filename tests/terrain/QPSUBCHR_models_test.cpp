@@ -9,7 +9,7 @@
 #include "terrain/QPSUBCHR.h"
 #include "terrain/TerrainCommands.h"
 #include "terrain_test_util.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -93,9 +93,9 @@ class ColourModelTest : public terraintest::TerrainTest {
   static std::vector<float> reference(const std::string& op, int nb, double B, double W, int S = 0, int U = 0) {
     modelsDump(4, "chr_in.raw");
     { std::ofstream("chr_ref.py") << kModelsScript; }
-    const std::string cmd = QUOREL_PYTHON " chr_ref.py " + op + " " + std::to_string(nb) + " " + std::to_string(B) +
-                            " " + std::to_string(W) + " " + std::to_string(S) + " " + std::to_string(U);
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_TRUE(judge::run({"python3", "chr_ref.py", op, std::to_string(nb), std::to_string(B), std::to_string(W),
+                            std::to_string(S), std::to_string(U)})
+                    .passed());
     return modelsReadAll("chr_ref.raw");
   }
   static ::testing::AssertionResult bitEqual(int k, const std::vector<float>& ref) {

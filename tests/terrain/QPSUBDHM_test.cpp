@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@
 #include "terrain/QPSUBDHM.h"
 #include "terrain/TerrainCommands.h"
 #include "tests/terrain/terrain_test_util.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -333,10 +334,10 @@ TEST_P(DhmReference, EstimatesAreBitEqual) {
   GLBTestGeneration = -1;
   run(k.op, k.radius, k.n, k.W);
   ASSERT_EQ(FIXErrCode, 0);
-  const std::string cmd = QUOREL_PYTHON " " + referenceScript() + " " + k.variant + " " + std::to_string(X) + " " +
-                          std::to_string(Y) + " " + std::to_string(k.radius) + " " + std::to_string(k.n) + " " +
-                          std::to_string(k.W) + (k.table ? " table.f32" : "");
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::vector<std::string> argv = {"python3",         referenceScript(),        k.variant,          std::to_string(X),
+                                   std::to_string(Y), std::to_string(k.radius), std::to_string(k.n), std::to_string(k.W)};
+  if (k.table) argv.push_back("table.f32");
+  ASSERT_TRUE(judge::run(argv).passed());
   EXPECT_TRUE(equalsFile(0, 1, "ref.f32"));
   EXPECT_TRUE(equalsFile(18, 1, "k.f32"));
   EXPECT_TRUE(equalsFile(18, 2, "sw.f32"));
@@ -409,8 +410,9 @@ for n, r in res.items():
     print(n, 'rms', math.sqrt(((r[m] - true[m]) ** 2).mean()), 'gdal', math.sqrt(((gd[m] - true[m]) ** 2).mean()), int(m.sum()))
 )PY";
   std::ofstream("plaus.py") << script;
-  ASSERT_EQ(std::system(QUOREL_PYTHON " plaus.py > plaus.txt 2>&1"), 0);
-  std::ifstream in("plaus.txt");
+  const judge::Verdict v = judge::run({"python3", "plaus.py"});
+  ASSERT_TRUE(v.answered());
+  std::istringstream in(v.out);
   std::string line, all;
   bool checked = false;
   while (std::getline(in, line)) {

@@ -12,7 +12,7 @@
 #include "terrain/QPSUBMOR.h"
 #include "terrain/TerrainCommands.h"
 #include "tests/terrain/terrain_test_util.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -275,9 +275,7 @@ TEST_F(MorTest, StructureLinesFollowANumpyReference) {
       for (int64_t y = m.ylo(); y <= m.yhi(); ++y)
         o.write(reinterpret_cast<const char*>(m.row(y, 1)), static_cast<std::streamsize>(m.nx() * 4));
     }
-    const std::string cmd = QUOREL_PYTHON " mor_lines.py " + std::to_string(MorTX) + " " + std::to_string(MorTY) + " " +
-                            k.chain;
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(judge::run({"python3", "mor_lines.py", std::to_string(MorTX), std::to_string(MorTY), k.chain}).passed());
     run(k.op);
     ASSERT_EQ(FIXErrCode, 0);
     int p5 = 0, p95 = 0;

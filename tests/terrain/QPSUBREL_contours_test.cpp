@@ -22,7 +22,6 @@
 #include "terrain/QPSUBREL.h"
 #include "terrain/TerrainCommands.h"
 #include "tests/judge.h"
-#include "tests/python3.h"
 #include "tests/terrain/terrain_test_util.h"
 
 namespace {
@@ -190,10 +189,9 @@ TEST_F(ContourTest, ClassesAgreeWithGdalContourAndRasterize) {
          "c.astype(np.float64).tofile(out)\n";
   }
   const std::string tmp = dir + "contour_gdal_tmp";
-  std::system(("rm -rf " + tmp + " && mkdir -p " + tmp).c_str());
-  const std::string cmd = QUOREL_PYTHON " " + py + " " + raw + " " + cls + " " + std::to_string(N) + " " +
-                          std::to_string(E) + " " + tmp;
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::filesystem::remove_all(tmp);
+  std::filesystem::create_directories(tmp);
+  ASSERT_TRUE(judge::run({"python3", py, raw, cls, std::to_string(N), std::to_string(E), tmp}).passed());
   std::vector<double> gdalMax(N * N);
   {
     std::ifstream f(cls, std::ios::binary);
@@ -262,9 +260,7 @@ std::vector<GdalSegment> gdalContourLines(int k, const std::string& dir, const s
          "        print(f.GetField('ELEV'), p[i][0], p[i][1], p[i + 1][0], p[i + 1][1])\n";
   std::remove((dir + "/c.geojson").c_str());
   std::vector<GdalSegment> out;
-  const std::string cmd = QUOREL_PYTHON " " + dir + "/c.py " + dir + " " + std::to_string(X) + " " +
-                          std::to_string(Y) + " '" + options + "'";
-  const judge::Verdict v = judge::run(cmd);
+  const judge::Verdict v = judge::run({"python3", dir + "/c.py", dir, std::to_string(X), std::to_string(Y), options});
   EXPECT_TRUE(v.passed());
   std::istringstream in(v.out);
   GdalSegment s{};

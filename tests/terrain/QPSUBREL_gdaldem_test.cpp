@@ -8,7 +8,7 @@
 #include "terrain/QPSUBMOR.h"
 #include "terrain/QPSUBREL.h"
 #include "terrain_test_util.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ class GdaldemTest : public terraintest::TerrainTest {
         << "  </VRTRasterBand>\n</VRTDataset>\n";
     vrt.close();
     { std::ofstream("gd_run.py") << kGdaldemScript; }
-    ASSERT_EQ(std::system(QUOREL_PYTHON " gd_run.py gd_model.vrt"), 0);
+    ASSERT_TRUE(judge::run({"python3", "gd_run.py", "gd_model.vrt"}).passed());
     hornSlope = readRaw("gd_horn_slope.raw");
     ztSlope = readRaw("gd_zt_slope.raw");
     aspect = readRaw("gd_aspect.raw");

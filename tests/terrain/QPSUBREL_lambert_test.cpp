@@ -11,7 +11,7 @@
 #include "terrain/QPSUBREL.h"
 #include "terrain/TerrainCommands.h"
 #include "tests/terrain/terrain_test_util.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -262,11 +262,11 @@ TEST_F(LambertTest, BothCommandsFollowANumpyReference) {
       for (int64_t y = m.ylo(); y <= m.yhi(); ++y)
         o.write(reinterpret_cast<const char*>(m.row(y, 1)), static_cast<std::streamsize>(m.nx() * 4));
     }
-    const std::string cmd = QUOREL_PYTHON " lam_ref.py " + std::to_string(LambertTX) + " " + std::to_string(LambertTY) + " " +
-                            std::to_string(k.A) + " " + std::to_string(k.e) + " " + std::to_string(k.pixel) + " " +
-                            std::to_string(k.exaggeration) + " " + (k.colourCmd ? std::to_string(k.D) : "nan") +
-                            " " + std::to_string(k.native);
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(judge::run({"python3", "lam_ref.py", std::to_string(LambertTX), std::to_string(LambertTY),
+                            std::to_string(k.A), std::to_string(k.e), std::to_string(k.pixel),
+                            std::to_string(k.exaggeration), k.colourCmd ? std::to_string(k.D) : "nan",
+                            std::to_string(k.native)})
+                    .passed());
     if (k.colourCmd) colour(k.A, k.e, k.pixel, k.exaggeration, k.D, k.native);
     else mono(k.A, k.e, k.pixel, k.exaggeration, k.native);
     ASSERT_EQ(FIXErrCode, 0);

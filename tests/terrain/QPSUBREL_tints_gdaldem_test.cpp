@@ -8,7 +8,7 @@
 
 #include "terrain/QPSUBREL.h"
 #include "tests/terrain/terrain_test_util.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -82,9 +82,12 @@ class TintsGdaldemTest : public terraintest::TerrainTest {
       std::ofstream c("gdt_" + name + ".txt");
       for (const auto& l : lines) c << l << "\n";
     }
-    const std::string cmd = QUOREL_PYTHON " gdt_run.py gdt_model.vrt gdt_" + name + ".txt " + (alpha ? "1" : "0") +
-                            " gdt_" + name + "_out";
-    if (std::system(cmd.c_str()) != 0) return {};
+    const judge::Verdict judged =
+        judge::run({"python3", "gdt_run.py", "gdt_model.vrt", "gdt_" + name + ".txt", alpha ? "1" : "0", "gdt_" + name + "_out"});
+    if (!judged.passed()) {
+      ADD_FAILURE() << judged.passed().message();
+      return {};
+    }
     std::vector<float> v(static_cast<size_t>(bands) * TintsGdaldemX * TintsGdaldemY);
     std::ifstream i("gdt_" + name + "_out.raw", std::ios::binary);
     i.read(reinterpret_cast<char*>(v.data()), static_cast<std::streamsize>(v.size() * 4));

@@ -8,7 +8,7 @@
 
 #include "QFDIA_header_fixture.h"
 #include "ui/QFDIACSC.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 using namespace qfdia_test;
 using platform::kIdNo;
@@ -201,10 +201,11 @@ TEST_F(Comments, YesWritesTheHeaderIntoTheFileAndLeavesThePixels) {
   ASSERT_EQ(h->boxes().size(), 1u);
   EXPECT_EQ(h->boxes()[0].buttons, platform::kMbYesNo);
 
-  const std::string title = run(QUOREL_PYTHON " -c \"import sys; d=open(sys.argv[1],'rb').read(); "
-                                "sys.stdout.write(repr(d[256:320].decode('cp1252')))\" " + path);
+  const std::string title = judge::answer(judge::run(
+      {"python3", "-c", "import sys; d=open(sys.argv[1],'rb').read(); sys.stdout.write(repr(d[256:320].decode('cp1252')))",
+       path}));
   EXPECT_EQ(title, "'Wanderer über dem Nebelmeer" + std::string(64 - 27, ' ') + "'");
-  EXPECT_EQ(run("cmp -i 512 " + path + " " + copy + " && echo same"), "same\n");
+  EXPECT_TRUE(judge::run({"cmp", "-i", "512", path, copy}).passed());
 }
 
 TEST_F(Comments, CancelEscAndCloseBoxPutTheOpeningTextsAndFlagBack) {

@@ -8,6 +8,7 @@
 
 #include "QFDIA_header_fixture.h"
 #include "core/QFDIAGSC_report.h"
+#include "tests/judge.h"
 #include "ui/QFDIAGSC.h"
 
 using namespace qfdia_test;
@@ -259,7 +260,7 @@ TEST_F(Geometry, AcceptAsksOnlyForARealWritableFileWithAChange) {
   FIXHeader back;
   FIXHdrRead(back, path);
   EXPECT_EQ(back.GeoNUni.str(), "DEGREE  ");
-  EXPECT_EQ(run("cmp -i 512 " + path + " " + copy + " && echo same"), "same\n");
+  EXPECT_TRUE(judge::run({"cmp", "-i", "512", path, copy}).passed());
 }
 
 TEST_F(Geometry, ReportAndHelp) {

@@ -29,6 +29,7 @@
 #include "raster/RasterCommands.h"
 #include "ui_test_text.h"
 #include "tests/core/core_fixture.h"
+#include "tests/judge.h"
 
 namespace qfdia_test {
 
@@ -104,16 +105,6 @@ class HeaderDialogTest : public ::testing::Test {
   static std::vector<char> bytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), {}};
-  }
-  static std::string run(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-      char buf[4096];
-      size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-      ::pclose(p);
-    }
-    return out;
   }
 
   platform::headless::ScopedHeadless h;

@@ -1,11 +1,13 @@
 // Umlaut conversion between the Windows and the DOS coding.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "tests/judge.h"
 #include "ui/QFSHOTXT_code.h"
 
 namespace {
@@ -43,21 +45,22 @@ std::string dosColumn() {
   return s;
 }
 
-// Runs iconv over the bytes; nullopt-like empty result with ok=false on failure.
-bool runIconv(const std::string& from, const std::string& to, const std::string& in, std::string& out) {
+// Runs iconv over the bytes: its exit code (1 for a character the target
+// lacks); a signal or a failure to start fails the test.
+int runIconv(const std::string& from, const std::string& to, const std::string& in, std::string& out) {
   const std::string inPath = "txtwin_iconv_in.bin";
-  const std::string outPath = "txtwin_iconv_out.bin";
   {
     std::ofstream f(inPath, std::ios::binary);
     f << in;
   }
-  const std::string cmd = "iconv -f " + from + " -t " + to + " " + inPath + " > " + outPath + " 2>/dev/null";
-  const int rc = std::system(cmd.c_str());
-  std::ifstream f(outPath, std::ios::binary);
-  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  const judge::Verdict v = judge::run({"iconv", "-f", from, "-t", to, inPath});
   std::remove(inPath.c_str());
-  std::remove(outPath.c_str());
-  return rc == 0;
+  out = v.out;
+  if (v.status == -1 || !WIFEXITED(v.status)) {
+    ADD_FAILURE() << v.failure();
+    return -1;
+  }
+  return WEXITSTATUS(v.status);
 }
 
 }  // namespace
@@ -156,18 +159,18 @@ TEST(UmlautCode, TableAgreesWithIconv) {
   for (const char* page : {"CP437", "CP850"}) {
     SCOPED_TRACE(page);
     std::string win;
-    ASSERT_TRUE(runIconv(page, "CP1252", dosColumn(), win));
+    ASSERT_EQ(runIconv(page, "CP1252", dosColumn(), win), 0);
     EXPECT_EQ(win, windowsColumn());
     std::string mine = dosColumn();
     EXPECT_EQ(TXTCodeInWin(mine), win);
   }
   std::string dos;
-  ASSERT_TRUE(runIconv("CP1252", "CP437", windowsColumn(), dos));
+  ASSERT_EQ(runIconv("CP1252", "CP437", windowsColumn(), dos), 0);
   EXPECT_EQ(dos, dosColumn());
   std::string mine = windowsColumn();
   EXPECT_EQ(TXTCodeInDos(mine), dos);
   // The box-drawing lines have no Windows-1252 character at all.
   std::string none;
-  EXPECT_FALSE(runIconv("CP437", "CP1252", bytes({196}), none));
-  EXPECT_FALSE(runIconv("CP437", "CP1252", bytes({205}), none));
+  EXPECT_EQ(runIconv("CP437", "CP1252", bytes({196}), none), 1);
+  EXPECT_EQ(runIconv("CP437", "CP1252", bytes({205}), none), 1);
 }

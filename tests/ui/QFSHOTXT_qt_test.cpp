@@ -12,26 +12,21 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "core/HFSERVICES.h"
 #include "core/QDGLOBAL.h"
 #include "platform/printer.h"
 #include "platform/qt/QtPlatform.h"
+#include "tests/judge.h"
 #include "ui/QFSHOTXT.h"
 
 using namespace qfshotxt;
 
 namespace {
 
-std::string run(const std::string& cmd) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p.get())) > 0) out.append(buf, n);
-  return out;
-}
+// What poppler's tool printed; a tool that fails fails the test.
+std::string run(const std::vector<std::string>& argv) { return judge::answer(judge::run(argv)); }
 
 // Clicks the button with this text in the next modal message box.
 void answerNextBox(const QString& buttonText, bool* seen) {
@@ -94,18 +89,18 @@ TEST_F(TextWindowQt, PrintsAllPagesInTenPoint) {
   w.mnuDrucken_Click();
   EXPECT_EQ(hf.text2.text(), "Editor: Text an Drucker gesendet.");
 
-  const std::string plain = run("pdftotext -enc UTF-8 " + pdf + " -");
+  const std::string plain = run({"pdftotext", "-enc", "UTF-8", pdf, "-"});
   EXPECT_NE(plain.find("Zeile001 Müßig"), std::string::npos);
   EXPECT_NE(plain.find("Zeile150 Müßig"), std::string::npos);
 
   std::smatch m;
-  const std::string info = run("pdfinfo " + pdf);
+  const std::string info = run({"pdfinfo", pdf});
   ASSERT_TRUE(std::regex_search(info, m, std::regex("Pages:\\s+(\\d+)")));
   EXPECT_GE(std::stoi(m[1]), 2) << "a text longer than a page goes on on further pages";
 
   // Word boxes in points: 10-point type is 10 to 13 points high with its
   // ascent and descent, nowhere near the 16 points of the screen.
-  const std::string bbox = run("pdftotext -bbox " + pdf + " -");
+  const std::string bbox = run({"pdftotext", "-bbox", pdf, "-"});
   const std::regex word("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">Zeile");
   int words = 0;
   for (auto it = std::sregex_iterator(bbox.begin(), bbox.end(), word); it != std::sregex_iterator(); ++it) {

@@ -536,8 +536,8 @@ TEST_F(BmpTest, ExportLayoutAndOutsideJudges) {
     EXPECT_EQ(got, "(3, 3, 5) 50 206 171\n0.5 1.75\n") << got;
   }
   if (QUOREL_HAVE_JUDGES(.tools = {"identify", "convert"})) {
-    EXPECT_EQ(tiftest::run("identify -format '%m %w %h' " + file("rgb.bmp")), "BMP3 5 3");
-    const std::string txt = tiftest::run("convert " + file("rgb.bmp") + " txt:- | grep '^0,2:'");
+    EXPECT_EQ(tiftest::run({"identify", "-format", "%m %w %h", file("rgb.bmp")}), "BMP3 5 3");
+    const std::string txt = tiftest::run({"sh", "-c", "convert \"$1\" txt:- | grep '^0,2:'", "sh", file("rgb.bmp")});
     EXPECT_NE(txt.find("(44,45,46)"), std::string::npos) << txt;  // the bottom row
   }
 
@@ -652,18 +652,18 @@ TEST_F(BmpTest, ForeignFilesFromGdalAndImageMagick) {
   expectGrid(0, 3);
 
   // ImageMagick BMP3 without compression: 8-bit palette, 24-bit, and 1-bit at 62.
-  tiftest::run("convert " + file("g3.tif") + " -compress none BMP3:" + file("m3.bmp"));
+  tiftest::run({"convert", file("g3.tif"), "-compress", "none", "BMP3:" + file("m3.bmp")});
   import(file("m3.bmp"));
   ASSERT_EQ(FIXErrCode, 0);
   expectGrid(0, 3);
-  tiftest::run("convert " + file("g3.tif") + " -monochrome -compress none BMP3:" + file("mono.bmp"));
+  tiftest::run({"convert", file("g3.tif"), "-monochrome", "-compress", "none", "BMP3:" + file("mono.bmp")});
   const std::string mono = readBytes(file("mono.bmp"));
   ASSERT_GT(mono.size(), 62u);
   EXPECT_EQ(tiftest::le32(mono, 10), 62u);
   EXPECT_EQ(tiftest::le16(mono, 28), 1u);
   import(file("mono.bmp"));
   ASSERT_EQ(FIXErrCode, 0);
-  const std::string txt = tiftest::run("convert " + file("mono.bmp") + " -depth 8 gray:- | od -An -v -tu1");
+  const std::string txt = tiftest::run({"sh", "-c", "convert \"$1\" -depth 8 gray:- | od -An -v -tu1", "sh", file("mono.bmp")});
   std::vector<int> grey;
   for (size_t at = 0; at < txt.size();) {
     size_t end;
@@ -677,7 +677,7 @@ TEST_F(BmpTest, ForeignFilesFromGdalAndImageMagick) {
     for (int x = 0; x < 11; ++x) EXPECT_EQ(px(0, x + 1, 6 - y), grey[static_cast<size_t>(y * 11 + x)]);
 
   // ImageMagick's default BMP (a 124-byte information header, data at 138).
-  tiftest::run("convert " + file("g3.tif") + " bmp:" + file("v5.bmp"));
+  tiftest::run({"convert", file("g3.tif"), "bmp:" + file("v5.bmp")});
   h->answerBox("Fehlermitteilung", platform::kIdOK);
   import(file("v5.bmp"));
   EXPECT_EQ(FIXErrCode, 82);

@@ -11,7 +11,6 @@
 #include "exchange/raster/QPEXCRAW.h"
 #include "tif_test_util.h"
 #include "tests/judge.h"
-#include "tests/python3.h"
 
 namespace {
 using tiftest::readBytes;
@@ -243,7 +242,7 @@ TEST_F(RawTest, GdalReadsOurExportsOfEveryType) {
     expected += "\n";
   }
   writeBytes(file("check.py"), script);
-  EXPECT_EQ(tiftest::run("cd '" + dir.string() + "' && " QUOREL_PYTHON " check.py"), expected);
+  EXPECT_EQ(tiftest::run({"python3", "check.py"}, dir), expected);
 }
 
 }  // namespace

@@ -234,7 +234,7 @@ assert abs(volume - prisms) < 1e-6 * abs(prisms), (volume, prisms)
 print('OK')
 )PY";
   writeBytes(file("check.py"), script);
-  EXPECT_EQ(tiftest::run("cd '" + dir.string() + "' && python3 check.py"), "OK\n");
+  EXPECT_EQ(tiftest::run({"python3", "check.py"}, dir), "OK\n");
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "exchange/raster/QPEXCTET.h"
 #include "tif_test_util.h"
 #include "tests/judge.h"
-#include "tests/python3.h"
 
 namespace {
 using tiftest::readBytes;
@@ -169,10 +168,11 @@ TEST_F(TetTest, RoundTripWithinOneStepAndGdalReadsTheExport) {
                           "</ByteOrder><Scale>" + "1.52587890625e-05" + "</Scale></VRTRasterBand>"
                           "</VRTDataset>";
   writeBytes(file("g.vrt"), vrt);
-  const std::string out = tiftest::run("cd '" + dir.string() +
-                                       "' && " QUOREL_PYTHON " -c \"from osgeo import gdal; d = gdal.Open('g.vrt'); "
-                                       "b = d.GetRasterBand(1); a = b.ReadAsArray() * b.GetScale(); "
-                                       "print(a[63][0], a[63][39], a[61][0], a[0][0])\"");
+  const std::string out = tiftest::run({"python3", "-c",
+                                        "from osgeo import gdal; d = gdal.Open('g.vrt'); "
+                                        "b = d.GetRasterBand(1); a = b.ReadAsArray() * b.GetScale(); "
+                                        "print(a[63][0], a[63][39], a[61][0], a[0][0])"},
+                                       dir);
   // Top GDAL line is image row 64 (zeros); image row 1 is GDAL's last.
   EXPECT_EQ(out, "-99.5 -80.0 -299.5 0.0\n");
 }

@@ -12,7 +12,6 @@
 #include "platform/locale.h"
 #include "tif_test_util.h"
 #include "tests/judge.h"
-#include "tests/python3.h"
 
 namespace {
 using tiftest::le16;
@@ -407,7 +406,7 @@ TEST_F(TifJudgeTest, TiffinfoAndGdalReadEveryVariant) {
     RMHeader[0].ComDesc = std::string(128, 'D');
     const std::string path = exportStore(std::string(c.name) + ".tif");
     ASSERT_EQ(FIXErrCode, 0);
-    const std::string info = tiftest::run("tiffinfo " + path);
+    const std::string info = tiftest::run({"tiffinfo", path});
     EXPECT_TRUE(clean(info)) << c.name << "\n" << info;
     EXPECT_NE(info.find(c.photometricText), std::string::npos) << info;
     if (c.option == 5) {
@@ -451,7 +450,7 @@ for name, texts in (('plain', {}), ('texts', full)):
 print('ok')
 )PY";
   tiftest::writeBytes(file("make.py"), script);
-  ASSERT_EQ(tiftest::run("cd " + dir.string() + " && " QUOREL_PYTHON " make.py"), "ok\n");
+  ASSERT_EQ(tiftest::run({"python3", "make.py"}, dir), "ok\n");
   const struct {
     const char* name;
     const char* title;
@@ -463,9 +462,9 @@ print('ok')
     ASSERT_EQ(FIXErrCode, 0) << c.name;
     const std::string path = exportStore(std::string(c.name) + "_out.tif");
     ASSERT_EQ(FIXErrCode, 0) << c.name;
-    const std::string info = tiftest::run("tiffinfo " + path);
+    const std::string info = tiftest::run({"tiffinfo", path});
     EXPECT_TRUE(clean(info)) << c.name << "\n" << info;
-    const std::string gdal = tiftest::run("gdalinfo " + path);
+    const std::string gdal = tiftest::run({"gdalinfo", path});
     EXPECT_TRUE(clean(gdal)) << c.name << "\n" << gdal;
     // Each text's count is its length and one NUL.
     const std::string b = readBytes(path);
@@ -490,7 +489,7 @@ TEST_F(TifJudgeTest, TiffdumpListsOurEntries) {
   EXCTifFacsimileAppend(static_cast<int16_t>(34735 - 65536), 3, 4, "", {1, 1, 0, 0});
   EXCTifFacsimileAppend(static_cast<int16_t>(40002 - 65536), 12, 1, "", {2.5});
   const std::string path = exportStore("d.tif");
-  const std::string dump = tiftest::run("tiffdump " + path);
+  const std::string dump = tiftest::run({"tiffdump", path});
   EXPECT_NE(dump.find("Directory 0: offset 26 (0x1a) next 0"), std::string::npos) << dump;
   const char* lines[] = {
       "SubFileType (254) SHORT (3) 1<0>",
@@ -502,7 +501,7 @@ TEST_F(TifJudgeTest, TiffdumpListsOurEntries) {
       "34735 (0x87af) SHORT (3) 4<1 1 0 0>",
   };
   for (const char* l : lines) EXPECT_NE(dump.find(l), std::string::npos) << l << "\n" << dump;
-  const std::string info = tiftest::run("tiffinfo " + path);
+  const std::string info = tiftest::run({"tiffinfo", path});
   EXPECT_TRUE(clean(info) || info.find("Unknown field with tag") != std::string::npos) << info;
   EXPECT_EQ(info.find("Error"), std::string::npos) << info;
 }
@@ -513,7 +512,7 @@ TEST_F(TifJudgeTest, ResolutionAndWorldFileForGdal) {
   RMHeader[0].GeoSWPX = 10000, RMHeader[0].GeoSWPY = 10000;
   RMHeader[0].GeoNEPX = 10000 + 7 * 5000, RMHeader[0].GeoNEPY = 10000 + 5 * 5000;  // 0.5 mm pixels
   const std::string path = exportStore("r.tif");
-  EXPECT_NE(tiftest::run("tiffinfo " + path).find("Resolution: 20, 20 pixels/cm"), std::string::npos);
+  EXPECT_NE(tiftest::run({"tiffinfo", path}).find("Resolution: 20, 20 pixels/cm"), std::string::npos);
   const std::string b = readBytes(path);
   const Ifd d = ifd(b);
   EXPECT_EQ(le32(b, d.find(282)->value), 200000u);
@@ -525,7 +524,7 @@ TEST_F(TifJudgeTest, ResolutionAndWorldFileForGdal) {
   RMHeader[0].GeoNEPX = 35000000000 + 7 * 25000, RMHeader[0].GeoNEPY = 53000000000 + 5 * 25000;
   OPTExpWorMod = 1;
   const std::string geo = exportStore("g.tif");
-  const std::string info = tiftest::run("gdalinfo " + geo);
+  const std::string info = tiftest::run({"gdalinfo", geo});
   EXPECT_NE(info.find("Origin = (3499998.750000000000000,5300013.750000000000000)"), std::string::npos) << info;
   EXPECT_NE(info.find("Pixel Size = (2.500000000000000,-2.500000000000000)"), std::string::npos) << info;
 }
@@ -534,7 +533,7 @@ TEST_F(TifJudgeTest, ImageMagickInvertsMinIsWhite) {
   QUOREL_NEED_JUDGES(.tools = {"convert"});
   putImage(0, 2, 1, 1, "MONO", 255, 0, [](int x, int, int) { return x == 1 ? 0 : 255; });
   const std::string path = exportStore("w.tif");
-  const std::string txt = tiftest::run("convert " + path + " txt:-");
+  const std::string txt = tiftest::run({"convert", path, "txt:-"});
   EXPECT_NE(txt.find("0,0: (255"), std::string::npos) << txt;
   EXPECT_NE(txt.find("1,0: (0"), std::string::npos) << txt;
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,7 +23,6 @@
 #include "tests/fixlib/kill_during_write.h"
 #include "tif_test_util.h"
 #include "tests/judge.h"
-#include "tests/python3.h"
 
 namespace {
 using tiftest::TiffBuilder;
@@ -380,7 +380,7 @@ make('tfw', [a8], gdal.GDT_Byte, ['TFW=YES', 'PROFILE=BASELINE'], gt=[1000.0, 2.
 print('ok')
 )PY";
   tiftest::writeBytes(file("make.py"), script);
-  ASSERT_EQ(tiftest::run("cd " + dir.string() + " && " QUOREL_PYTHON " make.py"), "ok\n");
+  ASSERT_EQ(tiftest::run({"python3", "make.py"}, dir), "ok\n");
   struct Case {
     const char* name;
     int bands;
@@ -457,10 +457,10 @@ make('big.tif', a8, gdal.GDT_Byte, ['BIGTIFF=YES'])
 print('ok')
 )PY";
   tiftest::writeBytes(file("make.py"), script);
-  ASSERT_EQ(tiftest::run("cd " + dir.string() + " && " QUOREL_PYTHON " make.py"), "ok\n");
-  tiftest::run("cd " + dir.string() + " && tiffcp -t -w 16 -l 16 strips.tif tiledf.tif");
+  ASSERT_EQ(tiftest::run({"python3", "make.py"}, dir), "ok\n");
+  tiftest::run({"tiffcp", "-t", "-w", "16", "-l", "16", "strips.tif", "tiledf.tif"}, dir);
   // The judge agrees on what the files are.
-  EXPECT_NE(tiftest::run("tiffinfo " + file("tiledf.tif")).find("Tile Width: 16"), std::string::npos);
+  EXPECT_NE(tiftest::run({"tiffinfo", file("tiledf.tif")}).find("Tile Width: 16"), std::string::npos);
   ASSERT_EQ(tiftest::python("from osgeo import gdal; "
                             "print([gdal.Open(f).GetRasterBand(1).GetBlockSize() for f in ['" +
                             file("tiled.tif") + "', '" + file("tiledf.tif") + "']])"),
@@ -513,10 +513,11 @@ TEST_F(TifImportGdalTest, FilesOfOtherTools) {
   putImage(0, 6, 4, 3, "RGB", 0, 255, [](int x, int y, int b) { return x * 10 + y + b * 60; });
   EXCTifExport(RMMat[0], 0, file("rgb.tif"), -1, "");
   ASSERT_EQ(FIXErrCode, 0);
-  const std::string d = dir.string();
-  tiftest::run("cd " + d + " && convert rgb.tif -define tiff:endian=msb -compress none msb.tif && "
-               "convert rgb.tif -compress lzw lzw.tif && tiffcp -8 rgb.tif big.tif && "
-               "cp rgb.tif ycc.tif && tiffset -s 262 6 ycc.tif");
+  tiftest::run({"convert", "rgb.tif", "-define", "tiff:endian=msb", "-compress", "none", "msb.tif"}, dir);
+  tiftest::run({"convert", "rgb.tif", "-compress", "lzw", "lzw.tif"}, dir);
+  tiftest::run({"tiffcp", "-8", "rgb.tif", "big.tif"}, dir);
+  std::filesystem::copy_file(file("rgb.tif"), file("ycc.tif"));
+  tiftest::run({"tiffset", "-s", "262", "6", "ycc.tif"}, dir);
   GLBTestGeneration = -1;
   h->answerBox("Tiff-Importfehler", platform::kIdOK, 10);
   struct Case {

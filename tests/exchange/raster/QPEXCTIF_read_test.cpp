@@ -1,6 +1,8 @@
 // TIFF header reader and parser protocol: the interpreted tags and their
 // lines, pass-1 ends, byte orders, facsimiles, the protocol layout, the
 // parser commands, section B against tiffdump, and hostile files.
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <regex>
@@ -467,7 +469,7 @@ TEST_F(TifReadJudgeTest, SectionBAgreesWithTiffdump) {
       "ds = None\n");
   ASSERT_TRUE(tiftest::exists(src));
   EXCTifReadHeader(src, protocol, -1);
-  const std::string dump = tiftest::run("tiffdump " + src);
+  const std::string dump = tiftest::run({"tiffdump", src});
   // Each tiffdump entry "Name (tag) TYPE (type) count<...>" has an item line with tag, type and count.
   const std::regex entry(R"(^(?:(\d+) \(0x[0-9a-f]+\)|\S+ \((\d+)\)) \S+ \((\d+)\) (\d+)<)");
   size_t entries = 0;
@@ -532,7 +534,15 @@ TEST_F(TifReadTest, FacsimilesSurviveExportAndRead) {
   EXPECT_EQ(TIFFacsValues[5], std::vector<double>{0.125});
   EXPECT_EQ(TIFFacsCount[6], 0);
   if (QUOREL_HAVE_JUDGES(.tools = {"tiffinfo"})) {
-    const std::string info = tiftest::run("tiffinfo " + file("f.tif"));
+    judge::Options o;
+    o.errorsInAnswer = true;
+    const judge::Verdict v = judge::run({"tiffinfo", file("f.tif")}, o);
+    // libtiff ends with 1 over the entry of count 0 written on purpose above,
+    // and says so; any other end is the judge's failure.
+    const bool onlyTheEmptyEntry = v.status != -1 && WIFEXITED(v.status) && WEXITSTATUS(v.status) == 1 &&
+                                   v.out.find("Null count for \"Tag 40005\"") != std::string::npos;
+    EXPECT_TRUE(v.exitedCleanly() || onlyTheEmptyEntry) << v.failure() << "\nits output:\n" << v.out;
+    const std::string& info = v.out;
     EXPECT_EQ(info.find("Error"), std::string::npos) << info;
   }
 }

@@ -68,7 +68,7 @@ TEST_F(XtrTest, EveryRunOfLineEndsBecomesOneCrLf) {
   const std::string big = randomBytes(35000, 7, true);
   const std::string ours = crlf(big);
   writeBytes(file("py.py"), "import re\nd = open('s.txt', 'rb').read()\nopen('p.txt', 'wb').write(re.sub(rb'[\\r\\n]+', b'\\r\\n', d))\n");
-  tiftest::run("cd '" + dir.string() + "' && python3 py.py");
+  tiftest::run({"python3", "py.py"}, dir);
   EXPECT_TRUE(ours == readBytes(file("p.txt")));
   const std::vector<std::string> want = {
       "Cr zu CrLf konvertieren/temporär lesen (Pass 1): Adresse 10000",
@@ -151,7 +151,7 @@ TEST_F(XtrTest, ByteOrderAgainstDdAndPython) {
             hf.text2.log.end());
   EXPECT_EQ(status(), title + ": Fertig.");
   EXPECT_EQ(hf.progressBar1.max(), 2);
-  tiftest::run("cd '" + dir.string() + "' && dd if=s.bin of=dd.bin conv=swab bs=1M status=none");
+  tiftest::run({"dd", "if=s.bin", "of=dd.bin", "conv=swab", "bs=1M", "status=none"}, dir);
   EXPECT_TRUE(ours == readBytes(file("dd.bin")));
 
   for (int32_t g : {4, 8}) {
@@ -160,7 +160,7 @@ TEST_F(XtrTest, ByteOrderAgainstDdAndPython) {
     writeBytes(file("py.py"), std::string("import array\na = array.array('") + (g == 4 ? "I" : "Q") +
                                   "')\na.frombytes(open('s.bin', 'rb').read())\na.byteswap()\n"
                                   "open('p.bin', 'wb').write(a.tobytes())\n");
-    tiftest::run("cd '" + dir.string() + "' && python3 py.py");
+    tiftest::run({"python3", "py.py"}, dir);
     const std::string p = readBytes(file("p.bin"));
     EXPECT_EQ(v.size(), p.size()) << g;
     EXPECT_EQ(std::mismatch(v.begin(), v.end(), p.begin(), p.end()).first - v.begin(), static_cast<ptrdiff_t>(v.size())) << g;

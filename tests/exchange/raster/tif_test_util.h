@@ -1,13 +1,14 @@
 // Shared helpers of the raster exchange tests: the store fixture with a
 // private folder, images built in code, file bytes, and the outside judges
-// (libtiff tools, GDAL under /usr/bin/python3, ImageMagick; tests/judge.h
-// tells which are installed) run as commands.
+// (libtiff tools, GDAL under the judges' python3, ImageMagick; tests/judge.h
+// tells which are installed and runs them).
 #pragma once
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,7 +18,7 @@
 #include "exchange/raster/ExchangeRasterCommands.h"
 #include "exchange/raster/QPEXCTIF.h"
 #include "tests/core/core_fixture.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace tiftest {
 
@@ -31,18 +32,15 @@ inline void writeBytes(const std::string& path, const std::string& data) {
 }
 inline bool exists(const std::string& path) { return std::ifstream(path).good(); }
 
-// Output (stdout and stderr) of a shell command.
-inline std::string run(const std::string& cmd) {
-  std::string out;
-  FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  ::pclose(p);
-  return out;
+// What an outside judge printed, its error output with it (where the tools
+// warn); a judge that fails fails the test with its error text.
+inline std::string run(const std::vector<std::string>& argv, const std::filesystem::path& folder = {}) {
+  judge::Options o;
+  o.folder = folder;
+  o.errorsInAnswer = true;
+  return judge::answer(judge::run(argv, o));
 }
-inline std::string python(const std::string& script) { return run(QUOREL_PYTHON " -c \"" + script + "\""); }
+inline std::string python(const std::string& script) { return run({"python3", "-c", script}); }
 
 inline uint32_t le16(const std::string& b, size_t at) {
   return static_cast<uint8_t>(b[at]) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8;

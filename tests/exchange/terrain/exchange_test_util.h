@@ -15,7 +15,7 @@
 #include "exchange/terrain/QPEXCDEM.h"
 #include "core/QMSQUEEZ.h"
 #include "tests/core/core_fixture.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace exchangetest {
 
@@ -58,10 +58,11 @@ class ExchangeTest : public CoreStateTest {
   }
 
   // Runs a Python script with GDAL in the test's folder; true on success.
-  bool runPython(const std::string& script, const std::string& args = {}) const {
+  ::testing::AssertionResult runPython(const std::string& script, const std::string& args = {}) const {
     writeFile("run.py", script);
-    const std::string cmd = "cd '" + dir.string() + "' && " QUOREL_PYTHON " run.py " + args;
-    return std::system(cmd.c_str()) == 0;
+    judge::Options o;
+    o.folder = dir;
+    return judge::run(judge::words({"python3", "run.py"}, args), o).passed();
   }
   std::vector<float> readFloats(const std::string& name) const {
     const std::string b = readFile(name);

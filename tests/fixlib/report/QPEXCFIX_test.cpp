@@ -19,6 +19,7 @@
 #include "fixlib/report/QPEXCFIX.h"
 #include "platform/locale.h"
 #include "platform/text.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -157,13 +158,9 @@ TEST_F(FixParserTest, ProtocolOfANewFixpointImage) {
   // The file holds the protocol in Windows-1252: iconv turns it back into the text.
   const std::string onDisk = bytes(file("Fixproto.txt"));
   EXPECT_NE(onDisk.find("22 Wei\xDFpegel:"), std::string::npos);
-  FILE* f = ::popen(("iconv -f WINDOWS-1252 -t UTF-8 " + file("Fixproto.txt")).c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  std::string back;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) back.append(buf, n);
-  EXPECT_EQ(::pclose(f), 0);
-  EXPECT_EQ(back, p);
+  const judge::Verdict back = judge::run({"iconv", "-f", "WINDOWS-1252", "-t", "UTF-8", file("Fixproto.txt")});
+  ASSERT_TRUE(back.answered());
+  EXPECT_EQ(back.out, p);
 }
 
 TEST_F(FixParserTest, NumbersKeepTheDecimalPointWhateverTheLocale) {

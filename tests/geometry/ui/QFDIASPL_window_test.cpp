@@ -25,7 +25,7 @@
 #include "geometry/QPSUBGEO_interp.h"
 #include "platform/headless/gtest.h"
 #include "platform/locale.h"
-#include "tests/python3.h"
+#include "tests/judge.h"
 
 namespace {
 
@@ -218,14 +218,7 @@ sys.exit(1 if bad else 0)
 )PY";
   const std::string scriptPath = ::testing::TempDir() + "qfdiaspl_check.py";
   std::ofstream(scriptPath) << script;
-  const std::string cmd = QUOREL_PYTHON " " + scriptPath + " " + path + " 2>&1";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buf[512];
-  while (std::fgets(buf, sizeof buf, pipe)) out += buf;
-  const int rc = pclose(pipe);
-  EXPECT_EQ(rc, 0) << out;
+  EXPECT_TRUE(judge::run({"python3", scriptPath, path}).passed());
   std::remove(path.c_str());
   std::remove(scriptPath.c_str());
 }

@@ -22,7 +22,6 @@
 #include "terrain/QPSUBREL.h"
 #include "tests/giant/giant_test_util.h"
 #include "tests/judge.h"
-#include "tests/python3.h"
 
 namespace {
 
@@ -261,7 +260,7 @@ TEST_F(BatchTest, ProductionRunMatchesTheWholeModelChain) {
   EXPECT_GT(lines, 1000);
 
   if (QUOREL_HAVE_JUDGES(.tools = {"tiffinfo"})) {
-    const std::string info = run("tiffinfo " + file("w_relief.tif"));
+    const std::string info = run({"tiffinfo", file("w_relief.tif")});
     EXPECT_EQ(info.find("Warning"), std::string::npos) << info;
     EXPECT_EQ(info.find("Error"), std::string::npos) << info;
   }
@@ -273,7 +272,7 @@ TEST_F(BatchTest, ProductionRunMatchesTheWholeModelChain) {
         "raw = np.fromfile(sys.argv[2], np.uint8, offset=512).reshape(214, R)[::-1, :230].astype(np.float64)\n"
         "print('same' if np.array_equal(t, raw) or np.array_equal(255 - t, raw) else 'differ')\n";
     writeFile("t.py", py);
-    EXPECT_EQ(run(QUOREL_PYTHON " " + file("t.py") + " " + file("w_relief.tif") + " " + file("w_reli_renew.fix")),
+    EXPECT_EQ(run({"python3", file("t.py"), file("w_relief.tif"), file("w_reli_renew.fix")}),
               "same\n");
   }
 }
@@ -322,7 +321,7 @@ TEST_F(BatchTest, FiltersSubContoursAndSettings) {
       "d = np.abs(W - G)[8:-8, 8:-8].max()\n"
       "print('ok' if d < 2e-3 else 'off %g' % d)\n";
   writeFile("f.py", py);
-  EXPECT_EQ(run(QUOREL_PYTHON " " + file("f.py") + " " + file("k_%a001.fix") + " " + file("k_agen_%a001.fix")),
+  EXPECT_EQ(run({"python3", file("f.py"), file("k_%a001.fix"), file("k_agen_%a001.fix")}),
             "ok\n");
 }
 

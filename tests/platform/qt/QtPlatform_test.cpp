@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
@@ -26,6 +28,7 @@
 #include "platform/locale.h"
 #include "platform/printer.h"
 #include "platform/qt/QtPlatform.h"
+#include "tests/judge.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -55,16 +58,8 @@ QPushButton* button(QMessageBox* box, const QString& text) {
   return nullptr;
 }
 
-std::string run(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
+// What poppler's tool printed; a tool that fails fails the test.
+std::string run(const std::vector<std::string>& argv) { return judge::answer(judge::run(argv)); }
 
 class QtPlatformTest : public ::testing::Test {
  protected:
@@ -288,18 +283,18 @@ TEST_F(QtPlatformTest, PrintsTextAndPicturesToPdf) {
   std::string text = "Höhenschichten Größe 12,5 €\r\nZweite Zeile\r\n";
   for (int i = 0; i < 150; ++i) text += "Zeile " + std::to_string(i) + "\r\n";
   EXPECT_TRUE(printText(text, {.fontFamily = "DejaVu Sans Mono", .fontSize = 12}));
-  const std::string got = run("pdftotext -layout '" + pdf + "' -");
+  const std::string got = run({"pdftotext", "-layout", pdf, "-"});
   EXPECT_NE(got.find("Höhenschichten Größe 12,5 €"), std::string::npos) << got.substr(0, 300);
   EXPECT_NE(got.find("Zeile 149"), std::string::npos);
   EXPECT_NE(got.find('\f'), std::string::npos);  // more than one page
-  EXPECT_NE(run("pdffonts '" + pdf + "'").find("DejaVuSansMono"), std::string::npos);
+  EXPECT_NE(run({"pdffonts", pdf}).find("DejaVuSansMono"), std::string::npos);
 
   const std::string pdf2 = fs::absolute("print_image.pdf").string();
   fs::remove(pdf2);
   setPrintToFile(pdf2);
   RgbImage img{40, 20, std::vector<uint32_t>(800, 0xFF336699u)};
   EXPECT_TRUE(printImage(img, "Bild"));
-  const std::string list = run("pdfimages -list '" + pdf2 + "'");
+  const std::string list = run({"pdfimages", "-list", pdf2});
   EXPECT_NE(list.find(" 40 "), std::string::npos) << list;
   EXPECT_NE(list.find(" 20 "), std::string::npos) << list;
   setPrintToFile("");

@@ -35,6 +35,7 @@
 #include "script/ui/QFRTAHLT.h"
 #include "script/ui/RTAWindows.h"
 #include "tests/script/ui/QFRTA_driver.h"
+#include "tests/judge.h"
 
 namespace fs = std::filesystem;
 
@@ -645,15 +646,8 @@ TEST_F(QFRTADEBTest, PrintFailureIsReported) {
   EXPECT_EQ(hf.text2.text(), "RTA debugger: Text sent on printer");
 }
 
-std::string run(const std::string& cmd) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p.get())) > 0) out.append(buf, n);
-  return out;
-}
+// What poppler's tool printed; a tool that fails fails the test.
+std::string run(const std::vector<std::string>& argv) { return judge::answer(judge::run(argv)); }
 
 TEST(QFRTADEBPrint, PrintsVisibleTextAtTheMargins) {
   platform::qt::QtPlatform qtPlatform;
@@ -669,10 +663,10 @@ TEST(QFRTADEBPrint, PrintsVisibleTextAtTheMargins) {
   QFRTADEBUnload();
   HFInstall(nullptr);
   EXPECT_EQ(hf.text2.text(), "RTA debugger: Text sent on printer");
-  const std::string plain = run("pdftotext -enc UTF-8 -layout " + pdf + " -");
+  const std::string plain = run({"pdftotext", "-enc", "UTF-8", "-layout", pdf, "-"});
   EXPECT_NE(plain.find("mov x 1"), std::string::npos);
   EXPECT_NE(plain.find("prints Grüße"), std::string::npos);
-  const std::string bbox = run("pdftotext -bbox " + pdf + " -");
+  const std::string bbox = run({"pdftotext", "-bbox", pdf, "-"});
   std::smatch m;
   ASSERT_TRUE(std::regex_search(bbox, m, std::regex("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\"")));
   const double pageWidth = std::stod(m[1]), pageHeight = std::stod(m[2]);
