@@ -3,13 +3,11 @@
 #include "platform/qt/screenfit_parts.h"
 #include "platform/qt/xserver.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QEventLoop>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLayout>
@@ -21,7 +19,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
@@ -30,12 +27,14 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace platform::qt {
@@ -281,34 +280,6 @@ QMargins guessedFrame(const QWidget* window) {
 // frame, not where an allowance puts it.
 constexpr int kFrameAnswerWaitMs = 1000;
 
-// Ends a local event loop when the window manager's answer for a window has
-// come.
-class FrameAnswer : public QAbstractNativeEventFilter {
- public:
-  FrameAnswer(xcb_connection_t* c, uint32_t window, QEventLoop& loop) : c_(c), window_(window), loop_(loop) {
-    QCoreApplication::instance()->installNativeEventFilter(this);
-  }
-  ~FrameAnswer() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
-  FrameAnswer(const FrameAnswer&) = delete;
-  FrameAnswer& operator=(const FrameAnswer&) = delete;
-
-  bool answered() const { return answered_; }
-
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (!answered_ && type == "xcb_generic_event_t" && xserver::frameExtentsAnswered(c_, message) == window_) {
-      answered_ = true;
-      loop_.quit();
-    }
-    return false;
-  }
-
- private:
-  xcb_connection_t* c_;
-  uint32_t window_;
-  QEventLoop& loop_;
-  bool answered_ = false;
-};
-
 }  // namespace
 
 bool learnFrameOfKind(QWidget* w) {
@@ -322,26 +293,22 @@ bool learnFrameOfKind(QWidget* w) {
   const FrameKind kind = kindOf(w);
   if (largestFramesGiven().count(kind) || asked.count(kind)) return false;
   const uint32_t id = uint32_t(w->winId());
-  QEventLoop loop;
-  FrameAnswer answer(c, id, loop);
   if (!xserver::requestFrameExtents(c, id)) return false;
   asked.insert(kind);
-  // The program runs on meanwhile (the user's input waits): the answer comes
-  // as an event, and the window is mapped once it has come.
-  QTimer bound;
-  bound.setSingleShot(true);
-  QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
-  bound.start(kFrameAnswerWaitMs);
-  const QPointer<QWidget> window(w);
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
-  if (!answer.answered()) xserver::frameExtentsUnanswered();
-  // The window may have gone, or been hidden, while the program ran on.
-  if (!window || !w->testAttribute(Qt::WA_WState_Created) || uint32_t(w->winId()) != id) return false;
-  if (auto f = xserver::frameExtents(c, id)) {
-    noteFrameGiven(w, *f);
-    return true;
+  // The answer is a property the window manager sets (an earlier value was
+  // deleted with the question): looked at until it is there. A window
+  // manager that leaves it unanswered is not asked again in this run, so
+  // this waits its bound at most once.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFrameAnswerWaitMs);
+  std::optional<QMargins> f;
+  while (!(f = xserver::frameExtents(c, id)) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!f) {
+    xserver::frameExtentsUnanswered();
+    return false;
   }
-  return false;
+  noteFrameGiven(w, *f);
+  return true;
 }
 
 namespace {
@@ -503,10 +470,11 @@ void resizeInside(QWidget* w, const QSize& size, const QRect& area, ScreenPlace&
 // frame's borders there (a window manager may reckon without the borders and
 // put the frame a border past the edge): those are given their place
 // inside.
-void placeBeforeMapping(QWidget* w, const QRect& area, ScreenPlace& place) {
+void placeBeforeMapping(QWidget* w, const QRect& area, ScreenPlace& place, bool placeGiven = false) {
   xcb_connection_t* c = xserver::connection();
   const xcb_window_t id = xcb_window_t(w->winId());
-  const xserver::PositionHint hint = xserver::positionHint(c, id);
+  xserver::PositionHint hint = xserver::positionHint(c, id);
+  hint.given = hint.given || placeGiven;
   const bool maximised = w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
   const qreal f = scaleOf(w);
   const QMargins& frame = place.frame;
@@ -529,6 +497,15 @@ bool windowFramed(const QWidget* window) {
   if (!h || !h->isExposed()) return false;
   xcb_connection_t* c = xserver::connection();
   return !c || !window->testAttribute(Qt::WA_WState_Created) || xserver::viewable(c, xcb_window_t(window->winId()));
+}
+
+void placeAsMapped(QWidget* w) {
+  if (!placedOnly(w) || !xserver::connection() || !w->testAttribute(Qt::WA_WState_Created) || windowFramed(w) ||
+      (w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+    return;
+  ScreenPlace place = windowPlace(w);
+  // The toolkit tells the window manager the place the window has taken.
+  placeBeforeMapping(w, areaOf(w), place, true);
 }
 
 QMargins windowFrame(const QWidget* window) { return frameOf(window); }

@@ -21,8 +21,9 @@
 // the window's type, whether the user can resize it, the decorations it asks
 // for, whether it is transient for another window. The frame expected is the
 // one the window manager said it will give (asked before the first window of
-// a kind is mapped, where it offers that; the window is mapped once it has
-// answered, and the program runs on meanwhile), or else the largest it has
+// a kind is mapped, where it offers that, and awaited a second at most,
+// once: a window manager that leaves it unanswered is not asked again), or
+// else the largest it has
 // given a window of that kind, or before any an allowance at least as large
 // as every frame it has given. Where the frame lies outside:
 // - a window that fits keeps its design size and moves in, just as far as
@@ -84,6 +85,13 @@ ScreenPlace fitToScreen(QWidget* window);
 // a frame past the area's edge until the place follows.
 void resizeWithin(QWidget* window, const QSize& size);
 
+// Just before the window system maps a window that places itself as it is
+// shown, after the program's own look at it (a message box takes its size
+// and centres itself then): places it inside with the frame known or
+// expected, as a window is placed before its mapping (the fit's rule above).
+// Does nothing for other windows, and for a window already on the screen.
+void placeAsMapped(QWidget* window);
+
 // The window's place as the window system has it now (on X11 as the X server
 // has it).
 ScreenPlace windowPlace(const QWidget* window);
@@ -116,11 +124,10 @@ QMargins windowFrame(const QWidget* window);
 
 // Before the first window of a kind in a run is mapped (on X11, where the
 // window manager offers that): asks the window manager which frame it will
-// give it, and handles the program's events (not the user's input) until it
-// answers, a second at most; a window manager that leaves the question
-// unanswered is not asked again. Returns whether the frame expected for the
-// window's kind is now the one the window manager said. The window may have
-// been hidden or destroyed meanwhile.
+// give it and waits for the answer, a second at most; a window manager that
+// leaves the question unanswered is not asked again. Returns whether the
+// frame expected for the window's kind is now the one the window manager
+// said.
 bool learnFrameOfKind(QWidget* window);
 
 // In device pixels: the available area of the window's screen, and the

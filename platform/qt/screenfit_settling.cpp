@@ -1,6 +1,7 @@
 // The screen fit's watcher: which windows are settling on the screen, when
 // the fit judges them, and what it decided each time.
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -72,8 +73,15 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
         // Only the program's own showing: the window system's (a window
         // coming back from being minimised) finds the window where the
         // window manager and the user had it.
-        if (!e->spontaneous() && o->isWidgetType() && screenFitted(static_cast<QWidget*>(o)))
+        if (!e->spontaneous() && o->isWidgetType() && screenFitted(static_cast<QWidget*>(o))) {
           shown(static_cast<QWidget*>(o));
+        } else if (!e->spontaneous() && o->isWindowType()) {
+          // The window system is about to map the window: a window that
+          // places itself as it is shown (a message box centres itself once
+          // it has its size) has done so by now.
+          if (QWidget* w = widgetOf(static_cast<QWindow*>(o)))
+            guarded([w] { placeAsMapped(w); });
+        }
         break;
       case QEvent::Expose:
         if (auto* h = qobject_cast<QWindow*>(o); h && h->isExposed()) changed(h);
@@ -240,9 +248,8 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     xcb_connection_t* c = xserver::connection();
     const bool unmapped = c && w->testAttribute(Qt::WA_WState_Created) && !h->isExposed();
     // The first window of a kind waits, unmapped, for the window manager to
-    // say which frame it will give it; the program runs on meanwhile, and the
-    // window may be hidden or destroyed by then. (Not a window shown
-    // maximised, see below.)
+    // say which frame it will give it. (Not a window shown maximised, see
+    // below.)
     const QPointer<QWidget> window(w);
     const bool asks = unmapped && !(w->windowState() & kBig);
     if (asks) {
@@ -454,6 +461,13 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     }
     s.quiet = now;
     if (!recheck_.isActive()) recheck_.start();
+  }
+
+  // The top-level widget the window belongs to.
+  static QWidget* widgetOf(const QWindow* h) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowHandle() == h) return w;
+    return nullptr;
   }
 
   // Runs the fit with the watcher deaf to what the fit itself does, and

@@ -160,13 +160,6 @@ std::optional<uint32_t> frameExtentsChanged(xcb_connection_t* c, const void* eve
   return p->window;
 }
 
-std::optional<uint32_t> frameExtentsAnswered(xcb_connection_t* c, const void* event) {
-  const std::optional<uint32_t> window = frameExtentsChanged(c, event);
-  if (!window || static_cast<const xcb_property_notify_event_t*>(event)->state != XCB_PROPERTY_NEW_VALUE)
-    return std::nullopt;
-  return window;
-}
-
 PositionHint positionHint(xcb_connection_t* c, uint32_t w) {
   const std::vector<uint32_t> v = property(c, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
   constexpr uint32_t kUserPosition = 1u << 0, kProgramPosition = 1u << 2, kGravity = 1u << 9;

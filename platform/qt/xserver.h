@@ -41,8 +41,8 @@ bool enlarged(xcb_connection_t* c, uint32_t window);
 
 // Asks the window manager which frame it will give the window, before the
 // window is mapped, where it offers that and has answered every such question
-// so far. It answers, if at all, by setting the window's frame extents (see
-// frameExtentsAnswered); nothing waits for the answer here. Returns whether
+// so far. It answers, if at all, by setting the window's frame extents;
+// nothing waits for the answer here. Returns whether
 // it asked.
 bool requestFrameExtents(xcb_connection_t* c, uint32_t window);
 
@@ -56,10 +56,6 @@ void frameExtentsUnanswered();
 // window settles.
 std::optional<uint32_t> frameExtentsChanged(xcb_connection_t* c, const void* event);
 
-// The window a native event tells was given frame extents (the window
-// manager's answer to the question above, or its frame); none for any other
-// event, and for the removal of a window's frame extents.
-std::optional<uint32_t> frameExtentsAnswered(xcb_connection_t* c, const void* event);
 
 // Whether the window tells the window manager a place to map it at
 // (WM_NORMAL_HINTS), and its gravity: which point of the frame goes where
