@@ -12,7 +12,7 @@
 // own toolbar, and at fractional and double scale factors (ui_x11_*), where
 // each window is judged once the window manager has framed it and it has
 // come to rest, with the frame and the place the X server reports, in device
-// pixels.
+// pixels, and so is every request the program sends about it on the way.
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
@@ -44,25 +44,24 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
+#include <iostream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -77,6 +76,7 @@
 #include "platform/qt/screenfit.h"
 #include "projection/ui/QFDIAGLO.h"
 #include "tests/qt_print.h"
+#include "tests/ui/x11_request_log.h"
 #include "ui/HF.h"
 #include "ui/QPPICSHO.h"
 #include "ui/WindowRegistry.h"
@@ -101,6 +101,21 @@ namespace seen {
 xcb_connection_t* connection() {
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
   return x11 ? x11->connection() : nullptr;
+}
+
+// A connection of the test's own, for what the test does as the user (or
+// as the window manager) does: its requests are not the program's. None on
+// other platforms.
+xcb_connection_t* userConnection() {
+  static xcb_connection_t* const c = []() -> xcb_connection_t* {
+    if (!connection()) return nullptr;
+    const QByteArray name = qgetenv("DISPLAY");
+    xcb_connection_t* own = xcb_connect(name.isEmpty() ? nullptr : name.constData(), nullptr);
+    if (!xcb_connection_has_error(own)) return own;
+    xcb_disconnect(own);
+    return nullptr;
+  }();
+  return c;
 }
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
@@ -263,35 +278,52 @@ std::string text(const QRect& r) {
   return os.str();
 }
 
-// Watches, from a thread of its own with a connection of its own, every
-// frame the X server has for each window shown while the watch lives (and
-// each window given to it), by the events the server sends as it changes
-// them, each stamped when received: the structure of the root window (the
-// window manager's frame windows and unframed windows being created, mapped,
-// moved, sized and reparented) and of each watched window, and the window
-// manager's frame extents and state on it. The watch asks the server for a
-// value only where an event names a change without carrying it, and never
-// holds the server: what it watches goes on undisturbed. A user sees every
-// frame, not only the last: the watch keeps each frame a window had on the
-// screen for a refresh of the display (17 ms) or longer, and names every one
-// of them not inside the work area. Shorter ones are steps of the window
-// manager's own (it moves a window and then sizes it, or gives it its frame
-// and then its place) that no refresh need show. On other platforms it
+// Watches every frame the X server has for each window shown while the watch
+// lives (and each window given to it), and every request the program sends
+// about those windows, as the server takes them in: the request log of
+// x11_request_log.h, on connections of the watch's own, hands it the events
+// the server delivers to the watch's connection (the structure of the root
+// window, where the window manager's frame windows and unframed windows are
+// created, mapped, moved, sized and reparented; the structure of each
+// watched window, and the window manager's frame extents and state on it)
+// and the program's and the user's requests, in the order the server took
+// them, each with the server's time: a watch that reads late still knows
+// what was on the screen when each request came, and for how long. The watch
+// asks the server for a value only where an event names a change without
+// carrying it, and never holds the server.
+//
+// Each request of the program is judged against the window's frame at that
+// moment (the known one; before the window is on the screen, the one its
+// request and the frame known then give): no request asks for a frame
+// outside the work area, and none moves or sizes a window whose frame lies
+// inside, or which the user has put where it is, until the program shows it
+// anew; a new size goes out with its place in one request; and a base size
+// in the size hints is never below zero. The frames themselves: a window
+// ends inside; a frame outside counts where it lasted a refresh of the
+// display (17 ms) or longer and the program asked for it (its client area
+// is where a request of the program put it); a window that first appeared
+// inside shows no other frame the program asked for. How long the window
+// manager's own frames last (its steps, its way out of the maximised state,
+// a frame outside before the program acts) is the window manager's, not the
+// program's; the way back is given as a figure. On other platforms it
 // watches nothing.
 class FrameWatch : public QObject {
  public:
   struct Frame {
-    double ms;  // after the watch started
+    double ms;  // server time since the watch started
     QRect rect;
     // Seen while the window manager had the window maximised or full screen
     // (_NET_WM_STATE): its own steps into and out of that state, which it
     // announces only once it has taken them.
     bool enlarged = false;
+    QRect client;  // the client area in it, where the frame is known; else none
   };
 
   FrameWatch() {
     const QByteArray name = qgetenv("DISPLAY");
-    if (!seen::connection()) return;
+    xcb_connection_t* program = seen::connection();
+    if (!program) return;
+    xcb_connection_t* user = seen::userConnection();
     c_ = xcb_connect(name.isEmpty() ? nullptr : name.constData(), nullptr);
     if (xcb_connection_has_error(c_)) {
       xcb_disconnect(c_);
@@ -301,6 +333,7 @@ class FrameWatch : public QObject {
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
     extents_ = seen::atom(c_, "_NET_FRAME_EXTENTS");
     state_ = seen::atom(c_, "_NET_WM_STATE");
+    maximiseAtoms_ = {seen::atom(c_, "_NET_WM_STATE_MAXIMIZED_VERT"), seen::atom(c_, "_NET_WM_STATE_MAXIMIZED_HORZ")};
     for (const char* atomName : {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
                                  "_NET_WM_STATE_FULLSCREEN"})
       big_.push_back(seen::atom(c_, atomName));
@@ -308,9 +341,12 @@ class FrameWatch : public QObject {
     xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
     roundTrip();
     area_ = seen::workArea(c_);
+    log_ = std::make_unique<ui_test::X11RequestLog>(
+        name.isEmpty() ? nullptr : name.constData(), xcb_get_setup(program)->resource_id_base,
+        user ? xcb_get_setup(user)->resource_id_base : 0, xcb_get_setup(c_)->resource_id_base,
+        [this](const ui_test::RecordedElement& e) { heard(e); });
+    if (!log_->recording()) faults_ << "\n  no request log: the X server records nothing for the watch";
     qApp->installEventFilter(this);
-    started_ = std::chrono::steady_clock::now();
-    thread_ = std::thread([this] { run(); });
   }
 
   ~FrameWatch() override { stop(); }
@@ -333,80 +369,127 @@ class FrameWatch : public QObject {
     added.top = topOf(id);
     added.extents = extentsOf(id);
     added.enlarged = enlargedOf(id);
+    if (auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, id), nullptr)) {
+      added.requested = QRect(g->x, g->y, g->width, g->height);  // the root's child: its place there
+      std::free(g);
+    }
     windows_.push_back(added);
-    record(windows_.back(), elapsedMs());
+    record(windows_.back(), lastMs_);
   }
 
   // The frames the window had on the screen for a refresh or longer, each
   // change once, the last one always.
   std::vector<Frame> frames(QWidget* w) {
+    const double end = endMs();
     std::lock_guard<std::mutex> lock(mutex_);
     for (const Window& known : windows_)
-      if (known.id == xcb_window_t(w->winId())) return seenLongEnough(known);
+      if (known.id == xcb_window_t(w->winId())) return seenLongEnough(known, end);
     return {};
   }
 
-  // Milliseconds since the watch started: the time its frames carry.
-  double elapsedMs() const {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
-  }
+  // The server's time since the watch started, once the watch has seen
+  // everything the server did up to now: the time its frames carry.
+  double elapsedMs() { return endMs(); }
 
-  // Every such frame outside the work area, one line each; but for those
-  // the window manager shows on its way into or out of the maximised state.
-  // On the way out it announces the normal state first and then takes its
-  // steps, on a busy machine each for a while, or leaves the window just
-  // where it had it maximised (icewm, for a window first mapped maximised)
-  // for the program to put right: from its announcement to the first frame
-  // inside, kWayBackMs at most.
+  // Every frame outside the work area the program is answerable for, one
+  // line each: each request that asked for one; each frame outside that
+  // lasted a refresh or longer where a request of the program put the
+  // window; and the last frame of each window, which ends inside. The window
+  // manager's frames on its way into or out of the maximised state are its
+  // own, however long they last (wayBack() gives them as figures).
   std::string outside() {
+    const double end = endMs();
     std::lock_guard<std::mutex> lock(mutex_);
     std::ostringstream out;
+    out << faults_.str() << outsideRequests_.str();
     for (const Window& w : windows_) {
-      const double end = w.onScreen ? elapsedMs() : w.last;
-      std::optional<double> wayBack;  // since when on the way out, not yet inside
+      const double until = w.onScreen ? end : w.last;
+      bool wayBack = false;  // on the way out of the maximised state, not yet inside
       for (size_t i = 0; i < w.frames.size(); ++i) {
         const Frame& f = w.frames[i];
         const bool last = i + 1 == w.frames.size();
-        const double until = last ? end : w.frames[i + 1].ms;
+        const double next = last ? until : w.frames[i + 1].ms;
         if (f.enlarged) {
-          wayBack.reset();
+          wayBack = false;
           continue;
         }
-        if (i > 0 && w.frames[i - 1].enlarged) wayBack = f.ms;
+        if (i > 0 && w.frames[i - 1].enlarged) wayBack = true;
         if (area_.contains(f.rect)) {
-          if (until - f.ms >= kRefreshMs || last) wayBack.reset();
+          wayBack = false;
           continue;
         }
-        if (until - f.ms < kRefreshMs && !last) continue;
-        if (wayBack && !last && until - *wayBack <= kWayBackMs) continue;
-        out << "\n  " << w.name << " at " << f.ms << " ms: " << text(f.rect) << " in " << text(area_);
-        if (wayBack) out << ", " << until - *wayBack << " ms after the way back began";
+        if (!last && (wayBack || next - f.ms < kRefreshMs || !asked(w, f))) continue;
+        out << "\n  " << w.name << " at " << f.ms << " ms: " << text(f.rect) << " in " << text(area_)
+            << (last ? ", where it stays" : ", as the program asked");
       }
     }
     return out.str();
   }
 
-  // Every window whose first frame lay inside the work area and which then
-  // showed another (each for a refresh or longer), one line each: a window
-  // that appeared inside stays where it appeared until someone acts on it.
+  // How long each window's way out of the maximised state showed frames
+  // outside the work area, from the first frame after the maximised ones to
+  // the first inside (server time, milliseconds): the window manager's
+  // figure, not a judgement.
+  std::vector<double> wayBack() {
+    const double end = endMs();
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<double> out;
+    for (const Window& w : windows_) {
+      std::optional<double> since;
+      for (size_t i = 1; i < w.frames.size(); ++i) {
+        const Frame& f = w.frames[i];
+        if (!f.enlarged && w.frames[i - 1].enlarged) since = f.ms;
+        if (since && !f.enlarged && area_.contains(f.rect)) {
+          out.push_back(f.ms - *since);
+          since.reset();
+        }
+      }
+      if (since) out.push_back((w.onScreen ? end : w.last) - *since);
+    }
+    return out;
+  }
+
+  // Every move the program made of a window that stood where it was, one
+  // line each: each request that moved or sized a window whose frame lay
+  // inside or which the user had put where it was; and each window whose
+  // first frame lay inside and which then showed another (each for a
+  // refresh or longer) that the program asked for, or the maximised state.
   std::string movedOnItsOwn() {
+    const double end = endMs();
     std::lock_guard<std::mutex> lock(mutex_);
     std::ostringstream out;
+    out << movedRequests_.str();
     for (const Window& w : windows_) {
-      const std::vector<Frame> frames = seenLongEnough(w);
+      const std::vector<Frame> frames = seenLongEnough(w, end);
       if (frames.empty() || frames.front().enlarged || !area_.contains(frames.front().rect)) continue;
       for (const Frame& f : frames)
-        if (f.rect != frames.front().rect || f.enlarged)
+        if (f.enlarged || (f.rect != frames.front().rect && f.client != frames.front().client && asked(w, f)))
           out << "\n  " << w.name << " first at " << text(frames.front().rect) << ", at " << f.ms
               << " ms: " << text(f.rect) << (f.enlarged ? " maximised" : "");
     }
     return out.str();
   }
 
+  // Every request of the program judged wrong, one line each (those of
+  // outside() and movedOnItsOwn(), without the frames).
+  std::string requests() {
+    endMs();
+    std::lock_guard<std::mutex> lock(mutex_);
+    return faults_.str() + outsideRequests_.str() + movedRequests_.str();
+  }
+
+  // Ends the watch once it has seen everything the server did up to now:
+  // what the program has sent is in, and the log reads up to its end.
   void stop() {
-    if (!thread_.joinable()) return;
-    running_ = false;
-    thread_.join();
+    if (!c_) return;
+    if (xcb_connection_t* program = seen::connection()) {
+      xcb_flush(program);
+      std::free(xcb_get_input_focus_reply(program, xcb_get_input_focus(program), nullptr));
+    }
+    if (log_) {
+      stoppedMs_ = log_->mark();
+      log_->stop();
+    }
     qApp->removeEventFilter(this);
     xcb_disconnect(c_);
     c_ = nullptr;
@@ -428,6 +511,13 @@ class FrameWatch : public QObject {
     bool mapped = false;
   };
 
+  // A request of the program for a place and size: the client area it asks
+  // for, in root coordinates.
+  struct Asked {
+    double ms;
+    QRect client;
+  };
+
   struct Window {
     xcb_window_t id = XCB_NONE;
     std::string name;
@@ -438,18 +528,70 @@ class FrameWatch : public QObject {
     std::vector<Frame> frames;  // every change seen
     bool onScreen = false;
     double last = 0;  // when it was last on the screen
+    std::vector<Asked> asked;  // every place and size the program asked for
+    QRect requested;  // the last of them, or where it was when the watch began
+    bool requestedKnown = false;
+    bool placedByUser = false;  // since the program last showed it
   };
 
-  static constexpr double kRefreshMs = 17, kWayBackMs = 300;
+  // What the program's size hints and state property tell the window
+  // manager of a window.
+  struct Hints {
+    bool placeGiven = false;
+    uint32_t gravity = 1;  // north-west, where it gives none
+    bool maximised = false;
+    QSize base;  // none where it gives none
+    bool mapped = false;  // by the program's last request
+  };
 
-  std::vector<Frame> seenLongEnough(const Window& w) const {
+  static constexpr double kRefreshMs = 17;
+
+  // Where the window manager puts the client area for a request of the
+  // place (x, y) under the gravity, with the frame given (ICCCM): the point
+  // of the frame the gravity names goes where that point of the client area
+  // would be without a frame; under static gravity the client area itself.
+  static QPoint clientOffset(uint32_t gravity, const QMargins& m) {
+    if (gravity == 10) return {};
+    if (gravity < 1 || gravity > 9) gravity = 1;
+    auto along = [](uint32_t k, int before, int after) {
+      return k == 0 ? before : k == 1 ? before - (before + after) / 2 : -after;
+    };
+    return {along((gravity - 1) % 3, m.left(), m.right()), along((gravity - 1) / 3, m.top(), m.bottom())};
+  }
+
+  // Whether a request of the program before the frame asked for its client
+  // area.
+  static bool asked(const Window& w, const Frame& f) {
+    if (!f.client.isValid()) return false;
+    return std::any_of(w.asked.begin(), w.asked.end(),
+                       [&f](const Asked& a) { return a.ms <= f.ms && a.client == f.client; });
+  }
+
+  // The frames the user saw change, each from when it came until the next
+  // (a change of the frame extents alone, the frame the same, is none).
+  static std::vector<Frame> changes(const Window& w) {
     std::vector<Frame> out;
-    const double end = w.onScreen ? elapsedMs() : w.last;
-    for (size_t i = 0; i < w.frames.size(); ++i) {
-      const double until = i + 1 < w.frames.size() ? w.frames[i + 1].ms : end;
-      if (until - w.frames[i].ms >= kRefreshMs || i + 1 == w.frames.size()) out.push_back(w.frames[i]);
+    for (const Frame& f : w.frames)
+      if (out.empty() || out.back().rect != f.rect || out.back().enlarged != f.enlarged) out.push_back(f);
+    return out;
+  }
+
+  std::vector<Frame> seenLongEnough(const Window& w, double end) const {
+    std::vector<Frame> out;
+    const double until = w.onScreen ? end : w.last;
+    const std::vector<Frame> seen = changes(w);
+    for (size_t i = 0; i < seen.size(); ++i) {
+      const double next = i + 1 < seen.size() ? seen[i + 1].ms : until;
+      if (next - seen[i].ms >= kRefreshMs || i + 1 == seen.size()) out.push_back(seen[i]);
     }
     return out;
+  }
+
+  // The server's time up to which the watch has seen everything: now while
+  // it runs, its end once stopped.
+  double endMs() {
+    if (c_ && log_ && log_->recording()) return log_->mark();
+    return stoppedMs_;
   }
 
   void roundTrip() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
@@ -524,23 +666,28 @@ class FrameWatch : public QObject {
       w.onScreen = false;
       return;
     }
-    Frame f{ms, top->second.outer, w.enlarged};
+    Frame f{ms, top->second.outer, w.enlarged, QRect()};
     if (w.top == w.id) {
       const int b = top->second.border;
-      f.rect = top->second.outer.adjusted(b, b, -b, -b).marginsAdded(w.extents);
+      f.client = top->second.outer.adjusted(b, b, -b, -b);
+      f.rect = f.client.marginsAdded(w.extents);
+    } else if (!w.extents.isNull()) {
+      f.client = f.rect.marginsRemoved(w.extents);
     }
     w.onScreen = true;
     w.last = ms;
-    if (w.frames.empty() || w.frames.back().rect != f.rect || w.frames.back().enlarged != f.enlarged)
+    if (w.frames.empty() || w.frames.back().rect != f.rect || w.frames.back().enlarged != f.enlarged ||
+        w.frames.back().client != f.client)
       w.frames.push_back(f);
   }
 
   // One event: what it changes of the windows on the root and of the
-  // watched windows, noted with the time it came.
+  // watched windows, noted with the server's time.
   void handle(const xcb_generic_event_t* e, double ms) {
     const uint8_t type = e->response_type & 0x7f;
     const bool synthetic = e->response_type & 0x80;  // the window manager's word, not the server's state
     std::lock_guard<std::mutex> lock(mutex_);
+    lastMs_ = ms;
     switch (type) {
       case XCB_CREATE_NOTIFY: {
         const auto* ev = reinterpret_cast<const xcb_create_notify_event_t*>(e);
@@ -598,29 +745,126 @@ class FrameWatch : public QObject {
     for (Window& w : windows_) record(w, ms);
   }
 
-  void run() {
-    pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
-    while (running_) {
-      while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
-        handle(e, elapsedMs());
-        std::free(e);
-      }
-      if (xcb_connection_has_error(c_)) return;
-      poll(&fd, 1, 5);
+  Window* find(xcb_window_t id) {
+    for (Window& w : windows_)
+      if (w.id == id) return &w;
+    return nullptr;
+  }
+
+  std::string nameOf(xcb_window_t id) {
+    if (const Window* w = find(id)) return w->name;
+    std::ostringstream out;
+    out << "window 0x" << std::hex << id;
+    return out.str();
+  }
+
+  // One thing the server did, as the log hands it on: what the server
+  // queued for the watch's own connection is read here through the log,
+  // with the server's time, and dropped from the connection.
+  void heard(const ui_test::RecordedElement& e) {
+    while (xcb_generic_event_t* queued = xcb_poll_for_event(c_)) std::free(queued);
+    using From = ui_test::RecordedElement::From;
+    if (e.from == From::Watcher && e.size == 32) {  // an event on the wire
+      xcb_generic_event_t event{};
+      std::memcpy(&event, e.bytes, 32);
+      handle(&event, e.ms);
+    } else if (e.from == From::Program && e.request) {
+      judge(*e.request, e.ms);
+    } else if (e.from == From::User && e.request) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lastMs_ = e.ms;
+      if (e.request->kind != ui_test::WindowRequest::Kind::MoveResize) return;
+      if (Window* w = find(e.request->window)) w->placedByUser = true;
     }
+  }
+
+  // A base size below zero in the size hints a window manager reads (those
+  // a watched window has when the program maps it, and those it sends while
+  // mapped; the toolkit's own before it maps a window are replaced unread):
+  // a window manager reckoning sizes from it may give the window the
+  // largest size it can express.
+  void judgeBase(xcb_window_t id, const Hints& hints, double ms) {
+    if (!find(id) || !hints.base.isValid() || (hints.base.width() >= 0 && hints.base.height() >= 0)) return;
+    faults_ << "\n  " << nameOf(id) << " at " << ms << " ms gives the window manager the base size "
+            << hints.base.width() << " x " << hints.base.height();
+  }
+
+  // One request of the program, judged against what the server has at the
+  // moment it takes it in.
+  void judge(const ui_test::WindowRequest& r, double ms) {
+    using Kind = ui_test::WindowRequest::Kind;
+    std::lock_guard<std::mutex> lock(mutex_);
+    lastMs_ = ms;
+    Hints& hints = hints_[r.window];
+    if (r.kind == Kind::NormalHints) {
+      hints.placeGiven = r.placeGiven();
+      hints.gravity = r.hintGravity.value_or(1);
+      hints.base = r.baseWidth && r.baseHeight ? QSize(*r.baseWidth, *r.baseHeight) : QSize();
+      if (hints.mapped) judgeBase(r.window, hints, ms);  // the window manager reads it at once
+      return;
+    }
+    if (r.kind == Kind::StateProperty) {
+      hints.maximised = std::count(std::begin(r.data), std::end(r.data), maximiseAtoms_[0]) &&
+                        std::count(std::begin(r.data), std::end(r.data), maximiseAtoms_[1]);
+      return;
+    }
+    if (r.kind == Kind::Map || r.kind == Kind::Unmap) hints.mapped = r.kind == Kind::Map;
+    Window* w = find(r.window);
+    if (!w) return;
+    const QMargins frame = w->extents;
+    if (r.kind == Kind::Map) judgeBase(r.window, hints, ms);  // the window manager reads it now
+    if (r.kind == Kind::Map) {
+      // Shown anew: mapped where it asked to be, where it tells the window
+      // manager its place; maximised, where the window manager puts it.
+      w->placedByUser = false;
+      const QRect at = w->requested.marginsAdded(frame);
+      if (w->requestedKnown && hints.placeGiven && !hints.maximised && !area_.contains(at))
+      {
+        outsideRequests_ << "\n  " << w->name << " at " << ms << " ms is mapped at " << text(at) << " in "
+                         << text(area_) << " (frame " << frame.left() << ", " << frame.top() << ", " << frame.right()
+                         << ", " << frame.bottom() << ", gravity " << hints.gravity << "; asked:";
+        for (const Asked& a : w->asked) outsideRequests_ << " " << text(a.client) << " at " << a.ms << " ms";
+        outsideRequests_ << ")";
+      }
+      return;
+    }
+    if ((r.kind != Kind::Configure && r.kind != Kind::MoveResize) || !r.geometry()) return;
+    const bool known = w->onScreen && !w->frames.empty() && w->frames.back().client.isValid();
+    const QRect now = known ? w->frames.back().client : w->requested;
+    const QPoint offset = clientOffset(r.kind == Kind::MoveResize && r.gravity ? r.gravity : hints.gravity, frame);
+    QRect asked = now;
+    if (r.x) asked.moveLeft(*r.x + offset.x());
+    if (r.y) asked.moveTop(*r.y + offset.y());
+    if (r.width) asked.setWidth(*r.width);
+    if (r.height) asked.setHeight(*r.height);
+    w->asked.push_back(Asked{ms, asked});
+    w->requested = asked;
+    w->requestedKnown = true;
+    if (!known || w->enlarged || asked == now) return;
+    const QRect from = w->frames.back().rect, to = asked.marginsAdded(frame);
+    const std::string what = "\n  " + w->name + " at " + std::to_string(int(ms)) + " ms: " +
+                             (r.kind == Kind::Configure ? "ConfigureWindow " : "_NET_MOVERESIZE_WINDOW ") +
+                             text(from) + " -> " + text(to);
+    if (!area_.contains(to)) outsideRequests_ << what << " outside " << text(area_);
+    if (asked.size() != now.size() && !(r.x && r.y)) outsideRequests_ << what << ", a new size without its place";
+    if (area_.contains(from))
+      movedRequests_ << what << ", though its frame lay inside";
+    else if (w->placedByUser)
+      movedRequests_ << what << ", though the user put it there";
   }
 
   xcb_connection_t* c_ = nullptr;
   xcb_window_t root_ = 0;
   xcb_atom_t extents_ = 0, state_ = 0;
-  std::vector<xcb_atom_t> big_;
+  std::vector<xcb_atom_t> big_, maximiseAtoms_;
   QRect area_;
-  std::chrono::steady_clock::time_point started_;
-  std::atomic<bool> running_{true};
+  std::unique_ptr<ui_test::X11RequestLog> log_;
+  double lastMs_ = 0, stoppedMs_ = 0;
   std::mutex mutex_;
   std::map<xcb_window_t, Top> tops_;
   std::vector<Window> windows_;
-  std::thread thread_;
+  std::map<xcb_window_t, Hints> hints_;
+  std::ostringstream faults_, outsideRequests_, movedRequests_;
 };
 
 // Lets the window system show the window. On X11 that means waiting until the
@@ -649,26 +893,33 @@ void settle(QWidget* w) {
   }
 }
 
-// Asks the window manager to take the window out of its maximised state, as
-// its title bar's button or keyboard command does.
-bool unmaximiseByWindowManager(QWidget* w) {
-  xcb_connection_t* c = seen::connection();
+// Sends the window manager a client message about the window as the user's
+// tools do (a pager, the title bar, the keyboard), from the test's own
+// connection: the window manager's message of that type with the values.
+bool askWindowManager(QWidget* w, const char* type, std::initializer_list<uint32_t> data) {
+  xcb_connection_t* c = seen::userConnection();
   if (!c) return false;
-  auto atom = [c](const char* name) { return seen::atom(c, name); };
   xcb_client_message_event_t m{};
   m.response_type = XCB_CLIENT_MESSAGE;
   m.format = 32;
   m.window = xcb_window_t(w->winId());
-  m.type = atom("_NET_WM_STATE");
-  m.data.data32[0] = 0;  // remove
-  m.data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
-  m.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-  m.data.data32[3] = 2;  // from a pager or the user, not the application
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+  m.type = seen::atom(c, type);
+  std::copy(data.begin(), data.end(), m.data.data32);
+  xcb_send_event(c, 0, seen::root(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                  reinterpret_cast<const char*>(&m));
   xcb_flush(c);
   return true;
+}
+
+// Asks the window manager to take the window out of its maximised state, as
+// its title bar's button or keyboard command does.
+bool unmaximiseByWindowManager(QWidget* w) {
+  xcb_connection_t* c = seen::userConnection();
+  if (!c) return false;
+  // Remove both, from a pager or the user (2), not the application.
+  return askWindowManager(w, "_NET_WM_STATE",
+                          {0, seen::atom(c, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                           seen::atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"), 2});
 }
 
 std::string controlName(const QWidget* c) {
@@ -962,12 +1213,16 @@ TEST_F(WindowScreenFit, MainWindowShowsItsStateLabelsWhole) {
 // frame, its title bar on the screen.
 TEST_F(WindowScreenFit, DrawingPaletteOpensBelowTheMainWindowsTopWithItsTitleBarShown) {
   {
+    FrameWatch watch;
     HF main;  // the engine's main window while it lives
     open(&main);
     ZeichenwerkzeugDialogInit();
     ASSERT_TRUE(QFDIAPLTForm.isLoaded());
     QFDIAPLT* palette = QFDIAPLTForm.get();
     settle(palette);
+    watch.stop();
+    EXPECT_EQ(watch.outside(), "");
+    EXPECT_EQ(watch.movedOnItsOwn(), "");
     // In device pixels: the offset scaled as the window system scales it;
     // where the palette would reach past the area's right edge there (a
     // small logical screen), it moves in just as far as it must, to the
@@ -1012,6 +1267,7 @@ TEST_F(WindowScreenFit, AResizableDialogAfterTheFixedPaletteIsInsideFromItsFirst
     settle(globe);
     watch.stop();
     EXPECT_EQ(watch.outside(), "");
+    EXPECT_EQ(watch.movedOnItsOwn(), "");
     EXPECT_TRUE(seen::area(globe).contains(seen::frame(globe)))
         << text(seen::frame(globe)) << " in " << text(seen::area(globe));
     if (onX11()) {
@@ -1075,6 +1331,11 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
       QDeadlineTimer deadline(5000);
       while (!deadline.hasExpired() && (main.isMaximized() || seen::maximisedByWindowManager(&main))) QTest::qWait(10);
       ASSERT_FALSE(main.isMaximized());
+      // Inside within seconds, however busy the machine (the window
+      // manager's way back and the program's answer to it each take what
+      // the machine gives them).
+      QDeadlineTimer inside(5000);
+      while (!inside.hasExpired() && !seen::area(&main).contains(seen::frame(&main))) QTest::qWait(20);
       settle(&main);
       QTest::qWait(300);  // a late change would show by now
       watch.stop();
@@ -1084,11 +1345,17 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
       std::ostringstream seenFrames;
       for (const FrameWatch::Frame& f : frames)
         seenFrames << "\n  " << f.ms << " ms: " << text(f.rect) << (f.enlarged ? " maximised" : "");
-      // Not for a moment outside, from the start through the way back; and
-      // maximised from its first frame on, with no normal showing before
-      // (the window manager may announce the state only after its frame
-      // fills the area).
+      // Not for a moment outside where the program asked for a frame, from
+      // the start through the way back, and no request moving it where it
+      // lay inside; maximised from its first frame on, with no normal
+      // showing before (the window manager may announce the state only
+      // after its frame fills the area). How long the window manager's own
+      // way back showed a frame outside is its figure, not the program's.
       EXPECT_EQ(watch.outside(), "");
+      EXPECT_EQ(watch.movedOnItsOwn(), "");
+      for (const double ms : watch.wayBack())
+        std::cout << "[ figure   ] " << seen::windowManager() << ": the way back showed a frame outside for " << ms
+                  << " ms\n";
       if (!untilWayBack.empty()) {
         EXPECT_TRUE(untilWayBack.front().enlarged || untilWayBack.front().rect == seen::area(&main))
             << "shown normal first:" << seenFrames.str();
@@ -1234,13 +1501,18 @@ TEST_F(WindowScreenFit, ARequestTheWindowManagerLostIsSentOnceMore) {
 
 // A command that lets events run only now and then (once per row, every
 // 300 ms), right after a window came on the screen: the program is busy
-// between the rows, not throughout, and the window settles meanwhile; where a
+// between the rows, not throughout, and the window settles meanwhile (by the
+// rule's own bound: gaps past the fit's tick count as busy, so that such a
+// command advances the quiet live time by about a tick a row, and a window
+// settles at the latest after twelve seconds of the wall clock); where a
 // window manager moves windows, a move the user makes during the command
-// stands.
+// stands, and the program sends no request that moves the window.
 TEST_F(WindowScreenFit, AUsersMoveDuringACommandThatLetsEventsRunStands) {
+  FrameWatch watch;
   QDialog d;
   d.resize(300, 200);
   d.show();
+  watch.watch(&d);
   QDeadlineTimer framed(5000);
   while (!framed.hasExpired() && !(d.windowHandle()->isExposed() && seen::viewable(&d) &&
                                    (!onX11() || !seen::frameExtents(&d).isNull())))
@@ -1249,35 +1521,30 @@ TEST_F(WindowScreenFit, AUsersMoveDuringACommandThatLetsEventsRunStands) {
   // The stand-in window manager moves no window for a client message.
   const bool userMoves = onX11() && seen::windowManager() != "latewm";
   const QPoint userPlace(-100, seen::frame(&d).y());
+  constexpr qint64 kSettledByMs = 12000 + 3000;  // the rule's wall-clock bound, and a margin
   bool settled = false, moved = false;
+  int rowsAfter = 0;  // rows of the command after the window settled
   QElapsedTimer command;
   command.start();
-  for (int row = 0; row < 20; ++row) {
+  while (rowsAfter < 6 && (settled || command.elapsed() < kSettledByMs)) {
     QThread::msleep(300);
     QCoreApplication::processEvents();
-    if (command.elapsed() > 4000 && !settled) {
-      settled = !platform::qt::windowSettling(&d);
-      EXPECT_TRUE(settled) << "still settling after " << command.elapsed() << " ms of the command";
-      if (!settled) break;
-      if (userMoves) {
-        // The user drags it partly past the left edge (as the window
-        // manager's move does: north-west gravity, the frame's place).
-        xcb_connection_t* c = seen::connection();
-        xcb_client_message_event_t m{};
-        m.response_type = XCB_CLIENT_MESSAGE;
-        m.format = 32;
-        m.window = xcb_window_t(d.winId());
-        m.type = seen::atom(c, "_NET_MOVERESIZE_WINDOW");
-        const uint32_t data[] = {1u | (1u << 8) | (1u << 9) | (2u << 12), uint32_t(userPlace.x()),
-                                 uint32_t(userPlace.y()), 0, 0};
-        std::copy(std::begin(data), std::end(data), m.data.data32);
-        xcb_send_event(c, 0, seen::root(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&m));
-        xcb_flush(c);
-        moved = true;
-      }
+    if (settled) {
+      ++rowsAfter;
+      continue;
+    }
+    if (command.elapsed() < 4000) continue;  // well into the command
+    settled = !platform::qt::windowSettling(&d);
+    if (settled && userMoves) {
+      // The user drags it partly past the left edge (as the window
+      // manager's move does: north-west gravity, the frame's place).
+      askWindowManager(&d, "_NET_MOVERESIZE_WINDOW",
+                       {1u | (1u << 8) | (1u << 9) | (2u << 12), uint32_t(userPlace.x()), uint32_t(userPlace.y()), 0,
+                        0});
+      moved = true;
     }
   }
+  EXPECT_TRUE(settled) << "still settling after " << command.elapsed() << " ms of the command";
   if (moved) {
     // Where the window manager puts it, partly past the edge (as far as it
     // lets a window go: icewm only its border), it stays.
@@ -1289,6 +1556,8 @@ TEST_F(WindowScreenFit, AUsersMoveDuringACommandThatLetsEventsRunStands) {
     QTest::qWait(1000);  // a correction would come by now
     EXPECT_EQ(seen::frame(&d), put) << text(seen::frame(&d));
   }
+  watch.stop();
+  EXPECT_EQ(watch.requests(), "");
 }
 
 // The window manager may change a window's frame while the program is busy
@@ -1336,18 +1605,8 @@ TEST_F(WindowScreenFit, AMinimisedWindowComesBackWhereTheUserLeftIt) {
   while (!rest.hasExpired() && platform::qt::windowSettling(&d)) QTest::qWait(50);
   QTest::qWait(300);  // and has let it go
   xcb_connection_t* c = seen::connection();
-  const xcb_window_t root = seen::root(c), id = xcb_window_t(d.winId());
-  auto send = [c, root, id](const char* type, std::initializer_list<uint32_t> data) {
-    xcb_client_message_event_t m{};
-    m.response_type = XCB_CLIENT_MESSAGE;
-    m.format = 32;
-    m.window = id;
-    m.type = seen::atom(c, type);
-    std::copy(data.begin(), data.end(), m.data.data32);
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&m));
-    xcb_flush(c);
-  };
+  const xcb_window_t id = xcb_window_t(d.winId());
+  auto send = [&d](const char* type, std::initializer_list<uint32_t> data) { askWindowManager(&d, type, data); };
   auto waitFor = [](auto&& done) {
     QDeadlineTimer deadline(5000);
     while (!deadline.hasExpired() && !done()) QTest::qWait(10);
@@ -1356,6 +1615,10 @@ TEST_F(WindowScreenFit, AMinimisedWindowComesBackWhereTheUserLeftIt) {
   // The user drags it partly past the left edge (as the window manager's
   // move does: north-west gravity, the frame's place, from the user), as far
   // as the window manager lets a window go (icewm only its border).
+  // Every request of the program from here on: none moves the window the
+  // user has put.
+  FrameWatch watch;
+  watch.watch(&d);
   const QRect before = seen::frame(&d);
   const int x = -150, y = before.y();
   send("_NET_MOVERESIZE_WINDOW", {1u | (1u << 8) | (1u << 9) | (2u << 12), uint32_t(x), uint32_t(y), 0, 0});
@@ -1385,8 +1648,7 @@ TEST_F(WindowScreenFit, AMinimisedWindowComesBackWhereTheUserLeftIt) {
   send("_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});
   ASSERT_TRUE(waitFor([&] { return seen::viewable(&d) && wmState() == 1 && !d.isMinimized(); }))
       << "not restored: WM_STATE " << wmState();
-  FrameWatch watch;
-  watch.watch(&d);
+  const double restoredMs = watch.elapsedMs();
   ASSERT_TRUE(waitFor([&] { return seen::frame(&d) == left; })) << text(seen::frame(&d));
   // The user drags it a little further at once, while a window just shown
   // would still be settling: it stays where the user puts it too. (The size
@@ -1401,10 +1663,14 @@ TEST_F(WindowScreenFit, AMinimisedWindowComesBackWhereTheUserLeftIt) {
   QTest::qWait(1000);  // a correction would come by now
   watch.stop();
   EXPECT_EQ(seen::frame(&d), put);
+  EXPECT_EQ(watch.requests(), "");
   // Once back (after the window manager's own animation, if it has one),
   // it stays there until the user moves it, and then where it was put.
   bool back = false, moved = false;
-  for (const FrameWatch::Frame& f : watch.frames(&d)) {
+  const std::vector<FrameWatch::Frame> frames = watch.frames(&d);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const FrameWatch::Frame& f = frames[i];
+    if (i + 1 < frames.size() && frames[i + 1].ms <= restoredMs) continue;  // before it came back
     back = back || f.rect == left;
     moved = moved || (back && f.rect == put);
     if (back) {
@@ -1422,16 +1688,31 @@ TEST_F(WindowScreenFit, PlatformDialogsOpenInsideTheAvailableArea) {
   std::string longText;
   for (int i = 1; i <= 120; ++i) longText += "Zeile " + std::to_string(i) + " einer langen Meldung\r\n";
   std::ostringstream faults;
-  // Looks at the modal dialog the next call opens, then closes it with the
-  // button of that name (or cancels it).
-  auto look = [&](const char* what, const char* press) {
-    QTimer::singleShot(0, [&faults, what, press] {
+  // Every frame of each dialog and every request the program sends about
+  // it, judged as those of the program's own windows.
+  FrameWatch watch;
+  // Looks at the modal dialog the next call opens, once it is on the screen
+  // (the platform may run events before it shows it), then closes it with
+  // the button of that name (or cancels it).
+  std::function<void(const char*, const char*, QDeadlineTimer)> lookOnceShown;
+  lookOnceShown = [&](const char* what, const char* press, QDeadlineTimer until) {
+    QTimer::singleShot(10, [&faults, &watch, &lookOnceShown, what, press, until] {
       QWidget* d = QApplication::activeModalWidget();
-      if (!d) {
-        faults << "\n  " << what << ": no dialog";
+      if (!d || !d->windowHandle() || !d->windowHandle()->isExposed()) {
+        if (!until.hasExpired()) {
+          lookOnceShown(what, press, until);
+        } else if (!d) {
+          faults << "\n  " << what << ": no dialog";
+        } else if (auto* dialog = qobject_cast<QDialog*>(d)) {
+          faults << "\n  " << what << ": never on the screen";
+          dialog->reject();
+        }
         return;
       }
+      if (d->objectName().isEmpty()) d->setObjectName(QString::fromUtf8(what));
+      watch.watch(d);
       settle(d);
+      if (onX11() && watch.frames(d).empty()) faults << "\n  " << what << " never seen";
       if (!seen::area(d).contains(seen::frame(d)))
         faults << "\n  " << what << " opens at " << text(seen::frame(d)) << " in " << text(seen::area(d));
       for (const std::string& b : unreachableButtons(d)) faults << "\n  " << what << "/" << b << " unreachable";
@@ -1442,6 +1723,7 @@ TEST_F(WindowScreenFit, PlatformDialogsOpenInsideTheAvailableArea) {
       }
     });
   };
+  auto look = [&](const char* what, const char* press) { lookOnceShown(what, press, QDeadlineTimer(10000)); };
   look("message", "OK");
   EXPECT_EQ(platform::MsgBox(longText), platform::kIdOK);
   look("short message", "Nein");
@@ -1455,7 +1737,309 @@ TEST_F(WindowScreenFit, PlatformDialogsOpenInsideTheAvailableArea) {
   EXPECT_FALSE(file.ShowOpen());
   look("colour", "");
   EXPECT_FALSE(platform::ChooseColor(0x0000FF).has_value());
+  watch.stop();
+  faults << watch.outside() << watch.movedOnItsOwn();
   EXPECT_EQ(faults.str(), "") << "on " << area.width() << " x " << area.height() << ":" << faults.str();
+}
+
+
+// Whether the window manager offers what the atom names (_NET_SUPPORTED).
+bool offered(const char* what) {
+  xcb_connection_t* c = seen::connection();
+  if (!c) return false;
+  const xcb_atom_t wanted = seen::atom(c, what);
+  xcb_get_property_reply_t* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, seen::root(c), seen::atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096), nullptr);
+  bool found = false;
+  if (r && r->format == 32 && r->type == XCB_ATOM_ATOM) {
+    const auto* v = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+    found = std::find(v, v + xcb_get_property_value_length(r) / 4, wanted) != v + xcb_get_property_value_length(r) / 4;
+  }
+  std::free(r);
+  return found;
+}
+
+// The first window of a kind no other window of the program has is mapped,
+// inside, whether the window manager answers the question which frame it
+// will give it (openbox) or leaves it unanswered (fluxbox); and so is the
+// next one of that kind.
+TEST_F(WindowScreenFit, TheFirstWindowsOfANewKindAreMappedInside) {
+  // A tool window of a fixed size with a title bar and a minimise button only.
+  struct OfItsKind : QWidget {
+    explicit OfItsKind(int x)
+        : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint) {
+      setFixedSize(240, 120);
+      move(available().topLeft() + QPoint(x, 40));
+    }
+  };
+  for (const int x : {40, 300}) {
+    SCOPED_TRACE(x);
+    OfItsKind w(x);
+    w.show();
+    settle(&w);
+    if (onX11()) {
+      EXPECT_TRUE(seen::viewable(&w)) << "never mapped";
+    }
+    EXPECT_TRUE(seen::area(&w).contains(seen::frame(&w))) << text(seen::frame(&w)) << " in " << text(seen::area(&w));
+    if (onX11() && seen::windowManager() == "Openbox" && offered("_NET_REQUEST_FRAME_EXTENTS")) {
+      EXPECT_FALSE(seen::frameExtents(&w).isNull());
+    }
+  }
+}
+
+// Back from maximised by the window manager (its title bar's button), the
+// main window may need another size than the one the window manager gives
+// it (its resize handling keeps a least size, the fit the room there is):
+// that size goes out with its place, in one request. Sent alone, at the
+// window manager's place, it shows the frame past the area's edge until the
+// place follows (fluxbox at twice the scale on the laptop screen).
+TEST_F(WindowScreenFit, BackFromMaximisedTheMainWindowsNewSizeGoesWithItsPlace) {
+  {
+    FrameWatch watch;
+    HF main;
+    const int tick = HFTimer2IntervalMs;
+    HFTimer2IntervalMs = 1;
+    HFCommandLine.clear();
+    main.Form_Load();
+    HFTimer2IntervalMs = tick;
+    QDeadlineTimer maximised(5000);
+    while (!maximised.hasExpired() &&
+           !(main.isMaximized() && main.windowHandle()->isExposed() && !platform::qt::windowFitPending(&main) &&
+             seen::maximisedByWindowManager(&main)))
+      QTest::qWait(5);
+    ASSERT_TRUE(main.isMaximized());
+    if (onX11()) {
+      ASSERT_TRUE(unmaximiseByWindowManager(&main));
+    } else {
+      main.showNormal();
+    }
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired() && (main.isMaximized() || seen::maximisedByWindowManager(&main))) QTest::qWait(10);
+    ASSERT_FALSE(main.isMaximized());
+    settle(&main);
+    watch.stop();
+    // Every request that gave the window a frame outside, or a new size
+    // without its place.
+    std::istringstream requests(watch.requests());
+    std::string outside;
+    for (std::string line; std::getline(requests, line);)
+      if ((line.find("ConfigureWindow") != std::string::npos || line.find("_NET_MOVERESIZE") != std::string::npos) &&
+          (line.find(" outside ") != std::string::npos || line.find("without its place") != std::string::npos))
+        outside += "\n" + line;
+    EXPECT_EQ(outside, "");
+    EXPECT_TRUE(seen::area(&main).contains(seen::frame(&main)))
+        << text(seen::frame(&main)) << " in " << text(seen::area(&main));
+  }
+  HFInstall(&hf);
+}
+
+}  // namespace window_screen_fit
+
+namespace window_screen_fit {
+
+// A setting of the stand-in window manager (screen_x11_latewm.py), as its
+// run gives it; empty where it is not given or another window manager runs.
+std::string latewmSetting(const char* name) {
+  const char* v = std::getenv(name);
+  return v && onX11() && seen::windowManager() == "latewm" ? std::string(v) : std::string();
+}
+
+// What the stand-in records on a window under the property of that name, in
+// records of n values each.
+std::vector<std::vector<uint32_t>> latewmRecords(QWidget* w, const char* name, size_t n) {
+  std::vector<std::vector<uint32_t>> out;
+  xcb_connection_t* c = seen::connection();
+  if (!c) return out;
+  const std::vector<uint32_t> v = seen::cardinals(c, xcb_window_t(w->winId()), name);
+  for (size_t i = 0; i + n <= v.size(); i += n) out.emplace_back(v.begin() + long(i), v.begin() + long(i + n));
+  return out;
+}
+
+std::string requestText(const std::vector<uint32_t>& r) {
+  std::ostringstream os;
+  os << "mask " << r[0] << ", " << int32_t(r[1]) << ", " << int32_t(r[2]) << ", " << r[3] << " x " << r[4];
+  return os.str();
+}
+
+// Asks the window manager to maximise the window or take it back, as its
+// title bar's button does.
+void askMaximised(QWidget* w, bool maximised) {
+  xcb_connection_t* c = seen::connection();
+  xcb_client_message_event_t m{};
+  m.response_type = XCB_CLIENT_MESSAGE;
+  m.format = 32;
+  m.window = xcb_window_t(w->winId());
+  m.type = seen::atom(c, "_NET_WM_STATE");
+  m.data.data32[0] = maximised ? 1 : 0;  // add or remove
+  m.data.data32[1] = seen::atom(c, "_NET_WM_STATE_MAXIMIZED_VERT");
+  m.data.data32[2] = seen::atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ");
+  m.data.data32[3] = 2;  // from the user
+  xcb_send_event(c, 0, seen::root(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&m));
+  xcb_flush(c);
+}
+
+// Waits, a few seconds at most, until what the X server has holds.
+template <typename Holds>
+bool waitUntil(Holds holds, int ms = 5000) {
+  QDeadlineTimer deadline(ms);
+  while (!holds()) {
+    if (deadline.hasExpired()) return false;
+    QTest::qWait(10);
+    QGuiApplication::sync();
+  }
+  return true;
+}
+
+// The client area's place as the X server has it.
+QPoint clientPlace(QWidget* w) { return seen::frame(w).marginsRemoved(seen::frameExtents(w)).topLeft(); }
+
+// A reparenting window manager at work (on a busy machine) takes a window
+// into its frame window and maps it there before it has placed and mapped
+// the frame; meanwhile the toolkit counts the window as exposed, and the
+// frame may lie anywhere, out of sight. The window is judged where the user
+// sees it once its frame is on the screen, and in root coordinates: one the
+// program put inside stays just there; one whose frame, larger than
+// expected, reaches past the area's top is moved down to it, no further.
+// Under the stand-in that frames windows so, with a frame larger than any
+// expected (ui_x11_late_reparent_*), in every run; elsewhere they are two
+// more windows that must end inside.
+TEST_F(WindowScreenFit, AWindowMappedInAFrameThatIsPlacedLaterIsJudgedWhereTheUserSeesIt) {
+  struct Case {
+    const char* what;
+    QPoint at;  // the client area's place, from the area's top-left
+    bool topPast;
+  };
+  // The first is the first window of its kind in its run: placed before
+  // the mapping with an allowance for the frame, which the stand-in's
+  // exceeds.
+  for (const Case& k : {Case{"frame past the top", {300, 0}, true}, Case{"inside", {300, 200}, false}}) {
+    SCOPED_TRACE(k.what);
+    QDialog d;
+    d.setGeometry(QRect(available().topLeft() + k.at, QSize(300, 200)));
+    d.show();
+    EXPECT_TRUE(waitUntil([&d] { return d.windowHandle()->isExposed() && seen::viewable(&d); }));
+    settle(&d);
+    EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
+    if (latewmSetting("LATEWM_REPARENT").empty()) continue;
+    const QRect a = seen::area(&d);
+    const qreal f = scale(&d);
+    const QPoint asked(a.x() + qRound(k.at.x() * f), a.y() + qRound(k.at.y() * f));
+    const QPoint expected(asked.x(), k.topPast ? a.y() + seen::frameExtents(&d).top() : asked.y());
+    EXPECT_EQ(clientPlace(&d), expected) << "frame " << text(seen::frame(&d));
+  }
+}
+
+// A window manager may move a window on its own to another place inside
+// between two looks of the fit, after it carried out the fit's request, and
+// tell the window only a while later (a reparenting one moves the frame, and
+// the window hears of it by the window manager's word): the fit, which reads
+// the server, must leave a window whose frame lies inside alone, however
+// stale the toolkit's idea of its place. Under the stand-in that does so
+// (ui_x11_late_shift_*), the program sends no request after that move, in
+// every run; elsewhere it is one more window that must end inside.
+TEST_F(WindowScreenFit, AWindowTheWindowManagerMovesInsideStaysWhereItIsPut) {
+  QDialog d;
+  // Its frame past the area's top: the fit moves it once framed.
+  d.setGeometry(QRect(available().topLeft() + QPoint(300, 0), QSize(300, 200)));
+  d.show();
+  EXPECT_TRUE(waitUntil([&d] { return d.windowHandle()->isExposed() && seen::viewable(&d); }));
+  settle(&d);
+  const std::string shift = latewmSetting("LATEWM_SHIFT");
+  if (!shift.empty()) {
+    // Until the toolkit has heard of the stand-in's move, and a while more.
+    const auto shifted = [&d] { return latewmRecords(&d, "_QUOREL_LATEWM_SHIFTED", 3); };
+    ASSERT_TRUE(waitUntil([&] { return !shifted().empty(); })) << "the stand-in never moved the window";
+    const std::vector<uint32_t> moved = shifted().front();
+    const QPoint put(static_cast<int32_t>(moved[1]), static_cast<int32_t>(moved[2]));
+    const qreal f = scale(&d);
+    EXPECT_TRUE(waitUntil([&] { return QPoint(qRound(d.geometry().x() * f), qRound(d.geometry().y() * f)) == put; }))
+        << "never heard of the move";
+    settle(&d);
+    QTest::qWait(500);
+    EXPECT_EQ(clientPlace(&d), put);
+    const std::vector<std::vector<uint32_t>> sent = latewmRecords(&d, "_QUOREL_LATEWM_REQUESTS", 5);
+    for (size_t i = moved[0]; i < sent.size(); ++i) ADD_FAILURE() << "sent after the move: " << requestText(sent[i]);
+  }
+  EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
+}
+
+// Back from maximised, a window manager takes steps (the place, then the
+// size) and may announce the normal state after the first: the fit waits for
+// the way back to end and leaves the window where the window manager puts
+// it, inside; where that place lies partly past the edge (the user left the
+// window so before maximising it) it moves the window inside, and sends a
+// request the window manager lost once more. Under the stand-in that
+// maximises so (ui_x11_late_maximise_*, one that loses the first request
+// after the way back), every run; it runs there only.
+TEST_F(WindowScreenFit, AWindowBackFromMaximisedInStepsEndsWhereTheWindowManagerPutsIt) {
+  if (latewmSetting("LATEWM_MAXIMISE").empty()) {
+    QDialog d;
+    d.resize(400, 300);
+    d.show();
+    settle(&d);
+    EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
+    return;
+  }
+  const bool dropping = latewmSetting("LATEWM_DROP") == "restore";
+  struct Case {
+    const char* what;
+    bool pastTheEdge;
+  };
+  for (const Case& k : {Case{"inside", false}, Case{"partly past the right edge", true}}) {
+    SCOPED_TRACE(k.what);
+    QDialog d;
+    d.setGeometry(QRect(available().topLeft() + QPoint(200, 150), QSize(400, 300)));
+    d.show();
+    ASSERT_TRUE(waitUntil([&d] { return d.windowHandle()->isExposed() && seen::viewable(&d); }));
+    settle(&d);
+    ASSERT_TRUE(waitUntil([&d] { return !platform::qt::windowSettling(&d); }, 15000));
+    QTest::qWait(1000);  // the fit's last look at a settled window, before it lets it go
+    const QRect a = seen::area(&d);
+    if (k.pastTheEdge) {
+      // The user drags it partly past the right edge; it settled, so that
+      // stands.
+      xcb_connection_t* c = seen::connection();
+      const uint32_t x = uint32_t(a.right() - 200);
+      xcb_configure_window(c, xcb_window_t(d.winId()), XCB_CONFIG_WINDOW_X, &x);
+      xcb_flush(c);
+      ASSERT_TRUE(waitUntil([&] { return clientPlace(&d).x() == int(x); }));
+      QTest::qWait(200);
+    }
+    const QRect before(clientPlace(&d), seen::frame(&d).marginsRemoved(seen::frameExtents(&d)).size());
+    ASSERT_EQ(k.pastTheEdge, !a.contains(seen::frame(&d))) << text(seen::frame(&d));
+    askMaximised(&d, true);
+    ASSERT_TRUE(waitUntil([&d] { return seen::maximisedByWindowManager(&d) && d.isMaximized(); }));
+    QTest::qWait(200);
+    const size_t sentBefore = latewmRecords(&d, "_QUOREL_LATEWM_REQUESTS", 5).size();
+    askMaximised(&d, false);
+    ASSERT_TRUE(waitUntil([&d] { return !seen::maximisedByWindowManager(&d) && !d.isMaximized(); }));
+    // The second step, and then the fit's answer to it.
+    EXPECT_TRUE(waitUntil([&] { return seen::frame(&d).marginsRemoved(seen::frameExtents(&d)).size() == before.size(); }));
+    settle(&d);
+    EXPECT_TRUE(waitUntil([&d] { return !platform::qt::windowSettling(&d); }, 15000));
+    const QRect now = seen::frame(&d);
+    EXPECT_TRUE(a.contains(now)) << text(now) << " in " << text(a);
+    const std::vector<std::vector<uint32_t>> sent = latewmRecords(&d, "_QUOREL_LATEWM_REQUESTS", 5);
+    if (!k.pastTheEdge) {
+      EXPECT_EQ(clientPlace(&d), before.topLeft()) << "frame " << text(now);
+      for (size_t i = sentBefore; i < sent.size(); ++i)
+        ADD_FAILURE() << "sent on the way back: " << requestText(sent[i]);
+      continue;
+    }
+    EXPECT_EQ(now.right(), a.right()) << text(now);
+    EXPECT_EQ(clientPlace(&d).y(), before.y()) << text(now);
+    if (!dropping) continue;
+    // The fit's move on the way back, lost, and the same request after it.
+    const std::vector<std::vector<uint32_t>> dropped = latewmRecords(&d, "_QUOREL_LATEWM_DROPPED", 6);
+    ASSERT_EQ(dropped.size(), 1u) << "not one request dropped";
+    const size_t at = dropped.front()[0];
+    const std::vector<uint32_t> lost(dropped.front().begin() + 1, dropped.front().end());
+    ASSERT_GE(at, sentBefore);
+    ASSERT_LT(at, sent.size());
+    const bool again = std::find(sent.begin() + long(at) + 1, sent.end(), lost) != sent.end();
+    EXPECT_TRUE(again) << "the lost request (" << requestText(lost) << ") was not sent again";
+  }
 }
 
 }  // namespace window_screen_fit

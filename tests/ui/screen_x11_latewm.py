@@ -12,22 +12,50 @@ round the client area, which stays where it is: as a window manager that
 does not reparent draws it. Moves and resizes are carried out as asked.
 
 It keeps the root's _NET_WORKAREA at the screen less the struts of the dock
-windows it finds, as a panel reserves them, and answers nothing else (it
-neither maximises nor minimises windows). It records every configure request
-of a window that places or sizes it on the window itself, as
-_QUOREL_LATEWM_REQUESTS (value mask, x, y, width, height each), for the test
-to count.
+windows it finds, as a panel reserves them, and answers nothing else unless
+asked to (it neither maximises nor minimises windows). It records every
+configure request of a window that places or sizes it on the window itself,
+as _QUOREL_LATEWM_REQUESTS (value mask, x, y, width, height each), for the
+test to count.
 
-Two settings in the environment make it harder on the program:
+Settings in the environment make it harder on the program:
 LATEWM_FRAME=left,right,top,bottom gives frames of that size (larger than any
 the program expects before it has seen one), and LATEWM_DROP=1 drops the
 first configure request that moves a window after it framed the window,
 however soon or late it comes, as a window manager may lose a request in a
-change of its own. (Requests that size a window where it is are carried out:
-the toolkit sends the place and the size with every request, so that the
-next one would make good a lost one of those.) It records each request it
-drops on the window, as _QUOREL_LATEWM_DROPPED (the request's place among the
-recorded ones, counted from 0, then its value mask, x, y, width and height).
+change of its own; LATEWM_DROP=restore drops instead the first one after
+each way back from maximised. (Requests that size a window where it is are
+carried out: the toolkit sends the place and the size with every request, so
+that the next one would make good a lost one of those.) It records each
+request it drops on the window, as _QUOREL_LATEWM_DROPPED (the request's
+place among the recorded ones, counted from 0, then its value mask, x, y,
+width and height).
+
+LATEWM_REPARENT=MS takes each window into a frame window of its own, as
+reparenting window managers do, and reports the frame at once; but, as a
+busy one does, it maps the window inside the frame at once and places and
+maps the frame only MS milliseconds later: until then the frame lies out of
+sight past the screen's top-left corner, and the server has the window
+mapped but not viewable. The frame goes where the window asks to be (its
+place at the map request, or in a configure request since), by the window's
+gravity. A moved frame is told to the window by a ConfigureNotify of its own,
+as ICCCM asks, since the server tells the window nothing.
+
+LATEWM_SHIFT=DX,DY,MS (with LATEWM_REPARENT): MS milliseconds after it has
+carried out the first configure request that moves a window once its frame
+is mapped, it moves the frame by DX, DY on its own, as a window manager
+placing a window by a rule of its own, and tells the window only MS
+milliseconds after that; the window's place as the server has it and as the
+toolkit believes it differ meanwhile. It records that move on the window as
+_QUOREL_LATEWM_SHIFTED (the number of requests recorded before it, then the
+client area's new x and y).
+
+LATEWM_MAXIMISE=MS answers _NET_WM_STATE messages that maximise a window
+(both ways) or take it back: maximised, the frame fills the work area, and
+the state is announced once it does; on the way back it takes two steps, as
+real window managers do: first it puts the window at the place it had
+before, still at the maximised size, then announces the normal state, and
+MS milliseconds later gives it the size it had before (where it is then).
 
 usage: DISPLAY=... screen_x11_latewm.py
 """
@@ -37,9 +65,15 @@ import sys
 import time
 
 from Xlib import X, Xatom, display, error
+from Xlib.protocol import event
 
 FRAME = tuple(int(v) for v in os.environ.get("LATEWM_FRAME", "1,1,20,4").split(","))  # left, right, top, bottom
-DROP = os.environ.get("LATEWM_DROP") == "1"
+DROP = set(os.environ.get("LATEWM_DROP", "").split(","))
+DROP_FRAMED = "1" in DROP
+DROP_RESTORED = "restore" in DROP
+REPARENT = int(os.environ["LATEWM_REPARENT"]) / 1000 if os.environ.get("LATEWM_REPARENT") else None
+SHIFT = tuple(int(v) for v in os.environ["LATEWM_SHIFT"].split(",")) if os.environ.get("LATEWM_SHIFT") else None
+MAXIMISE = int(os.environ["LATEWM_MAXIMISE"]) / 1000 if os.environ.get("LATEWM_MAXIMISE") else None
 LATEST = 0.3
 
 
@@ -59,11 +93,16 @@ def main():
     check.change_property(atom("_NET_SUPPORTING_WM_CHECK"), Xatom.WINDOW, 32, [check.id])
     check.change_property(atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8, b"latewm")
     root.change_property(atom("_NET_SUPPORTING_WM_CHECK"), Xatom.WINDOW, 32, [check.id])
-    root.change_property(atom("_NET_SUPPORTED"), Xatom.ATOM, 32,
-                         [atom(n) for n in ("_NET_SUPPORTING_WM_CHECK", "_NET_FRAME_EXTENTS", "_NET_WORKAREA",
-                                            "_NET_CURRENT_DESKTOP", "_NET_NUMBER_OF_DESKTOPS")])
+    supported = ["_NET_SUPPORTING_WM_CHECK", "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_NET_CURRENT_DESKTOP",
+                 "_NET_NUMBER_OF_DESKTOPS"]
+    if MAXIMISE is not None:
+        supported += ["_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"]
+    root.change_property(atom("_NET_SUPPORTED"), Xatom.ATOM, 32, [atom(n) for n in supported])
     root.change_property(atom("_NET_NUMBER_OF_DESKTOPS"), Xatom.CARDINAL, 32, [1])
     root.change_property(atom("_NET_CURRENT_DESKTOP"), Xatom.CARDINAL, 32, [0])
+    state = atom("_NET_WM_STATE")
+    maximised_atoms = (atom("_NET_WM_STATE_MAXIMIZED_VERT"), atom("_NET_WM_STATE_MAXIMIZED_HORZ"))
+    left, right, top, bottom = FRAME
 
     def strut(w):
         for name in ("_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"):
@@ -77,9 +116,10 @@ def main():
         return bool(p) and atom("_NET_WM_WINDOW_TYPE_DOCK") in p.value
 
     docks = set()
+    work = [0, 0, screen.width_in_pixels, screen.height_in_pixels]
 
     def set_work_area():
-        left = right = top = bottom = 0
+        sl = sr = st = sb = 0
         for wid in list(docks):
             try:
                 s = strut(d.create_resource_object("window", wid))
@@ -87,10 +127,10 @@ def main():
                 docks.discard(wid)
                 continue
             if s:
-                left, right, top, bottom = max(left, s[0]), max(right, s[1]), max(top, s[2]), max(bottom, s[3])
+                sl, sr, st, sb = max(sl, s[0]), max(sr, s[1]), max(st, s[2]), max(sb, s[3])
         width, height = screen.width_in_pixels, screen.height_in_pixels
-        root.change_property(atom("_NET_WORKAREA"), Xatom.CARDINAL, 32,
-                             [left, top, width - left - right, height - top - bottom])
+        work[:] = [sl, st, width - sl - sr, height - st - sb]
+        root.change_property(atom("_NET_WORKAREA"), Xatom.CARDINAL, 32, list(work))
 
     for child in root.query_tree().children:
         try:
@@ -101,25 +141,232 @@ def main():
     set_work_area()
     d.flush()
 
-    def moves(request):
-        # The window is the root's child: its place is on the root.
-        g = request.window.get_geometry()
-        return bool((request.value_mask & X.CWX and request.x != g.x) or
-                    (request.value_mask & X.CWY and request.y != g.y))
-
     due = {}  # mapped windows not yet framed, with the time they are framed at the latest
     dropping = set()  # framed windows whose next request that moves them is dropped
     recorded = {}  # the number of requests recorded on each window
+    frames = {}  # window -> its frame window (LATEWM_REPARENT)
+    framed_on_screen = set()  # windows whose frame window is placed and mapped
+    wanted = {}  # window -> where its client area goes once its frame is placed (root coordinates)
+    shifting = set()  # windows whose next request that moves them is followed by a move of the stand-in's own
+    restore = {}  # maximised window -> its client area before (x, y, width, height)
+    timers = []  # (time, what to do)
+
+    def window(wid):
+        return d.create_resource_object("window", wid)
+
+    def client_place(w):
+        """The window's client area on the root: x, y, width, height."""
+        g = w.get_geometry()
+        if w.id in frames and w.id not in framed_on_screen:
+            x, y = wanted[w.id]
+        else:
+            t = root.translate_coords(w, 0, 0)
+            x, y = t.x, t.y
+        return x, y, g.width, g.height
+
+    def gravity_offset(w, width, height):
+        """Where the window's gravity puts its client area against the place it asks for (ICCCM)."""
+        g = 1  # north-west
+        try:
+            p = w.get_full_property(Xatom.WM_NORMAL_HINTS, Xatom.WM_SIZE_HINTS)
+            if p and len(p.value) >= 18 and p.value[0] & (1 << 9):
+                g = p.value[17]
+        except error.XError:
+            pass
+        if g == X.StaticGravity:
+            return 0, 0
+        column = (g - 1) % 3 if 1 <= g <= 9 else 0
+        row = (g - 1) // 3 if 1 <= g <= 9 else 0
+        dx = (0, -(left + right) // 2, -(left + right))[column] + left
+        dy = (0, -(top + bottom) // 2, -(top + bottom))[row] + top
+        return dx, dy
+
+    def tell(w):
+        """A ConfigureNotify of the stand-in's own, with the client area's place on the root."""
+        try:
+            x, y, width, height = client_place(w)
+            w.send_event(event.ConfigureNotify(window=w, event=w, x=x, y=y, width=width, height=height,
+                                               border_width=0, above_sibling=X.NONE, override=0),
+                         event_mask=X.StructureNotifyMask)
+        except error.XError:
+            pass
+
+    def put(w, x=None, y=None, width=None, height=None, told=True):
+        """Places and sizes a window's client area (root coordinates), its frame with it."""
+        if w.id not in frames:
+            values = {k: v for k, v in (("x", x), ("y", y), ("width", width), ("height", height)) if v is not None}
+            if values:
+                w.configure(**values)
+            return
+        f = frames[w.id]
+        size = {k: v for k, v in (("width", width), ("height", height)) if v is not None}
+        if size:
+            w.configure(**size)
+            g = w.get_geometry()
+            f.configure(width=g.width + left + right, height=g.height + top + bottom)
+        if x is not None or y is not None:
+            cx, cy, _, _ = client_place(w)
+            cx = cx if x is None else x
+            cy = cy if y is None else y
+            wanted[w.id] = (cx, cy)
+            if w.id in framed_on_screen:
+                f.configure(x=cx - left, y=cy - top)
+        if told and w.id in framed_on_screen:
+            tell(w)
 
     def frame(wid):
         due.pop(wid, None)
-        if DROP:
+        if DROP_FRAMED:
             dropping.add(wid)
+        if SHIFT:
+            shifting.add(wid)
         try:
-            d.create_resource_object("window", wid).change_property(atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL,
-                                                                      32, list(FRAME))
+            window(wid).change_property(atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL, 32, list(FRAME))
         except error.XError:
             pass
+
+    def take_in(w):
+        """Takes the window into a frame window, parked out of sight until it is placed and mapped."""
+        g = w.get_geometry()
+        dx, dy = gravity_offset(w, g.width, g.height)
+        wanted[w.id] = (g.x + dx, g.y + dy)
+        fw, fh = g.width + left + right, g.height + top + bottom
+        f = root.create_window(-fw - 100, -fh - 100, fw, fh, 0, screen.root_depth, X.InputOutput, X.CopyFromParent,
+                               background_pixel=screen.black_pixel,
+                               event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        frames[w.id] = f
+        w.change_save_set(X.SetModeInsert)
+        w.reparent(f, left, top)
+        w.change_property(atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL, 32, list(FRAME))
+        w.map()
+
+        def place_and_map():
+            if frames.get(w.id) is not f:
+                return
+            x, y = wanted[w.id]
+            f.configure(x=x - left, y=y - top)
+            f.map()
+            framed_on_screen.add(w.id)
+            tell(w)
+            frame(w.id)
+
+        timers.append((time.monotonic() + REPARENT, place_and_map))
+
+    def let_go(wid):
+        """The window leaves the screen: its frame goes."""
+        f = frames.pop(wid, None)
+        place = wanted.pop(wid, None)
+        framed_on_screen.discard(wid)
+        if f is None:
+            return
+        try:
+            w = window(wid)
+            x, y = place if place else (0, 0)
+            w.reparent(root, x, y)
+        except error.XError:
+            pass
+        try:
+            f.destroy()
+        except error.XError:
+            pass
+
+    def maximised_now(w):
+        p = w.get_full_property(state, Xatom.ATOM)
+        return bool(p) and all(a in p.value for a in maximised_atoms)
+
+    def set_state(w, maximised):
+        p = w.get_full_property(state, Xatom.ATOM)
+        others = [a for a in (p.value if p else []) if a not in maximised_atoms]
+        w.change_property(state, Xatom.ATOM, 32, others + (list(maximised_atoms) if maximised else []))
+
+    def change_state(e):
+        w = e.window
+        action, first, second = e.data[1][0], e.data[1][1], e.data[1][2]
+        if not ({first, second} & set(maximised_atoms)):
+            return
+        now = maximised_now(w)
+        want = {0: False, 1: True, 2: not now}.get(action, now)
+        if want == now:
+            return
+        if want:
+            restore[w.id] = client_place(w)
+            ax, ay, aw, ah = work
+            put(w, ax + left, ay + top, aw - left - right, ah - top - bottom)
+            set_state(w, True)
+            return
+        x, y, width, height = restore.pop(w.id, client_place(w))
+        if DROP_RESTORED:
+            dropping.add(w.id)
+        put(w, x, y)  # the place first, still at the maximised size
+        set_state(w, False)
+
+        def size():
+            try:
+                put(w, width=width, height=height)
+            except error.XError:
+                pass
+
+        timers.append((time.monotonic() + MAXIMISE, size))
+
+    def moves(request):
+        x, y, width, height = client_place(request.window)
+        if request.window.id in frames:
+            dx, dy = gravity_offset(request.window, width, height)
+        else:
+            dx = dy = 0
+        return bool((request.value_mask & X.CWX and request.x + dx != x) or
+                    (request.value_mask & X.CWY and request.y + dy != y))
+
+    def shift(w):
+        """Moves the window on the stand-in's own, and tells it only a while later."""
+        if w.id not in framed_on_screen:
+            return
+        cx, cy, _, _ = client_place(w)
+        x, y = cx + SHIFT[0], cy + SHIFT[1]
+        put(w, x, y, told=False)
+        w.change_property(atom("_QUOREL_LATEWM_SHIFTED"), Xatom.CARDINAL, 32,
+                          [recorded.get(w.id, 0), x & 0xFFFFFFFF, y & 0xFFFFFFFF])
+        timers.append((time.monotonic() + SHIFT[2] / 1000, lambda: tell(w)))
+
+    def configure_request(e):
+        w = e.window
+        geometry = e.value_mask & (X.CWX | X.CWY | X.CWWidth | X.CWHeight)
+        place = recorded.get(w.id, 0)
+        request = [geometry, e.x & 0xFFFFFFFF, e.y & 0xFFFFFFFF, e.width, e.height]
+        if geometry:
+            w.change_property(atom("_QUOREL_LATEWM_REQUESTS"), Xatom.CARDINAL, 32, request, mode=X.PropModeAppend)
+            recorded[w.id] = place + 1
+        moving = bool(geometry) and moves(e)
+        if moving and w.id in dropping:
+            dropping.discard(w.id)  # lost
+            w.change_property(atom("_QUOREL_LATEWM_DROPPED"), Xatom.CARDINAL, 32, [place] + request,
+                              mode=X.PropModeAppend)
+            if w.id in frames:
+                tell(w)  # where it stays
+        elif w.id in frames:
+            width = e.width if e.value_mask & X.CWWidth else None
+            height = e.height if e.value_mask & X.CWHeight else None
+            dx, dy = gravity_offset(w, e.width, e.height)
+            x = e.x + dx if e.value_mask & X.CWX else None
+            y = e.y + dy if e.value_mask & X.CWY else None
+            put(w, x, y, width, height)
+            if e.value_mask & X.CWStackMode:
+                frames[w.id].configure(stack_mode=e.stack_mode)
+            if moving and w.id in shifting and w.id in framed_on_screen:
+                shifting.discard(w.id)
+                timers.append((time.monotonic() + SHIFT[2] / 1000, lambda: shift(w)))
+        else:
+            values = {}
+            for bit, name in ((X.CWX, "x"), (X.CWY, "y"), (X.CWWidth, "width"), (X.CWHeight, "height"),
+                              (X.CWBorderWidth, "border_width")):
+                if e.value_mask & bit:
+                    values[name] = getattr(e, name)
+            if e.value_mask & X.CWStackMode:
+                values["stack_mode"] = e.stack_mode
+            if values:
+                w.configure(**values)
+        if w.id in due:
+            frame(w.id)
 
     while True:
         while d.pending_events():
@@ -131,39 +378,30 @@ def main():
                         docks.add(w.id)
                         w.map()
                         set_work_area()
+                    elif REPARENT is not None:
+                        if w.id not in frames:
+                            take_in(w)
+                        else:
+                            w.map()
                     else:
                         w.map()
                         due[w.id] = time.monotonic() + LATEST
                 elif e.type == X.ConfigureRequest:
-                    values = {}
-                    for bit, name in ((X.CWX, "x"), (X.CWY, "y"), (X.CWWidth, "width"), (X.CWHeight, "height"),
-                                      (X.CWBorderWidth, "border_width")):
-                        if e.value_mask & bit:
-                            values[name] = getattr(e, name)
-                    if e.value_mask & X.CWStackMode:
-                        values["stack_mode"] = e.stack_mode
-                    geometry = e.value_mask & (X.CWX | X.CWY | X.CWWidth | X.CWHeight)
-                    if geometry:
-                        request = [geometry, e.x & 0xFFFFFFFF, e.y & 0xFFFFFFFF, e.width, e.height]
-                        e.window.change_property(atom("_QUOREL_LATEWM_REQUESTS"), Xatom.CARDINAL, 32, request,
-                                                 mode=X.PropModeAppend)
-                        place = recorded.get(e.window.id, 0)
-                        recorded[e.window.id] = place + 1
-                    if geometry and e.window.id in dropping and moves(e):
-                        dropping.discard(e.window.id)  # lost
-                        e.window.change_property(atom("_QUOREL_LATEWM_DROPPED"), Xatom.CARDINAL, 32,
-                                                 [place] + request, mode=X.PropModeAppend)
-                    elif values:
-                        e.window.configure(**values)
-                    if e.window.id in due:
-                        frame(e.window.id)
+                    configure_request(e)
+                elif e.type == X.ClientMessage and MAXIMISE is not None and e.client_type == state:
+                    change_state(e)
                 elif e.type in (X.UnmapNotify, X.DestroyNotify):
-                    due.pop(e.window.id, None)
-                    dropping.discard(e.window.id)
+                    wid = e.window.id
+                    due.pop(wid, None)
+                    dropping.discard(wid)
+                    shifting.discard(wid)
+                    restore.pop(wid, None)
+                    if wid in frames and (e.type == X.DestroyNotify or e.event.id != root.id):
+                        let_go(wid)
                     if e.type == X.DestroyNotify:
-                        recorded.pop(e.window.id, None)
-                    if e.window.id in docks:
-                        docks.discard(e.window.id)
+                        recorded.pop(wid, None)
+                    if wid in docks:
+                        docks.discard(wid)
                         set_work_area()
             except error.XError:
                 pass
@@ -171,8 +409,15 @@ def main():
         now = time.monotonic()
         for wid in [w for w, t in due.items() if t <= now]:
             frame(wid)
+        ready = [t for t in timers if t[0] <= now]
+        timers[:] = [t for t in timers if t[0] > now]
+        for _, what in ready:
+            try:
+                what()
+            except error.XError:
+                pass
         d.flush()
-        wait = min((t - now for t in due.values()), default=1.0)
+        wait = min([t - now for t in due.values()] + [t - now for t, _ in timers], default=1.0)
         select.select([d.fileno()], [], [], max(0.0, min(wait, 1.0)))
 
 
