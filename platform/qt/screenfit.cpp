@@ -500,12 +500,15 @@ bool windowFramed(const QWidget* window) {
 }
 
 void placeAsMapped(QWidget* w) {
-  if (!placedOnly(w) || !xserver::connection() || !w->testAttribute(Qt::WA_WState_Created) || windowFramed(w) ||
+  if (!screenFitted(w) || !xserver::connection() || !w->testAttribute(Qt::WA_WState_Created) || windowFramed(w) ||
       (w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
     return;
   ScreenPlace place = windowPlace(w);
-  // The toolkit tells the window manager the place the window has taken.
-  placeBeforeMapping(w, areaOf(w), place, true);
+  // A dialog the fit did not move centres itself as it is shown, with the
+  // toolkit's own guess of its frame (a tall one at the area's top edge, its
+  // title bar above it); the toolkit tells the window manager that place. A
+  // message box takes its size then, too.
+  placeBeforeMapping(w, areaOf(w), place, placedOnly(w));
 }
 
 QMargins windowFrame(const QWidget* window) { return frameOf(window); }

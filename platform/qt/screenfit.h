@@ -85,11 +85,11 @@ ScreenPlace fitToScreen(QWidget* window);
 // a frame past the area's edge until the place follows.
 void resizeWithin(QWidget* window, const QSize& size);
 
-// Just before the window system maps a window that places itself as it is
-// shown, after the program's own look at it (a message box takes its size
-// and centres itself then): places it inside with the frame known or
-// expected, as a window is placed before its mapping (the fit's rule above).
-// Does nothing for other windows, and for a window already on the screen.
+// Just before the window system maps a window, after the window's own
+// handling of its showing (a dialog centres itself then, a message box takes
+// its size too): places it inside with the frame known or expected, as a
+// window is placed before its mapping (the fit's rule above). Does nothing
+// for a window already on the screen or shown maximised.
 void placeAsMapped(QWidget* window);
 
 // The window's place as the window system has it now (on X11 as the X server

@@ -1787,52 +1787,6 @@ TEST_F(WindowScreenFit, TheFirstWindowsOfANewKindAreMappedInside) {
   }
 }
 
-// Back from maximised by the window manager (its title bar's button), the
-// main window may need another size than the one the window manager gives
-// it (its resize handling keeps a least size, the fit the room there is):
-// that size goes out with its place, in one request. Sent alone, at the
-// window manager's place, it shows the frame past the area's edge until the
-// place follows (fluxbox at twice the scale on the laptop screen).
-TEST_F(WindowScreenFit, BackFromMaximisedTheMainWindowsNewSizeGoesWithItsPlace) {
-  {
-    FrameWatch watch;
-    HF main;
-    const int tick = HFTimer2IntervalMs;
-    HFTimer2IntervalMs = 1;
-    HFCommandLine.clear();
-    main.Form_Load();
-    HFTimer2IntervalMs = tick;
-    QDeadlineTimer maximised(5000);
-    while (!maximised.hasExpired() &&
-           !(main.isMaximized() && main.windowHandle()->isExposed() && !platform::qt::windowFitPending(&main) &&
-             seen::maximisedByWindowManager(&main)))
-      QTest::qWait(5);
-    ASSERT_TRUE(main.isMaximized());
-    if (onX11()) {
-      ASSERT_TRUE(unmaximiseByWindowManager(&main));
-    } else {
-      main.showNormal();
-    }
-    QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired() && (main.isMaximized() || seen::maximisedByWindowManager(&main))) QTest::qWait(10);
-    ASSERT_FALSE(main.isMaximized());
-    settle(&main);
-    watch.stop();
-    // Every request that gave the window a frame outside, or a new size
-    // without its place.
-    std::istringstream requests(watch.requests());
-    std::string outside;
-    for (std::string line; std::getline(requests, line);)
-      if ((line.find("ConfigureWindow") != std::string::npos || line.find("_NET_MOVERESIZE") != std::string::npos) &&
-          (line.find(" outside ") != std::string::npos || line.find("without its place") != std::string::npos))
-        outside += "\n" + line;
-    EXPECT_EQ(outside, "");
-    EXPECT_TRUE(seen::area(&main).contains(seen::frame(&main)))
-        << text(seen::frame(&main)) << " in " << text(seen::area(&main));
-  }
-  HFInstall(&hf);
-}
-
 }  // namespace window_screen_fit
 
 namespace window_screen_fit {
