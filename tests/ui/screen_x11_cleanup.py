@@ -346,6 +346,17 @@ def sigterm_as_the_window_manager_starts(case):
                            f"{[os.listdir(home) for home in places[1:]]}")
 
 
+def end_live(case, live, after):
+    """Ends the live run beside a killed or hanging one with SIGTERM: it
+    leaves nothing behind, and no run's folder is left."""
+    live.proc.terminate()
+    live.proc.communicate(timeout=WAIT)
+    if rest := live.left_behind():
+        case.faults.append(f"SIGTERM after {after} left {rest}")
+    if homes(case.work):
+        case.faults.append(f"folders left: {sorted(homes(case.work))}")
+
+
 def reclaim(case):
     """The next run removes a killed run's folder, and of the planted ones
     those it may. A case's own folder goes the same way."""
@@ -359,12 +370,7 @@ def reclaim(case):
     if killed.home in homes(case.work):
         case.faults.append(f"a new run left the killed run's folder {killed.home}")
     check_planted(case.work, *planted, "a new run", case.faults)
-    live.proc.terminate()
-    live.proc.communicate(timeout=WAIT)
-    if rest := live.left_behind():
-        case.faults.append(f"SIGTERM after a kill left {rest}")
-    if homes(case.work):
-        case.faults.append(f"folders left: {sorted(homes(case.work))}")
+    end_live(case, live, "a kill")
     cases = os.path.join(case.work, "cases")
     os.mkdir(cases)
     planted = plant(cases, CASE_PREFIX)
@@ -386,12 +392,7 @@ def hang(case):
         case.faults.append(f"a hang left {rest}")
     if live.home not in homes(case.work):
         case.faults.append("a run beside a live one removed the live one's folder")
-    live.proc.terminate()
-    live.proc.communicate(timeout=WAIT)
-    if rest := live.left_behind():
-        case.faults.append(f"SIGTERM after a hang beside it left {rest}")
-    if homes(case.work):
-        case.faults.append(f"folders left: {sorted(homes(case.work))}")
+    end_live(case, live, "a hang beside it")
 
 
 def address_limit(case):
