@@ -24,22 +24,34 @@ if(QUOREL_UNITY)
   set(QUOREL_UNITY_SKIP ${_quorel_unity_skip} CACHE INTERNAL "")
 endif()
 
-# quorel_precompiled(<target> ENGINE|TEST): in clang's unity tree (the
-# sanitizer and fuzz tree), the target's units start from standard headers
-# compiled once for the tree (GoogleTest's too for TEST), which every fuzz
-# target and the batches of most targets would otherwise each parse again: a
-# quarter of that tree's build. A target reuses the headers of a small donor
-# whose compile flags equal its own (a mismatch is a warning, so it fails the
-# build). GCC's tree does without them: given them, GCC 12 reports false
-# bounds faults inside libstdc++'s strings at -O2. The default configuration
-# builds without them, and the include check compiles each unit without
-# them: a unit still includes what it uses.
+# quorel_precompiled(<target> ENGINE|TEST|QTTEST): in a unity tree, the
+# target's units start from headers compiled once for the tree (standard
+# headers; GoogleTest's too for TEST; Qt's widgets and widget headers as well for
+# QTTEST), which the batches of most targets, and every fuzz target, would
+# otherwise each parse again: a quarter of clang's tree and a third of the
+# test units in GCC's. A target reuses the headers of a small donor whose
+# compile flags equal its own (with clang a mismatch is a warning, so it fails
+# the build; GCC quietly parses the headers instead). GCC's tree precompiles
+# for test targets only, which it builds unoptimised: given precompiled
+# headers at -O2, GCC 12 reports false bounds faults inside libstdc++'s
+# strings. The default configuration builds without them, and the include
+# check compiles each unit without them: a unit still includes what it uses.
 set(QUOREL_PCH_ENGINE <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
     <filesystem> <fstream> <functional> <limits> <map> <memory> <optional> <sstream> <string>
     <string_view> <utility> <vector>)
 set(QUOREL_PCH_TEST ${QUOREL_PCH_ENGINE} <random> <set> <gtest/gtest.h>)
+# Not Qt's test header: it reads a macro that names each test target's own folder.
+set(QUOREL_PCH_QTTEST ${QUOREL_PCH_TEST} <QApplication> <QLabel> <QLineEdit> <QPushButton>
+    <QScrollBar> <QTimer>)
 function(quorel_precompiled name kind)
-  if(NOT QUOREL_UNITY OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  if(NOT QUOREL_UNITY)
+    return()
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    if(kind STREQUAL "ENGINE")
+      return()
+    endif()
+  elseif(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
   endif()
   set(_donor quorel_pch_${kind})
@@ -49,14 +61,19 @@ function(quorel_precompiled name kind)
     add_library(${_donor} OBJECT ${_src})
     target_include_directories(${_donor} PRIVATE ${PROJECT_SOURCE_DIR})
     set_property(TARGET ${_donor} PROPERTY AUTOMOC OFF)
-    if(kind STREQUAL "TEST")
+    if(kind STREQUAL "TEST" OR kind STREQUAL "QTTEST")
       target_link_libraries(${_donor} PRIVATE GTest::gtest GTest::gmock)
       quorel_test_compile_options(${_donor})
+    endif()
+    if(kind STREQUAL "QTTEST")
+      target_link_libraries(${_donor} PRIVATE Qt6::Widgets)
     endif()
     # Without the headers' times in it the precompiled file is the same for
     # the same headers, so ccache (sloppy on precompiled headers in the test
     # command) finds its users in a fresh tree as well.
-    target_compile_options(${_donor} PRIVATE -Xclang -fno-pch-timestamp)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      target_compile_options(${_donor} PRIVATE -Xclang -fno-pch-timestamp)
+    endif()
     target_precompile_headers(${_donor} PRIVATE ${QUOREL_PCH_${kind}})
   endif()
   target_precompile_headers(${name} REUSE_FROM ${_donor})
@@ -160,6 +177,7 @@ function(quorel_test name)
   set(QUOREL_TEST_TARGETS ${QUOREL_TEST_TARGETS} ${name} CACHE INTERNAL "")
   if(A_QT)
     target_link_libraries(${name} PRIVATE quorel_platform_qt Qt6::Widgets Qt6::Test)
+    quorel_precompiled(${name} QTTEST)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   else()

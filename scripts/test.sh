@@ -21,10 +21,12 @@ tree_left_clean() {
   fi
 }
 # Each test binary leaves its report in a folder of this run
-# (tests/test_report.h), removed at the end.
+# (tests/test_report.h), removed at the end, with the log of the build beside.
 reports=$(mktemp -d "${TMPDIR:-/tmp}/quorel-reports-XXXXXX")
-# Also after a failed phase: what it left is shown.
-trap 'rm -rf "$reports"; tree_left_clean' EXIT
+# Also after a failed phase: what it left is shown, and a build still running
+# beside the tests is ended.
+beside=
+trap '[ -z "$beside" ] || kill -- -"$beside" 2>/dev/null || true; rm -rf "$reports"; tree_left_clean' EXIT
 bash scripts/deps.sh
 # deps.sh installs every outside judge: a test that finds one missing fails
 # instead of skipping (tests/judge.h).
@@ -32,8 +34,8 @@ export QUOREL_JUDGES_REQUIRED=1
 JOBS=${QUOREL_JOBS:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/quorel-ccache}
-# The clang tree precompiles the standard headers (cmake/Quorel.cmake):
-# ccache caches the units that use them only when told to.
+# Both trees precompile headers (cmake/Quorel.cmake): ccache caches the units
+# that use them only when told to.
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 
 # phase NAME COMMAND...: runs the command and prints its wall and CPU seconds.
@@ -73,12 +75,23 @@ phase include-check python3 scripts/include_check.py build --jobs "$JOBS"
 # one more at a time than there are jobs (three on two cores, as
 # bench/x11_flakiness.sh runs them beside a load); the output of both
 # follows, and either failing fails the phase.
+#
+# The sanitizer tree (debug information would only serve a debugger) builds
+# beside them at the lowest priority: it takes what the tests leave of the
+# processors while the screen tests wait, and hardly slows a test. Its phase
+# line and output follow the tests'; a failed build fails the run after them.
+set -m  # the build in a process group of its own, ended whole on a failure
+( phase sanitizer-build nice -n 19 bash -c "CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DQUOREL_ENGINE_ONLY=ON -DQUOREL_FUZZ=ON -DQUOREL_UNITY=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null && cmake --build build-fuzz -j$JOBS" ) \
+  >"$reports/sanitizer-build.log" 2>&1 &
+beside=$!
+set +m
 test_phase optimised-tests bash scripts/ctest_beside.sh build x11 "$JOBS" "$((JOBS + 1))"
-
-# The sanitizers find faults at -O1 as well as at -O2, and debug information
-# would only serve a debugger: the fuzz tree builds at -O1 without it.
-phase sanitizer-build bash -c "CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DQUOREL_ENGINE_ONLY=ON -DQUOREL_FUZZ=ON -DQUOREL_UNITY=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null && cmake --build build-fuzz -j$JOBS"
+build_rc=0
+wait "$beside" || build_rc=$?
+beside=
+cat "$reports/sanitizer-build.log"
+[ "$build_rc" -eq 0 ] || { echo "test.sh: the sanitizer build failed" >&2; exit "$build_rc"; }
 test_phase sanitizer-tests bash -c "cd build-fuzz && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j$JOBS"
 phase fuzz bash -c "JOBS=$JOBS bash scripts/fuzz.sh 5"
