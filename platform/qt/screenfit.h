@@ -103,7 +103,8 @@ ScreenPlace windowPlace(const QWidget* window);
 bool windowFramed(const QWidget* window);
 
 // Whether the watcher still judges the window: it was shown, or came back
-// from being maximised, and has not yet come to rest.
+// from being maximised, and has not yet come to rest and been looked at once
+// more at rest.
 bool windowSettling(const QWidget* window);
 
 // Whether, while the window settles, a change of its frame, place or size

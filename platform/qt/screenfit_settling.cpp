@@ -204,10 +204,14 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   // Whether the window is where the last judgement left it asking to be.
   static bool asDecided(const Settling& s) { return s.decided && windowPlace(s.w) == s.decided->asked; }
 
-  // The window's entry while it settles; nullptr once it has settled.
+  // The window's entry while it settles, until the last look at it: the
+  // recheck's once it has come to rest (retire), which may still move it.
+  // Told as settled before that, a caller might take it for let go: a move
+  // the user makes then, which the server has before the program hears of
+  // it, would be judged by that look as the window manager's.
   const Settling* watched(const QWidget* w) const {
     for (const auto& [h, s] : settling_)
-      if (s.w == w) return over(s) ? nullptr : &s;
+      if (s.w == w) return &s;
     return nullptr;
   }
 

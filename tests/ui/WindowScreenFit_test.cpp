@@ -1518,8 +1518,10 @@ TEST_F(WindowScreenFit, AUsersMoveDuringACommandThatLetsEventsRunStands) {
                                    (!onX11() || !seen::frameExtents(&d).isNull())))
     QTest::qWait(10);
   ASSERT_TRUE(seen::viewable(&d));
-  // The stand-in window manager moves no window for a client message.
-  const bool userMoves = onX11() && seen::windowManager() != "latewm";
+  // The stand-in window manager moves a window for a client message only
+  // when told to (and then tells the window late, as a busy one does: the
+  // server has the user's place before the program hears of it).
+  const bool userMoves = onX11() && (seen::windowManager() != "latewm" || qEnvironmentVariableIsSet("LATEWM_MOVE"));
   const QPoint userPlace(-100, seen::frame(&d).y());
   constexpr qint64 kSettledByMs = 12000 + 3000;  // the rule's wall-clock bound, and a margin
   bool settled = false, moved = false;
@@ -1527,22 +1529,26 @@ TEST_F(WindowScreenFit, AUsersMoveDuringACommandThatLetsEventsRunStands) {
   QElapsedTimer command;
   command.start();
   while (rowsAfter < 6 && (settled || command.elapsed() < kSettledByMs)) {
-    QThread::msleep(300);
+    // A row: 300 ms of work, then the events are let run. The user does not
+    // wait for the rows: told the window has settled, at any moment of a
+    // row, they act at once.
+    QElapsedTimer row;
+    row.start();
+    while (row.elapsed() < 300) {
+      QThread::msleep(10);
+      if (settled || platform::qt::windowSettling(&d)) continue;
+      settled = true;
+      if (userMoves) {
+        // The user drags it partly past the left edge (as the window
+        // manager's move does: north-west gravity, the frame's place).
+        askWindowManager(&d, "_NET_MOVERESIZE_WINDOW",
+                         {1u | (1u << 8) | (1u << 9) | (2u << 12), uint32_t(userPlace.x()), uint32_t(userPlace.y()),
+                          0, 0});
+        moved = true;
+      }
+    }
     QCoreApplication::processEvents();
-    if (settled) {
-      ++rowsAfter;
-      continue;
-    }
-    if (command.elapsed() < 4000) continue;  // well into the command
-    settled = !platform::qt::windowSettling(&d);
-    if (settled && userMoves) {
-      // The user drags it partly past the left edge (as the window
-      // manager's move does: north-west gravity, the frame's place).
-      askWindowManager(&d, "_NET_MOVERESIZE_WINDOW",
-                       {1u | (1u << 8) | (1u << 9) | (2u << 12), uint32_t(userPlace.x()), uint32_t(userPlace.y()), 0,
-                        0});
-      moved = true;
-    }
+    if (settled) ++rowsAfter;
   }
   EXPECT_TRUE(settled) << "still settling after " << command.elapsed() << " ms of the command";
   if (moved) {

@@ -57,6 +57,12 @@ real window managers do: first it puts the window at the place it had
 before, still at the maximised size, then announces the normal state, and
 MS milliseconds later gives it the size it had before (where it is then).
 
+LATEWM_MOVE=MS (with LATEWM_REPARENT) carries out a _NET_MOVERESIZE_WINDOW
+message (a move the user asks for through a pager or a tool, north-west
+gravity, the frame's place) at once, and tells the window only MS
+milliseconds later, as a busy window manager does: meanwhile the server has
+the window at the user's place and the toolkit believes it where it was.
+
 usage: DISPLAY=... screen_x11_latewm.py
 """
 import os
@@ -74,6 +80,7 @@ DROP_RESTORED = "restore" in DROP
 REPARENT = int(os.environ["LATEWM_REPARENT"]) / 1000 if os.environ.get("LATEWM_REPARENT") else None
 SHIFT = tuple(int(v) for v in os.environ["LATEWM_SHIFT"].split(",")) if os.environ.get("LATEWM_SHIFT") else None
 MAXIMISE = int(os.environ["LATEWM_MAXIMISE"]) / 1000 if os.environ.get("LATEWM_MAXIMISE") else None
+MOVE = int(os.environ["LATEWM_MOVE"]) / 1000 if os.environ.get("LATEWM_MOVE") else None
 LATEST = 0.3
 
 
@@ -97,10 +104,13 @@ def main():
                  "_NET_NUMBER_OF_DESKTOPS"]
     if MAXIMISE is not None:
         supported += ["_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"]
+    if MOVE is not None:
+        supported += ["_NET_MOVERESIZE_WINDOW"]
     root.change_property(atom("_NET_SUPPORTED"), Xatom.ATOM, 32, [atom(n) for n in supported])
     root.change_property(atom("_NET_NUMBER_OF_DESKTOPS"), Xatom.CARDINAL, 32, [1])
     root.change_property(atom("_NET_CURRENT_DESKTOP"), Xatom.CARDINAL, 32, [0])
     state = atom("_NET_WM_STATE")
+    moveresize = atom("_NET_MOVERESIZE_WINDOW")
     maximised_atoms = (atom("_NET_WM_STATE_MAXIMIZED_VERT"), atom("_NET_WM_STATE_MAXIMIZED_HORZ"))
     left, right, top, bottom = FRAME
 
@@ -328,6 +338,21 @@ def main():
                           [recorded.get(w.id, 0), x & 0xFFFFFFFF, y & 0xFFFFFFFF])
         timers.append((time.monotonic() + SHIFT[2] / 1000, lambda: tell(w)))
 
+    def user_move(e):
+        """The user's move of a framed window: carried out at once, told MOVE later."""
+        w = e.window
+        if w.id not in framed_on_screen:
+            return
+        flags, x, y = e.data[1][0], e.data[1][1], e.data[1][2]
+
+        def signed(v):
+            return v - (1 << 32) if v >= 1 << 31 else v
+
+        cx, cy, _, _ = client_place(w)
+        put(w, signed(x) + left if flags & (1 << 8) else cx, signed(y) + top if flags & (1 << 9) else cy,
+            told=False)
+        timers.append((time.monotonic() + MOVE, lambda: tell(w)))
+
     def configure_request(e):
         w = e.window
         geometry = e.value_mask & (X.CWX | X.CWY | X.CWWidth | X.CWHeight)
@@ -390,6 +415,8 @@ def main():
                     configure_request(e)
                 elif e.type == X.ClientMessage and MAXIMISE is not None and e.client_type == state:
                     change_state(e)
+                elif e.type == X.ClientMessage and MOVE is not None and e.client_type == moveresize:
+                    user_move(e)
                 elif e.type in (X.UnmapNotify, X.DestroyNotify):
                     wid = e.window.id
                     due.pop(wid, None)
