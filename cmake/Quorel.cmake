@@ -26,16 +26,16 @@ endif()
 
 # quorel_precompiled(<target> ENGINE|TEST|QTTEST): in a unity tree, the
 # target's units start from headers compiled once for the tree (standard
-# headers; GoogleTest's too for TEST; Qt's widgets and widget headers as well for
+# headers; GoogleTest's too for TEST; some of Qt's widget headers as well for
 # QTTEST), which the batches of most targets, and every fuzz target, would
-# otherwise each parse again: a quarter of clang's tree and a third of the
-# test units in GCC's. A target reuses the headers of a small donor whose
-# compile flags equal its own (with clang a mismatch is a warning, so it fails
-# the build; GCC quietly parses the headers instead). GCC's tree precompiles
-# for test targets only, which it builds unoptimised: given precompiled
-# headers at -O2, GCC 12 reports false bounds faults inside libstdc++'s
-# strings. The default configuration builds without them, and the include
-# check compiles each unit without them: a unit still includes what it uses.
+# otherwise each parse again: a quarter of clang's tree, a tenth or less of a
+# test unit in GCC's. A target reuses the headers of a small donor whose
+# compile flags equal its own (a mismatch is a warning, so it fails the
+# build). GCC's tree precompiles for test targets only, which it builds
+# unoptimised: given precompiled headers at -O2, GCC 12 reports false bounds
+# faults inside libstdc++'s strings. The default configuration builds without
+# them, and the include check compiles each unit without them: a unit still
+# includes what it uses.
 set(QUOREL_PCH_ENGINE <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
     <filesystem> <fstream> <functional> <limits> <map> <memory> <optional> <sstream> <string>
     <string_view> <utility> <vector>)
@@ -44,14 +44,8 @@ set(QUOREL_PCH_TEST ${QUOREL_PCH_ENGINE} <random> <set> <gtest/gtest.h>)
 set(QUOREL_PCH_QTTEST ${QUOREL_PCH_TEST} <QApplication> <QLabel> <QLineEdit> <QPushButton>
     <QScrollBar> <QTimer>)
 function(quorel_precompiled name kind)
-  if(NOT QUOREL_UNITY)
-    return()
-  endif()
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    if(kind STREQUAL "ENGINE")
-      return()
-    endif()
-  elseif(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  if(NOT QUOREL_UNITY OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(Clang|GNU)$" OR
+     (CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND kind STREQUAL "ENGINE"))
     return()
   endif()
   set(_donor quorel_pch_${kind})

@@ -348,8 +348,7 @@ def main():
         def signed(v):
             return v - (1 << 32) if v >= 1 << 31 else v
 
-        cx, cy, _, _ = client_place(w)
-        put(w, signed(x) + left if flags & (1 << 8) else cx, signed(y) + top if flags & (1 << 9) else cy,
+        put(w, signed(x) + left if flags & (1 << 8) else None, signed(y) + top if flags & (1 << 9) else None,
             told=False)
         timers.append((time.monotonic() + MOVE, lambda: tell(w)))
 
