@@ -27,14 +27,12 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
-#include <thread>
 #include <vector>
 
 namespace platform::qt {
@@ -273,16 +271,9 @@ QMargins guessedFrame(const QWidget* window) {
   return xserver::connection() ? largerEach(kFrameAllowance, m) : m;
 }
 
-// How long the first window of a kind in a run stays unmapped at most while
-// the window manager is asked which frame it will give it: one that offers
-// that answers within milliseconds, on a busy machine within a few hundred;
-// with the frame known the window is placed where the program wants its
-// frame, not where an allowance puts it.
-constexpr int kFrameAnswerWaitMs = 1000;
-
 }  // namespace
 
-bool learnFrameOfKind(QWidget* w) {
+bool askFrameOfKind(QWidget* w) {
   xcb_connection_t* c = xserver::connection();
   if (!c || !screenFitted(w) || !w->testAttribute(Qt::WA_WState_Created) ||
       (w->windowFlags() & Qt::FramelessWindowHint) ||
@@ -292,21 +283,18 @@ bool learnFrameOfKind(QWidget* w) {
   static std::set<FrameKind> asked;
   const FrameKind kind = kindOf(w);
   if (largestFramesGiven().count(kind) || asked.count(kind)) return false;
-  const uint32_t id = uint32_t(w->winId());
-  if (!xserver::requestFrameExtents(c, id)) return false;
+  if (!xserver::requestFrameExtents(c, uint32_t(w->winId()))) return false;
   asked.insert(kind);
+  return true;
+}
+
+bool takeFrameOfKind(QWidget* w) {
+  xcb_connection_t* c = xserver::connection();
+  if (!c || !w->testAttribute(Qt::WA_WState_Created)) return false;
   // The answer is a property the window manager sets (an earlier value was
-  // deleted with the question): looked at until it is there. A window
-  // manager that leaves it unanswered is not asked again in this run, so
-  // this waits its bound at most once.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFrameAnswerWaitMs);
-  std::optional<QMargins> f;
-  while (!(f = xserver::frameExtents(c, id)) && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (!f) {
-    xserver::frameExtentsUnanswered();
-    return false;
-  }
+  // deleted with the question).
+  const std::optional<QMargins> f = xserver::frameExtents(c, uint32_t(w->winId()));
+  if (!f) return false;
   noteFrameGiven(w, *f);
   return true;
 }
@@ -526,16 +514,16 @@ QScrollArea* screenFitArea(const QWidget* window) {
 namespace {
 
 // Places the window inside: once it is on the screen where the frame the
-// user sees reaches past the area; before the window system is asked to map
-// it (on X11), with the frame it is expected to get. Between the two the
-// window manager is at work (it takes the window into its frame, places the
-// frame and maps it), and what the server has then is no place a user sees:
-// the window is left alone until it is on the screen.
+// user sees reaches past the area; before it is on the screen (on X11), with
+// the frame it is expected to get. The watcher judges a window before the
+// window system is asked to map it and then only once it is on the screen:
+// between the two the window manager is at work (it takes the window into
+// its frame, places the frame and maps it), and what the server has then is
+// no place a user sees.
 void placeFitted(QWidget* w, const QRect& area, ScreenPlace& place) {
   if (windowFramed(w)) {
     placeInside(w, area, place);
-  } else if (xserver::connection() && w->testAttribute(Qt::WA_WState_Created) &&
-             !(w->windowHandle() && w->windowHandle()->isVisible())) {
+  } else if (xserver::connection() && w->testAttribute(Qt::WA_WState_Created)) {
     placeBeforeMapping(w, area, place);
   }
 }

@@ -21,11 +21,11 @@
 // the window's type, whether the user can resize it, the decorations it asks
 // for, whether it is transient for another window. The frame expected is the
 // one the window manager said it will give (asked before the first window of
-// a kind is mapped, where it offers that, and awaited a second at most,
-// once: a window manager that leaves it unanswered is not asked again), or
-// else the largest it has
-// given a window of that kind, or before any an allowance at least as large
-// as every frame it has given. Where the frame lies outside:
+// a kind is mapped, where it offers that: the window stays unmapped, while
+// the program runs on, until the answer comes, a second at most, once: a
+// window manager that leaves it unanswered is not asked again), or else the
+// largest it has given a window of that kind, or before any an allowance at
+// least as large as every frame it has given. Where the frame lies outside:
 // - a window that fits keeps its design size and moves in, just as far as
 //   it must, so that a window that fits where the program places it stays
 //   there;
@@ -125,11 +125,16 @@ QMargins windowFrame(const QWidget* window);
 
 // Before the first window of a kind in a run is mapped (on X11, where the
 // window manager offers that): asks the window manager which frame it will
-// give it and waits for the answer, a second at most; a window manager that
-// leaves the question unanswered is not asked again. Returns whether the
-// frame expected for the window's kind is now the one the window manager
-// said.
-bool learnFrameOfKind(QWidget* window);
+// give it, and returns whether it asked. Nothing waits here: the answer
+// comes as a change of the window's frame extents, and takeFrameOfKind
+// takes it. A window manager that leaves one question unanswered (see
+// xserver::frameExtentsUnanswered) is not asked again.
+bool askFrameOfKind(QWidget* window);
+
+// Takes the window manager's answer to askFrameOfKind where it has come:
+// returns whether the frame expected for the window's kind is now the one
+// the window manager said.
+bool takeFrameOfKind(QWidget* window);
 
 // In device pixels: the available area of the window's screen, and the
 // window's frame rectangle (its client area where the window system places

@@ -31,7 +31,8 @@ namespace {
 // Watches every showing of a window by the program. When it is shown, before
 // the window system maps it, the fit sizes and places it with the frame known
 // then or expected, and the window manager is asked which frame it will give
-// (its answer awaited briefly only for the first window of a kind).
+// (the first window of a kind is mapped once it has answered, or a second
+// at most after, the program running on meanwhile).
 // Then, while the window settles, the fit judges it again whenever its frame
 // or its client area as the window system has them differ from what the last
 // judgement reckoned with and asked for: the answer to that request, the
@@ -55,9 +56,10 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     clock_.start();
   }
 
-  bool settling(const QWidget* w) const { return watched(w) != nullptr; }
+  bool settling(const QWidget* w) const { return isHeld(w) || watched(w) != nullptr; }
 
   bool pending(const QWidget* w) const {
+    if (isHeld(w)) return true;
     const Settling* s = watched(w);
     if (!s) return false;
     if (s->queued || !s->exposed || !s->decided) return true;
@@ -70,6 +72,10 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     if (busy_) return QObject::eventFilter(o, e);
     switch (e->type()) {
       case QEvent::Show:
+        // The window of a widget shown a while ago, mapped now: the toolkit
+        // tells the widget of that showing once more, which the program has
+        // had already.
+        if (releasing_ && o->isWidgetType() && static_cast<QWidget*>(o)->windowHandle() == releasing_) return true;
         // Only the program's own showing: the window system's (a window
         // coming back from being minimised) finds the window where the
         // window manager and the user had it.
@@ -109,6 +115,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
           if (QWindow* h = static_cast<QWidget*>(o)->windowHandle()) {
             settling_.erase(h);
             maximisedAt_.erase(h);
+            letGo(h);
           }
         break;
       default:
@@ -120,15 +127,32 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   // The window manager giving, changing or answering with a settling
   // window's frame: no event of the toolkit's tells of it.
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (settling_.empty() || type != "xcb_generic_event_t") return false;
+    if ((settling_.empty() && held_.empty()) || type != "xcb_generic_event_t") return false;
     heard();
     xcb_connection_t* c = xserver::connection();
-    const std::optional<uint32_t> window = c ? xserver::frameExtentsChanged(c, message) : std::nullopt;
+    if (!c) return false;
+    const auto is = [](const QWidget* w, const QWindow* h, uint32_t window) {
+      return w && w->windowHandle() == h && w->testAttribute(Qt::WA_WState_Created) && uint32_t(w->winId()) == window;
+    };
+    // A window manager answering which frame it will give a window may tell
+    // the window, not yet mapped, a place it does not have (openbox: its
+    // frame at the screen's corner). The toolkit would take it, and tell the
+    // window manager that place as the one to map the window at, not the
+    // one the program put it at.
+    if (const std::optional<uint32_t> told = xserver::toldPlace(message))
+      for (auto& [h, held] : held_)
+        if (is(held.w, h, *told)) return true;
+    const std::optional<uint32_t> window = xserver::frameExtentsChanged(c, message);
     if (!window) return false;
+    for (auto& [h, held] : held_)
+      if (is(held.w, h, *window)) {
+        // Taken once the events at hand are handled, not inside the
+        // toolkit's reading of them.
+        QTimer::singleShot(0, this, [this, h = h, ticket = held.ticket] { answered(h, ticket, false); });
+        return false;
+      }
     for (auto& [h, s] : settling_)
-      if (s.w && s.w->windowHandle() == h && s.w->testAttribute(Qt::WA_WState_Created) &&
-          uint32_t(s.w->winId()) == *window)
-        later(h);
+      if (is(s.w, h, *window)) later(h);
     return false;
   }
 
@@ -139,6 +163,15 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     ScreenPlace found, asked;
     qint64 since;
     bool resent;  // the request sent once more
+  };
+
+  // A window shown and held unmapped until the window manager's answer
+  // (see hold()): whether the fit has judged it already, and which wait for
+  // the answer is its present one.
+  struct Held {
+    QPointer<QWidget> w;
+    bool fitted = false;
+    quint64 ticket = 0;
   };
 
   // Times are live times (see live()).
@@ -215,6 +248,13 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     return nullptr;
   }
 
+  // Whether the window is shown and held unmapped (see hold()).
+  bool isHeld(const QWidget* w) const {
+    for (const auto& [h, held] : held_)
+      if (held.w == w) return true;
+    return false;
+  }
+
   // A window that has just settled: before it is forgotten, what the window
   // system has now is looked at, and judged where it differs from what the
   // last judgement asked for (what the window manager did without an event
@@ -254,37 +294,92 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     // The first window of a kind waits, unmapped, for the window manager to
     // say which frame it will give it. (Not a window shown maximised, see
     // below.)
-    const QPointer<QWidget> window(w);
     const bool asks = unmapped && !(w->windowState() & kBig);
-    if (asks) {
-      learnFrameOfKind(w);
-      if (!stillShown(window, h)) return;
-    }
-    // Sized and placed before the mapping, with the frame known or expected;
-    // a window shown maximised is mapped so, with the geometry of its way
-    // back (which the window manager keeps for that) sized and placed, and
-    // shows no normal state before.
-    judge(start(h, w));
-    // The fit may have made the window resizable (its controls in a scroll
-    // area), a kind of its own, which may get another frame: fitted once more
-    // with the frame the window manager says it will give that kind.
-    if (asks) {
-      const bool learnt = learnFrameOfKind(w);
-      if (!stillShown(window, h)) return;
-      if (const auto it = settling_.find(h); learnt && it != settling_.end() && it->second.w == w) judge(it->second);
-    }
-    // Asked once the fit has decided whether the window is resizable, which
-    // may change the frame it gets; the answer, if it comes, is judged. Not
-    // for a window shown maximised: a window manager may answer with the
-    // maximised geometry, and give it to the window as well, which it then
-    // keeps for the way back in place of the one sized for it.
-    if (asks) xserver::requestFrameExtents(c, uint32_t(w->winId()));
+    if (asks && hold(w, h, false)) return;
+    fitAndAsk(w, h, asks);
   }
 
-  // Whether a window shown a moment ago, for which the program handled events
-  // since, is still there, shown, unmapped, with the same native window.
-  static bool stillShown(const QPointer<QWidget>& w, const QWindow* h) {
-    return w && w->isVisible() && w->windowHandle() == h && !h->isExposed();
+  // Sized and placed before the mapping, with the frame known or expected;
+  // a window shown maximised is mapped so, with the geometry of its way
+  // back (which the window manager keeps for that) sized and placed, and
+  // shows no normal state before.
+  void fitAndAsk(QWidget* w, QWindow* h, bool asks) {
+    judge(start(h, w));
+    // The fit may have made the window resizable (its controls in a scroll
+    // area), a kind of its own, which may get another frame: it waits once
+    // more for the frame the window manager gives that kind.
+    if (asks && hold(w, h, true)) return;
+    if (asks) askOnceFitted(w);
+  }
+
+  // Asked once the fit has decided whether the window is resizable, which
+  // may change the frame it gets; the answer, if it comes, is judged. Not
+  // for a window shown maximised: a window manager may answer with the
+  // maximised geometry, and give it to the window as well, which it then
+  // keeps for the way back in place of the one sized for it.
+  static void askOnceFitted(QWidget* w) {
+    if (xcb_connection_t* c = xserver::connection()) xserver::requestFrameExtents(c, uint32_t(w->winId()));
+  }
+
+  // ---- the first window of a kind -----------------------------------------------------------
+  // The toolkit counts the window as shown, and the program runs on, but the
+  // window system is not asked to map it until the window manager has
+  // answered which frame it will give the window's kind, or kAnswerWaitMs
+  // have passed. Returns whether it holds the window (it asked).
+  bool hold(QWidget* w, QWindow* h, bool fitted) {
+    if (!askFrameOfKind(w)) return false;
+    const quint64 ticket = ++tickets_;
+    held_[h] = Held{QPointer<QWidget>(w), fitted, ticket};
+    // Shown but not on the screen: the toolkit leaves the window unmapped
+    // (shown already, it maps it once told so).
+    guarded([w] { w->setAttribute(Qt::WA_DontShowOnScreen, true); });
+    QTimer::singleShot(int(kAnswerWaitMs), this, [this, h, ticket] { answered(h, ticket, true); });
+    return true;
+  }
+
+  // The window manager's answer for a held window, or (`bound`) the end of
+  // the wait for it.
+  void answered(QWindow* h, quint64 ticket, bool bound) {
+    const auto it = held_.find(h);
+    if (it == held_.end() || it->second.ticket != ticket) return;
+    const Held held = it->second;
+    QWidget* w = held.w;
+    if (!w || !w->isVisible() || w->windowHandle() != h) {
+      letGo(h);
+      return;
+    }
+    const bool learnt = takeFrameOfKind(w);
+    // The question's own deletion of an earlier value, or another change.
+    if (!learnt && !bound) return;
+    if (!learnt) xserver::frameExtentsUnanswered();
+    held_.erase(it);
+    if (!held.fitted) {
+      judge(start(h, w));
+      if (hold(w, h, true)) return;
+    } else if (const auto s = settling_.find(h); learnt && s != settling_.end() && s->second.w == w) {
+      judge(s->second);
+    }
+    askOnceFitted(w);
+    release(w, h);
+  }
+
+  // Has the window system map a held window now.
+  void release(QWidget* w, QWindow* h) {
+    guarded([w] { w->setAttribute(Qt::WA_DontShowOnScreen, false); });
+    // The window has the geometry the widget was given (a created window
+    // takes each at once), and where that is its frame's place, it keeps
+    // that meaning.
+    releasing_ = h;
+    h->setVisible(true);
+    releasing_ = nullptr;
+  }
+
+  // A held window hidden or gone before the answer came.
+  void letGo(QWindow* h) {
+    const auto it = held_.find(h);
+    if (it == held_.end()) return;
+    if (QWidget* w = it->second.w) guarded([w] { w->setAttribute(Qt::WA_DontShowOnScreen, false); });
+    held_.erase(it);
   }
 
   // Back from maximised or full screen: the geometry the window returns to
@@ -493,13 +588,20 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   // window settles after kLongestWallMs of wall time at the latest.
   // Back from maximised, the first judgement waits at most kWayBackWaitMs
   // for the window's new geometry.
+  // The first window of a kind waits kAnswerWaitMs at most for the window
+  // manager to say which frame it gives it: one that offers that answers
+  // within milliseconds, on a busy machine within a few hundred.
   static constexpr qint64 kQuietMs = 750, kLongestMs = 4000, kAnswerMs = 300, kWayBackWaitMs = 1000;
+  static constexpr qint64 kAnswerWaitMs = 1000;
   static constexpr qint64 kTickMs = screenfit_parts::kTickMs, kLongestWallMs = 12000;
   static constexpr Qt::WindowStates kBig = Qt::WindowMaximized | Qt::WindowFullScreen;
   bool busy_ = false;
   QElapsedTimer clock_;
   qint64 lastEvent_ = 0, busyTime_ = 0;
   std::map<QWindow*, Settling> settling_;
+  std::map<QWindow*, Held> held_;
+  QWindow* releasing_ = nullptr;  // a held window being mapped
+  quint64 tickets_ = 0;
   // Where the window manager had each window maximised (device pixels).
   screenfit_parts::PerWindow<QRect> maximisedAt_;
   QTimer recheck_;

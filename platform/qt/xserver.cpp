@@ -160,6 +160,13 @@ std::optional<uint32_t> frameExtentsChanged(xcb_connection_t* c, const void* eve
   return p->window;
 }
 
+std::optional<uint32_t> toldPlace(const void* event) {
+  const auto* ev = static_cast<const xcb_generic_event_t*>(event);
+  // The high bit marks an event another client sent.
+  if (ev->response_type != (XCB_CONFIGURE_NOTIFY | 0x80)) return std::nullopt;
+  return static_cast<const xcb_configure_notify_event_t*>(event)->window;
+}
+
 PositionHint positionHint(xcb_connection_t* c, uint32_t w) {
   const std::vector<uint32_t> v = property(c, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
   constexpr uint32_t kUserPosition = 1u << 0, kProgramPosition = 1u << 2, kGravity = 1u << 9;

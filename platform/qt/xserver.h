@@ -56,6 +56,11 @@ void frameExtentsUnanswered();
 // window settles.
 std::optional<uint32_t> frameExtentsChanged(xcb_connection_t* c, const void* event);
 
+// The window a native event tells a place by the window manager's word (a
+// ConfigureNotify the window manager sent, not the server); none for any
+// other event.
+std::optional<uint32_t> toldPlace(const void* event);
+
 
 // Whether the window tells the window manager a place to map it at
 // (WM_NORMAL_HINTS), and its gravity: which point of the frame goes where

@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -1999,6 +2000,109 @@ TEST_F(WindowScreenFit, AWindowBackFromMaximisedInStepsEndsWhereTheWindowManager
     ASSERT_LT(at, sent.size());
     const bool again = std::find(sent.begin() + long(at) + 1, sent.end(), lost) != sent.end();
     EXPECT_TRUE(again) << "the lost request (" << requestText(lost) << ") was not sent again";
+  }
+}
+
+// Tells the stand-in that answers the question for a frame only when told
+// (LATEWM_ANSWER=told) to answer every question asked so far, from the
+// test's own connection.
+void tellTheStandInToAnswer() {
+  xcb_connection_t* c = seen::userConnection();
+  const uint32_t now = 1;
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, seen::root(c), seen::atom(c, "_QUOREL_LATEWM_ANSWER"),
+                      XCB_ATOM_CARDINAL, 32, 1, &now);
+  xcb_flush(c);
+}
+
+// The first window of a kind waits, unmapped, for the window manager to say
+// which frame it will give it, and the program runs on meanwhile: the window
+// is mapped once the answer has come, where its frame then lies inside,
+// though the window manager tells it another place with the answer (as
+// openbox does); where no answer comes, it is mapped a while later all the
+// same, and a window manager that answered nothing is asked no more. Under
+// the stand-in that answers only when told (ui_x11_late_answer_*), the test
+// tells it only once the program has handled an event of its own after the
+// showing, and every run; elsewhere they are three more windows that must
+// open inside.
+TEST_F(WindowScreenFit, TheFirstWindowOfAKindIsMappedOnceTheWindowManagerSaysItsFrame) {
+  struct OfItsKind : QDialog {
+    // At the place of its frame (as a form the program places), or of its
+    // client area.
+    OfItsKind(Qt::WindowFlags decorations, QPoint at, bool framePlace = false)
+        : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | decorations) {
+      setFixedSize(260, 140);
+      if (framePlace) {
+        move(available().topLeft() + at);
+      } else {
+        setGeometry(QRect(available().topLeft() + at, size()));
+      }
+    }
+    // The program's own handling of the showing (a form's activation)
+    // runs once for each showing.
+    void showEvent(QShowEvent* e) override {
+      ++shows;
+      QDialog::showEvent(e);
+    }
+    int shows = 0;
+  };
+  const bool told = latewmSetting("LATEWM_ANSWER") == "told";
+  if (told) {
+    // Hidden again before the answer came, and shown once more: mapped.
+    // (Under a window manager that maps the window at once this asks it to
+    // map, withdraw and map a window within a moment, which fluxbox loses
+    // now and then.)
+    OfItsKind d(Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint, {400, 10});
+    d.show();
+    QCoreApplication::processEvents();
+    d.hide();
+    QCoreApplication::processEvents();
+    d.show();
+    EXPECT_TRUE(waitUntil([&d] { return d.windowHandle()->isExposed() && seen::viewable(&d); })) << "never mapped";
+    settle(&d);
+    EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
+  }
+  // Answered: its frame where the program puts it, inside. Else the client
+  // area 10 pixels below the area's top, inside only with no frame (a frame
+  // larger than expected puts the title bar above it).
+  struct Case {
+    const char* what;
+    Qt::WindowFlags decorations;
+    bool answered;
+    QPoint at;
+  };
+  for (const Case& k : {Case{"answered", Qt::WindowTitleHint, true, {200, 100}},
+                        Case{"left unanswered", Qt::WindowTitleHint | Qt::WindowCloseButtonHint, false, {200, 10}},
+                        Case{"after one left unanswered", Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint, false,
+                             {200, 10}}}) {
+    SCOPED_TRACE(k.what);
+    FrameWatch watch;
+    OfItsKind d(k.decorations, k.at, k.answered);
+    bool ran = false;
+    QTimer::singleShot(0, &d, [&ran] { ran = true; });
+    d.show();
+    ASSERT_TRUE(waitUntil([&ran] { return ran; })) << "the program did not run on";
+    if (told && k.answered) tellTheStandInToAnswer();
+    EXPECT_TRUE(waitUntil([&d] { return d.windowHandle()->isExposed() && seen::viewable(&d); })) << "never mapped";
+    settle(&d);
+    watch.stop();
+    EXPECT_EQ(watch.outside(), "");
+    EXPECT_EQ(watch.movedOnItsOwn(), "");
+    EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
+    EXPECT_EQ(d.shows, 1);
+    if (!told) continue;
+    EXPECT_TRUE(latewmRecords(&d, "_QUOREL_LATEWM_UNANSWERED_MAP", 1).empty() || !k.answered)
+        << "mapped before the window manager answered";
+    // Where the program put it: answered, its frame, not where the window
+    // manager told the window it was; else across, below the top just as far
+    // as the frame.
+    const QRect a = seen::area(&d);
+    const qreal f = scale(&d);
+    const QPoint at(a.x() + qRound(k.at.x() * f), a.y() + qRound(k.at.y() * f));
+    if (k.answered) {
+      EXPECT_EQ(seen::frame(&d).topLeft(), at);
+    } else {
+      EXPECT_EQ(clientPlace(&d).x(), at.x());
+    }
   }
 }
 

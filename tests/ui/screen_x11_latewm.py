@@ -63,6 +63,16 @@ gravity, the frame's place) at once, and tells the window only MS
 milliseconds later, as a busy window manager does: meanwhile the server has
 the window at the user's place and the toolkit believes it where it was.
 
+LATEWM_ANSWER=told offers _NET_REQUEST_FRAME_EXTENTS, the question which
+frame a window not yet mapped will get, and answers it (the frame as
+_NET_FRAME_EXTENTS, and, as openbox does, a ConfigureNotify of its own that
+tells the window a place it does not have: its frame at the screen's
+top-left corner) only when told to, and maps a window where its size hints
+place it, by their gravity, as window managers do: each time a client sets the root's
+_QUOREL_LATEWM_ANSWER, every question asked until then is answered. Where
+a window is mapped while it waits for an answer and has had none yet, it
+records that on the window as _QUOREL_LATEWM_UNANSWERED_MAP.
+
 usage: DISPLAY=... screen_x11_latewm.py
 """
 import os
@@ -70,7 +80,7 @@ import select
 import sys
 import time
 
-from Xlib import X, Xatom, display, error
+from Xlib import X, Xatom, Xutil, display, error
 from Xlib.protocol import event
 
 FRAME = tuple(int(v) for v in os.environ.get("LATEWM_FRAME", "1,1,20,4").split(","))  # left, right, top, bottom
@@ -81,6 +91,7 @@ REPARENT = int(os.environ["LATEWM_REPARENT"]) / 1000 if os.environ.get("LATEWM_R
 SHIFT = tuple(int(v) for v in os.environ["LATEWM_SHIFT"].split(",")) if os.environ.get("LATEWM_SHIFT") else None
 MAXIMISE = int(os.environ["LATEWM_MAXIMISE"]) / 1000 if os.environ.get("LATEWM_MAXIMISE") else None
 MOVE = int(os.environ["LATEWM_MOVE"]) / 1000 if os.environ.get("LATEWM_MOVE") else None
+ANSWER = os.environ.get("LATEWM_ANSWER") == "told"
 LATEST = 0.3
 
 
@@ -106,11 +117,16 @@ def main():
         supported += ["_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"]
     if MOVE is not None:
         supported += ["_NET_MOVERESIZE_WINDOW"]
+    if ANSWER:
+        supported += ["_NET_REQUEST_FRAME_EXTENTS"]
+        root.change_attributes(event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask | X.PropertyChangeMask)
     root.change_property(atom("_NET_SUPPORTED"), Xatom.ATOM, 32, [atom(n) for n in supported])
     root.change_property(atom("_NET_NUMBER_OF_DESKTOPS"), Xatom.CARDINAL, 32, [1])
     root.change_property(atom("_NET_CURRENT_DESKTOP"), Xatom.CARDINAL, 32, [0])
     state = atom("_NET_WM_STATE")
     moveresize = atom("_NET_MOVERESIZE_WINDOW")
+    frame_question = atom("_NET_REQUEST_FRAME_EXTENTS")
+    answer_now = atom("_QUOREL_LATEWM_ANSWER")
     maximised_atoms = (atom("_NET_WM_STATE_MAXIMIZED_VERT"), atom("_NET_WM_STATE_MAXIMIZED_HORZ"))
     left, right, top, bottom = FRAME
 
@@ -160,6 +176,8 @@ def main():
     shifting = set()  # windows whose next request that moves them is followed by a move of the stand-in's own
     restore = {}  # maximised window -> its client area before (x, y, width, height)
     timers = []  # (time, what to do)
+    questions = []  # windows whose question for their frame waits to be answered (LATEWM_ANSWER)
+    answered = set()  # windows that have had an answer
 
     def window(wid):
         return d.create_resource_object("window", wid)
@@ -234,6 +252,25 @@ def main():
             window(wid).change_property(atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL, 32, list(FRAME))
         except error.XError:
             pass
+
+    def place_by_hints(w):
+        """Puts a window about to be mapped where its size hints place it (ICCCM)."""
+        p = w.get_full_property(Xatom.WM_NORMAL_HINTS, Xatom.WM_SIZE_HINTS)
+        if not p or len(p.value) < 5 or not p.value[0] & (Xutil.USPosition | Xutil.PPosition):
+            return
+        def signed(v):
+            return v - (1 << 32) if v >= 1 << 31 else v
+        g = w.get_geometry()
+        dx, dy = gravity_offset(w, g.width, g.height)
+        w.configure(x=signed(p.value[1]) + dx, y=signed(p.value[2]) + dy)
+
+    def answer(wid):
+        w = window(wid)
+        w.change_property(atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL, 32, list(FRAME))
+        g = w.get_geometry()
+        w.send_event(event.ConfigureNotify(window=w, event=w, x=left, y=top, width=g.width, height=g.height,
+                                           border_width=0, above_sibling=X.NONE, override=0),
+                     event_mask=X.StructureNotifyMask)
 
     def take_in(w):
         """Takes the window into a frame window, parked out of sight until it is placed and mapped."""
@@ -398,6 +435,10 @@ def main():
             try:
                 if e.type == X.MapRequest:
                     w = e.window
+                    if w.id in questions and w.id not in answered:
+                        w.change_property(atom("_QUOREL_LATEWM_UNANSWERED_MAP"), Xatom.CARDINAL, 32, [1])
+                    if ANSWER:
+                        place_by_hints(w)
                     if is_dock(w):
                         docks.add(w.id)
                         w.map()
@@ -416,9 +457,24 @@ def main():
                     change_state(e)
                 elif e.type == X.ClientMessage and MOVE is not None and e.client_type == moveresize:
                     user_move(e)
+                elif e.type == X.ClientMessage and ANSWER and e.client_type == frame_question:
+                    if e.window.id not in questions:
+                        questions.append(e.window.id)
+                elif e.type == X.PropertyNotify and ANSWER and e.window.id == root.id and e.atom == answer_now:
+                    for wid in questions:
+                        answered.add(wid)
+                        try:
+                            answer(wid)
+                        except error.XError:
+                            pass
+                    questions.clear()
                 elif e.type in (X.UnmapNotify, X.DestroyNotify):
                     wid = e.window.id
                     due.pop(wid, None)
+                    if e.type == X.DestroyNotify:
+                        if wid in questions:
+                            questions.remove(wid)
+                        answered.discard(wid)
                     dropping.discard(wid)
                     shifting.discard(wid)
                     restore.pop(wid, None)
