@@ -134,11 +134,15 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     const auto is = [](const QWidget* w, const QWindow* h, uint32_t window) {
       return w && w->windowHandle() == h && w->testAttribute(Qt::WA_WState_Created) && uint32_t(w->winId()) == window;
     };
-    // A window manager answering which frame it will give a window may tell
-    // the window, not yet mapped, a place it does not have (openbox: its
-    // frame at the screen's corner). The toolkit would take it, and tell the
-    // window manager that place as the one to map the window at, not the
-    // one the program put it at.
+    // The answer for a held window, and what the window manager tells it
+    // with that, are the watcher's alone, as they were while the program
+    // waited: a window manager may tell the window, not yet mapped, a place
+    // it does not have (openbox: its frame at the screen's corner), which the
+    // toolkit would take and ask the window manager to map the window at;
+    // and the toolkit, told of the frame before it maps the window, reckons
+    // a place given for the frame through it and may map the window a
+    // device pixel off at a fractional scale factor. The window manager
+    // tells the frame again as it frames the window.
     if (const std::optional<uint32_t> told = xserver::toldPlace(message))
       for (auto& [h, held] : held_)
         if (is(held.w, h, *told)) return true;
@@ -149,7 +153,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
         // Taken once the events at hand are handled, not inside the
         // toolkit's reading of them.
         QTimer::singleShot(0, this, [this, h = h, ticket = held.ticket] { answered(h, ticket, false); });
-        return false;
+        return true;
       }
     for (auto& [h, s] : settling_)
       if (is(s.w, h, *window)) later(h);
