@@ -2092,6 +2092,8 @@ TEST_F(WindowScreenFit, TheFirstWindowOfAKindIsMappedOnceTheWindowManagerSaysIts
     if (!told) continue;
     EXPECT_TRUE(latewmRecords(&d, "_QUOREL_LATEWM_UNANSWERED_MAP", 1).empty() || !k.answered)
         << "mapped before the window manager answered";
+    EXPECT_TRUE(latewmRecords(&d, "_QUOREL_LATEWM_ASKED_MAPPED", 1).empty())
+        << "asked which frame it will get once mapped, its frame deleted";
     // Where the program put it: answered, its frame, not where the window
     // manager told the window it was; else across, below the top just as far
     // as the frame.

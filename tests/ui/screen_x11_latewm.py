@@ -71,7 +71,10 @@ top-left corner) only when told to, and maps a window where its size hints
 place it, by their gravity, as window managers do: each time a client sets the root's
 _QUOREL_LATEWM_ANSWER, every question asked until then is answered. Where
 a window is mapped while it waits for an answer and has had none yet, it
-records that on the window as _QUOREL_LATEWM_UNANSWERED_MAP.
+records that on the window as _QUOREL_LATEWM_UNANSWERED_MAP; where the
+question comes for a window already asked to be mapped (the question is
+for windows not yet mapped, and deletes a frame the window manager has
+given), as _QUOREL_LATEWM_ASKED_MAPPED.
 
 usage: DISPLAY=... screen_x11_latewm.py
 """
@@ -178,6 +181,7 @@ def main():
     timers = []  # (time, what to do)
     questions = []  # windows whose question for their frame waits to be answered (LATEWM_ANSWER)
     answered = set()  # windows that have had an answer
+    map_asked = set()  # windows the client has asked to map and not unmapped since
 
     def window(wid):
         return d.create_resource_object("window", wid)
@@ -435,6 +439,7 @@ def main():
             try:
                 if e.type == X.MapRequest:
                     w = e.window
+                    map_asked.add(w.id)
                     if w.id in questions and w.id not in answered:
                         w.change_property(atom("_QUOREL_LATEWM_UNANSWERED_MAP"), Xatom.CARDINAL, 32, [1])
                     if ANSWER:
@@ -458,6 +463,8 @@ def main():
                 elif e.type == X.ClientMessage and MOVE is not None and e.client_type == moveresize:
                     user_move(e)
                 elif e.type == X.ClientMessage and ANSWER and e.client_type == frame_question:
+                    if e.window.id in map_asked:
+                        e.window.change_property(atom("_QUOREL_LATEWM_ASKED_MAPPED"), Xatom.CARDINAL, 32, [1])
                     if e.window.id not in questions:
                         questions.append(e.window.id)
                 elif e.type == X.PropertyNotify and ANSWER and e.window.id == root.id and e.atom == answer_now:
@@ -470,6 +477,7 @@ def main():
                     questions.clear()
                 elif e.type in (X.UnmapNotify, X.DestroyNotify):
                     wid = e.window.id
+                    map_asked.discard(wid)
                     due.pop(wid, None)
                     if e.type == X.DestroyNotify:
                         if wid in questions:
