@@ -124,8 +124,8 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     return QObject::eventFilter(o, e);
   }
 
-  // The window manager giving, changing or answering with a settling
-  // window's frame: no event of the toolkit's tells of it.
+  // The window manager giving, changing or answering with a settling or
+  // held window's frame: no event of the toolkit's tells of it.
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if ((settling_.empty() && held_.empty()) || type != "xcb_generic_event_t") return false;
     heard();
@@ -306,14 +306,16 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   // Sized and placed before the mapping, with the frame known or expected;
   // a window shown maximised is mapped so, with the geometry of its way
   // back (which the window manager keeps for that) sized and placed, and
-  // shows no normal state before.
-  void fitAndAsk(QWidget* w, QWindow* h, bool asks) {
+  // shows no normal state before. Returns whether the window is held once
+  // more.
+  bool fitAndAsk(QWidget* w, QWindow* h, bool asks) {
     judge(start(h, w));
     // The fit may have made the window resizable (its controls in a scroll
     // area), a kind of its own, which may get another frame: it waits once
     // more for the frame the window manager gives that kind.
-    if (asks && hold(w, h, true)) return;
+    if (asks && hold(w, h, true)) return true;
     if (asks) askOnceFitted(w);
+    return false;
   }
 
   // Asked once the fit has decided whether the window is resizable, which
@@ -358,12 +360,11 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     if (!learnt) xserver::frameExtentsUnanswered();
     held_.erase(it);
     if (!held.fitted) {
-      judge(start(h, w));
-      if (hold(w, h, true)) return;
-    } else if (const auto s = settling_.find(h); learnt && s != settling_.end() && s->second.w == w) {
-      judge(s->second);
+      if (fitAndAsk(w, h, true)) return;
+    } else {
+      if (const auto s = settling_.find(h); learnt && s != settling_.end() && s->second.w == w) judge(s->second);
+      askOnceFitted(w);
     }
-    askOnceFitted(w);
     release(w, h);
   }
 

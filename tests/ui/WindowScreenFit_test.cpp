@@ -1852,6 +1852,10 @@ bool waitUntil(Holds holds, int ms = 5000) {
   return true;
 }
 
+// Whether the window is on the screen: exposed to the toolkit and viewable
+// as the X server has it (its frame mapped too).
+bool onScreen(QWidget* w) { return w->windowHandle()->isExposed() && seen::viewable(w); }
+
 // The client area's place as the X server has it.
 QPoint clientPlace(QWidget* w) { return seen::frame(w).marginsRemoved(seen::frameExtents(w)).topLeft(); }
 
@@ -1879,7 +1883,7 @@ TEST_F(WindowScreenFit, AWindowMappedInAFrameThatIsPlacedLaterIsJudgedWhereTheUs
     QDialog d;
     d.setGeometry(QRect(available().topLeft() + k.at, QSize(300, 200)));
     d.show();
-    EXPECT_TRUE(waitUntil([&d] { return d.windowHandle()->isExposed() && seen::viewable(&d); }));
+    EXPECT_TRUE(waitUntil([&d] { return onScreen(&d); }));
     settle(&d);
     EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
     if (latewmSetting("LATEWM_REPARENT").empty()) continue;
@@ -1904,7 +1908,7 @@ TEST_F(WindowScreenFit, AWindowTheWindowManagerMovesInsideStaysWhereItIsPut) {
   // Its frame past the area's top: the fit moves it once framed.
   d.setGeometry(QRect(available().topLeft() + QPoint(300, 0), QSize(300, 200)));
   d.show();
-  EXPECT_TRUE(waitUntil([&d] { return d.windowHandle()->isExposed() && seen::viewable(&d); }));
+  EXPECT_TRUE(waitUntil([&d] { return onScreen(&d); }));
   settle(&d);
   const std::string shift = latewmSetting("LATEWM_SHIFT");
   if (!shift.empty()) {
@@ -1952,7 +1956,7 @@ TEST_F(WindowScreenFit, AWindowBackFromMaximisedInStepsEndsWhereTheWindowManager
     QDialog d;
     d.setGeometry(QRect(available().topLeft() + QPoint(200, 150), QSize(400, 300)));
     d.show();
-    ASSERT_TRUE(waitUntil([&d] { return d.windowHandle()->isExposed() && seen::viewable(&d); }));
+    ASSERT_TRUE(waitUntil([&d] { return onScreen(&d); }));
     settle(&d);
     ASSERT_TRUE(waitUntil([&d] { return !platform::qt::windowSettling(&d); }, 15000));
     QTest::qWait(1000);  // the fit's last look at a settled window, before it lets it go
@@ -2057,7 +2061,7 @@ TEST_F(WindowScreenFit, TheFirstWindowOfAKindIsMappedOnceTheWindowManagerSaysIts
     d.hide();
     QCoreApplication::processEvents();
     d.show();
-    EXPECT_TRUE(waitUntil([&d] { return d.windowHandle()->isExposed() && seen::viewable(&d); })) << "never mapped";
+    EXPECT_TRUE(waitUntil([&d] { return onScreen(&d); })) << "never mapped";
     settle(&d);
     EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
   }
@@ -2068,21 +2072,27 @@ TEST_F(WindowScreenFit, TheFirstWindowOfAKindIsMappedOnceTheWindowManagerSaysIts
     const char* what;
     Qt::WindowFlags decorations;
     bool answered;
+    bool waits;  // held unmapped for an answer under the stand-in
     QPoint at;
   };
-  for (const Case& k : {Case{"answered", Qt::WindowTitleHint, true, {200, 100}},
-                        Case{"left unanswered", Qt::WindowTitleHint | Qt::WindowCloseButtonHint, false, {200, 10}},
+  for (const Case& k : {Case{"answered", Qt::WindowTitleHint, true, true, {200, 100}},
+                        Case{"left unanswered", Qt::WindowTitleHint | Qt::WindowCloseButtonHint, false, true, {200, 10}},
                         Case{"after one left unanswered", Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint, false,
-                             {200, 10}}}) {
+                             false, {200, 10}}}) {
     SCOPED_TRACE(k.what);
     FrameWatch watch;
     OfItsKind d(k.decorations, k.at, k.answered);
-    bool ran = false;
-    QTimer::singleShot(0, &d, [&ran] { ran = true; });
+    // An event of the program's own, handled after the showing: whether
+    // the window system had been asked to map the window by then.
+    bool ran = false, ranUnmapped = false;
+    QTimer::singleShot(0, &d, [&] {
+      ran = true;
+      ranUnmapped = !d.windowHandle()->isVisible();
+    });
     d.show();
-    ASSERT_TRUE(waitUntil([&ran] { return ran; })) << "the program did not run on";
+    ASSERT_TRUE(waitUntil([&ran] { return ran; }));
     if (told && k.answered) tellTheStandInToAnswer();
-    EXPECT_TRUE(waitUntil([&d] { return d.windowHandle()->isExposed() && seen::viewable(&d); })) << "never mapped";
+    EXPECT_TRUE(waitUntil([&d] { return onScreen(&d); })) << "never mapped";
     settle(&d);
     watch.stop();
     EXPECT_EQ(watch.outside(), "");
@@ -2090,6 +2100,8 @@ TEST_F(WindowScreenFit, TheFirstWindowOfAKindIsMappedOnceTheWindowManagerSaysIts
     EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
     EXPECT_EQ(d.shows, 1);
     if (!told) continue;
+    EXPECT_EQ(ranUnmapped, k.waits) << (k.waits ? "asked to map the window before the program ran on"
+                                                : "held though the window manager is asked no more");
     EXPECT_TRUE(latewmRecords(&d, "_QUOREL_LATEWM_UNANSWERED_MAP", 1).empty() || !k.answered)
         << "mapped before the window manager answered";
     EXPECT_TRUE(latewmRecords(&d, "_QUOREL_LATEWM_ASKED_MAPPED", 1).empty())

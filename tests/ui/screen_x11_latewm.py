@@ -67,9 +67,10 @@ LATEWM_ANSWER=told offers _NET_REQUEST_FRAME_EXTENTS, the question which
 frame a window not yet mapped will get, and answers it (the frame as
 _NET_FRAME_EXTENTS, and, as openbox does, a ConfigureNotify of its own that
 tells the window a place it does not have: its frame at the screen's
-top-left corner) only when told to, and maps a window where its size hints
-place it, by their gravity, as window managers do: each time a client sets the root's
-_QUOREL_LATEWM_ANSWER, every question asked until then is answered. Where
+top-left corner) only when told to: each time a client sets the root's
+_QUOREL_LATEWM_ANSWER, every question asked until then is answered. It
+maps a window where its size hints place it, by their gravity, as window
+managers do. Where
 a window is mapped while it waits for an answer and has had none yet, it
 records that on the window as _QUOREL_LATEWM_UNANSWERED_MAP; where the
 question comes for a window already asked to be mapped (the question is
@@ -96,6 +97,11 @@ MAXIMISE = int(os.environ["LATEWM_MAXIMISE"]) / 1000 if os.environ.get("LATEWM_M
 MOVE = int(os.environ["LATEWM_MOVE"]) / 1000 if os.environ.get("LATEWM_MOVE") else None
 ANSWER = os.environ.get("LATEWM_ANSWER") == "told"
 LATEST = 0.3
+
+
+def signed(v):
+    """A 32-bit value of a property or client message as the signed number it holds."""
+    return v - (1 << 32) if v >= 1 << 31 else v
 
 
 def main():
@@ -262,8 +268,6 @@ def main():
         p = w.get_full_property(Xatom.WM_NORMAL_HINTS, Xatom.WM_SIZE_HINTS)
         if not p or len(p.value) < 5 or not p.value[0] & (Xutil.USPosition | Xutil.PPosition):
             return
-        def signed(v):
-            return v - (1 << 32) if v >= 1 << 31 else v
         g = w.get_geometry()
         dx, dy = gravity_offset(w, g.width, g.height)
         w.configure(x=signed(p.value[1]) + dx, y=signed(p.value[2]) + dy)
@@ -385,10 +389,6 @@ def main():
         if w.id not in framed_on_screen:
             return
         flags, x, y = e.data[1][0], e.data[1][1], e.data[1][2]
-
-        def signed(v):
-            return v - (1 << 32) if v >= 1 << 31 else v
-
         put(w, signed(x) + left if flags & (1 << 8) else None, signed(y) + top if flags & (1 << 9) else None,
             told=False)
         timers.append((time.monotonic() + MOVE, lambda: tell(w)))
