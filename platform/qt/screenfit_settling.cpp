@@ -188,6 +188,9 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     // pixels, as the toolkit had it when it heard of the way back (the
     // maximised one, unless it heard of the new one first).
     std::optional<QSize> wayBackFrom;
+    // Since when (wall time) the window manager has been seen keeping the
+    // window where it had it maximised (see keptAsMaximised()).
+    std::optional<qint64> keptSince;
     std::optional<Decision> decided;  // the last judgement's
   };
 
@@ -486,7 +489,10 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     // but not where the window manager has answered already: it has left
     // the maximised state and keeps the window just where it had it
     // maximised (one that has no other geometry for a window first mapped
-    // maximised), with a frame that lies outside.
+    // maximised), with a frame that lies outside. Even then it waits a
+    // refresh: a window manager that gives a normal geometry of its own
+    // after it announced the normal state does so by then, and the user sees
+    // that one change, not the fit's and then the window manager's.
     if (s.wayBackFrom && !s.decided && live() - s.since < kWayBackWaitMs) {
       const qreal f = it->first->devicePixelRatio();
       const ScreenPlace now = windowPlace(s.w);
@@ -494,7 +500,15 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
       const QRect server(logicalPixels(c.x(), f), logicalPixels(c.y(), f), logicalPixels(c.width(), f),
                          logicalPixels(c.height(), f));
       if (server.size() != s.w->size()) return;
-      if (server.size() == *s.wayBackFrom && !keptAsMaximised(s, server, now)) return;
+      if (server.size() == *s.wayBackFrom) {
+        if (!keptAsMaximised(s, server, now)) return;
+        const qint64 wall = clock_.elapsed();
+        if (!s.keptSince) s.keptSince = wall;
+        if (const qint64 waited = wall - *s.keptSince; waited < kRefreshMs) {
+          QTimer::singleShot(int(kRefreshMs - waited), Qt::PreciseTimer, this, [this, h = it->first] { later(h); });
+          return;
+        }
+      }
     }
     if (!asDecided(s)) judge(s);
   }
@@ -592,12 +606,14 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   // lies past the recheck timer's kTickMs is time the program was busy. A
   // window settles after kLongestWallMs of wall time at the latest.
   // Back from maximised, the first judgement waits at most kWayBackWaitMs
-  // for the window's new geometry.
+  // for the window's new geometry, and a refresh of the screen (kRefreshMs,
+  // at 60 Hz) for one the window manager gives after it announced the
+  // normal state.
   // The first window of a kind waits kAnswerWaitMs at most for the window
   // manager to say which frame it gives it: one that offers that answers
   // within milliseconds, on a busy machine within a few hundred.
   static constexpr qint64 kQuietMs = 750, kLongestMs = 4000, kAnswerMs = 300, kWayBackWaitMs = 1000;
-  static constexpr qint64 kAnswerWaitMs = 1000;
+  static constexpr qint64 kAnswerWaitMs = 1000, kRefreshMs = 17;
   static constexpr qint64 kTickMs = screenfit_parts::kTickMs, kLongestWallMs = 12000;
   static constexpr Qt::WindowStates kBig = Qt::WindowMaximized | Qt::WindowFullScreen;
   bool busy_ = false;

@@ -22,6 +22,7 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QEvent>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -1840,16 +1841,25 @@ void askMaximised(QWidget* w, bool maximised) {
   xcb_flush(c);
 }
 
-// Waits, a few seconds at most, until what the X server has holds.
+// Waits, a few seconds at most, until what the X server has holds. The
+// program meanwhile handles each event as it comes, as in its own event loop
+// (QTest::qWait sleeps between its rounds of events, which would make the
+// program hear of the window manager's changes up to 10 ms late).
 template <typename Holds>
 bool waitUntil(Holds holds, int ms = 5000) {
+  if (holds()) return true;
   QDeadlineTimer deadline(ms);
-  while (!holds()) {
-    if (deadline.hasExpired()) return false;
-    QTest::qWait(10);
+  QEventLoop loop;
+  QTimer look;
+  bool held = false;
+  QObject::connect(&look, &QTimer::timeout, &loop, [&] {
     QGuiApplication::sync();
-  }
-  return true;
+    held = holds();
+    if (held || deadline.hasExpired()) loop.quit();
+  });
+  look.start(10);
+  loop.exec();
+  return held;
 }
 
 // Whether the window is on the screen: exposed to the toolkit and viewable
@@ -2004,6 +2014,70 @@ TEST_F(WindowScreenFit, AWindowBackFromMaximisedInStepsEndsWhereTheWindowManager
     ASSERT_LT(at, sent.size());
     const bool again = std::find(sent.begin() + long(at) + 1, sent.end(), lost) != sent.end();
     EXPECT_TRUE(again) << "the lost request (" << requestText(lost) << ") was not sent again";
+  }
+}
+
+// Back from maximised, a window manager may announce the normal state while
+// it keeps the window just where it had it maximised, its frame past the
+// edges (icewm, for a window first mapped maximised): where nothing more
+// comes, the fit puts the frame inside; where the window manager gives a
+// normal geometry of its own within a refresh after its announcement, the
+// user sees that one change alone, and the program has sent nothing. Under
+// the stand-in that maximises so (ui_x11_late_maximise_kept_*), in every run
+// where the stand-in keeps to its time; elsewhere two more windows shown
+// maximised that must end inside once taken back. A request of the
+// program's that came sooner than a refresh after the announcement fails the
+// test (the stand-in measures it).
+TEST_F(WindowScreenFit, AWayBackTheWindowManagerGivesWithinARefreshIsTheOnlyChange) {
+  const bool standIn = latewmSetting("LATEWM_KEEP") == "1";
+  // A refresh at 60 Hz; the program's clock counts whole milliseconds.
+  constexpr uint32_t kOwnAfterMs = 5, kRefreshUs = 16700, kWaitedUs = 16000;
+  const auto wayBack = [&](const bool own) {
+    // A light window: the fit's work on it takes a millisecond, so that how
+    // soon the fit acts shows.
+    QWidget d;
+    d.resize(400, 300);
+    d.showMaximized();
+    ASSERT_TRUE(waitUntil([&d] { return onScreen(&d) && seen::maximisedByWindowManager(&d) && d.isMaximized(); }));
+    settle(&d);
+    const QRect a = seen::area(&d);
+    if (standIn) {
+      ASSERT_FALSE(a.contains(seen::frame(&d))) << "maximised within the area: " << text(seen::frame(&d));
+    }
+    if (own) {
+      xcb_connection_t* c = seen::userConnection();
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(d.winId()),
+                          seen::atom(c, "_QUOREL_LATEWM_OWN_WAY_BACK"), XCB_ATOM_CARDINAL, 32, 1, &kOwnAfterMs);
+      xcb_flush(c);
+    }
+    ASSERT_TRUE(unmaximiseByWindowManager(&d));
+    ASSERT_TRUE(waitUntil([&d] { return !seen::maximisedByWindowManager(&d) && !d.isMaximized(); }));
+    if (standIn && own) {
+      ASSERT_TRUE(waitUntil([&d] { return !latewmRecords(&d, "_QUOREL_LATEWM_OWN_GEOMETRY", 2).empty(); }));
+    }
+    EXPECT_TRUE(waitUntil([&] { return a.contains(seen::frame(&d)); }));
+    settle(&d);
+    EXPECT_TRUE(waitUntil([&d] { return !platform::qt::windowSettling(&d); }, 15000));
+    EXPECT_TRUE(a.contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(a);
+    if (!standIn) return;
+    // Whatever the load, a request of the fit's on the way back reaches the
+    // window manager a refresh after its announcement or later.
+    for (const std::vector<uint32_t>& r : latewmRecords(&d, "_QUOREL_LATEWM_SINCE_ANNOUNCED", 2))
+      EXPECT_GE(r[1], kWaitedUs) << "request " << r[0] << " came " << r[1] << " us after the announcement";
+    if (!own) return;
+    const std::vector<uint32_t> given = latewmRecords(&d, "_QUOREL_LATEWM_OWN_GEOMETRY", 2).front();
+    if (given[1] > kRefreshUs) {
+      // A starved stand-in: its way back came later than a refresh, after
+      // which the fit may have acted.
+      std::cout << "[ note     ] the stand-in gave its way back " << given[1] << " us after its announcement\n";
+      return;
+    }
+    const std::vector<std::vector<uint32_t>> sent = latewmRecords(&d, "_QUOREL_LATEWM_REQUESTS", 5);
+    for (size_t i = given[0]; i < sent.size(); ++i) ADD_FAILURE() << "sent on the way back: " << requestText(sent[i]);
+  };
+  for (const bool own : {false, true}) {
+    SCOPED_TRACE(own ? "with a way back of the window manager's own" : "kept where it was maximised");
+    wayBack(own);
   }
 }
 

@@ -56,6 +56,19 @@ the state is announced once it does; on the way back it takes two steps, as
 real window managers do: first it puts the window at the place it had
 before, still at the maximised size, then announces the normal state, and
 MS milliseconds later gives it the size it had before (where it is then).
+LATEWM_KEEP=1 (with LATEWM_MAXIMISE) maximises as icewm does: the frame's
+sides and bottom reach past the work area's edges, and a window asked to be
+mapped maximised is mapped so; on the way back, a window that had no place
+of its own before (one mapped maximised) stays just where it had it
+maximised, at the maximised size, and the normal state is announced; where
+the window carries _QUOREL_LATEWM_OWN_WAY_BACK (MS), the stand-in gives it a
+normal geometry of its own (two thirds of the work area, in its middle) MS
+milliseconds after that announcement, and records on the window, as
+_QUOREL_LATEWM_OWN_GEOMETRY, the number of requests recorded before the
+announcement and the microseconds that passed between the two. Each
+configure request of such a window after the announcement is recorded on it
+as _QUOREL_LATEWM_SINCE_ANNOUNCED: its place among the recorded ones and the
+microseconds since the announcement (at the latest, the server had it then).
 
 LATEWM_MOVE=MS (with LATEWM_REPARENT) carries out a _NET_MOVERESIZE_WINDOW
 message (a move the user asks for through a pager or a tool, north-west
@@ -96,6 +109,7 @@ SHIFT = tuple(int(v) for v in os.environ["LATEWM_SHIFT"].split(",")) if os.envir
 MAXIMISE = int(os.environ["LATEWM_MAXIMISE"]) / 1000 if os.environ.get("LATEWM_MAXIMISE") else None
 MOVE = int(os.environ["LATEWM_MOVE"]) / 1000 if os.environ.get("LATEWM_MOVE") else None
 ANSWER = os.environ.get("LATEWM_ANSWER") == "told"
+KEEP = os.environ.get("LATEWM_KEEP") == "1"
 LATEST = 0.3
 
 
@@ -184,6 +198,7 @@ def main():
     wanted = {}  # window -> where its client area goes once its frame is placed (root coordinates)
     shifting = set()  # windows whose next request that moves them is followed by a move of the stand-in's own
     restore = {}  # maximised window -> its client area before (x, y, width, height)
+    since_announced = {}  # window kept where it was maximised -> when its normal state was announced (LATEWM_KEEP)
     timers = []  # (time, what to do)
     questions = []  # windows whose question for their frame waits to be answered (LATEWM_ANSWER)
     answered = set()  # windows that have had an answer
@@ -334,8 +349,27 @@ def main():
         others = [a for a in (p.value if p else []) if a not in maximised_atoms]
         w.change_property(state, Xatom.ATOM, 32, others + (list(maximised_atoms) if maximised else []))
 
+    def maximise(w):
+        ax, ay, aw, ah = work
+        if KEEP:
+            # The frame's sides and bottom past the edges, its title bar
+            # inside.
+            put(w, ax, ay + top - left, aw, ah - top + left)
+        else:
+            put(w, ax + left, ay + top, aw - left - right, ah - top - bottom)
+
+    def own_way_back(w, announced, before):
+        """A normal geometry of the stand-in's own for a window that had none."""
+        ax, ay, aw, ah = work
+        width, height = aw * 2 // 3, ah * 2 // 3
+        put(w, ax + (aw - width) // 2, ay + (ah - height) // 2, width, height)
+        late = int((time.monotonic() - announced) * 1e6)
+        w.change_property(atom("_QUOREL_LATEWM_OWN_GEOMETRY"), Xatom.CARDINAL, 32, [before, late])
+
     def change_state(e):
         w = e.window
+        if w.id not in map_asked:
+            return  # not yet managed: the client sets the state itself (EWMH)
         action, first, second = e.data[1][0], e.data[1][1], e.data[1][2]
         if not ({first, second} & set(maximised_atoms)):
             return
@@ -345,9 +379,18 @@ def main():
             return
         if want:
             restore[w.id] = client_place(w)
-            ax, ay, aw, ah = work
-            put(w, ax + left, ay + top, aw - left - right, ah - top - bottom)
+            maximise(w)
             set_state(w, True)
+            return
+        if KEEP and w.id not in restore:
+            set_state(w, False)
+            d.flush()
+            announced = time.monotonic()  # no client can have heard of it before
+            since_announced[w.id] = announced
+            p = w.get_full_property(atom("_QUOREL_LATEWM_OWN_WAY_BACK"), Xatom.CARDINAL)
+            if p and p.value:
+                before = recorded.get(w.id, 0)
+                timers.append((announced + p.value[0] / 1000, lambda: own_way_back(w, announced, before)))
             return
         x, y, width, height = restore.pop(w.id, client_place(w))
         if DROP_RESTORED:
@@ -400,6 +443,10 @@ def main():
         request = [geometry, e.x & 0xFFFFFFFF, e.y & 0xFFFFFFFF, e.width, e.height]
         if geometry:
             w.change_property(atom("_QUOREL_LATEWM_REQUESTS"), Xatom.CARDINAL, 32, request, mode=X.PropModeAppend)
+            if w.id in since_announced:
+                late = int((time.monotonic() - since_announced[w.id]) * 1e6)
+                w.change_property(atom("_QUOREL_LATEWM_SINCE_ANNOUNCED"), Xatom.CARDINAL, 32, [place, late],
+                                  mode=X.PropModeAppend)
             recorded[w.id] = place + 1
         moving = bool(geometry) and moves(e)
         if moving and w.id in dropping:
@@ -444,6 +491,8 @@ def main():
                         w.change_property(atom("_QUOREL_LATEWM_UNANSWERED_MAP"), Xatom.CARDINAL, 32, [1])
                     if ANSWER:
                         place_by_hints(w)
+                    if KEEP and maximised_now(w):
+                        maximise(w)
                     if is_dock(w):
                         docks.add(w.id)
                         w.map()
@@ -486,6 +535,7 @@ def main():
                     dropping.discard(wid)
                     shifting.discard(wid)
                     restore.pop(wid, None)
+                    since_announced.pop(wid, None)
                     if wid in frames and (e.type == X.DestroyNotify or e.event.id != root.id):
                         let_go(wid)
                     if e.type == X.DestroyNotify:
