@@ -869,6 +869,16 @@ class FrameWatch : public QObject {
   std::ostringstream faults_, outsideRequests_, movedRequests_;
 };
 
+// Lets the program run for ms: it handles each event as it comes, as in its
+// own event loop (QTest::qWait sleeps up to 10 ms between its rounds of
+// events, so that the program would hear of the window manager's changes
+// late).
+void letRun(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
 // Lets the window system show the window. On X11 that means waiting until the
 // window manager has mapped and framed it and its frame, place and size, as
 // the X server has them, have come to rest (the window manager may give or
@@ -880,14 +890,14 @@ void settle(QWidget* w) {
     return;
   }
   QDeadlineTimer deadline(5000);
-  while (!deadline.hasExpired() && !(w->windowHandle() && w->windowHandle()->isExposed())) QTest::qWait(10);
+  while (!deadline.hasExpired() && !(w->windowHandle() && w->windowHandle()->isExposed())) letRun(10);
   const bool framed = !(w->windowFlags() & Qt::FramelessWindowHint);
-  while (framed && !deadline.hasExpired() && seen::frameExtents(w).isNull()) QTest::qWait(10);
+  while (framed && !deadline.hasExpired() && seen::frameExtents(w).isNull()) letRun(10);
   // At rest: nothing changed for 100 ms and the fit has judged the last
   // change (on a busy machine the window manager's answers come late).
   QRect last = seen::frame(w);
   for (int still = 0; still < 5 && !deadline.hasExpired();) {
-    QTest::qWait(20);
+    letRun(20);
     QGuiApplication::sync();  // what the X server has sent so far is in
     const QRect now = seen::frame(w);
     still = now == last && !platform::qt::windowFitPending(w) ? still + 1 : 0;
@@ -1134,7 +1144,7 @@ TEST_F(WindowScreenFit, DialogsThatAppearInsideStayWhereTheyAppeared) {
       FrameWatch watch;
       w->show();
       settle(w);
-      QTest::qWait(100);  // a late move would show by now
+      letRun(100);  // a late move would show by now
       watch.stop();
       faults << watch.outside() << watch.movedOnItsOwn();
       if (onX11() && watch.frames(w).empty()) faults << "\n  " << entry.name << " #" << time << " never seen";
@@ -1311,14 +1321,14 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
       while (!maximised.hasExpired() &&
              !(main.isMaximized() && main.windowHandle()->isExposed() && !platform::qt::windowFitPending(&main) &&
                seen::maximisedByWindowManager(&main) && (!onX11() || seen::frame(&main).contains(seen::area(&main)))))
-        QTest::qWait(5);
+        letRun(5);
       QGuiApplication::sync();
       QCoreApplication::processEvents();
       ASSERT_TRUE(seen::maximisedByWindowManager(&main));
       ASSERT_TRUE(main.isMaximized());
       if (rested) {
         QDeadlineTimer rest(10000);
-        while (!rest.hasExpired() && platform::qt::windowSettling(&main)) QTest::qWait(50);
+        while (!rest.hasExpired() && platform::qt::windowSettling(&main)) letRun(50);
         ASSERT_FALSE(platform::qt::windowSettling(&main));
       }
       // What the user saw up to the way back: a maximised state the test
@@ -1331,15 +1341,15 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
         main.showNormal();
       }
       QDeadlineTimer deadline(5000);
-      while (!deadline.hasExpired() && (main.isMaximized() || seen::maximisedByWindowManager(&main))) QTest::qWait(10);
+      while (!deadline.hasExpired() && (main.isMaximized() || seen::maximisedByWindowManager(&main))) letRun(10);
       ASSERT_FALSE(main.isMaximized());
       // Inside within seconds, however busy the machine (the window
       // manager's way back and the program's answer to it each take what
       // the machine gives them).
       QDeadlineTimer inside(5000);
-      while (!inside.hasExpired() && !seen::area(&main).contains(seen::frame(&main))) QTest::qWait(20);
+      while (!inside.hasExpired() && !seen::area(&main).contains(seen::frame(&main))) letRun(20);
       settle(&main);
-      QTest::qWait(300);  // a late change would show by now
+      letRun(300);  // a late change would show by now
       watch.stop();
       EXPECT_TRUE(seen::area(&main).contains(seen::frame(&main)))
           << text(seen::frame(&main)) << " in " << text(seen::area(&main));
@@ -1449,7 +1459,7 @@ TEST_F(WindowScreenFit, AFrameGivenWhileTheProgramIsBusyIsJudged) {
   d.show();
   // Then the program runs freely.
   QDeadlineTimer deadline(2000);
-  while (!deadline.hasExpired()) QTest::qWait(20);
+  while (!deadline.hasExpired()) letRun(20);
   settle(&d);
   EXPECT_TRUE(busy.waited);
   EXPECT_FALSE(seen::frameExtents(&d).isNull() && onX11()) << "never framed";
@@ -1477,7 +1487,7 @@ TEST_F(WindowScreenFit, ARequestTheWindowManagerLostIsSentOnceMore) {
   TallDialog d;
   d.show();
   settle(&d);
-  QTest::qWait(1000);  // the resend, should it come late
+  letRun(1000);  // the resend, should it come late
   settle(&d);
   EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
   const std::vector<std::vector<uint32_t>> sent = requestsRecorded(&d);
@@ -1518,7 +1528,7 @@ TEST_F(WindowScreenFit, AUsersMoveDuringACommandThatLetsEventsRunStands) {
   QDeadlineTimer framed(5000);
   while (!framed.hasExpired() && !(d.windowHandle()->isExposed() && seen::viewable(&d) &&
                                    (!onX11() || !seen::frameExtents(&d).isNull())))
-    QTest::qWait(10);
+    letRun(10);
   ASSERT_TRUE(seen::viewable(&d));
   // The stand-in window manager moves a window for a client message only
   // when told to (and then tells the window late, as a busy one does: the
@@ -1557,11 +1567,11 @@ TEST_F(WindowScreenFit, AUsersMoveDuringACommandThatLetsEventsRunStands) {
     // Where the window manager puts it, partly past the edge (as far as it
     // lets a window go: icewm only its border), it stays.
     QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired() && seen::frame(&d).x() >= 0) QTest::qWait(10);
+    while (!deadline.hasExpired() && seen::frame(&d).x() >= 0) letRun(10);
     const QRect put = seen::frame(&d);
     EXPECT_LT(put.x(), 0) << text(put);
     EXPECT_EQ(put.y(), userPlace.y()) << text(put);
-    QTest::qWait(1000);  // a correction would come by now
+    letRun(1000);  // a correction would come by now
     EXPECT_EQ(seen::frame(&d), put) << text(seen::frame(&d));
   }
   watch.stop();
@@ -1580,7 +1590,7 @@ TEST_F(WindowScreenFit, AFrameChangedWhileTheProgramIsBusyUntilTheWindowSettlesI
   d.show();
   QDeadlineTimer framed(5000);
   while (!framed.hasExpired() && (seen::frameExtents(&d).isNull() || platform::qt::windowFitPending(&d)))
-    QTest::qWait(5);
+    letRun(5);
   ASSERT_FALSE(seen::frameExtents(&d).isNull()) << "never framed";
   ASSERT_TRUE(platform::qt::windowSettling(&d));
   const QMargins taller = seen::frameExtents(&d) + QMargins(0, 120, 0, 0);
@@ -1592,7 +1602,7 @@ TEST_F(WindowScreenFit, AFrameChangedWhileTheProgramIsBusyUntilTheWindowSettlesI
                       XCB_ATOM_CARDINAL, 32, 4, extents);
   xcb_flush(c);
   QThread::msleep(12500);  // longer than a window settles by the wall clock
-  QTest::qWait(1000);
+  letRun(1000);
   EXPECT_EQ(seen::frameExtents(&d), taller);
   EXPECT_FALSE(platform::qt::windowSettling(&d));
   EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
@@ -1610,14 +1620,14 @@ TEST_F(WindowScreenFit, AMinimisedWindowComesBackWhereTheUserLeftIt) {
   d.show();
   settle(&d);
   QDeadlineTimer rest(10000);
-  while (!rest.hasExpired() && platform::qt::windowSettling(&d)) QTest::qWait(50);
-  QTest::qWait(300);  // and has let it go
+  while (!rest.hasExpired() && platform::qt::windowSettling(&d)) letRun(50);
+  letRun(300);  // and has let it go
   xcb_connection_t* c = seen::connection();
   const xcb_window_t id = xcb_window_t(d.winId());
   auto send = [&d](const char* type, std::initializer_list<uint32_t> data) { askWindowManager(&d, type, data); };
   auto waitFor = [](auto&& done) {
     QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired() && !done()) QTest::qWait(10);
+    while (!deadline.hasExpired() && !done()) letRun(10);
     return done();
   };
   // The user drags it partly past the left edge (as the window manager's
@@ -1652,7 +1662,7 @@ TEST_F(WindowScreenFit, AMinimisedWindowComesBackWhereTheUserLeftIt) {
   send("WM_CHANGE_STATE", {3});  // iconic
   ASSERT_TRUE(waitFor([&] { return wmState() == 3 && !seen::viewable(&d) && d.isMinimized(); }))
       << "not minimised: WM_STATE " << wmState();
-  QTest::qWait(300);
+  letRun(300);
   send("_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});
   ASSERT_TRUE(waitFor([&] { return seen::viewable(&d) && wmState() == 1 && !d.isMinimized(); }))
       << "not restored: WM_STATE " << wmState();
@@ -1668,7 +1678,7 @@ TEST_F(WindowScreenFit, AMinimisedWindowComesBackWhereTheUserLeftIt) {
                                   uint32_t(client.width()), uint32_t(client.height())});
   ASSERT_TRUE(waitFor([&] { return seen::frame(&d) == put; })) << text(seen::frame(&d));
   settle(&d);
-  QTest::qWait(1000);  // a correction would come by now
+  letRun(1000);  // a correction would come by now
   watch.stop();
   EXPECT_EQ(seen::frame(&d), put);
   EXPECT_EQ(watch.requests(), "");
@@ -1931,7 +1941,7 @@ TEST_F(WindowScreenFit, AWindowTheWindowManagerMovesInsideStaysWhereItIsPut) {
     EXPECT_TRUE(waitUntil([&] { return QPoint(qRound(d.geometry().x() * f), qRound(d.geometry().y() * f)) == put; }))
         << "never heard of the move";
     settle(&d);
-    QTest::qWait(500);
+    letRun(500);
     EXPECT_EQ(clientPlace(&d), put);
     const std::vector<std::vector<uint32_t>> sent = latewmRecords(&d, "_QUOREL_LATEWM_REQUESTS", 5);
     for (size_t i = moved[0]; i < sent.size(); ++i) ADD_FAILURE() << "sent after the move: " << requestText(sent[i]);
@@ -1969,7 +1979,7 @@ TEST_F(WindowScreenFit, AWindowBackFromMaximisedInStepsEndsWhereTheWindowManager
     ASSERT_TRUE(waitUntil([&d] { return onScreen(&d); }));
     settle(&d);
     ASSERT_TRUE(waitUntil([&d] { return !platform::qt::windowSettling(&d); }, 15000));
-    QTest::qWait(1000);  // the fit's last look at a settled window, before it lets it go
+    letRun(1000);  // the fit's last look at a settled window, before it lets it go
     const QRect a = seen::area(&d);
     if (k.pastTheEdge) {
       // The user drags it partly past the right edge; it settled, so that
@@ -1979,13 +1989,13 @@ TEST_F(WindowScreenFit, AWindowBackFromMaximisedInStepsEndsWhereTheWindowManager
       xcb_configure_window(c, xcb_window_t(d.winId()), XCB_CONFIG_WINDOW_X, &x);
       xcb_flush(c);
       ASSERT_TRUE(waitUntil([&] { return clientPlace(&d).x() == int(x); }));
-      QTest::qWait(200);
+      letRun(200);
     }
     const QRect before(clientPlace(&d), seen::frame(&d).marginsRemoved(seen::frameExtents(&d)).size());
     ASSERT_EQ(k.pastTheEdge, !a.contains(seen::frame(&d))) << text(seen::frame(&d));
     askMaximised(&d, true);
     ASSERT_TRUE(waitUntil([&d] { return seen::maximisedByWindowManager(&d) && d.isMaximized(); }));
-    QTest::qWait(200);
+    letRun(200);
     const size_t sentBefore = latewmRecords(&d, "_QUOREL_LATEWM_REQUESTS", 5).size();
     askMaximised(&d, false);
     ASSERT_TRUE(waitUntil([&d] { return !seen::maximisedByWindowManager(&d) && !d.isMaximized(); }));
@@ -2044,13 +2054,17 @@ TEST_F(WindowScreenFit, AWayBackTheWindowManagerGivesWithinARefreshIsTheOnlyChan
     if (standIn) {
       ASSERT_FALSE(a.contains(seen::frame(&d))) << "maximised within the area: " << text(seen::frame(&d));
     }
-    if (own) {
+    if (standIn && own) {
       xcb_connection_t* c = seen::userConnection();
       xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(d.winId()),
                           seen::atom(c, "_QUOREL_LATEWM_OWN_WAY_BACK"), XCB_ATOM_CARDINAL, 32, 1, &kOwnAfterMs);
       xcb_flush(c);
     }
-    ASSERT_TRUE(unmaximiseByWindowManager(&d));
+    if (onX11()) {
+      ASSERT_TRUE(unmaximiseByWindowManager(&d));
+    } else {
+      d.showNormal();
+    }
     ASSERT_TRUE(waitUntil([&d] { return !seen::maximisedByWindowManager(&d) && !d.isMaximized(); }));
     if (standIn && own) {
       ASSERT_TRUE(waitUntil([&d] { return !latewmRecords(&d, "_QUOREL_LATEWM_OWN_GEOMETRY", 2).empty(); }));
