@@ -2076,8 +2076,11 @@ TEST_F(WindowScreenFit, AWayBackTheWindowManagerGivesWithinARefreshIsTheOnlyChan
     if (!standIn) return;
     // Whatever the load, a request of the fit's on the way back reaches the
     // window manager a refresh after its announcement or later.
+    const std::vector<std::vector<uint32_t>> requests = latewmRecords(&d, "_QUOREL_LATEWM_REQUESTS", 5);
     for (const std::vector<uint32_t>& r : latewmRecords(&d, "_QUOREL_LATEWM_SINCE_ANNOUNCED", 2))
-      EXPECT_GE(r[1], kWaitedUs) << "request " << r[0] << " came " << r[1] << " us after the announcement";
+      EXPECT_GE(r[1], kWaitedUs) << "request " << r[0] << " ("
+                                 << (r[0] < requests.size() ? requestText(requests[r[0]]) : "not recorded") << ") came "
+                                 << r[1] << " us after the announcement";
     if (!own) return;
     const std::vector<uint32_t> given = latewmRecords(&d, "_QUOREL_LATEWM_OWN_GEOMETRY", 2).front();
     if (given[1] > kRefreshUs) {

@@ -363,7 +363,8 @@ def main():
         ax, ay, aw, ah = work
         width, height = aw * 2 // 3, ah * 2 // 3
         put(w, ax + (aw - width) // 2, ay + (ah - height) // 2, width, height)
-        late = int((time.monotonic() - announced) * 1e6)
+        d.flush()
+        late = int((time.monotonic() - announced) * 1e6)  # the server may have it from now on
         w.change_property(atom("_QUOREL_LATEWM_OWN_GEOMETRY"), Xatom.CARDINAL, 32, [before, late])
 
     def change_state(e):
