@@ -1851,25 +1851,17 @@ void askMaximised(QWidget* w, bool maximised) {
   xcb_flush(c);
 }
 
-// Waits, a few seconds at most, until what the X server has holds. The
-// program meanwhile handles each event as it comes, as in its own event loop
-// (QTest::qWait sleeps between its rounds of events, which would make the
-// program hear of the window manager's changes up to 10 ms late).
+// Waits, a few seconds at most, until what the X server has holds, the
+// program handling each event as it comes meanwhile (see letRun()).
 template <typename Holds>
 bool waitUntil(Holds holds, int ms = 5000) {
-  if (holds()) return true;
   QDeadlineTimer deadline(ms);
-  QEventLoop loop;
-  QTimer look;
-  bool held = false;
-  QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+  while (!holds()) {
+    if (deadline.hasExpired()) return false;
+    letRun(10);
     QGuiApplication::sync();
-    held = holds();
-    if (held || deadline.hasExpired()) loop.quit();
-  });
-  look.start(10);
-  loop.exec();
-  return held;
+  }
+  return true;
 }
 
 // Whether the window is on the screen: exposed to the toolkit and viewable
@@ -2089,8 +2081,8 @@ TEST_F(WindowScreenFit, AWayBackTheWindowManagerGivesWithinARefreshIsTheOnlyChan
       std::cout << "[ note     ] the stand-in gave its way back " << given[1] << " us after its announcement\n";
       return;
     }
-    const std::vector<std::vector<uint32_t>> sent = latewmRecords(&d, "_QUOREL_LATEWM_REQUESTS", 5);
-    for (size_t i = given[0]; i < sent.size(); ++i) ADD_FAILURE() << "sent on the way back: " << requestText(sent[i]);
+    for (size_t i = given[0]; i < requests.size(); ++i)
+      ADD_FAILURE() << "sent on the way back: " << requestText(requests[i]);
   };
   for (const bool own : {false, true}) {
     SCOPED_TRACE(own ? "with a way back of the window manager's own" : "kept where it was maximised");
