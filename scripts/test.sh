@@ -33,6 +33,12 @@ bash scripts/deps.sh
 export QUOREL_JUDGES_REQUIRED=1
 JOBS=${QUOREL_JOBS:-$(nproc)}
 export QT_QPA_PLATFORM=offscreen
+# The tests fill and free large rasters over and over: with the allocator's
+# blocks on huge pages (where the kernel offers them on request) the kernel
+# takes a fault per 2 MiB instead of per 4 KiB, which takes a seventh off
+# the optimised tests' time and a little off each compile. Results do not
+# change; a C library without the setting ignores it.
+export GLIBC_TUNABLES=${GLIBC_TUNABLES:-glibc.malloc.hugetlb=1}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/quorel-ccache}
 # Both trees precompile headers (cmake/Quorel.cmake): ccache caches the units
 # that use them only when told to.

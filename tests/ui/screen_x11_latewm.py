@@ -384,9 +384,12 @@ def main():
             set_state(w, True)
             return
         if KEEP and w.id not in restore:
+            # Stamped before the announcement goes out: a client hears of it
+            # only later, so a request is never reckoned nearer to it than it
+            # was, however long the stand-in waits for the processor here.
+            announced = time.monotonic()
             set_state(w, False)
             d.flush()
-            announced = time.monotonic()  # no client can have heard of it before
             since_announced[w.id] = announced
             p = w.get_full_property(atom("_QUOREL_LATEWM_OWN_WAY_BACK"), Xatom.CARDINAL)
             if p and p.value:
