@@ -19,6 +19,10 @@ namespace {
 
 void replaceAll(std::string& s, std::string_view from, std::string_view to) {
   if (from.empty() || s.find(from) == std::string::npos) return;
+  if (from.size() == 1 && to.size() == 1) {  // "~" to " ": no copy needed
+    std::replace(s.begin(), s.end(), from[0], to[0]);
+    return;
+  }
   std::string out;
   out.reserve(s.size());
   size_t start = 0;
@@ -130,6 +134,12 @@ std::string QRLUnescape(std::string_view text) {
       {"<60>", "<"},       {"<62>", ">"},         {"<92>", "\\"},     {"<126>", "~"},
       {"<128>", "\xE2\x82\xAC"},                  {"<160>", "\xC2\xA0"}};
   std::string s(text);
+  // Every step looks for a "~", a "\\" or a "<", and only a step that found a
+  // "<" makes any of them: a text without them is its own result, as long
+  // texts mostly are, and the eighteen passes over it are spared.
+  if (text.find('~') == std::string_view::npos && text.find('\\') == std::string_view::npos &&
+      text.find('<') == std::string_view::npos)
+    return s;
   for (const auto& [from, to] : kSteps) replaceAll(s, from, to);
   return s;
 }

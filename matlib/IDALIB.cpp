@@ -405,25 +405,68 @@ Idazahl ZidXMulAStepwise(const Idazahl& a, const Idazahl& b) {
   const int32_t n = words(a);
   const uint8_t kept = ZIDErrCode;
   Idazahl acc = ZidXToLongZid(zeros(n));
-  Idazahl m = ZidXSftP(ZidXToLongZid(a), -n / 2);
+  // Step j multiplies a shifted by j - 1 words by b(j) (ZidXMulP) and adds
+  // the product to acc (ZidXAddA), with their checks; then a moves up a word
+  // (ZidXSftPL). A division runs hundreds of these steps, so they work in
+  // place: a's shifted words are read at an offset, and each product word is
+  // added as it is made. An overflowing product stops before its sum counts,
+  // so acc may then hold a partial sum: it is dropped anyway.
+  const Idazahl m0 = ZidXSftP(ZidXToLongZid(a), -n / 2);
+  const int32_t L = words(m0);
   bool stopped = false;
+  bool accOver = false;  // some word of acc beyond 9999 (from malformed words)
   for (int32_t j = 1; j <= n && !stopped; ++j) {
+    int32_t d = w(b, j);
+    if (d > 9999) d = 9999;
+    if (d < 0) d = 0;  // ZidXMulP gives zero for it
+    acc[0] = 1;
     ZIDErrCode = 0;
-    const Idazahl t = ZidXMulP(m, w(b, j));
-    if (ZIDErrCode != 0) {
-      stopped = true;
-      break;
+    // Adding a zero product changes no word and carries nowhere while every
+    // word is within 9999; the long operands are half zeros.
+    if (d != 0 || accOver) {
+      accOver = false;
+      int32_t c1 = 0, c2 = 0, c = 0;
+      for (int32_t i = 1; i <= L; ++i) {
+        // Word i of the product; below word j the shifted a has only zeros.
+        int16_t t = 0;
+        if (i >= j) {
+          const int32_t p = m0[static_cast<size_t>(i - j + 1)] * d;
+          int32_t v = c1 + p % 10000 + c2;
+          c1 = 0;
+          c2 = p / 10000;
+          if (v > 9999) {
+            v -= 10000;
+            c1 = 1;
+          }
+          t = static_cast<int16_t>(v);
+        }
+        int32_t v = t + acc[static_cast<size_t>(i)] + c;
+        c = 0;
+        if (v > 9999) {
+          v -= 10000;
+          c = 1;
+        }
+        acc[static_cast<size_t>(i)] = static_cast<int16_t>(v);
+        if (acc[static_cast<size_t>(i)] > 9999) accOver = true;
+      }
+      if (c1 != 0 || c2 != 0) {
+        ZIDErrCode = 113;
+        stopped = true;
+        break;
+      }
+      if (c != 0) {
+        ZIDErrCode = 111;
+        stopped = true;
+        break;
+      }
     }
-    ZIDErrCode = 0;
-    acc = ZidXAddA(t, acc);
-    if (ZIDErrCode != 0) {
-      stopped = true;
-      break;
-    }
+    // m = ZidXSftPL(m): its top word falls out.
     if (j < n) {
       ZIDErrCode = 0;
-      m = ZidXSftPL(m);
-      if (ZIDErrCode != 0) stopped = true;
+      if (L - j + 1 >= 1 && m0[static_cast<size_t>(L - j + 1)] != 0) {
+        ZIDErrCode = 110;
+        stopped = true;
+      }
     }
   }
   if (stopped) {

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "matlib/MATNUM.h"
@@ -132,7 +133,40 @@ using qrlnum::collapseRuns;
 
 // ---- number texts -----------------------------------------------------------
 
+namespace {
+// The plain decimals most number texts are: an optional sign, then digits
+// with at most one "." between digits, 15 digits at most. Their value is the
+// digits as an exact integer divided by an exact power of ten, which rounds
+// once, so it is the nearest double, the one the full reading gives too.
+bool readPlainDecimal(std::string_view text, double& value) {
+  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) i = 1;
+  int64_t digits = 0;
+  int count = 0, fraction = -1;  // fraction: digits after the point, -1 without one
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      if (++count > 15) return false;
+      digits = digits * 10 + (c - '0');
+      if (fraction >= 0) ++fraction;
+    } else if (c == '.' && fraction < 0 && count > 0) {
+      fraction = 0;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0 || fraction == 0) return false;
+  double v = static_cast<double>(digits);
+  if (fraction > 0) v /= kTens[fraction];
+  value = v == 0.0 ? 0.0 : negative ? -v : v;  // no negative zero
+  return true;
+}
+}  // namespace
+
 double QRLStrToDbl(std::string_view text) {
+  if (double v; readPlainDecimal(text, v)) return v;
   if (text.empty() || platform::charCount(text) > 200) return 0.0;
   std::string t = platform::toUpper(text);
   for (char& c : t) {

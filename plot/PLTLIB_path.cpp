@@ -1,6 +1,7 @@
 // PLTLIB: PATH, the path data of SVG drawn with the pen.
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/QDINIQRL.h"
@@ -10,53 +11,72 @@
 using namespace pltdetail;
 
 namespace {
-void replaceAll(std::string& s, std::string_view from, std::string_view to) {
-  std::string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  for (size_t j; (j = s.find(from, i)) != std::string::npos; i = j + from.size()) {
-    out.append(s, i, j - i);
-    out.append(to);
+
+// Separators read as one blank each; "\r\n" is one separator.
+bool isSeparator(char c) {
+  return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\0' || c == ',' || c == '~';
+}
+
+// How many blanks a run of n blanks keeps: the run is shrunk ten times by
+// taking four blanks as one and then ten times by taking two as one, as the
+// path reader always has; only runs beyond a billion blanks keep more than one.
+size_t keptBlanks(size_t n) {
+  for (int k = 0; k < 10; ++k) n = n / 4 + n % 4;
+  for (int k = 0; k < 10; ++k) n = n / 2 + n % 2;
+  return n;
+}
+
+// The tokens of the unescaped path data s, as views into s. A blank stands
+// behind every letter (and every character beyond ASCII, kept whole), so a
+// letter ends its token; the blanks between two tokens that a run keeps beyond
+// the first give empty tokens. Walking s once spares the copies of the whole
+// text that replacing each separator and each run would make.
+std::vector<std::string_view> pathTokenViews(std::string_view s) {
+  std::vector<std::string_view> tokens;
+  const size_t n = s.size();
+  size_t blanks = 0;            // the run of blanks since the last token
+  size_t start = std::string_view::npos;  // where the open token began
+  for (size_t i = 0; i < n;) {
+    const char ch = s[i];
+    if (isSeparator(ch)) {
+      if (start != std::string_view::npos) {
+        tokens.push_back(s.substr(start, i - start));
+        start = std::string_view::npos;
+      }
+      i += ch == '\r' && i + 1 < n && s[i + 1] == '\n' ? 2 : 1;
+      ++blanks;
+      continue;
+    }
+    if (start == std::string_view::npos) {
+      if (!tokens.empty())
+        for (size_t k = keptBlanks(blanks); k > 1; --k) tokens.emplace_back();
+      start = i;
+      blanks = 0;
+    }
+    const unsigned char c = static_cast<unsigned char>(ch);
+    ++i;
+    if (c < 65) continue;
+    if (c >= 0xC0)
+      while (i < n && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    tokens.push_back(s.substr(start, i - start));
+    start = std::string_view::npos;
+    blanks = 1;
   }
-  out.append(s, i, std::string::npos);
-  s.swap(out);
+  if (start != std::string_view::npos) tokens.push_back(s.substr(start));
+  return tokens;
 }
 
 }  // namespace
 
 std::vector<std::string> PLTPathTokens(const std::string& path) {
-  std::string s = QRLUnescape(path);
-  for (std::string_view sep : {std::string_view("\r\n"), std::string_view("\n"), std::string_view("\r"),
-                               std::string_view("\t"), std::string_view("\0", 1), std::string_view(","),
-                               std::string_view("~")})
-    replaceAll(s, sep, " ");
-  // A blank behind every letter (and every character beyond ASCII, kept whole)
-  // separates a command from the number that follows it.
-  std::string t;
-  t.reserve(s.size() * 2);
-  for (size_t i = 0; i < s.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    t.push_back(s[i]);
-    if (c < 65) continue;
-    if (c >= 0xC0)
-      while (i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) t.push_back(s[++i]);
-    t.push_back(' ');
-  }
-  for (int k = 0; k < 10; ++k) replaceAll(t, "    ", " ");
-  for (int k = 0; k < 10; ++k) replaceAll(t, "  ", " ");
-  const size_t b = t.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  t = t.substr(b, t.find_last_not_of(' ') - b + 1);
-  std::vector<std::string> tokens;
-  size_t i = 0;
-  for (size_t j; (j = t.find(' ', i)) != std::string::npos; i = j + 1) tokens.push_back(t.substr(i, j - i));
-  tokens.push_back(t.substr(i));
-  return tokens;
+  const std::string s = QRLUnescape(path);
+  const std::vector<std::string_view> views = pathTokenViews(s);
+  return std::vector<std::string>(views.begin(), views.end());
 }
 
 namespace {
 // An optional sign, digits and at most one decimal point, at least one digit.
-bool isNumber(const std::string& s) {
+bool isNumber(std::string_view s) {
   size_t i = 0, digits = 0, points = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   for (; i < s.size(); ++i) {
@@ -75,7 +95,9 @@ QRLList<double> pointOf(const PLTPair& p) {
 }
 }  // namespace
 
-void PLTPathArgs(const std::vector<std::string>& tokens, int32_t& i, std::vector<double>& args) {
+namespace {
+template <class Token>
+void pathArgs(const std::vector<Token>& tokens, int32_t& i, std::vector<double>& args) {
   args.assign(1, 0.0);
   const int32_t n = static_cast<int32_t>(tokens.size());
   if (i == n) {
@@ -86,6 +108,11 @@ void PLTPathArgs(const std::vector<std::string>& tokens, int32_t& i, std::vector
     ++i;
     args.push_back(QRLStrToDbl(tokens[static_cast<size_t>(i - 1)]));
   }
+}
+}  // namespace
+
+void PLTPathArgs(const std::vector<std::string>& tokens, int32_t& i, std::vector<double>& args) {
+  pathArgs(tokens, i, args);
 }
 
 int PLTPathGroupSize(char up) {
@@ -165,20 +192,30 @@ void PLTPath(ImageMatrix& pixels, int32_t store, const std::string& path, const 
     std::snprintf(num, sizeof num, "%03d", static_cast<int>(i));
     PLTPathErrors += std::string("  [POS") + num + "-E." + code + "]: " + text + "\r\n";
   };
-  const std::vector<std::string> tokens = PLTPathTokens(path);
+  const std::string text = QRLUnescape(path);
+  const std::vector<std::string_view> tokens = pathTokenViews(text);
   const int32_t n = static_cast<int32_t>(tokens.size());
   if (n == 0) error(0, "NUL", "Zeichenkette leer");
   bool started = false;
   PLTPair& cur = PLTCurrentPoint;
   PLTPair& ctl = PLTControlPoint;
-  auto line = [&](const PLTPair& to) { PLTPlotLine(pixels, store, pointOf(cur), pointOf(to), zz, false); };
+  // One pair of point lists for all lines: a path of a million segments
+  // would otherwise allocate two lists per segment.
+  QRLList<double> lineFrom(1, 2), lineTo(1, 2);
+  auto line = [&](const PLTPair& to) {
+    lineFrom.v[0] = cur[0];
+    lineFrom.v[1] = cur[1];
+    lineTo.v[0] = to[0];
+    lineTo.v[1] = to[1];
+    PLTPlotLine(pixels, store, lineFrom, lineTo, zz, false);
+  };
   std::vector<double> a;
   for (int32_t i = 1; i <= n; ++i) {
-    const std::string& tok = tokens[static_cast<size_t>(i - 1)];
+    const std::string_view tok = tokens[static_cast<size_t>(i - 1)];
     if (tok.empty()) continue;
     static const std::string kLetters = "MmLlHhVvCcSsQqTtAaZz";
     if (tok.size() != 1 || kLetters.find(tok[0]) == std::string::npos) {
-      error(i, "UNK", "Kommando »" + tok + "« unbekannt");
+      error(i, "UNK", "Kommando »" + std::string(tok) + "« unbekannt");
       continue;
     }
     const char c = tok[0];
@@ -206,15 +243,18 @@ void PLTPath(ImageMatrix& pixels, int32_t store, const std::string& path, const 
       continue;
     }
     const int per = PLTPathGroupSize(up);
-    PLTPathArgs(tokens, i, a);
-    const std::string letters = std::string(1, up) + "(" + std::string(1, static_cast<char>(up | 0x20)) + ")-Kommando";
+    pathArgs(tokens, i, a);
+    // Only an error names the command.
+    const auto letters = [up] {
+      return std::string(1, up) + "(" + std::string(1, static_cast<char>(up | 0x20)) + ")-Kommando";
+    };
     if (a[0] == -1) {
-      error(i, "EOS", "Zeichenkettenende bei " + letters);
+      error(i, "EOS", "Zeichenkettenende bei " + letters());
       break;
     }
     const size_t groups = (a.size() - 1) / static_cast<size_t>(per);
     if (groups == 0) {
-      error(i, "ARG", "Zu wenig Argumente bei " + letters);
+      error(i, "ARG", "Zu wenig Argumente bei " + letters());
       continue;
     }
     for (size_t g = 0; g < groups; ++g) {

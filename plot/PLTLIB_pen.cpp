@@ -13,9 +13,13 @@ using namespace pltdetail;
 
 namespace pltdetail {
 std::array<float, 32> pad32(const QRLList<float>& z) {
+  // Elements 1..32 that z has, straight from its storage: every line drawn
+  // pads its values, so the bounds are settled once instead of per element.
   std::array<float, 32> v{};
-  for (int32_t i = 1; i <= 32; ++i)
-    if (z.has(i)) v[static_cast<size_t>(i - 1)] = z(i);
+  const int64_t lo = std::max<int64_t>(1, z.lbound);
+  const int64_t hi = std::min<int64_t>(32, z.ubound());
+  if (lo <= hi)
+    std::copy_n(z.v.data() + (lo - z.lbound), hi - lo + 1, v.data() + (lo - 1));
   return v;
 }
 

@@ -24,33 +24,37 @@
 // The fields of a line: quotes dropped (blanks and tabs inside them become
 // "~"), tabs made blanks, runs of blanks one blank, split at the blanks.
 std::vector<std::string> vpaFields(const std::string& line) {
-  std::string work;
-  work.reserve(line.size());
+  // In place and by whole fields: a line can carry megabytes of path data.
+  std::string work(line.size(), '\0');
+  size_t n = 0;
   bool quoted = false;
   for (char c : line) {
     if (c == '"') {
       quoted = !quoted;
     } else if (quoted && (c == ' ' || c == '\t')) {
-      work += '~';
+      work[n++] = '~';
     } else {
-      work += c == '\t' ? ' ' : c;
+      work[n++] = c == '\t' ? ' ' : c;
     }
   }
+  work.resize(n);
   std::vector<std::string> fields;
   if (work.empty()) return fields;
-  std::string cur;
-  bool lastBlank = false;
-  for (char c : work) {
-    if (c == ' ') {
-      if (!lastBlank) fields.push_back(std::move(cur));
-      cur.clear();
-      lastBlank = true;
-    } else {
-      cur += c;
-      lastBlank = false;
+  // A run of blanks ends a field; one at the start or the end leaves an empty
+  // first or last field.
+  for (size_t i = 0;;) {
+    const size_t j = work.find(' ', i);
+    if (j == std::string::npos) {
+      fields.emplace_back(work, i);
+      break;
+    }
+    fields.emplace_back(work, i, j - i);
+    i = work.find_first_not_of(' ', j);
+    if (i == std::string::npos) {
+      fields.emplace_back();
+      break;
     }
   }
-  fields.push_back(std::move(cur));
   return fields;
 }
 
