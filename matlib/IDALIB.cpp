@@ -321,6 +321,22 @@ const int16_t* wordsAt(const Idazahl& a, const Idazahl& b, Idazahl& padded) {
   return padded.data();
 }
 
+// A word's value, less 10000 where it passes 9999, and the carry that
+// passes on to the next word.
+int32_t carryOver(int32_t v, int32_t& carry) {
+  carry = v > 9999 ? 1 : 0;
+  return carry ? v - 10000 : v;
+}
+
+// The next word of a product by one word, from that word's product p with
+// the next word of the factor: c1 carries from the word before, c2 holds the
+// part of the product before that lies past its word.
+int32_t productWord(int32_t p, int32_t& c1, int32_t& c2) {
+  const int32_t v = c1 + p % 10000 + c2;
+  c2 = p / 10000;
+  return carryOver(v, c1);
+}
+
 }  // namespace
 
 Idazahl ZidXAddA(const Idazahl& a, const Idazahl& b) {
@@ -330,15 +346,8 @@ Idazahl ZidXAddA(const Idazahl& a, const Idazahl& b) {
   Idazahl padded;
   const int16_t* pb = wordsAt(a, b, padded);
   int32_t c = 0;
-  for (int32_t i = 1; i <= n; ++i) {
-    int32_t v = a[static_cast<size_t>(i)] + pb[i] + c;
-    c = 0;
-    if (v > 9999) {
-      v -= 10000;
-      c = 1;
-    }
-    r[static_cast<size_t>(i)] = static_cast<int16_t>(v);
-  }
+  for (int32_t i = 1; i <= n; ++i)
+    r[static_cast<size_t>(i)] = static_cast<int16_t>(carryOver(a[static_cast<size_t>(i)] + pb[i] + c, c));
   if (c != 0) ZIDErrCode = 111;
   return r;
 }
@@ -383,17 +392,7 @@ Idazahl ZidXMulP(const Idazahl& a, int32_t d) {
   Idazahl r = zeros(n);
   r[0] = 1;
   int32_t c1 = 0, c2 = 0;
-  for (int32_t i = 1; i <= n; ++i) {
-    const int32_t p = w(a, i) * d;
-    int32_t v = c1 + p % 10000 + c2;
-    c1 = 0;
-    c2 = p / 10000;
-    if (v > 9999) {
-      v -= 10000;
-      c1 = 1;
-    }
-    r[static_cast<size_t>(i)] = static_cast<int16_t>(v);
-  }
+  for (int32_t i = 1; i <= n; ++i) r[static_cast<size_t>(i)] = static_cast<int16_t>(productWord(w(a, i) * d, c1, c2));
   if (c1 != 0 || c2 != 0) {
     ZIDErrCode = 113;
     return zeros(n);
@@ -428,25 +427,9 @@ Idazahl ZidXMulAStepwise(const Idazahl& a, const Idazahl& b) {
       int32_t c1 = 0, c2 = 0, c = 0;
       for (int32_t i = 1; i <= L; ++i) {
         // Word i of the product; below word j the shifted a has only zeros.
-        int16_t t = 0;
-        if (i >= j) {
-          const int32_t p = m0[static_cast<size_t>(i - j + 1)] * d;
-          int32_t v = c1 + p % 10000 + c2;
-          c1 = 0;
-          c2 = p / 10000;
-          if (v > 9999) {
-            v -= 10000;
-            c1 = 1;
-          }
-          t = static_cast<int16_t>(v);
-        }
-        int32_t v = t + acc[static_cast<size_t>(i)] + c;
-        c = 0;
-        if (v > 9999) {
-          v -= 10000;
-          c = 1;
-        }
-        acc[static_cast<size_t>(i)] = static_cast<int16_t>(v);
+        const int16_t t =
+            i >= j ? static_cast<int16_t>(productWord(m0[static_cast<size_t>(i - j + 1)] * d, c1, c2)) : 0;
+        acc[static_cast<size_t>(i)] = static_cast<int16_t>(carryOver(t + acc[static_cast<size_t>(i)] + c, c));
         if (acc[static_cast<size_t>(i)] > 9999) accOver = true;
       }
       if (c1 != 0 || c2 != 0) {
