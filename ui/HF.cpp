@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSize>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
@@ -456,6 +457,7 @@ void HF::Form_Load() {
   // expected. Under a window manager it is mapped maximised, and the screen
   // fit sizes and places the geometry of its way back inside the area first.
   if (screen()) resize(platform::qt::clientRoom(this));
+  startSize_ = size();
   showMaximized();
   if (resizes_ == before) Form_Resize();
 }
@@ -609,9 +611,14 @@ void HF::Form_Resize() {
   // window takes the room there is, and the menu bar's extension reaches the
   // menus past its edge, so that the window manager is never asked for more
   // than the screen holds.
+  // Back at the size the start gave it (the window manager's way back from
+  // maximised), the window keeps it: it took the room there was with the
+  // frame expected then, and growing it by what the frame turned out smaller
+  // would change the window a second time right after the window manager did.
+  const bool startSize = size() == startSize_;
   const QSize room = platform::qt::clientRoom(this) + (frame.size() - size());
-  const int32_t W = std::max(frame.width(), std::min(768, room.width()));
-  const int32_t H = std::max(frame.height(), std::min(256, room.height()));
+  const int32_t W = startSize ? frame.width() : std::max(frame.width(), std::min(768, room.width()));
+  const int32_t H = startSize ? frame.height() : std::max(frame.height(), std::min(256, room.height()));
   const Qt::WindowStates st = windowState();
   if (!(st & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) &&
       (W != frame.width() || H != frame.height())) {

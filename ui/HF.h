@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -267,4 +268,7 @@ class HF : public QMainWindow, public HFServices {
   bool loaded_ = false;    // Form_Load has reached the first display
   bool inResize_ = false;  // Form_Resize's own size change runs no second pass
   int resizes_ = 0;
+  // The size the start gave the window for its normal state: the room there
+  // is, with the frame expected before the window manager had framed it.
+  QSize startSize_;
 };
