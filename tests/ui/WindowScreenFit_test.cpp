@@ -1805,6 +1805,62 @@ TEST_F(WindowScreenFit, TheFirstWindowsOfANewKindAreMappedInside) {
   }
 }
 
+// The program busy right before the first palette is mapped (a busy machine
+// takes the processor from it there) while the window manager answers the
+// program's last question about the palette's frame: the palette still opens
+// where the program puts it, to the device pixel at a fractional scale. The
+// test stands in for the busy machine: as the palette is about to be mapped
+// (the toolkit tells its widget of the showing once more), it holds the
+// program until the server has the window manager's answer. Run first in a
+// process of its own (ui_x11_first_palette_*), where the palette waits for
+// the window manager's answers before it is mapped.
+TEST_F(WindowScreenFit, APaletteMappedAfterTheWindowManagersLastAnswerOpensWhereItIsPut) {
+  struct BusyBeforeTheMap : QObject {
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Show && dynamic_cast<QFDIAPLT*>(o) && ++shows == 2 && answers) {
+        xcb_connection_t* c = seen::userConnection();
+        const xcb_window_t id = xcb_window_t(static_cast<QWidget*>(o)->winId());
+        QDeadlineTimer bound(5000);
+        while (!(answered = seen::cardinals(c, id, "_NET_FRAME_EXTENTS").size() == 4) && !bound.hasExpired())
+          QThread::msleep(1);
+      }
+      return false;
+    }
+    bool answers = false, answered = false;
+    int shows = 0;
+  } busy;
+  busy.answers = onX11() && offered("_NET_REQUEST_FRAME_EXTENTS");
+  {
+    FrameWatch watch;
+    HF main;
+    open(&main);
+    qApp->installEventFilter(&busy);
+    ZeichenwerkzeugDialogInit();
+    ASSERT_TRUE(QFDIAPLTForm.isLoaded());
+    QFDIAPLT* palette = QFDIAPLTForm.get();
+    settle(palette);
+    qApp->removeEventFilter(&busy);
+    watch.stop();
+    EXPECT_EQ(watch.outside(), "");
+    EXPECT_EQ(watch.movedOnItsOwn(), "");
+    // Held for the window manager's answer, the palette was shown twice:
+    // the answer to the last question came before the map.
+    if (busy.shows == 2) {
+      EXPECT_EQ(busy.answered, busy.answers) << "the window manager's last answer never came";
+    }
+    const QRect frame = seen::frame(palette), area = seen::area(palette);
+    const qreal f = scale(palette);
+    const QPoint expected = seen::frame(&main).topLeft() + QPoint(qRound(128 * f), qRound(12 * f));
+    if (expected.x() <= area.right() + 1 - frame.width()) {
+      EXPECT_EQ(frame.topLeft(), expected);
+    }
+    EXPECT_TRUE(area.contains(frame)) << text(frame) << " in " << text(area);
+    QFDIAPLTUnload();
+    flushDeletes();
+  }
+  HFInstall(&hf);
+}
+
 }  // namespace window_screen_fit
 
 namespace window_screen_fit {
