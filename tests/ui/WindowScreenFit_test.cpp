@@ -1039,6 +1039,8 @@ class WindowScreenFit : public platform::headless::HeadlessTest {
     settle(w);
   }
 
+  static void paletteOpensBesideTheMainWindow(QObject* meanwhile = nullptr);
+
   HFHeadless hf;
 };
 
@@ -1222,41 +1224,55 @@ TEST_F(WindowScreenFit, MainWindowShowsItsStateLabelsWhole) {
 
 // The drawing palette opens beside the main window's top left corner: its
 // frame 128 pixels right of and 12 below the corner of the main window's
-// frame, its title bar on the screen.
-TEST_F(WindowScreenFit, DrawingPaletteOpensBelowTheMainWindowsTopWithItsTitleBarShown) {
+// frame, its title bar on the screen. `meanwhile`, where given, hears every
+// event of the program while the palette opens.
+void WindowScreenFit::paletteOpensBesideTheMainWindow(QObject* meanwhile) {
+  FrameWatch watch;
+  HF main;  // the engine's main window while it lives
+  open(&main);
+  QFDIAPLT* palette = nullptr;
   {
-    FrameWatch watch;
-    HF main;  // the engine's main window while it lives
-    open(&main);
+    // Hears until the palette has settled, however the opening ends.
+    struct Hearing {
+      QObject* filter;
+      ~Hearing() {
+        if (filter) qApp->removeEventFilter(filter);
+      }
+    } hearing{meanwhile};
+    if (meanwhile) qApp->installEventFilter(meanwhile);
     ZeichenwerkzeugDialogInit();
     ASSERT_TRUE(QFDIAPLTForm.isLoaded());
-    QFDIAPLT* palette = QFDIAPLTForm.get();
+    palette = QFDIAPLTForm.get();
     settle(palette);
-    watch.stop();
-    EXPECT_EQ(watch.outside(), "");
-    EXPECT_EQ(watch.movedOnItsOwn(), "");
-    // In device pixels: the offset scaled as the window system scales it;
-    // where the palette would reach past the area's right edge there (a
-    // small logical screen), it moves in just as far as it must, to the
-    // nearest place a logical position gives.
-    const QRect frame = seen::frame(palette), area = seen::area(palette);
-    const qreal f = scale(palette);
-    const QPoint expected = seen::frame(&main).topLeft() + QPoint(qRound(128 * f), qRound(12 * f));
-    const int innermost = area.right() + 1 - frame.width();
-    if (expected.x() <= innermost) {
-      EXPECT_EQ(frame.topLeft(), expected);
-    } else {
-      EXPECT_EQ(frame.y(), expected.y());
-      EXPECT_LE(frame.x(), innermost);
-      EXPECT_GT(frame.x(), innermost - qCeil(f));
-    }
-    EXPECT_TRUE(area.contains(frame)) << text(frame) << " in " << text(area);
-    if (onX11()) {
-      EXPECT_GT(platform::qt::windowFrame(palette).top(), 0) << "no title bar";
-    }
-    QFDIAPLTUnload();
-    flushDeletes();
   }
+  watch.stop();
+  EXPECT_EQ(watch.outside(), "");
+  EXPECT_EQ(watch.movedOnItsOwn(), "");
+  // In device pixels: the offset scaled as the window system scales it;
+  // where the palette would reach past the area's right edge there (a
+  // small logical screen), it moves in just as far as it must, to the
+  // nearest place a logical position gives.
+  const QRect frame = seen::frame(palette), area = seen::area(palette);
+  const qreal f = scale(palette);
+  const QPoint expected = seen::frame(&main).topLeft() + QPoint(qRound(128 * f), qRound(12 * f));
+  const int innermost = area.right() + 1 - frame.width();
+  if (expected.x() <= innermost) {
+    EXPECT_EQ(frame.topLeft(), expected);
+  } else {
+    EXPECT_EQ(frame.y(), expected.y());
+    EXPECT_LE(frame.x(), innermost);
+    EXPECT_GT(frame.x(), innermost - qCeil(f));
+  }
+  EXPECT_TRUE(area.contains(frame)) << text(frame) << " in " << text(area);
+  if (onX11()) {
+    EXPECT_GT(platform::qt::windowFrame(palette).top(), 0) << "no title bar";
+  }
+  QFDIAPLTUnload();
+  flushDeletes();
+}
+
+TEST_F(WindowScreenFit, DrawingPaletteOpensBelowTheMainWindowsTopWithItsTitleBarShown) {
+  paletteOpensBesideTheMainWindow();
   HFInstall(&hf);
 }
 
@@ -1830,33 +1846,11 @@ TEST_F(WindowScreenFit, APaletteMappedAfterTheWindowManagersLastAnswerOpensWhere
     int shows = 0;
   } busy;
   busy.answers = onX11() && offered("_NET_REQUEST_FRAME_EXTENTS");
-  {
-    FrameWatch watch;
-    HF main;
-    open(&main);
-    qApp->installEventFilter(&busy);
-    ZeichenwerkzeugDialogInit();
-    ASSERT_TRUE(QFDIAPLTForm.isLoaded());
-    QFDIAPLT* palette = QFDIAPLTForm.get();
-    settle(palette);
-    qApp->removeEventFilter(&busy);
-    watch.stop();
-    EXPECT_EQ(watch.outside(), "");
-    EXPECT_EQ(watch.movedOnItsOwn(), "");
-    // Held for the window manager's answer, the palette was shown twice:
-    // the answer to the last question came before the map.
-    if (busy.shows == 2) {
-      EXPECT_EQ(busy.answered, busy.answers) << "the window manager's last answer never came";
-    }
-    const QRect frame = seen::frame(palette), area = seen::area(palette);
-    const qreal f = scale(palette);
-    const QPoint expected = seen::frame(&main).topLeft() + QPoint(qRound(128 * f), qRound(12 * f));
-    if (expected.x() <= area.right() + 1 - frame.width()) {
-      EXPECT_EQ(frame.topLeft(), expected);
-    }
-    EXPECT_TRUE(area.contains(frame)) << text(frame) << " in " << text(area);
-    QFDIAPLTUnload();
-    flushDeletes();
+  paletteOpensBesideTheMainWindow(&busy);
+  // Held for the window manager's answer, the palette was shown twice: the
+  // answer to the last question came before the map.
+  if (busy.shows == 2) {
+    EXPECT_EQ(busy.answered, busy.answers) << "the window manager's last answer never came";
   }
   HFInstall(&hf);
 }
