@@ -349,13 +349,19 @@ QSize roomFor(const QWidget* w, const QRect& area, const QMargins& frame) {
   return {logicalWithin(device.width(), f), logicalWithin(device.height(), f)};
 }
 
-// The window's client size in device pixels: the one the window system has,
-// where that is the toolkit's present size (under a fractional scale factor
-// a logical size is either of two device sizes: 1279 logical pixels at 1.5
-// are 1918 or 1919), or else the toolkit's size as it sends it.
+// The window's client size in device pixels: on the screen, the one the
+// window system has, which is where the user sees the window (the widget
+// may not yet have heard of it: a busy program takes in the window system's
+// answers to its earlier requests, the widget sized by each in turn, after
+// the window has come on the screen at the size of the last); before, the
+// one the window system has where that is the toolkit's present size (under
+// a fractional scale factor a logical size is either of two device sizes:
+// 1279 logical pixels at 1.5 are 1918 or 1919), or else the toolkit's size as
+// it sends it.
 QSize deviceSize(const QWidget* w, const ScreenPlace& place) {
   const qreal f = scaleOf(w);
   const QSize have = place.client.size();
+  if (windowFramed(w)) return have;
   if (logicalPixels(have.width(), f) == w->width() && logicalPixels(have.height(), f) == w->height()) return have;
   return toDevice(w->size(), f);
 }

@@ -14,10 +14,12 @@
 // come to rest, with the frame and the place the X server reports, in device
 // pixels, and so is every request the program sends about it on the way.
 #include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QByteArray>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -31,14 +33,17 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QMoveEvent>
 #include <QObject>
+#include <QPointer>
 #include <QtGlobal>
 #include <QtMath>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QSize>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -1989,6 +1994,84 @@ TEST_F(WindowScreenFit, AWindowTheWindowManagerMovesInsideStaysWhereItIsPut) {
     for (size_t i = moved[0]; i < sent.size(); ++i) ADD_FAILURE() << "sent after the move: " << requestText(sent[i]);
   }
   EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
+}
+
+// A window manager busy as a message box is mapped may take the box in at
+// the place and size of the box's first request (the toolkit's own size,
+// while it centred the box) and give it its last size only afterwards; a
+// program busy then hears of the map and of both sizes in one go, and its
+// widget still has the first size while its window has the last. The fit
+// judges the box as the window system has it: inside, it stays where it
+// appeared. The test stands in for the busy program: as the news of the map
+// comes in, it holds the program until the server has the box at its size.
+// Under the stand-in that gives a window's later sizes after the map
+// (ui_x11_late_size_after_map_*) the box opens where the toolkit centred it,
+// in every run; elsewhere it is one more message box that must not move.
+TEST_F(WindowScreenFit, AMessageBoxGivenItsSizeAfterTheMapStaysWhereItAppeared) {
+  platform::qt::QtPlatform qtPlatform;
+  struct BusyAtTheMap : QObject, QAbstractNativeEventFilter {
+    bool eventFilter(QObject* o, QEvent* e) override {
+      // The toolkit is about to map the box: its size is the one it asks for.
+      if (e->type() == QEvent::Show && !e->spontaneous() && o->isWindowType())
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (w->windowHandle() == o && qobject_cast<QMessageBox*>(w)) {
+            box = w;
+            const qreal f = w->devicePixelRatio();
+            size = QSize(qRound(w->width() * f), qRound(w->height() * f));
+          }
+      return false;
+    }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+      if (held || !box || type != "xcb_generic_event_t") return false;
+      const auto* e = static_cast<const xcb_generic_event_t*>(message);
+      if ((e->response_type & 0x7F) != XCB_MAP_NOTIFY ||
+          reinterpret_cast<const xcb_map_notify_event_t*>(e)->window != xcb_window_t(box->winId()))
+        return false;
+      held = true;
+      xcb_connection_t* c = seen::userConnection();
+      const xcb_window_t id = xcb_window_t(box->winId());
+      QDeadlineTimer bound(10000);
+      while (!sized && !bound.hasExpired()) {
+        if (auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr)) {
+          sized = QSize(g->width, g->height) == size;
+          std::free(g);
+        }
+        if (!sized) QThread::msleep(2);
+      }
+      // What the server sent meanwhile reaches the toolkit's reader.
+      QThread::msleep(100);
+      return false;
+    }
+    QPointer<QWidget> box;
+    QSize size;
+    bool held = false, sized = false;
+  } busy;
+  qApp->installEventFilter(&busy);
+  if (onX11()) QCoreApplication::instance()->installNativeEventFilter(&busy);
+  FrameWatch watch;
+  std::ostringstream faults;
+  QTimer::singleShot(10, [&faults] {
+    QDeadlineTimer bound(10000);
+    QWidget* d = nullptr;
+    while (!bound.hasExpired() &&
+           !((d = QApplication::activeModalWidget()) && d->windowHandle() && d->windowHandle()->isExposed()))
+      letRun(10);
+    if (!d) {
+      faults << "\n  no message box";
+      return;
+    }
+    settle(d);
+    if (auto* no = d->findChild<QAbstractButton*>(QStringLiteral("Nein"))) no->click();
+  });
+  EXPECT_EQ(platform::MsgBox("Notbremse ziehen?", platform::kMbYesNo), platform::kIdNo);
+  QCoreApplication::instance()->removeNativeEventFilter(&busy);
+  qApp->removeEventFilter(&busy);
+  watch.stop();
+  faults << watch.outside() << watch.movedOnItsOwn();
+  EXPECT_EQ(faults.str(), "");
+  if (!latewmSetting("LATEWM_SIZE_AFTER_MAP").empty()) {
+    EXPECT_TRUE(busy.held && busy.sized) << "the box never came on the screen at its size";
+  }
 }
 
 // Back from maximised, a window manager takes steps (the place, then the

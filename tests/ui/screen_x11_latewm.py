@@ -90,6 +90,14 @@ question comes for a window already asked to be mapped (the question is
 for windows not yet mapped, and deletes a frame the window manager has
 given), as _QUOREL_LATEWM_ASKED_MAPPED.
 
+LATEWM_SIZE_AFTER_MAP=MS (with LATEWM_REPARENT) carries out the first
+configure request of a window not yet mapped at once, and keeps the sizes
+the window asks for after it until the map request: it frames the window
+for the last of them, and gives the window that size only MS milliseconds
+after it has placed and mapped the frame, as a busy window manager that
+takes the window in before it gets to the rest (the frame, on the screen
+at its size from the start, shows what of the window lies inside it).
+
 usage: DISPLAY=... screen_x11_latewm.py
 """
 import os
@@ -110,6 +118,7 @@ MAXIMISE = int(os.environ["LATEWM_MAXIMISE"]) / 1000 if os.environ.get("LATEWM_M
 MOVE = int(os.environ["LATEWM_MOVE"]) / 1000 if os.environ.get("LATEWM_MOVE") else None
 ANSWER = os.environ.get("LATEWM_ANSWER") == "told"
 KEEP = os.environ.get("LATEWM_KEEP") == "1"
+SIZE_AFTER_MAP = int(os.environ["LATEWM_SIZE_AFTER_MAP"]) / 1000 if os.environ.get("LATEWM_SIZE_AFTER_MAP") else None
 LATEST = 0.3
 
 
@@ -203,6 +212,8 @@ def main():
     questions = []  # windows whose question for their frame waits to be answered (LATEWM_ANSWER)
     answered = set()  # windows that have had an answer
     map_asked = set()  # windows the client has asked to map and not unmapped since
+    configured_unmapped = set()  # windows not yet mapped whose first configure request has been carried out
+    after_map = {}  # window: the configure requests to carry out once it is mapped (SIZE_AFTER_MAP)
 
     def window(wid):
         return d.create_resource_object("window", wid)
@@ -300,7 +311,9 @@ def main():
         g = w.get_geometry()
         dx, dy = gravity_offset(w, g.width, g.height)
         wanted[w.id] = (g.x + dx, g.y + dy)
-        fw, fh = g.width + left + right, g.height + top + bottom
+        sizes = [(v.get("width", g.width), v.get("height", g.height)) for v in after_map.pop(w.id, [])]
+        size = sizes[-1] if sizes else (g.width, g.height)
+        fw, fh = size[0] + left + right, size[1] + top + bottom
         f = root.create_window(-fw - 100, -fh - 100, fw, fh, 0, screen.root_depth, X.InputOutput, X.CopyFromParent,
                                background_pixel=screen.black_pixel,
                                event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
@@ -319,6 +332,9 @@ def main():
             framed_on_screen.add(w.id)
             tell(w)
             frame(w.id)
+            if sizes:
+                timers.append((time.monotonic() + SIZE_AFTER_MAP,
+                               lambda: frames.get(w.id) is f and w.configure(width=size[0], height=size[1])))
 
         timers.append((time.monotonic() + REPARENT, place_and_map))
 
@@ -479,8 +495,12 @@ def main():
                     values[name] = getattr(e, name)
             if e.value_mask & X.CWStackMode:
                 values["stack_mode"] = e.stack_mode
-            if values:
+            if values and SIZE_AFTER_MAP is not None and w.id not in map_asked and w.id in configured_unmapped:
+                after_map.setdefault(w.id, []).append(values)  # taken in take_in()
+            elif values:
                 w.configure(**values)
+                if w.id not in map_asked:
+                    configured_unmapped.add(w.id)
         if w.id in due:
             frame(w.id)
 
@@ -509,6 +529,7 @@ def main():
                     else:
                         w.map()
                         due[w.id] = time.monotonic() + LATEST
+                    configured_unmapped.discard(w.id)
                 elif e.type == X.ConfigureRequest:
                     configure_request(e)
                 elif e.type == X.ClientMessage and MAXIMISE is not None and e.client_type == state:
@@ -532,6 +553,9 @@ def main():
                     wid = e.window.id
                     map_asked.discard(wid)
                     due.pop(wid, None)
+                    if e.type == X.DestroyNotify:
+                        configured_unmapped.discard(wid)
+                        after_map.pop(wid, None)
                     if e.type == X.DestroyNotify:
                         if wid in questions:
                             questions.remove(wid)
