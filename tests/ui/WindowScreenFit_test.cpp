@@ -2051,12 +2051,12 @@ TEST_F(WindowScreenFit, AMessageBoxGivenItsSizeAfterTheMapStaysWhereItAppeared) 
   FrameWatch watch;
   std::ostringstream faults;
   QTimer::singleShot(10, [&faults] {
-    QDeadlineTimer bound(10000);
     QWidget* d = nullptr;
-    while (!bound.hasExpired() &&
-           !((d = QApplication::activeModalWidget()) && d->windowHandle() && d->windowHandle()->isExposed()))
-      letRun(10);
-    if (!d) {
+    const bool shown = waitUntil([&d] {
+      d = QApplication::activeModalWidget();
+      return d && d->windowHandle() && d->windowHandle()->isExposed();
+    }, 10000);
+    if (!shown) {
       faults << "\n  no message box";
       return;
     }

@@ -213,7 +213,7 @@ def main():
     answered = set()  # windows that have had an answer
     map_asked = set()  # windows the client has asked to map and not unmapped since
     configured_unmapped = set()  # windows not yet mapped whose first configure request has been carried out
-    after_map = {}  # window: the configure requests to carry out once it is mapped (SIZE_AFTER_MAP)
+    size_after_map = {}  # window: the size it asked for last before its map request (SIZE_AFTER_MAP)
 
     def window(wid):
         return d.create_resource_object("window", wid)
@@ -311,9 +311,9 @@ def main():
         g = w.get_geometry()
         dx, dy = gravity_offset(w, g.width, g.height)
         wanted[w.id] = (g.x + dx, g.y + dy)
-        sizes = [(v.get("width", g.width), v.get("height", g.height)) for v in after_map.pop(w.id, [])]
-        size = sizes[-1] if sizes else (g.width, g.height)
-        fw, fh = size[0] + left + right, size[1] + top + bottom
+        later = size_after_map.pop(w.id, None)
+        width, height = later if later else (g.width, g.height)
+        fw, fh = width + left + right, height + top + bottom
         f = root.create_window(-fw - 100, -fh - 100, fw, fh, 0, screen.root_depth, X.InputOutput, X.CopyFromParent,
                                background_pixel=screen.black_pixel,
                                event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
@@ -332,9 +332,9 @@ def main():
             framed_on_screen.add(w.id)
             tell(w)
             frame(w.id)
-            if sizes:
+            if later:
                 timers.append((time.monotonic() + SIZE_AFTER_MAP,
-                               lambda: frames.get(w.id) is f and w.configure(width=size[0], height=size[1])))
+                               lambda: frames.get(w.id) is f and w.configure(width=width, height=height)))
 
         timers.append((time.monotonic() + REPARENT, place_and_map))
 
@@ -495,8 +495,11 @@ def main():
                     values[name] = getattr(e, name)
             if e.value_mask & X.CWStackMode:
                 values["stack_mode"] = e.stack_mode
-            if values and SIZE_AFTER_MAP is not None and w.id not in map_asked and w.id in configured_unmapped:
-                after_map.setdefault(w.id, []).append(values)  # taken in take_in()
+            if values and SIZE_AFTER_MAP is not None and REPARENT is not None and w.id not in map_asked \
+                    and w.id in configured_unmapped:
+                g = w.get_geometry()
+                width, height = size_after_map.get(w.id, (g.width, g.height))
+                size_after_map[w.id] = (values.get("width", width), values.get("height", height))  # see take_in()
             elif values:
                 w.configure(**values)
                 if w.id not in map_asked:
@@ -555,8 +558,7 @@ def main():
                     due.pop(wid, None)
                     if e.type == X.DestroyNotify:
                         configured_unmapped.discard(wid)
-                        after_map.pop(wid, None)
-                    if e.type == X.DestroyNotify:
+                        size_after_map.pop(wid, None)
                         if wid in questions:
                             questions.remove(wid)
                         answered.discard(wid)
