@@ -1996,40 +1996,43 @@ TEST_F(WindowScreenFit, AWindowTheWindowManagerMovesInsideStaysWhereItIsPut) {
   EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
 }
 
-// A window manager busy as a message box is mapped may take the box in at
-// the place and size of the box's first request (the toolkit's own size,
-// while it centred the box) and give it its last size only afterwards; a
-// program busy then hears of the map and of both sizes in one go, and its
-// widget still has the first size while its window has the last. The fit
-// judges the box as the window system has it: inside, it stays where it
-// appeared. The test stands in for the busy program: as the news of the map
-// comes in, it holds the program until the server has the box at its size.
-// Under the stand-in that gives a window's later sizes after the map
-// (ui_x11_late_size_after_map_*) the box opens where the toolkit centred it,
-// in every run; elsewhere it is one more message box that must not move.
-TEST_F(WindowScreenFit, AMessageBoxGivenItsSizeAfterTheMapStaysWhereItAppeared) {
+// A window manager busy as a dialog is mapped may take the dialog in at the
+// place and size of its first request (the toolkit's own size, while it
+// centred the dialog) and give it its last size only afterwards; a program
+// busy then hears of the map and of both sizes in one go, and its widget
+// still has the first size while its window has the last. The fit judges the
+// dialog as the window system has it: inside, it stays where it appeared, at
+// the size it appeared with (where the first size is larger than the screen,
+// a resizable dialog judged at it would be given the whole area). The test
+// stands in for the busy program: as the news of the map comes in, it holds
+// the program until the server has the dialog at its size. Under the
+// stand-in that gives a window's later sizes after the map
+// (ui_x11_late_size_after_map_*) each dialog opens where the toolkit centred
+// it, in every run; elsewhere it is one more dialog that must not move.
+TEST_F(WindowScreenFit, ADialogGivenItsSizeAfterTheMapStaysWhereItAppeared) {
   platform::qt::QtPlatform qtPlatform;
   struct BusyAtTheMap : QObject, QAbstractNativeEventFilter {
     bool eventFilter(QObject* o, QEvent* e) override {
-      // The toolkit is about to map the box: its size is the one it asks for.
+      // The toolkit is about to map the dialog: its size is the one it asks
+      // for.
       if (e->type() == QEvent::Show && !e->spontaneous() && o->isWindowType())
         for (QWidget* w : QApplication::topLevelWidgets())
-          if (w->windowHandle() == o && qobject_cast<QMessageBox*>(w)) {
-            box = w;
+          if (w->windowHandle() == o && w->isModal()) {
+            dialog = w;
             const qreal f = w->devicePixelRatio();
             size = QSize(qRound(w->width() * f), qRound(w->height() * f));
           }
       return false;
     }
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-      if (held || !box || type != "xcb_generic_event_t") return false;
+      if (held || !dialog || type != "xcb_generic_event_t") return false;
       const auto* e = static_cast<const xcb_generic_event_t*>(message);
       if ((e->response_type & 0x7F) != XCB_MAP_NOTIFY ||
-          reinterpret_cast<const xcb_map_notify_event_t*>(e)->window != xcb_window_t(box->winId()))
+          reinterpret_cast<const xcb_map_notify_event_t*>(e)->window != xcb_window_t(dialog->winId()))
         return false;
       held = true;
       xcb_connection_t* c = seen::userConnection();
-      const xcb_window_t id = xcb_window_t(box->winId());
+      const xcb_window_t id = xcb_window_t(dialog->winId());
       QDeadlineTimer bound(10000);
       while (!sized && !bound.hasExpired()) {
         if (auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr)) {
@@ -2042,35 +2045,51 @@ TEST_F(WindowScreenFit, AMessageBoxGivenItsSizeAfterTheMapStaysWhereItAppeared) 
       QThread::msleep(100);
       return false;
     }
-    QPointer<QWidget> box;
+    QPointer<QWidget> dialog;
     QSize size;
     bool held = false, sized = false;
-  } busy;
-  qApp->installEventFilter(&busy);
-  if (onX11()) QCoreApplication::instance()->installNativeEventFilter(&busy);
-  FrameWatch watch;
-  std::ostringstream faults;
-  QTimer::singleShot(10, [&faults] {
-    QWidget* d = nullptr;
-    const bool shown = waitUntil([&d] {
-      d = QApplication::activeModalWidget();
-      return d && d->windowHandle() && d->windowHandle()->isExposed();
-    }, 10000);
-    if (!shown) {
-      faults << "\n  no message box";
-      return;
+  };
+  std::string longText;
+  for (int i = 1; i <= 120; ++i) longText += "Zeile " + std::to_string(i) + " einer langen Meldung\r\n";
+  struct Case {
+    const char* what;
+    const char* press;
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"message box", "Nein",
+       [] { EXPECT_EQ(platform::MsgBox("Notbremse ziehen?", platform::kMbYesNo), platform::kIdNo); }},
+      {"input", "OK", [&longText] { EXPECT_EQ(platform::InputBox(longText, "Eingabe", "42"), "42"); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    BusyAtTheMap busy;
+    qApp->installEventFilter(&busy);
+    if (onX11()) QCoreApplication::instance()->installNativeEventFilter(&busy);
+    FrameWatch watch;
+    std::ostringstream faults;
+    QTimer::singleShot(10, [&faults, &k] {
+      QWidget* d = nullptr;
+      const bool shown = waitUntil([&d] {
+        d = QApplication::activeModalWidget();
+        return d && d->windowHandle() && d->windowHandle()->isExposed();
+      }, 10000);
+      if (!shown) {
+        faults << "\n  no dialog";
+        return;
+      }
+      settle(d);
+      if (auto* b = d->findChild<QAbstractButton*>(QString::fromUtf8(k.press))) b->click();
+    });
+    k.open();
+    QCoreApplication::instance()->removeNativeEventFilter(&busy);
+    qApp->removeEventFilter(&busy);
+    watch.stop();
+    faults << watch.outside() << watch.movedOnItsOwn();
+    EXPECT_EQ(faults.str(), "");
+    if (!latewmSetting("LATEWM_SIZE_AFTER_MAP").empty()) {
+      EXPECT_TRUE(busy.held && busy.sized) << "the dialog never came on the screen at its size";
     }
-    settle(d);
-    if (auto* no = d->findChild<QAbstractButton*>(QStringLiteral("Nein"))) no->click();
-  });
-  EXPECT_EQ(platform::MsgBox("Notbremse ziehen?", platform::kMbYesNo), platform::kIdNo);
-  QCoreApplication::instance()->removeNativeEventFilter(&busy);
-  qApp->removeEventFilter(&busy);
-  watch.stop();
-  faults << watch.outside() << watch.movedOnItsOwn();
-  EXPECT_EQ(faults.str(), "");
-  if (!latewmSetting("LATEWM_SIZE_AFTER_MAP").empty()) {
-    EXPECT_TRUE(busy.held && busy.sized) << "the box never came on the screen at its size";
   }
 }
 
