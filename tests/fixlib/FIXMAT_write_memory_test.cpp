@@ -1,6 +1,5 @@
 // The memory a whole-image write holds: no more than the image's rows need.
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "fixlib/FIXLIB.h"
+#include "tests/heap_bytes.h"
 #include "platform/headless/gtest.h"
 #include "platform/sinks.h"
 
@@ -18,12 +18,12 @@ namespace fs = std::filesystem;
 namespace {
 
 // Notes, at each progress step of a write, the most memory the process holds
-// in mapped blocks.
-class MappedBytesWatch : public platform::MemoryProgressSink {
+// from the allocator.
+class HeldBytesWatch : public platform::MemoryProgressSink {
  public:
   void setValue(double v) override {
     MemoryProgressSink::setValue(v);
-    most = std::max(most, mallinfo2().hblkhd);
+    most = std::max(most, heapBytesInUse());
   }
   size_t most = 0;
 };
@@ -31,10 +31,10 @@ class MappedBytesWatch : public platform::MemoryProgressSink {
 }  // namespace
 
 // A Topojob writes dozens of small layers: a write of a small image must not
-// clear a buffer of megabytes for its rows. A child process maps every block
-// from 64 KB on afresh (so that no buffer hides in the heap), writes a
-// 32 x 32 image, and reports whether it held a megabyte more in mapped blocks
-// while the rows were being written than before.
+// clear a buffer of megabytes for its rows. A child process writes a 32 x 32
+// image and reports whether it held a megabyte more from the allocator while
+// the rows were being written than before (counted in the heap too: after
+// the tests before it, a large buffer may come from room they freed there).
 TEST(FixMatWriteMemory, ASmallImageHoldsNoBufferOfMegabytes) {
   platform::headless::ScopedHeadless h;
   const fs::path dir = fs::current_path() / "fixmat_write_memory";
@@ -50,9 +50,8 @@ TEST(FixMatWriteMemory, ASmallImageHoldsNoBufferOfMegabytes) {
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
-    const size_t before = mallinfo2().hblkhd;
-    MappedBytesWatch watch;
+    const size_t before = heapBytesInUse();
+    HeldBytesWatch watch;
     FIXMatWrite(hdr, m, file, nullptr, &watch);
     _exit(FIXErrCode != 0 ? 2 : watch.most < before + (size_t{1} << 20) ? 0 : 1);
   }

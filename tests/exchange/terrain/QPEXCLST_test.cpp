@@ -1,7 +1,6 @@
 // The XYZ list commands: the two line rules, scaling, the direct and the
 // memory-buffered import with their geometry, the precision command and the
 // export with its number patterns.
-#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include "exchange/terrain/QPEXCLST.h"
 #include "matlib/QRLLIB_numbers.h"
 #include "exchange_test_util.h"
+#include "tests/heap_bytes.h"
 #include "platform/dialogs.h"
 
 namespace {
@@ -471,20 +471,20 @@ TEST_F(ListTest, ExportWritesColumnsFromTheSouth) {
 }
 
 // Each import opens its list more than once: reading a short list must not
-// clear a buffer of a megabyte at every open. A child process maps every block
-// from 64 KB on afresh (so that no buffer hides in the heap), opens a short
-// list and reports whether it holds a megabyte more in mapped blocks while
-// the reader is open; the reader still gives every line.
+// clear a buffer of a megabyte at every open. A child process opens a short
+// list and reports whether it holds a megabyte more from the allocator while
+// the reader is open (counted in the heap too: after the tests before it, a
+// large buffer may come from room they freed there); the reader still gives
+// every line.
 TEST_F(ListTest, AShortListIsReadWithoutABufferOfAMegabyte) {
   writeFile("short.xyz", "1 2 3\r\n4 5 6\n7 8 9");
   const std::string path = file("short.xyz");
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
-    const size_t before = mallinfo2().hblkhd;
+    const size_t before = heapBytesInUse();
     EXCLstLineReader reader(path);
-    const bool small = mallinfo2().hblkhd < before + (size_t{1} << 20);
+    const bool small = heapBytesInUse() < before + (size_t{1} << 20);
     std::string line, all;
     while (reader.readLine(line)) all += line + "|";
     _exit(all != "1 2 3|4 5 6|7 8 9|" ? 2 : small ? 0 : 1);
