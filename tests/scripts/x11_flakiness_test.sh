@@ -27,24 +27,27 @@ report() {
 }
 
 declared=WindowScreenFit.MainWindowShowsItsStateLabelsWhole
-# name|the report's skip ("-": no report at all)|exit status|the lines the output must hold (";;" apart)
+# name|the report's skip ("-": no report at all)|exit status|the lines the output must hold (";" apart)
 cases=(
-  "no skip||0|batch 1 (loaded): all 1 passed;;0 undeclared skips"
+  "no skip||0|batch 1 (loaded): all 1 passed;0 undeclared skips"
   "a declared skip|$declared:the state labels need a screen of 1024 pixels or more|0|0 undeclared skips"
-  "an undeclared skip|Planted.Skipped:a judge went missing|1|NOT DECLARED  Planted.Skipped;;1 undeclared skips"
+  "an undeclared skip|Planted.Skipped:a judge went missing|1|NOT DECLARED  Planted.Skipped;1 undeclared skips"
   "a declared name with another message|$declared:a fault, not a narrow screen|1|NOT DECLARED  $declared"
   "no report|-|1|no test binary left a report"
 )
+n=0
 for entry in "${cases[@]}"; do
   IFS='|' read -r name skip status lines <<< "$entry"
-  dir=$work/case$((${#faults[@]} + RANDOM))
+  IFS=';' read -r -a wanted <<< "$lines"
+  n=$((n + 1))
+  dir=$work/case$n
   mkdir -p "$dir/src"
-  case $skip in
-    -) command='exit 0' ;;
-    '') report > "$dir/report.xml"; command="cp '$dir/report.xml' \"\$QUOREL_TEST_REPORTS/planted-\$\$-1.xml\"" ;;
-    *) report "${skip%%:*}" "${skip#*:}" > "$dir/report.xml"
-       command="cp '$dir/report.xml' \"\$QUOREL_TEST_REPORTS/planted-\$\$-1.xml\"" ;;
-  esac
+  if [ "$skip" = - ]; then
+    command='exit 0'
+  else
+    if [ -n "$skip" ]; then report "${skip%%:*}" "${skip#*:}"; else report; fi > "$dir/report.xml"
+    command="cp '$dir/report.xml' \"\$QUOREL_TEST_REPORTS/planted-\$\$-1.xml\""
+  fi
   {
     echo 'cmake_minimum_required(VERSION 3.20)'
     echo 'project(planted NONE)'
@@ -61,9 +64,7 @@ for entry in "${cases[@]}"; do
     faults+=("$name: exit $got, expected $status: $out")
     continue
   fi
-  while [ -n "$lines" ]; do
-    line=${lines%%;;*}
-    [ "$line" = "$lines" ] && lines= || lines=${lines#*;;}
+  for line in "${wanted[@]}"; do
     grep -qF -- "$line" <<< "$out" || faults+=("$name: no line with \"$line\" in: $out")
   done
 done
