@@ -14,7 +14,8 @@ under the runner's address-space limit, the window manager and the X server
 without it. A test binary killed or ended by SIGTERM leaves its folder, and
 the next test binary that starts removes it, again never a live run's.
 Neither removes a folder whose lock is held, as a run in another PID
-namespace holds it while its process id is not to be seen here; nor one
+namespace holds it while its process id is not to be seen here (a live
+runner's or test binary's own folder, renamed to look so, is kept); nor one
 without a lock file that has just been made. The runner signals a child's
 process group only while the group's leader is unreaped, so that the
 group's id cannot name another group, and reaps it only once every member
@@ -158,6 +159,32 @@ def check_planted(base, kept, gone, locks, who, faults):
         os.close(lock)
     for name in kept:
         shutil.rmtree(os.path.join(base, name), ignore_errors=True)
+
+
+def kept_while_it_looks_ended(base, prefix, name, start_next, who, faults):
+    """The folder of a run that lives but looks ended (renamed to an owner
+    not to be seen, as a run in another PID namespace looks) is kept by the
+    next start: only the lock its owner holds tells that it lives. The
+    folder gets its name back afterwards."""
+    folder, disguised = os.path.join(base, name), os.path.join(base, f"{prefix}{ended_pid()}-1-live")
+    os.rename(folder, disguised)
+    try:
+        start_next()
+    finally:
+        if os.path.isdir(disguised):
+            shutil.rmtree(folder, ignore_errors=True)  # the live run may have written its old path anew meanwhile
+            os.rename(disguised, folder)
+        else:
+            faults.append(f"{who} removed the folder of a live run that looks ended, though its owner holds its lock")
+
+
+def make_home_as_a_run(case, base, prefix):
+    """Makes a folder under base as a starting run does (removing those of
+    ended runs first), in a process that then ends; gives its path."""
+    return subprocess.run([sys.executable, "-c", "import sys; sys.path.insert(0, sys.argv[1]); import screen_x11; "
+                           "print(screen_x11.make_home(sys.argv[2]))", os.path.dirname(case.runner), prefix],
+                          env=dict(os.environ, TMPDIR=base), check=True, timeout=WAIT, capture_output=True,
+                          text=True).stdout.strip()
 
 
 def group(pgid):
@@ -359,7 +386,8 @@ def end_live(case, live, after):
 
 def reclaim(case):
     """The next run removes a killed run's folder, and of the planted ones
-    those it may. A case's own folder goes the same way."""
+    those it may, but not a live run's that looks ended. A case's own folder
+    goes the same way."""
     killed = Run(case, "killed")
     os.kill(killed.proc.pid, signal.SIGKILL)
     killed.proc.communicate(timeout=WAIT)
@@ -370,13 +398,14 @@ def reclaim(case):
     if killed.home in homes(case.work):
         case.faults.append(f"a new run left the killed run's folder {killed.home}")
     check_planted(case.work, *planted, "a new run", case.faults)
+    kept_while_it_looks_ended(case.work, "quorel-x11-", live.home,
+                              lambda: shutil.rmtree(make_home_as_a_run(case, case.work, "quorel-x11-")),
+                              "a new run", case.faults)
     end_live(case, live, "a kill")
     cases = os.path.join(case.work, "cases")
     os.mkdir(cases)
     planted = plant(cases, CASE_PREFIX)
-    subprocess.run([sys.executable, "-c", "import sys; sys.path.insert(0, sys.argv[1]); import screen_x11; "
-                    "screen_x11.make_home(sys.argv[2])", os.path.dirname(case.runner), CASE_PREFIX],
-                   env=dict(os.environ, TMPDIR=cases), check=True, timeout=WAIT)
+    make_home_as_a_run(case, cases, CASE_PREFIX)
     check_planted(cases, *planted, "a new case", case.faults)
 
 
@@ -421,7 +450,8 @@ def address_limit(case):
 
 def test_binary(case):
     """A test binary killed and one ended by SIGTERM leave their folders; the
-    next one's start removes them, not the folder of one still running."""
+    next one's start removes them, not the folder of one still running, also
+    when that looks ended."""
     binary, faults = case.binary, case.faults
     tmp = os.path.join(case.work, "tests")
     os.mkdir(tmp)
@@ -446,9 +476,13 @@ def test_binary(case):
         else:
             running = proc
     planted = plant(tmp, "quorel-test-")
-    subprocess.run([binary, "--gtest_filter=-*"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   check=True, timeout=60)
+
+    def start():
+        subprocess.run([binary, "--gtest_filter=-*"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       check=True, timeout=60)
+    start()
     check_planted(tmp, *planted, "a test binary's start", faults)
+    kept_while_it_looks_ended(tmp, "quorel-test-", folders["live"], start, "a test binary's start", faults)
     left = set(os.listdir(tmp))
     for how in ("SIGKILL", "SIGTERM"):
         if folders[how] in left:
