@@ -2355,4 +2355,31 @@ TEST_F(WindowScreenFit, TheFirstWindowOfAKindIsMappedOnceTheWindowManagerSaysIts
   }
 }
 
+// A fixed-size dialog taller than the screen becomes resizable in the fit
+// (its controls in a scroll area), a kind of window that a window manager
+// may frame larger (with handles): though the window manager has said which
+// frame it gives the fixed-size dialog and says nothing more, the dialog is
+// mapped with the frame expected for what it has become, inside from its
+// first frame on. Under the stand-in that answers only when told and frames
+// resizable windows larger (ui_x11_late_answer_resizable_*), the test tells
+// it once, for the fixed-size dialog; elsewhere it is one more dialog that
+// must open inside.
+TEST_F(WindowScreenFit, ADialogTheFitMakesResizableIsMappedWithTheFrameOfItsNewKind) {
+  FrameWatch watch;
+  QDialog d(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
+  d.setFixedSize(300, available().height() + 200);
+  bool ran = false;
+  QTimer::singleShot(0, &d, [&ran] { ran = true; });
+  d.show();
+  ASSERT_TRUE(waitUntil([&ran] { return ran; }));
+  if (latewmSetting("LATEWM_ANSWER") == "told") tellTheStandInToAnswer();
+  EXPECT_TRUE(waitUntil([&d] { return onScreen(&d); })) << "never mapped";
+  settle(&d);
+  watch.stop();
+  EXPECT_NE(d.minimumSize(), d.maximumSize()) << "not made resizable";
+  EXPECT_EQ(watch.outside(), "");
+  EXPECT_EQ(watch.movedOnItsOwn(), "");
+  EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
+}
+
 }  // namespace window_screen_fit

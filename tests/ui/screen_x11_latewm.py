@@ -31,6 +31,11 @@ request it drops on the window, as _QUOREL_LATEWM_DROPPED (the request's
 place among the recorded ones, counted from 0, then its value mask, x, y,
 width and height).
 
+LATEWM_FRAME_RESIZABLE=left,right,top,bottom gives a window the user can
+resize (its size hints give no least size equal to the largest) a frame of
+that size instead, as window managers draw handles round those, and answers
+with it (LATEWM_ANSWER); not with LATEWM_REPARENT.
+
 LATEWM_REPARENT=MS takes each window into a frame window of its own, as
 reparenting window managers do, and reports the frame at once; but, as a
 busy one does, it maps the window inside the frame at once and places and
@@ -109,6 +114,7 @@ from Xlib import X, Xatom, Xutil, display, error
 from Xlib.protocol import event
 
 FRAME = tuple(int(v) for v in os.environ.get("LATEWM_FRAME", "1,1,20,4").split(","))  # left, right, top, bottom
+FRAME_RESIZABLE = tuple(int(v) for v in os.environ.get("LATEWM_FRAME_RESIZABLE", ",".join(map(str, FRAME))).split(","))
 DROP = set(os.environ.get("LATEWM_DROP", "").split(","))
 DROP_FRAMED = "1" in DROP
 DROP_RESTORED = "restore" in DROP
@@ -285,9 +291,19 @@ def main():
         if SHIFT:
             shifting.add(wid)
         try:
-            window(wid).change_property(atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL, 32, list(FRAME))
+            w = window(wid)
+            w.change_property(atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL, 32,
+                              list(FRAME_RESIZABLE if resizable(w) else FRAME))
         except error.XError:
             pass
+
+    def resizable(w):
+        """Whether the size hints let the user resize the window: no least size, or one below the largest."""
+        p = w.get_full_property(Xatom.WM_NORMAL_HINTS, Xatom.WM_SIZE_HINTS)
+        if not p or len(p.value) < 9 or (p.value[0] & (Xutil.PMinSize | Xutil.PMaxSize)) != \
+                (Xutil.PMinSize | Xutil.PMaxSize):
+            return True
+        return tuple(p.value[5:7]) != tuple(p.value[7:9])
 
     def place_by_hints(w):
         """Puts a window about to be mapped where its size hints place it (ICCCM)."""
@@ -300,7 +316,8 @@ def main():
 
     def answer(wid):
         w = window(wid)
-        w.change_property(atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL, 32, list(FRAME))
+        w.change_property(atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL, 32,
+                          list(FRAME_RESIZABLE if resizable(w) else FRAME))
         g = w.get_geometry()
         w.send_event(event.ConfigureNotify(window=w, event=w, x=left, y=top, width=g.width, height=g.height,
                                            border_width=0, above_sibling=X.NONE, override=0),
