@@ -1599,6 +1599,45 @@ TEST_F(WindowScreenFit, AUsersMoveDuringACommandThatLetsEventsRunStands) {
   EXPECT_EQ(watch.requests(), "");
 }
 
+// A resize the user makes while the window settles, to a size between the
+// window's size steps (a window manager that gives the size asked for): the
+// window keeps the size and the size hints it has; the program tells the
+// window manager no other size steps for a size it does not ask for, which
+// a window manager would apply to the window. The resize under the stand-in
+// that carries out the user's resizes as asked (ui_x11_late_user_resize_*);
+// elsewhere (the real window managers keep to the steps) one more dialog
+// that opens.
+TEST_F(WindowScreenFit, AUsersResizeWhileTheWindowSettlesKeepsTheSizeHints) {
+  QDialog d;
+  d.resize(300, 200);
+  d.show();
+  QDeadlineTimer framed(5000);
+  while (!framed.hasExpired() && !(d.windowHandle()->isExposed() && seen::viewable(&d) &&
+                                   (!onX11() || !seen::frameExtents(&d).isNull())))
+    letRun(10);
+  ASSERT_TRUE(seen::viewable(&d));
+  if (!onX11() || seen::windowManager() != "latewm" || !qEnvironmentVariableIsSet("LATEWM_MOVE")) return;
+  ASSERT_TRUE(platform::qt::windowSettling(&d)) << "settled before the user could act";
+  const std::optional<QSize> base = seen::baseSize(&d);
+  // A width an odd number of device pixels past the present one (off its
+  // steps of two at a fractional scale factor) that a logical width gives.
+  const QSize was = seen::frame(&d).marginsRemoved(seen::frameExtents(&d)).size();
+  const qreal f = scale(&d);
+  int width = was.width() + 1;
+  while (width < was.width() + 8 && qRound(qRound(width / f) * f) != width) width += 2;
+  const QSize user(width, was.height());
+  askWindowManager(&d, "_NET_MOVERESIZE_WINDOW",
+                   {1u | (1u << 10) | (1u << 11) | (2u << 12), 0, 0, uint32_t(user.width()), uint32_t(user.height())});
+  auto size = [&d] { return seen::frame(&d).marginsRemoved(seen::frameExtents(&d)).size(); };
+  QDeadlineTimer resized(5000);
+  while (!resized.hasExpired() && size() == was) letRun(10);
+  QDeadlineTimer settled(15000);
+  while (!settled.hasExpired() && platform::qt::windowSettling(&d)) letRun(10);
+  letRun(500);  // the program's last requests reach the server
+  EXPECT_EQ(seen::baseSize(&d), base);
+  EXPECT_EQ(size(), user) << "was " << was.width() << " x " << was.height();
+}
+
 // The window manager may change a window's frame while the program is busy
 // until past the time the window settles at the latest (a command that runs
 // for many seconds right after the window appeared): before the window is

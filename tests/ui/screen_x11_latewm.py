@@ -76,8 +76,9 @@ as _QUOREL_LATEWM_SINCE_ANNOUNCED: its place among the recorded ones and the
 microseconds since the announcement (at the latest, the server had it then).
 
 LATEWM_MOVE=MS (with LATEWM_REPARENT) carries out a _NET_MOVERESIZE_WINDOW
-message (a move the user asks for through a pager or a tool, north-west
-gravity, the frame's place) at once, and tells the window only MS
+message (a move or resize the user asks for through a pager or a tool,
+north-west gravity, the frame's place, the client area's size, which it
+gives as asked, off the window's size steps too) at once, and tells the window only MS
 milliseconds later, as a busy window manager does: meanwhile the server has
 the window at the user's place and the toolkit believes it where it was.
 
@@ -468,9 +469,9 @@ def main():
         w = e.window
         if w.id not in framed_on_screen:
             return
-        flags, x, y = e.data[1][0], e.data[1][1], e.data[1][2]
+        flags, x, y, width, height = e.data[1][:5]
         put(w, signed(x) + left if flags & (1 << 8) else None, signed(y) + top if flags & (1 << 9) else None,
-            told=False)
+            width if flags & (1 << 10) else None, height if flags & (1 << 11) else None, told=False)
         timers.append((time.monotonic() + MOVE, lambda: tell(w)))
 
     def configure_request(e):
