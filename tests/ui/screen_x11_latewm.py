@@ -77,10 +77,10 @@ microseconds since the announcement (at the latest, the server had it then).
 
 LATEWM_MOVE=MS (with LATEWM_REPARENT) carries out a _NET_MOVERESIZE_WINDOW
 message (a move or resize the user asks for through a pager or a tool,
-north-west gravity, the frame's place, the client area's size, which it
-gives as asked, off the window's size steps too) at once, and tells the window only MS
-milliseconds later, as a busy window manager does: meanwhile the server has
-the window at the user's place and the toolkit believes it where it was.
+north-west gravity, the frame's place, the client area's size, given as
+asked, off the window's size steps too) at once, and tells the window only
+MS milliseconds later, as a busy window manager does: meanwhile the server
+has the window at the user's place and the toolkit believes it where it was.
 
 LATEWM_ANSWER=told offers _NET_REQUEST_FRAME_EXTENTS, the question which
 frame a window not yet mapped will get, and answers it (the frame as
