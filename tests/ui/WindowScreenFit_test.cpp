@@ -1046,6 +1046,16 @@ class WindowScreenFit : public platform::headless::HeadlessTest {
 
   static void paletteOpensBesideTheMainWindow(QObject* meanwhile = nullptr);
 
+  // Starts the main window as the program does (its start-up wait
+  // shortened): shown maximised.
+  static void start(HF& main) {
+    const int tick = HFTimer2IntervalMs;
+    HFTimer2IntervalMs = 1;
+    HFCommandLine.clear();
+    main.Form_Load();
+    HFTimer2IntervalMs = tick;
+  }
+
   HFHeadless hf;
 };
 
@@ -1327,12 +1337,7 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
     {
       FrameWatch watch;
       HF main;
-      // As the program starts it (its start-up wait shortened).
-      const int tick = HFTimer2IntervalMs;
-      HFTimer2IntervalMs = 1;
-      HFCommandLine.clear();
-      main.Form_Load();
-      HFTimer2IntervalMs = tick;
+      start(main);
       QDeadlineTimer maximised(5000);
       // Maximised as the window manager has it (the frame fills the area, its
       // borders maybe past the edges), and no sooner; and the toolkit has heard of it, or it would not hear
@@ -1404,6 +1409,51 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
     }
     HFInstall(&hf);
   }
+}
+
+// The user makes the main window smaller than its least size (768 x 256
+// pixels with the frame, or the area's width where that is less), dragging
+// it into the area's bottom-right corner: the window grows back to its least
+// size with a place where its frame lies inside, in the same request, and
+// never asks for a frame past the area's edge.
+TEST_F(WindowScreenFit, AMainWindowTheUserMakesTooSmallGrowsBackInside) {
+  if (!onX11()) GTEST_SKIP() << "needs an X server (run in the X11 runs only)";
+  {
+    FrameWatch watch;
+    HF main;
+    start(main);
+    QDeadlineTimer maximised(5000);
+    while (!maximised.hasExpired() && !(seen::maximisedByWindowManager(&main) && main.isMaximized()))
+      letRun(10);
+    ASSERT_TRUE(seen::maximisedByWindowManager(&main));
+    settle(&main);
+    ASSERT_TRUE(unmaximiseByWindowManager(&main));
+    QDeadlineTimer back(5000);
+    while (!back.hasExpired() && (main.isMaximized() || seen::maximisedByWindowManager(&main))) letRun(10);
+    ASSERT_FALSE(main.isMaximized());
+    settle(&main);
+    const QRect start = seen::frame(&main), area = seen::area(&main);
+    const QMargins m = seen::frameExtents(&main);
+    // A third of the area each way, the frame in the area's bottom-right
+    // corner (the frame's place, north-west gravity, as the window manager
+    // carries out the user's drag).
+    const QSize client(area.width() / 3 - m.left() - m.right(), area.height() / 3 - m.top() - m.bottom());
+    const QPoint at(area.right() + 1 - area.width() / 3, area.bottom() + 1 - area.height() / 3);
+    askWindowManager(&main, "_NET_MOVERESIZE_WINDOW",
+                     {1u | (0xfu << 8) | (2u << 12), uint32_t(at.x()), uint32_t(at.y()), uint32_t(client.width()),
+                      uint32_t(client.height())});
+    QDeadlineTimer grown(5000);
+    while (!grown.hasExpired() && seen::frame(&main) == start) letRun(10);
+    settle(&main);
+    letRun(300);  // a late change would show by now
+    watch.stop();
+    const QRect now = seen::frame(&main);
+    EXPECT_NE(now, start) << "the window manager did not carry out the user's drag";
+    EXPECT_GT(now.height(), area.height() / 3) << text(now);
+    EXPECT_TRUE(area.contains(now)) << text(now) << " in " << text(area);
+    EXPECT_EQ(watch.outside(), "");
+  }
+  HFInstall(&hf);
 }
 
 // A window manager may frame a window while the program is still busy with
