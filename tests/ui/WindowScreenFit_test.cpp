@@ -1513,17 +1513,22 @@ struct TallDialog : QDialog {
 // Under the stand-in window manager with a frame larger than any expected
 // (ui_x11_late_busy_*), the frame comes while the program is busy and the
 // window has to be put right afterwards, in every run.
-TEST_F(WindowScreenFit, AFrameGivenWhileTheProgramIsBusyIsJudged) {
-  struct BusyOnceExposed : QObject {
-    bool waited = false;
-    bool eventFilter(QObject* o, QEvent* e) override {
-      if (e->type() == QEvent::Expose && !waited && static_cast<QWindow*>(o)->isExposed()) {
-        waited = true;
-        QThread::msleep(1000);
-      }
-      return false;
+// Keeps the program busy for a second once the window it filters is first
+// exposed (on the screen), as a command that works right after it opened
+// the window does.
+struct BusyOnceExposed : QObject {
+  bool waited = false;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Expose && !waited && static_cast<QWindow*>(o)->isExposed()) {
+      waited = true;
+      QThread::msleep(1000);
     }
-  } busy;
+    return false;
+  }
+};
+
+TEST_F(WindowScreenFit, AFrameGivenWhileTheProgramIsBusyIsJudged) {
+  BusyOnceExposed busy;
   TallDialog d;
   d.winId();
   d.windowHandle()->installEventFilter(&busy);
@@ -1975,6 +1980,63 @@ bool onScreen(QWidget* w) { return w->windowHandle()->isExposed() && seen::viewa
 
 // The client area's place as the X server has it.
 QPoint clientPlace(QWidget* w) { return seen::frame(w).marginsRemoved(seen::frameExtents(w)).topLeft(); }
+
+// A window that tells the window manager no place of its own (a window, not
+// a dialog, which the toolkit centres) is placed by the window manager; one
+// that all but fills the area, with no more room to spare than its frame's
+// borders, is given its place inside before the mapping, since a window
+// manager may reckon without the borders and put the frame a border past
+// the edge. It is inside from its first frame on, also where the program is
+// busy right after the window came on the screen. Under the stand-in that
+// places windows so (ui_x11_late_borderless_*) it would otherwise appear
+// with its title bar past the area's top until the program is free again.
+TEST_F(WindowScreenFit, AWindowThatAllButFillsTheAreaIsInsideFromItsFirstFrame) {
+  FrameWatch watch;
+  BusyOnceExposed busy;
+  QWidget w;
+  auto* layout = new QVBoxLayout(&w);
+  layout->addWidget(new QListWidget);
+  w.resize(4000, 4000);  // larger than any screen: the fit gives it the room there is
+  w.winId();
+  w.windowHandle()->installEventFilter(&busy);
+  w.show();
+  settle(&w);
+  watch.stop();
+  EXPECT_TRUE(seen::area(&w).contains(seen::frame(&w))) << text(seen::frame(&w)) << " in " << text(seen::area(&w));
+  EXPECT_EQ(watch.outside(), "");
+  if (!onX11()) return;
+  const std::vector<FrameWatch::Frame> frames = watch.frames(&w);
+  ASSERT_FALSE(frames.empty()) << "the window was never seen";
+  EXPECT_TRUE(seen::area(&w).contains(frames.front().rect))
+      << "first at " << text(frames.front().rect) << " in " << text(seen::area(&w));
+}
+
+// At one and a half times the scale a logical size is one of two device
+// sizes (676 logical pixels are 1014, 677 are 1016), and a window manager
+// may give a window a device size between them (1015, which the toolkit
+// takes for 677): a window the window manager maps a device pixel taller
+// than asked, filling the area's height exactly, fits as the window system
+// has it and is not resized for the rounding. Under the stand-in that maps
+// windows so (ui_x11_late_taller_*), the second of two tall dialogs, sized
+// with the frame known from the first, gets just the area's height;
+// elsewhere each ends inside, with no request that changes it once there.
+TEST_F(WindowScreenFit, AWindowMappedADevicePixelTallerIsNotResizedForTheRounding) {
+  for (const bool frameKnown : {false, true}) {
+    SCOPED_TRACE(frameKnown ? "frame known" : "first of its kind");
+    FrameWatch watch;
+    TallDialog d;
+    d.show();
+    settle(&d);
+    letRun(300);  // a late change would show by now
+    watch.stop();
+    const QRect frame = seen::frame(&d), area = seen::area(&d);
+    EXPECT_TRUE(area.contains(frame)) << text(frame) << " in " << text(area);
+    EXPECT_EQ(watch.requests(), "");
+    if (frameKnown && latewmSetting("LATEWM_TALLER") == "1") {
+      EXPECT_EQ(frame.height(), area.height()) << text(frame) << " in " << text(area);
+    }
+  }
+}
 
 // A reparenting window manager at work (on a busy machine) takes a window
 // into its frame window and maps it there before it has placed and mapped
