@@ -1046,6 +1046,16 @@ class WindowScreenFit : public platform::headless::HeadlessTest {
 
   static void paletteOpensBesideTheMainWindow(QObject* meanwhile = nullptr);
 
+  // Starts the main window as the program does (its start-up wait
+  // shortened): shown maximised.
+  static void start(HF& main) {
+    const int tick = HFTimer2IntervalMs;
+    HFTimer2IntervalMs = 1;
+    HFCommandLine.clear();
+    main.Form_Load();
+    HFTimer2IntervalMs = tick;
+  }
+
   HFHeadless hf;
 };
 
@@ -1327,12 +1337,7 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
     {
       FrameWatch watch;
       HF main;
-      // As the program starts it (its start-up wait shortened).
-      const int tick = HFTimer2IntervalMs;
-      HFTimer2IntervalMs = 1;
-      HFCommandLine.clear();
-      main.Form_Load();
-      HFTimer2IntervalMs = tick;
+      start(main);
       QDeadlineTimer maximised(5000);
       // Maximised as the window manager has it (the frame fills the area, its
       // borders maybe past the edges), and no sooner; and the toolkit has heard of it, or it would not hear
@@ -1406,6 +1411,51 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
   }
 }
 
+// The user makes the main window smaller than its least size (768 x 256
+// pixels with the frame, or the area's width where that is less), dragging
+// it into the area's bottom-right corner: the window grows back to its least
+// size with a place where its frame lies inside, in the same request, and
+// never asks for a frame past the area's edge.
+TEST_F(WindowScreenFit, AMainWindowTheUserMakesTooSmallGrowsBackInside) {
+  if (!onX11()) GTEST_SKIP() << "needs an X server (run in the X11 runs only)";
+  {
+    FrameWatch watch;
+    HF main;
+    start(main);
+    QDeadlineTimer maximised(5000);
+    while (!maximised.hasExpired() && !(seen::maximisedByWindowManager(&main) && main.isMaximized()))
+      letRun(10);
+    ASSERT_TRUE(seen::maximisedByWindowManager(&main));
+    settle(&main);
+    ASSERT_TRUE(unmaximiseByWindowManager(&main));
+    QDeadlineTimer back(5000);
+    while (!back.hasExpired() && (main.isMaximized() || seen::maximisedByWindowManager(&main))) letRun(10);
+    ASSERT_FALSE(main.isMaximized());
+    settle(&main);
+    const QRect start = seen::frame(&main), area = seen::area(&main);
+    const QMargins m = seen::frameExtents(&main);
+    // A third of the area each way, the frame in the area's bottom-right
+    // corner (the frame's place, north-west gravity, as the window manager
+    // carries out the user's drag).
+    const QSize client(area.width() / 3 - m.left() - m.right(), area.height() / 3 - m.top() - m.bottom());
+    const QPoint at(area.right() + 1 - area.width() / 3, area.bottom() + 1 - area.height() / 3);
+    askWindowManager(&main, "_NET_MOVERESIZE_WINDOW",
+                     {1u | (0xfu << 8) | (2u << 12), uint32_t(at.x()), uint32_t(at.y()), uint32_t(client.width()),
+                      uint32_t(client.height())});
+    QDeadlineTimer grown(5000);
+    while (!grown.hasExpired() && seen::frame(&main) == start) letRun(10);
+    settle(&main);
+    letRun(300);  // a late change would show by now
+    watch.stop();
+    const QRect now = seen::frame(&main);
+    EXPECT_NE(now, start) << "the window manager did not carry out the user's drag";
+    EXPECT_GT(now.height(), area.height() / 3) << text(now);
+    EXPECT_TRUE(area.contains(now)) << text(now) << " in " << text(area);
+    EXPECT_EQ(watch.outside(), "");
+  }
+  HFInstall(&hf);
+}
+
 // A window manager may frame a window while the program is still busy with
 // it (on a busy machine, right after the window came on the screen): the fit
 // that judged the window before its frame came judges it again with the
@@ -1463,17 +1513,22 @@ struct TallDialog : QDialog {
 // Under the stand-in window manager with a frame larger than any expected
 // (ui_x11_late_busy_*), the frame comes while the program is busy and the
 // window has to be put right afterwards, in every run.
-TEST_F(WindowScreenFit, AFrameGivenWhileTheProgramIsBusyIsJudged) {
-  struct BusyOnceExposed : QObject {
-    bool waited = false;
-    bool eventFilter(QObject* o, QEvent* e) override {
-      if (e->type() == QEvent::Expose && !waited && static_cast<QWindow*>(o)->isExposed()) {
-        waited = true;
-        QThread::msleep(1000);
-      }
-      return false;
+// Keeps the program busy for a second once the window it filters is first
+// exposed (on the screen), as a command that works right after it opened
+// the window does.
+struct BusyOnceExposed : QObject {
+  bool waited = false;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Expose && !waited && static_cast<QWindow*>(o)->isExposed()) {
+      waited = true;
+      QThread::msleep(1000);
     }
-  } busy;
+    return false;
+  }
+};
+
+TEST_F(WindowScreenFit, AFrameGivenWhileTheProgramIsBusyIsJudged) {
+  BusyOnceExposed busy;
   TallDialog d;
   d.winId();
   d.windowHandle()->installEventFilter(&busy);
@@ -1964,6 +2019,63 @@ bool onScreen(QWidget* w) { return w->windowHandle()->isExposed() && seen::viewa
 
 // The client area's place as the X server has it.
 QPoint clientPlace(QWidget* w) { return seen::frame(w).marginsRemoved(seen::frameExtents(w)).topLeft(); }
+
+// A window that tells the window manager no place of its own (a window, not
+// a dialog, which the toolkit centres) is placed by the window manager; one
+// that all but fills the area, with no more room to spare than its frame's
+// borders, is given its place inside before the mapping, since a window
+// manager may reckon without the borders and put the frame a border past
+// the edge. It is inside from its first frame on, also where the program is
+// busy right after the window came on the screen. Under the stand-in that
+// places windows so (ui_x11_late_borderless_*) it would otherwise appear
+// with its title bar past the area's top until the program is free again.
+TEST_F(WindowScreenFit, AWindowThatAllButFillsTheAreaIsInsideFromItsFirstFrame) {
+  FrameWatch watch;
+  BusyOnceExposed busy;
+  QWidget w;
+  auto* layout = new QVBoxLayout(&w);
+  layout->addWidget(new QListWidget);
+  w.resize(4000, 4000);  // larger than any screen: the fit gives it the room there is
+  w.winId();
+  w.windowHandle()->installEventFilter(&busy);
+  w.show();
+  settle(&w);
+  watch.stop();
+  EXPECT_TRUE(seen::area(&w).contains(seen::frame(&w))) << text(seen::frame(&w)) << " in " << text(seen::area(&w));
+  EXPECT_EQ(watch.outside(), "");
+  if (!onX11()) return;
+  const std::vector<FrameWatch::Frame> frames = watch.frames(&w);
+  ASSERT_FALSE(frames.empty()) << "the window was never seen";
+  EXPECT_TRUE(seen::area(&w).contains(frames.front().rect))
+      << "first at " << text(frames.front().rect) << " in " << text(seen::area(&w));
+}
+
+// At one and a half times the scale a logical size is one of two device
+// sizes (676 logical pixels are 1014, 677 are 1016), and a window manager
+// may give a window a device size between them (1015, which the toolkit
+// takes for 677): a window the window manager maps a device pixel taller
+// than asked, filling the area's height exactly, fits as the window system
+// has it and is not resized for the rounding. Under the stand-in that maps
+// windows so (ui_x11_late_taller_*), the second of two tall dialogs, sized
+// with the frame known from the first, gets just the area's height;
+// elsewhere each ends inside, with no request that changes it once there.
+TEST_F(WindowScreenFit, AWindowMappedADevicePixelTallerIsNotResizedForTheRounding) {
+  for (const bool frameKnown : {false, true}) {
+    SCOPED_TRACE(frameKnown ? "frame known" : "first of its kind");
+    FrameWatch watch;
+    TallDialog d;
+    d.show();
+    settle(&d);
+    letRun(300);  // a late change would show by now
+    watch.stop();
+    const QRect frame = seen::frame(&d), area = seen::area(&d);
+    EXPECT_TRUE(area.contains(frame)) << text(frame) << " in " << text(area);
+    EXPECT_EQ(watch.requests(), "");
+    if (frameKnown && latewmSetting("LATEWM_TALLER") == "1") {
+      EXPECT_EQ(frame.height(), area.height()) << text(frame) << " in " << text(area);
+    }
+  }
+}
 
 // A reparenting window manager at work (on a busy machine) takes a window
 // into its frame window and maps it there before it has placed and mapped

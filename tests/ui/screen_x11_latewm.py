@@ -104,6 +104,17 @@ after it has placed and mapped the frame, as a busy window manager that
 takes the window in before it gets to the rest (the frame, on the screen
 at its size from the start, shows what of the window lies inside it).
 
+LATEWM_TALLER=1 maps each window one device pixel taller than it is when
+it asks to be mapped, as a window manager that keeps windows to size steps
+of its own rounds a size between two steps up; later requests are carried
+out as asked.
+
+LATEWM_PLACE=borderless (with LATEWM_REPARENT) places a window that tells no
+place of its own (no position in its size hints) as a window manager that
+reckons without the frame: its client area at the work area's top-left
+corner, the frame past the area's left and top edges by its border and
+title bar.
+
 usage: DISPLAY=... screen_x11_latewm.py
 """
 import os
@@ -126,6 +137,8 @@ MOVE = int(os.environ["LATEWM_MOVE"]) / 1000 if os.environ.get("LATEWM_MOVE") el
 ANSWER = os.environ.get("LATEWM_ANSWER") == "told"
 KEEP = os.environ.get("LATEWM_KEEP") == "1"
 SIZE_AFTER_MAP = int(os.environ["LATEWM_SIZE_AFTER_MAP"]) / 1000 if os.environ.get("LATEWM_SIZE_AFTER_MAP") else None
+TALLER = os.environ.get("LATEWM_TALLER") == "1"
+BORDERLESS = os.environ.get("LATEWM_PLACE") == "borderless"
 LATEST = 0.3
 
 
@@ -306,11 +319,16 @@ def main():
             return True
         return tuple(p.value[5:7]) != tuple(p.value[7:9])
 
+    def place_hinted(w):
+        """Whether the window's size hints tell a place of its own."""
+        p = w.get_full_property(Xatom.WM_NORMAL_HINTS, Xatom.WM_SIZE_HINTS)
+        return bool(p) and len(p.value) >= 5 and bool(p.value[0] & (Xutil.USPosition | Xutil.PPosition))
+
     def place_by_hints(w):
         """Puts a window about to be mapped where its size hints place it (ICCCM)."""
-        p = w.get_full_property(Xatom.WM_NORMAL_HINTS, Xatom.WM_SIZE_HINTS)
-        if not p or len(p.value) < 5 or not p.value[0] & (Xutil.USPosition | Xutil.PPosition):
+        if not place_hinted(w):
             return
+        p = w.get_full_property(Xatom.WM_NORMAL_HINTS, Xatom.WM_SIZE_HINTS)
         g = w.get_geometry()
         dx, dy = gravity_offset(w, g.width, g.height)
         w.configure(x=signed(p.value[1]) + dx, y=signed(p.value[2]) + dy)
@@ -329,6 +347,8 @@ def main():
         g = w.get_geometry()
         dx, dy = gravity_offset(w, g.width, g.height)
         wanted[w.id] = (g.x + dx, g.y + dy)
+        if BORDERLESS and not place_hinted(w):
+            wanted[w.id] = (work[0], work[1])
         later = size_after_map.pop(w.id, None)
         width, height = later if later else (g.width, g.height)
         fw, fh = width + left + right, height + top + bottom
@@ -538,6 +558,8 @@ def main():
                         place_by_hints(w)
                     if KEEP and maximised_now(w):
                         maximise(w)
+                    if TALLER and not is_dock(w):
+                        w.configure(height=w.get_geometry().height + 1)
                     if is_dock(w):
                         docks.add(w.id)
                         w.map()
