@@ -2306,6 +2306,40 @@ TEST_F(WindowScreenFit, AWayBackTheWindowManagerGivesWithinARefreshIsTheOnlyChan
   }
 }
 
+// A window shown maximised that the window manager takes off the screen while
+// it still settles (the user sends it to another desktop) and maximises anew
+// there, for a work area grown shorter: not on the screen, it is still
+// maximised, and its size is the window manager's; the program sends no
+// request for it after the one that mapped it. Under the stand-in that does
+// so (ui_x11_late_maximise_away_*), every run; elsewhere one more window shown
+// maximised that must be maximised on the screen.
+TEST_F(WindowScreenFit, AMaximisedWindowTakenOffTheScreenIsTheWindowManagers) {
+  const bool standIn = !latewmSetting("LATEWM_AWAY").empty();
+  FrameWatch watch;
+  QWidget d;
+  d.resize(400, 300);
+  d.showMaximized();
+  // Everything the program sent up to the map request has reached the
+  // server by now.
+  if (xcb_connection_t* program = seen::connection()) {
+    xcb_flush(program);
+    std::free(xcb_get_input_focus_reply(program, xcb_get_input_focus(program), nullptr));
+  }
+  const double mappedMs = watch.elapsedMs();
+  if (!standIn) {
+    EXPECT_TRUE(waitUntil([&d] { return onScreen(&d) && d.isMaximized(); }));
+    return;
+  }
+  ASSERT_TRUE(waitUntil([&d] { return !latewmRecords(&d, "_QUOREL_LATEWM_AWAY", 1).empty(); }));
+  EXPECT_TRUE(waitUntil([&d] { return !platform::qt::windowSettling(&d); }, 15000));
+  watch.stop();
+  EXPECT_FALSE(seen::viewable(&d));
+  EXPECT_TRUE(d.isMaximized());
+  const std::vector<double> asked = watch.askedFrom(&d, mappedMs);
+  for (const double ms : asked)
+    ADD_FAILURE() << "asked for a place or size at " << ms << " ms (mapped by " << mappedMs << " ms)";
+}
+
 // Tells the stand-in that answers the question for a frame only when told
 // (LATEWM_ANSWER=told) to answer every question asked so far, from the
 // test's own connection.

@@ -69,6 +69,13 @@ announcement and the microseconds that passed between the two. Each
 configure request of such a window after the announcement is recorded on it
 as _QUOREL_LATEWM_SINCE_ANNOUNCED: its place among the recorded ones and the
 microseconds since the announcement (at the latest, the server had it then).
+LATEWM_AWAY=MS (with LATEWM_KEEP): MS milliseconds after it mapped a window
+maximised, it takes the window off the screen, as a window manager does with
+a window the user sends to another desktop (it unmaps it, and the window
+stays maximised and in the normal state), makes the work area 20 pixels
+shorter at the bottom, as for a panel grown meanwhile, and maximises the
+window anew for it. It records that on the window as _QUOREL_LATEWM_AWAY
+(the number of requests recorded before it).
 
 LATEWM_MOVE=MS (with LATEWM_REPARENT) carries out a _NET_MOVERESIZE_WINDOW
 message (a move the user asks for through a pager or a tool, north-west
@@ -130,6 +137,7 @@ ANSWER_TOLD = os.environ.get("LATEWM_ANSWER") == "told"
 ANSWER_MAXIMISED = os.environ.get("LATEWM_ANSWER") == "maximised" and os.environ.get("LATEWM_MAXIMISE") is not None
 ANSWER = ANSWER_TOLD or ANSWER_MAXIMISED
 KEEP = os.environ.get("LATEWM_KEEP") == "1"
+AWAY = int(os.environ["LATEWM_AWAY"]) / 1000 if os.environ.get("LATEWM_AWAY") and KEEP else None
 SIZE_AFTER_MAP = int(os.environ["LATEWM_SIZE_AFTER_MAP"]) / 1000 if os.environ.get("LATEWM_SIZE_AFTER_MAP") else None
 LATEST = 0.3
 
@@ -389,6 +397,14 @@ def main():
         else:
             put(w, ax + left, ay + top, aw - left - right, ah - top - bottom)
 
+    def take_away(w):
+        """Off the screen, as on another desktop, and maximised anew for a shorter work area."""
+        w.unmap()
+        work[3] -= 20
+        root.change_property(atom("_NET_WORKAREA"), Xatom.CARDINAL, 32, list(work))
+        maximise(w)
+        w.change_property(atom("_QUOREL_LATEWM_AWAY"), Xatom.CARDINAL, 32, [recorded.get(w.id, 0)])
+
     def own_way_back(w, announced, before):
         """A normal geometry of the stand-in's own for a window that had none."""
         ax, ay, aw, ah = work
@@ -537,6 +553,8 @@ def main():
                         restore[w.id] = client_place(w)
                     if (KEEP or ANSWER_MAXIMISED) and maximised_now(w):
                         maximise(w)
+                        if AWAY is not None:
+                            timers.append((time.monotonic() + AWAY, lambda w=w: take_away(w)))
                     if is_dock(w):
                         docks.add(w.id)
                         w.map()
