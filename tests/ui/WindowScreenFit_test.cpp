@@ -485,6 +485,19 @@ class FrameWatch : public QObject {
     return faults_.str() + outsideRequests_.str() + movedRequests_.str();
   }
 
+  // When (the server's time) the program asked for a place or size of the
+  // window, from `fromMs` on.
+  std::vector<double> askedFrom(QWidget* w, double fromMs) {
+    endMs();
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<double> out;
+    for (const Window& known : windows_)
+      if (known.id == xcb_window_t(w->winId()))
+        for (const Asked& a : known.asked)
+          if (a.ms >= fromMs) out.push_back(a.ms);
+    return out;
+  }
+
   // Ends the watch once it has seen everything the server did up to now:
   // what the program has sent is in, and the log reads up to its end.
   void stop() {
@@ -939,6 +952,13 @@ bool unmaximiseByWindowManager(QWidget* w) {
                            seen::atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"), 2});
 }
 
+// A setting of the stand-in window manager (screen_x11_latewm.py), as its
+// run gives it; empty where it is not given or another window manager runs.
+std::string latewmSetting(const char* name) {
+  const char* v = std::getenv(name);
+  return v && onX11() && seen::windowManager() == "latewm" ? std::string(v) : std::string();
+}
+
 std::string controlName(const QWidget* c) {
   std::string n = c->objectName().toStdString();
   if (n.empty() && c->parentWidget()) n = c->parentWidget()->objectName().toStdString() + "/(unnamed)";
@@ -1338,6 +1358,9 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
       FrameWatch watch;
       HF main;
       start(main);
+      // The geometry of its way back, as the program sized it before the
+      // map.
+      const QSize wayBackSize = main.size();
       QDeadlineTimer maximised(5000);
       // Maximised as the window manager has it (the frame fills the area, its
       // borders maybe past the edges), and no sooner; and the toolkit has heard of it, or it would not hear
@@ -1379,6 +1402,15 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
       watch.stop();
       EXPECT_TRUE(seen::area(&main).contains(seen::frame(&main)))
           << text(seen::frame(&main)) << " in " << text(seen::area(&main));
+      // Where the window manager keeps the geometry a window has at the map
+      // request for its way back, but gives a window that asks which frame
+      // it will get in the maximised state the maximised geometry (as
+      // openbox does), the way back leads to the size the program gave it.
+      if (latewmSetting("LATEWM_ANSWER") == "maximised") {
+        const qreal f = scale(&main);
+        EXPECT_EQ(seen::frame(&main).marginsRemoved(seen::frameExtents(&main)).size(),
+                  QSize(qRound(wayBackSize.width() * f), qRound(wayBackSize.height() * f)));
+      }
       const std::vector<FrameWatch::Frame> frames = watch.frames(&main);
       std::ostringstream seenFrames;
       for (const FrameWatch::Frame& f : frames)
@@ -1958,13 +1990,6 @@ TEST_F(WindowScreenFit, APaletteMappedAfterTheWindowManagersLastAnswerOpensWhere
 
 namespace window_screen_fit {
 
-// A setting of the stand-in window manager (screen_x11_latewm.py), as its
-// run gives it; empty where it is not given or another window manager runs.
-std::string latewmSetting(const char* name) {
-  const char* v = std::getenv(name);
-  return v && onX11() && seen::windowManager() == "latewm" ? std::string(v) : std::string();
-}
-
 // What the stand-in records on a window under the property of that name, in
 // records of n values each.
 std::vector<std::vector<uint32_t>> latewmRecords(QWidget* w, const char* name, size_t n) {
@@ -2325,19 +2350,23 @@ TEST_F(WindowScreenFit, AWindowBackFromMaximisedInStepsEndsWhereTheWindowManager
 // Back from maximised, a window manager may announce the normal state while
 // it keeps the window just where it had it maximised, its frame past the
 // edges (icewm, for a window first mapped maximised): where nothing more
-// comes, the fit puts the frame inside; where the window manager gives a
-// normal geometry of its own within a refresh after its announcement, the
-// user sees that one change alone, and the program has sent nothing. Under
-// the stand-in that maximises so (ui_x11_late_maximise_kept_*), in every run
-// where the stand-in keeps to its time; elsewhere two more windows shown
-// maximised that must end inside once taken back. A request of the
+// comes, the fit puts the frame inside, at once: during a command that lets
+// events run once per row, within the rows after the one in which the
+// program heard of the normal state, not after waiting for a new size; where
+// the window manager gives a normal geometry of its own within a refresh
+// after its announcement, the user sees that one change alone, and the
+// program has sent nothing. Under the stand-in that maximises so
+// (ui_x11_late_maximise_kept_*), in every run where the stand-in keeps to its
+// time; elsewhere three more windows shown maximised that must end inside
+// once taken back. A request of the
 // program's that came sooner than a refresh after the announcement fails the
 // test (the stand-in measures it).
 TEST_F(WindowScreenFit, AWayBackTheWindowManagerGivesWithinARefreshIsTheOnlyChange) {
   const bool standIn = latewmSetting("LATEWM_KEEP") == "1";
   // A refresh at 60 Hz; the program's clock counts whole milliseconds.
   constexpr uint32_t kOwnAfterMs = 5, kRefreshUs = 16700, kWaitedUs = 16000;
-  const auto wayBack = [&](const bool own) {
+  const auto wayBack = [&](const bool own, const bool busy) {
+    FrameWatch watch;
     // A light window: the fit's work on it takes a millisecond, so that how
     // soon the fit acts shows.
     QWidget d;
@@ -2355,10 +2384,39 @@ TEST_F(WindowScreenFit, AWayBackTheWindowManagerGivesWithinARefreshIsTheOnlyChan
                           seen::atom(c, "_QUOREL_LATEWM_OWN_WAY_BACK"), XCB_ATOM_CARDINAL, 32, 1, &kOwnAfterMs);
       xcb_flush(c);
     }
+    const double wayBackMs = watch.elapsedMs();
     if (onX11()) {
       ASSERT_TRUE(unmaximiseByWindowManager(&d));
     } else {
       d.showNormal();
+    }
+    if (busy) {
+      // A command that lets events run once per row (every 300 ms, busy
+      // between): the program hears of the normal state in one row, and
+      // puts a frame kept outside inside a refresh later, in one of the
+      // next rows. (A wait for a new size that does not come would last
+      // three quarters of a second of live time at least, a tick a row.)
+      xcb_connection_t* program = seen::connection();
+      std::vector<double> rowEnds;  // the server's time at the end of each row
+      int heard = -1;  // the row in which the program heard of it
+      for (int row = 0; row < 40 && (heard < 0 || row <= heard + 3); ++row) {
+        QThread::msleep(300);
+        QCoreApplication::processEvents();
+        if (program) {
+          xcb_flush(program);
+          std::free(xcb_get_input_focus_reply(program, xcb_get_input_focus(program), nullptr));
+        }
+        rowEnds.push_back(watch.elapsedMs());
+        if (heard < 0 && !d.isMaximized()) heard = row;
+      }
+      ASSERT_GE(heard, 0) << "the normal state never heard of";
+      if (standIn && onX11()) {
+        const std::vector<double> asked = watch.askedFrom(&d, wayBackMs);
+        EXPECT_TRUE(!asked.empty() && asked.front() <= rowEnds[size_t(heard) + 3])
+            << "not put inside by the third row after the one that heard of the normal state (rows ended at "
+            << rowEnds[size_t(heard)] << " ms and then every 300 ms; first request "
+            << (asked.empty() ? std::string("none") : std::to_string(asked.front()) + " ms") << ")";
+      }
     }
     ASSERT_TRUE(waitUntil([&d] { return !seen::maximisedByWindowManager(&d) && !d.isMaximized(); }));
     if (standIn && own) {
@@ -2387,10 +2445,50 @@ TEST_F(WindowScreenFit, AWayBackTheWindowManagerGivesWithinARefreshIsTheOnlyChan
     for (size_t i = given[0]; i < requests.size(); ++i)
       ADD_FAILURE() << "sent on the way back: " << requestText(requests[i]);
   };
-  for (const bool own : {false, true}) {
-    SCOPED_TRACE(own ? "with a way back of the window manager's own" : "kept where it was maximised");
-    wayBack(own);
+  struct Case {
+    const char* what;
+    bool own, busy;
+  };
+  for (const Case& k : {Case{"kept where it was maximised", false, false},
+                        Case{"with a way back of the window manager's own", true, false},
+                        Case{"kept where it was maximised, during a command", false, true}}) {
+    SCOPED_TRACE(k.what);
+    wayBack(k.own, k.busy);
   }
+}
+
+// A window shown maximised that the window manager takes off the screen while
+// it still settles (the user sends it to another desktop) and maximises anew
+// there, for a work area grown shorter: not on the screen, it is still
+// maximised, and its size is the window manager's; the program sends no
+// request for it after the one that mapped it. Under the stand-in that does
+// so (ui_x11_late_maximise_away_*), every run; elsewhere one more window shown
+// maximised that must be maximised on the screen.
+TEST_F(WindowScreenFit, AMaximisedWindowTakenOffTheScreenIsTheWindowManagers) {
+  const bool standIn = !latewmSetting("LATEWM_AWAY").empty();
+  FrameWatch watch;
+  QWidget d;
+  d.resize(400, 300);
+  d.showMaximized();
+  // Everything the program sent up to the map request has reached the
+  // server by now.
+  if (xcb_connection_t* program = seen::connection()) {
+    xcb_flush(program);
+    std::free(xcb_get_input_focus_reply(program, xcb_get_input_focus(program), nullptr));
+  }
+  const double mappedMs = watch.elapsedMs();
+  if (!standIn) {
+    EXPECT_TRUE(waitUntil([&d] { return onScreen(&d) && d.isMaximized(); }));
+    return;
+  }
+  ASSERT_TRUE(waitUntil([&d] { return !latewmRecords(&d, "_QUOREL_LATEWM_AWAY", 1).empty(); }));
+  EXPECT_TRUE(waitUntil([&d] { return !platform::qt::windowSettling(&d); }, 15000));
+  watch.stop();
+  EXPECT_FALSE(seen::viewable(&d));
+  EXPECT_TRUE(d.isMaximized());
+  const std::vector<double> asked = watch.askedFrom(&d, mappedMs);
+  for (const double ms : asked)
+    ADD_FAILURE() << "asked for a place or size at " << ms << " ms (mapped by " << mappedMs << " ms)";
 }
 
 // Tells the stand-in that answers the question for a frame only when told

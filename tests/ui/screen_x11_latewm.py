@@ -74,6 +74,13 @@ announcement and the microseconds that passed between the two. Each
 configure request of such a window after the announcement is recorded on it
 as _QUOREL_LATEWM_SINCE_ANNOUNCED: its place among the recorded ones and the
 microseconds since the announcement (at the latest, the server had it then).
+LATEWM_AWAY=MS (with LATEWM_KEEP): MS milliseconds after it mapped a window
+maximised, it takes the window off the screen, as a window manager does with
+a window the user sends to another desktop (it unmaps it, and the window
+stays maximised and in the normal state), makes the work area 20 pixels
+shorter at the bottom, as for a panel grown meanwhile, and maximises the
+window anew for it. It records that on the window as _QUOREL_LATEWM_AWAY
+(the number of requests recorded before it).
 
 LATEWM_MOVE=MS (with LATEWM_REPARENT) carries out a _NET_MOVERESIZE_WINDOW
 message (a move or resize the user asks for through a pager or a tool,
@@ -95,6 +102,16 @@ records that on the window as _QUOREL_LATEWM_UNANSWERED_MAP; where the
 question comes for a window already asked to be mapped (the question is
 for windows not yet mapped, and deletes a frame the window manager has
 given), as _QUOREL_LATEWM_ASKED_MAPPED.
+
+LATEWM_ANSWER=maximised (with LATEWM_MAXIMISE) offers the question too and
+answers it at once, and maps a window where its size hints place it, as
+with LATEWM_ANSWER=told, or, without a place there, with its frame at the
+work area's top-left corner, as a window manager places a window that has
+none; a window that asks in the maximised state (its
+_NET_WM_STATE, set before the map) gets, as openbox gives it, the geometry of
+a maximised window with the answer. A window asked to be mapped maximised is
+mapped so, and the geometry it has at the map request is kept for its way
+back, as openbox keeps it.
 
 LATEWM_SIZE_AFTER_MAP=MS (with LATEWM_REPARENT) carries out the first
 configure request of a window not yet mapped at once, and keeps the sizes
@@ -134,8 +151,11 @@ REPARENT = int(os.environ["LATEWM_REPARENT"]) / 1000 if os.environ.get("LATEWM_R
 SHIFT = tuple(int(v) for v in os.environ["LATEWM_SHIFT"].split(",")) if os.environ.get("LATEWM_SHIFT") else None
 MAXIMISE = int(os.environ["LATEWM_MAXIMISE"]) / 1000 if os.environ.get("LATEWM_MAXIMISE") else None
 MOVE = int(os.environ["LATEWM_MOVE"]) / 1000 if os.environ.get("LATEWM_MOVE") else None
-ANSWER = os.environ.get("LATEWM_ANSWER") == "told"
+ANSWER_TOLD = os.environ.get("LATEWM_ANSWER") == "told"
+ANSWER_MAXIMISED = os.environ.get("LATEWM_ANSWER") == "maximised" and os.environ.get("LATEWM_MAXIMISE") is not None
+ANSWER = ANSWER_TOLD or ANSWER_MAXIMISED
 KEEP = os.environ.get("LATEWM_KEEP") == "1"
+AWAY = int(os.environ["LATEWM_AWAY"]) / 1000 if os.environ.get("LATEWM_AWAY") and KEEP else None
 SIZE_AFTER_MAP = int(os.environ["LATEWM_SIZE_AFTER_MAP"]) / 1000 if os.environ.get("LATEWM_SIZE_AFTER_MAP") else None
 TALLER = os.environ.get("LATEWM_TALLER") == "1"
 BORDERLESS = os.environ.get("LATEWM_PLACE") == "borderless"
@@ -324,9 +344,12 @@ def main():
         p = w.get_full_property(Xatom.WM_NORMAL_HINTS, Xatom.WM_SIZE_HINTS)
         return bool(p) and len(p.value) >= 5 and bool(p.value[0] & (Xutil.USPosition | Xutil.PPosition))
 
-    def place_by_hints(w):
-        """Puts a window about to be mapped where its size hints place it (ICCCM)."""
+    def place_by_hints(w, otherwise=False):
+        """Puts a window about to be mapped where its size hints place it (ICCCM); one without a place there,
+        given `otherwise`, with its frame at the work area's top-left corner."""
         if not place_hinted(w):
+            if otherwise:
+                w.configure(x=work[0] + left, y=work[1] + top)
             return
         p = w.get_full_property(Xatom.WM_NORMAL_HINTS, Xatom.WM_SIZE_HINTS)
         g = w.get_geometry()
@@ -411,6 +434,14 @@ def main():
             put(w, ax, ay + top - left, aw, ah - top + left)
         else:
             put(w, ax + left, ay + top, aw - left - right, ah - top - bottom)
+
+    def take_away(w):
+        """Off the screen, as on another desktop, and maximised anew for a shorter work area."""
+        w.unmap()
+        work[3] -= 20
+        root.change_property(atom("_NET_WORKAREA"), Xatom.CARDINAL, 32, list(work))
+        maximise(w)
+        w.change_property(atom("_QUOREL_LATEWM_AWAY"), Xatom.CARDINAL, 32, [recorded.get(w.id, 0)])
 
     def own_way_back(w, announced, before):
         """A normal geometry of the stand-in's own for a window that had none."""
@@ -555,9 +586,13 @@ def main():
                     if w.id in questions and w.id not in answered:
                         w.change_property(atom("_QUOREL_LATEWM_UNANSWERED_MAP"), Xatom.CARDINAL, 32, [1])
                     if ANSWER:
-                        place_by_hints(w)
-                    if KEEP and maximised_now(w):
+                        place_by_hints(w, ANSWER_MAXIMISED)
+                    if ANSWER_MAXIMISED and maximised_now(w):
+                        restore[w.id] = client_place(w)
+                    if (KEEP or ANSWER_MAXIMISED) and maximised_now(w):
                         maximise(w)
+                        if AWAY is not None:
+                            timers.append((time.monotonic() + AWAY, lambda w=w: take_away(w)))
                     if TALLER and not is_dock(w):
                         w.configure(height=w.get_geometry().height + 1)
                     if is_dock(w):
@@ -582,9 +617,14 @@ def main():
                 elif e.type == X.ClientMessage and ANSWER and e.client_type == frame_question:
                     if e.window.id in map_asked:
                         e.window.change_property(atom("_QUOREL_LATEWM_ASKED_MAPPED"), Xatom.CARDINAL, 32, [1])
-                    if e.window.id not in questions:
+                    if ANSWER_MAXIMISED:
+                        answered.add(e.window.id)
+                        answer(e.window.id)
+                        if maximised_now(e.window):
+                            maximise(e.window)
+                    elif e.window.id not in questions:
                         questions.append(e.window.id)
-                elif e.type == X.PropertyNotify and ANSWER and e.window.id == root.id and e.atom == answer_now:
+                elif e.type == X.PropertyNotify and ANSWER_TOLD and e.window.id == root.id and e.atom == answer_now:
                     for wid in questions:
                         answered.add(wid)
                         try:
