@@ -1603,30 +1603,52 @@ TEST_F(WindowScreenFit, AUsersMoveDuringACommandThatLetsEventsRunStands) {
 // until past the time the window settles at the latest (a command that runs
 // for many seconds right after the window appeared): before the window is
 // let go, what the server has is looked at, and the new frame is judged.
-// The test acts as the window manager, reporting a frame with a title bar
-// 120 pixels taller, and is then busy for longer than a window settles.
+// Nor is the time the program was busy quiet time: a window manager busy
+// too may change the frame only once the program, busy for longer than a
+// window settles without a change, handles events again, and the change is
+// judged. The test acts as the window manager, reporting a frame with a
+// title bar taller than any before (a window is fitted with a frame as large
+// as any of its kind had), before the program is busy or after.
 TEST_F(WindowScreenFit, AFrameChangedWhileTheProgramIsBusyUntilTheWindowSettlesIsJudged) {
   if (!onX11()) GTEST_SKIP() << "needs an X server (run in the X11 runs only)";
-  TallDialog d;
-  d.show();
-  QDeadlineTimer framed(5000);
-  while (!framed.hasExpired() && (seen::frameExtents(&d).isNull() || platform::qt::windowFitPending(&d)))
-    letRun(5);
-  ASSERT_FALSE(seen::frameExtents(&d).isNull()) << "never framed";
-  ASSERT_TRUE(platform::qt::windowSettling(&d));
-  const QMargins taller = seen::frameExtents(&d) + QMargins(0, 120, 0, 0);
-  xcb_connection_t* c = seen::connection();
-  // Stored as left, right, top, bottom.
-  const uint32_t extents[] = {uint32_t(taller.left()), uint32_t(taller.right()), uint32_t(taller.top()),
-                              uint32_t(taller.bottom())};
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(d.winId()), seen::atom(c, "_NET_FRAME_EXTENTS"),
-                      XCB_ATOM_CARDINAL, 32, 4, extents);
-  xcb_flush(c);
-  QThread::msleep(12500);  // longer than a window settles by the wall clock
-  letRun(1000);
-  EXPECT_EQ(seen::frameExtents(&d), taller);
-  EXPECT_FALSE(platform::qt::windowSettling(&d));
-  EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
+  struct Case {
+    unsigned long busyMs;  // longer than a window settles quietly, or by the wall clock
+    bool changedBefore;    // the frame changed right after the program was busy, or before
+    int taller;            // the title bar's growth
+  };
+  for (const Case& run : {Case{1000, false, 120}, Case{12500, true, 240}}) {
+    SCOPED_TRACE(run.changedBefore ? "changed, then busy for longer than a window settles"
+                                   : "busy for longer than a window settles quietly, then changed");
+    TallDialog d;
+    d.show();
+    QDeadlineTimer framed(5000);
+    while (!framed.hasExpired() && (seen::frameExtents(&d).isNull() || platform::qt::windowFitPending(&d)))
+      letRun(5);
+    ASSERT_FALSE(seen::frameExtents(&d).isNull()) << "never framed";
+    ASSERT_TRUE(platform::qt::windowSettling(&d));
+    const QMargins taller = seen::frameExtents(&d) + QMargins(0, run.taller, 0, 0);
+    const auto change = [&] {
+      xcb_connection_t* c = seen::connection();
+      // Stored as left, right, top, bottom.
+      const uint32_t extents[] = {uint32_t(taller.left()), uint32_t(taller.right()), uint32_t(taller.top()),
+                                  uint32_t(taller.bottom())};
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(d.winId()), seen::atom(c, "_NET_FRAME_EXTENTS"),
+                          XCB_ATOM_CARDINAL, 32, 4, extents);
+      xcb_flush(c);
+    };
+    if (run.changedBefore) change();
+    QThread::msleep(run.busyMs);
+    if (!run.changedBefore) {
+      letRun(200);  // the program handles events again
+      change();
+    }
+    letRun(1000);
+    EXPECT_EQ(seen::frameExtents(&d), taller);
+    QDeadlineTimer rest(5000);
+    while (!rest.hasExpired() && platform::qt::windowSettling(&d)) letRun(20);
+    EXPECT_FALSE(platform::qt::windowSettling(&d));
+    EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
+  }
 }
 
 // A window the user minimised and restored comes back where the window
