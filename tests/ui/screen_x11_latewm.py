@@ -98,6 +98,12 @@ after it has placed and mapped the frame, as a busy window manager that
 takes the window in before it gets to the rest (the frame, on the screen
 at its size from the start, shows what of the window lies inside it).
 
+LATEWM_HOLD_UNMAPPED=1 carries out the configure requests of a window not
+yet asked to be mapped only at its map request, all at once, as a busy
+window manager that gets to a window only as it maps it: until then the
+server has the window where it was created, though the client has asked
+for another place.
+
 usage: DISPLAY=... screen_x11_latewm.py
 """
 import os
@@ -119,6 +125,7 @@ MOVE = int(os.environ["LATEWM_MOVE"]) / 1000 if os.environ.get("LATEWM_MOVE") el
 ANSWER = os.environ.get("LATEWM_ANSWER") == "told"
 KEEP = os.environ.get("LATEWM_KEEP") == "1"
 SIZE_AFTER_MAP = int(os.environ["LATEWM_SIZE_AFTER_MAP"]) / 1000 if os.environ.get("LATEWM_SIZE_AFTER_MAP") else None
+HOLD_UNMAPPED = os.environ.get("LATEWM_HOLD_UNMAPPED") == "1"
 LATEST = 0.3
 
 
@@ -214,6 +221,7 @@ def main():
     map_asked = set()  # windows the client has asked to map and not unmapped since
     configured_unmapped = set()  # windows not yet mapped whose first configure request has been carried out
     size_after_map = {}  # window: the size it asked for last before its map request (SIZE_AFTER_MAP)
+    held = {}  # window not yet asked to be mapped: what its configure requests asked for (HOLD_UNMAPPED)
 
     def window(wid):
         return d.create_resource_object("window", wid)
@@ -495,7 +503,9 @@ def main():
                     values[name] = getattr(e, name)
             if e.value_mask & X.CWStackMode:
                 values["stack_mode"] = e.stack_mode
-            if values and SIZE_AFTER_MAP is not None and REPARENT is not None and w.id not in map_asked \
+            if values and HOLD_UNMAPPED and w.id not in map_asked:
+                held.setdefault(w.id, {}).update(values)  # carried out at the map request
+            elif values and SIZE_AFTER_MAP is not None and REPARENT is not None and w.id not in map_asked \
                     and w.id in configured_unmapped:
                 g = w.get_geometry()
                 width, height = size_after_map.get(w.id, (g.width, g.height))
@@ -514,6 +524,8 @@ def main():
                 if e.type == X.MapRequest:
                     w = e.window
                     map_asked.add(w.id)
+                    if w.id in held:
+                        w.configure(**held.pop(w.id))
                     if w.id in questions and w.id not in answered:
                         w.change_property(atom("_QUOREL_LATEWM_UNANSWERED_MAP"), Xatom.CARDINAL, 32, [1])
                     if ANSWER:
@@ -559,6 +571,7 @@ def main():
                     if e.type == X.DestroyNotify:
                         configured_unmapped.discard(wid)
                         size_after_map.pop(wid, None)
+                        held.pop(wid, None)
                         if wid in questions:
                             questions.remove(wid)
                         answered.discard(wid)
