@@ -1984,6 +1984,72 @@ TEST_F(WindowScreenFit, AWindowMappedInAFrameThatIsPlacedLaterIsJudgedWhereTheUs
   }
 }
 
+// A window the program puts somewhere before it shows it tells the window
+// manager that place; a busy window manager may pass the move on to the
+// server only as it maps the window, and until then the server has the
+// window where it was created (here at the area's top-left corner, its frame
+// past the top). The window is placed before the mapping from where the
+// program asked for it, not from where the server has it meanwhile: put
+// inside, it opens just there. Under the stand-in that carries out the
+// requests of a window not yet mapped only at its map request
+// (ui_x11_late_hold_unmapped_*), the server has the old place in every run;
+// elsewhere it is one more window that must end inside.
+TEST_F(WindowScreenFit, AWindowPutInsideBeforeTheServerHasItsPlaceOpensThere) {
+  QDialog d;
+  d.resize(300, 200);
+  d.winId();  // created where the toolkit puts a window with no place given: the screen's corner
+  const QPoint at(300, 200);  // from the area's top-left
+  d.setGeometry(QRect(available().topLeft() + at, d.size()));
+  d.show();
+  EXPECT_TRUE(waitUntil([&d] { return onScreen(&d); }));
+  settle(&d);
+  EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
+  if (latewmSetting("LATEWM_HOLD_UNMAPPED").empty()) return;
+  const QRect a = seen::area(&d);
+  const qreal f = scale(&d);
+  EXPECT_EQ(clientPlace(&d), QPoint(a.x() + qRound(at.x() * f), a.y() + qRound(at.y() * f)))
+      << "frame " << text(seen::frame(&d));
+}
+
+// A window may place itself as it is shown, after the fit has judged it (a
+// dialog centres itself with the toolkit's own guess of its frame, a tall one
+// at the area's top edge, its title bar above it): it is placed inside just
+// before its window is mapped. Here the second dialog of its kind, whose
+// frame the program knows, puts itself at the area's top as it is shown, and
+// the program is busy from then until the window manager has shown its frame
+// and a while more: the frame the user sees first lies inside. Under the
+// stand-in that maps a window's frame a while after the window, where the
+// window was at its map request (ui_x11_late_reparent_*), in every run.
+TEST_F(WindowScreenFit, ADialogThatPlacesItselfAsItIsShownIsMappedInside) {
+  {
+    QDialog first;
+    first.resize(300, 200);
+    first.show();
+    settle(&first);
+  }
+  struct AtTheTop : QDialog {
+    void showEvent(QShowEvent* e) override {
+      QDialog::showEvent(e);
+      move(available().topLeft() + QPoint(300, 0));
+    }
+  };
+  FrameWatch watch;
+  AtTheTop d;
+  d.resize(300, 200);
+  d.show();
+  if (xcb_connection_t* c = seen::connection()) {
+    xcb_flush(c);
+    QElapsedTimer busy;
+    busy.start();
+    while (!seen::viewable(&d) && busy.elapsed() < 3000) QThread::msleep(5);
+    QThread::msleep(100);
+  }
+  settle(&d);
+  watch.stop();
+  EXPECT_EQ(watch.outside(), "");
+  EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
+}
+
 // A window manager may move a window on its own to another place inside
 // between two looks of the fit, after it carried out the fit's request, and
 // tell the window only a while later (a reparenting one moves the frame, and
