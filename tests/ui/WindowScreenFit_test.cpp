@@ -1729,30 +1729,52 @@ TEST_F(WindowScreenFit, AUsersResizeWhileTheWindowSettlesKeepsTheSizeHints) {
 // until past the time the window settles at the latest (a command that runs
 // for many seconds right after the window appeared): before the window is
 // let go, what the server has is looked at, and the new frame is judged.
-// The test acts as the window manager, reporting a frame with a title bar
-// 120 pixels taller, and is then busy for longer than a window settles.
+// Nor is the time the program was busy quiet time: a window manager busy
+// too may change the frame only once the program, busy for longer than a
+// window settles without a change, handles events again, and the change is
+// judged. The test acts as the window manager, reporting a frame with a
+// title bar taller than any before (a window is fitted with a frame as large
+// as any of its kind had), before the program is busy or after.
 TEST_F(WindowScreenFit, AFrameChangedWhileTheProgramIsBusyUntilTheWindowSettlesIsJudged) {
   if (!onX11()) GTEST_SKIP() << "needs an X server (run in the X11 runs only)";
-  TallDialog d;
-  d.show();
-  QDeadlineTimer framed(5000);
-  while (!framed.hasExpired() && (seen::frameExtents(&d).isNull() || platform::qt::windowFitPending(&d)))
-    letRun(5);
-  ASSERT_FALSE(seen::frameExtents(&d).isNull()) << "never framed";
-  ASSERT_TRUE(platform::qt::windowSettling(&d));
-  const QMargins taller = seen::frameExtents(&d) + QMargins(0, 120, 0, 0);
-  xcb_connection_t* c = seen::connection();
-  // Stored as left, right, top, bottom.
-  const uint32_t extents[] = {uint32_t(taller.left()), uint32_t(taller.right()), uint32_t(taller.top()),
-                              uint32_t(taller.bottom())};
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(d.winId()), seen::atom(c, "_NET_FRAME_EXTENTS"),
-                      XCB_ATOM_CARDINAL, 32, 4, extents);
-  xcb_flush(c);
-  QThread::msleep(12500);  // longer than a window settles by the wall clock
-  letRun(1000);
-  EXPECT_EQ(seen::frameExtents(&d), taller);
-  EXPECT_FALSE(platform::qt::windowSettling(&d));
-  EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
+  struct Case {
+    unsigned long busyMs;  // longer than a window settles quietly, or by the wall clock
+    bool changedBefore;    // the frame changed right after the program was busy, or before
+    int taller;            // the title bar's growth
+  };
+  for (const Case& run : {Case{1000, false, 120}, Case{12500, true, 240}}) {
+    SCOPED_TRACE(run.changedBefore ? "changed, then busy for longer than a window settles"
+                                   : "busy for longer than a window settles quietly, then changed");
+    TallDialog d;
+    d.show();
+    QDeadlineTimer framed(5000);
+    while (!framed.hasExpired() && (seen::frameExtents(&d).isNull() || platform::qt::windowFitPending(&d)))
+      letRun(5);
+    ASSERT_FALSE(seen::frameExtents(&d).isNull()) << "never framed";
+    ASSERT_TRUE(platform::qt::windowSettling(&d));
+    const QMargins taller = seen::frameExtents(&d) + QMargins(0, run.taller, 0, 0);
+    const auto change = [&] {
+      xcb_connection_t* c = seen::connection();
+      // Stored as left, right, top, bottom.
+      const uint32_t extents[] = {uint32_t(taller.left()), uint32_t(taller.right()), uint32_t(taller.top()),
+                                  uint32_t(taller.bottom())};
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(d.winId()), seen::atom(c, "_NET_FRAME_EXTENTS"),
+                          XCB_ATOM_CARDINAL, 32, 4, extents);
+      xcb_flush(c);
+    };
+    if (run.changedBefore) change();
+    QThread::msleep(run.busyMs);
+    if (!run.changedBefore) {
+      letRun(200);  // the program handles events again
+      change();
+    }
+    letRun(1000);
+    EXPECT_EQ(seen::frameExtents(&d), taller);
+    QDeadlineTimer rest(5000);
+    while (!rest.hasExpired() && platform::qt::windowSettling(&d)) letRun(20);
+    EXPECT_FALSE(platform::qt::windowSettling(&d));
+    EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
+  }
 }
 
 // A window the user minimised and restored comes back where the window
@@ -2136,6 +2158,72 @@ TEST_F(WindowScreenFit, AWindowMappedInAFrameThatIsPlacedLaterIsJudgedWhereTheUs
     const QPoint expected(asked.x(), k.topPast ? a.y() + seen::frameExtents(&d).top() : asked.y());
     EXPECT_EQ(clientPlace(&d), expected) << "frame " << text(seen::frame(&d));
   }
+}
+
+// A window the program puts somewhere before it shows it tells the window
+// manager that place; a busy window manager may pass the move on to the
+// server only as it maps the window, and until then the server has the
+// window where it was created (here at the area's top-left corner, its frame
+// past the top). The window is placed before the mapping from where the
+// program asked for it, not from where the server has it meanwhile: put
+// inside, it opens just there. Under the stand-in that carries out the
+// requests of a window not yet mapped only at its map request
+// (ui_x11_late_hold_unmapped_*), the server has the old place in every run;
+// elsewhere it is one more window that must end inside.
+TEST_F(WindowScreenFit, AWindowPutInsideBeforeTheServerHasItsPlaceOpensThere) {
+  QDialog d;
+  d.resize(300, 200);
+  d.winId();  // created where the toolkit puts a window with no place given: the screen's corner
+  const QPoint at(300, 200);  // from the area's top-left
+  d.setGeometry(QRect(available().topLeft() + at, d.size()));
+  d.show();
+  EXPECT_TRUE(waitUntil([&d] { return onScreen(&d); }));
+  settle(&d);
+  EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
+  if (latewmSetting("LATEWM_HOLD_UNMAPPED").empty()) return;
+  const QRect a = seen::area(&d);
+  const qreal f = scale(&d);
+  EXPECT_EQ(clientPlace(&d), QPoint(a.x() + qRound(at.x() * f), a.y() + qRound(at.y() * f)))
+      << "frame " << text(seen::frame(&d));
+}
+
+// A window may place itself as it is shown, after the fit has judged it (a
+// dialog centres itself with the toolkit's own guess of its frame, a tall one
+// at the area's top edge, its title bar above it): it is placed inside just
+// before its window is mapped. Here the second dialog of its kind, whose
+// frame the program knows, puts itself at the area's top as it is shown, and
+// the program is busy from then until the window manager has shown its frame
+// and a while more: the frame the user sees first lies inside. Under the
+// stand-in that maps a window's frame a while after the window, where the
+// window was at its map request (ui_x11_late_reparent_*), in every run.
+TEST_F(WindowScreenFit, ADialogThatPlacesItselfAsItIsShownIsMappedInside) {
+  {
+    QDialog first;
+    first.resize(300, 200);
+    first.show();
+    settle(&first);
+  }
+  struct AtTheTop : QDialog {
+    void showEvent(QShowEvent* e) override {
+      QDialog::showEvent(e);
+      move(available().topLeft() + QPoint(300, 0));
+    }
+  };
+  FrameWatch watch;
+  AtTheTop d;
+  d.resize(300, 200);
+  d.show();
+  if (xcb_connection_t* c = seen::connection()) {
+    xcb_flush(c);
+    QElapsedTimer busy;
+    busy.start();
+    while (!seen::viewable(&d) && busy.elapsed() < 3000) QThread::msleep(5);
+    QThread::msleep(100);
+  }
+  settle(&d);
+  watch.stop();
+  EXPECT_EQ(watch.outside(), "");
+  EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
 }
 
 // A window manager may move a window on its own to another place inside

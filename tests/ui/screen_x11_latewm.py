@@ -132,6 +132,12 @@ reckons without the frame: its client area at the work area's top-left
 corner, the frame past the area's left and top edges by its border and
 title bar.
 
+LATEWM_HOLD_UNMAPPED=1 carries out the configure requests of a window not
+yet asked to be mapped only at its map request, all at once, as a busy
+window manager that gets to a window only as it maps it: until then the
+server has the window where it was created, though the client has asked
+for another place.
+
 usage: DISPLAY=... screen_x11_latewm.py
 """
 import os
@@ -159,6 +165,7 @@ AWAY = int(os.environ["LATEWM_AWAY"]) / 1000 if os.environ.get("LATEWM_AWAY") an
 SIZE_AFTER_MAP = int(os.environ["LATEWM_SIZE_AFTER_MAP"]) / 1000 if os.environ.get("LATEWM_SIZE_AFTER_MAP") else None
 TALLER = os.environ.get("LATEWM_TALLER") == "1"
 BORDERLESS = os.environ.get("LATEWM_PLACE") == "borderless"
+HOLD_UNMAPPED = os.environ.get("LATEWM_HOLD_UNMAPPED") == "1"
 LATEST = 0.3
 
 
@@ -254,6 +261,7 @@ def main():
     map_asked = set()  # windows the client has asked to map and not unmapped since
     configured_unmapped = set()  # windows not yet mapped whose first configure request has been carried out
     size_after_map = {}  # window: the size it asked for last before its map request (SIZE_AFTER_MAP)
+    held = {}  # window not yet asked to be mapped: what its configure requests asked for (HOLD_UNMAPPED)
 
     def window(wid):
         return d.create_resource_object("window", wid)
@@ -564,7 +572,9 @@ def main():
                     values[name] = getattr(e, name)
             if e.value_mask & X.CWStackMode:
                 values["stack_mode"] = e.stack_mode
-            if values and SIZE_AFTER_MAP is not None and REPARENT is not None and w.id not in map_asked \
+            if values and HOLD_UNMAPPED and w.id not in map_asked:
+                held.setdefault(w.id, {}).update(values)  # carried out at the map request
+            elif values and SIZE_AFTER_MAP is not None and REPARENT is not None and w.id not in map_asked \
                     and w.id in configured_unmapped:
                 g = w.get_geometry()
                 width, height = size_after_map.get(w.id, (g.width, g.height))
@@ -583,6 +593,8 @@ def main():
                 if e.type == X.MapRequest:
                     w = e.window
                     map_asked.add(w.id)
+                    if w.id in held:
+                        w.configure(**held.pop(w.id))
                     if w.id in questions and w.id not in answered:
                         w.change_property(atom("_QUOREL_LATEWM_UNANSWERED_MAP"), Xatom.CARDINAL, 32, [1])
                     if ANSWER:
@@ -639,6 +651,7 @@ def main():
                     if e.type == X.DestroyNotify:
                         configured_unmapped.discard(wid)
                         size_after_map.pop(wid, None)
+                        held.pop(wid, None)
                         if wid in questions:
                             questions.remove(wid)
                         answered.discard(wid)
