@@ -43,6 +43,8 @@ inline std::vector<PlotSeed> plotSeeds() {
                "M0 0 C0 0 0 0 900000000 0 S0 0 5 5 Q900000000 9 0 0 T90000000 5 c0 0 0 0 -90000000 0 "
                "s90000000 0 0 0 q-90000000 0 0 9 t90000000 0",
                Beyond::Curve});
+  // One far cubic curve.
+  s.push_back({"fuzz_svg_path", "far_cubic", "M0 0 C0 0 0 0 9000000000 0", Beyond::Curve});
   // Thirty far horizontal lines, each the library's million pen steps.
   std::string farH = "M-9000000000 10 H9000000000";
   for (int i = 0; i < 14; ++i) farH += " -9000000000 9000000000";
