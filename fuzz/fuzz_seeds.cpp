@@ -28,6 +28,8 @@
 #include "exchange/terrain/QPEXCHGT.h"
 #include "exchange/terrain/QPEXCLST.h"
 #include "fixlib/FIXLIB.h"
+#include "fuzz/fuzz_job_bound.h"
+#include "fuzz/fuzz_list_grid.h"
 #include "fuzz/fuzz_plot_seeds.h"
 #include "lettering/QPSUBHLZ.h"
 #include "matlib/MATLIB.h"
@@ -318,23 +320,8 @@ void exportSeeds(platform::headless::Headless& h) {
     seed("fuzz_list_import", tab ? "own_tab.xyz" : "own_blank.xyz", list);
     seed("fuzz_xtr_services", tab ? "own_tab_msb.bin" : "own_crlf.bin", std::string(1, tab ? '\1' : '\6') + list);
   }
-  // A list with two points far off the others (and runs of NUL bytes): the
-  // model over their extent would have a hundred million cells at the width
-  // the first byte chooses, which the harness widens.
-  static const char kFarList[] =
-      "4012.5,51987.5,53.25\n4037.5,51987.5,79\n4062.5,51987.5,108\n4087.5,51987.5,137\n"
-      "4112.5,51987.5,166\n4137.5,51987.5,195\n4162.5,51987.5,224\n4187.5,51879.5,3\n4012.5,51962.5,63\n"
-      "4037.5,51962.5,95.25\n4062.5,51962.5,121\n4087.5,51962.5,150\n41126.,52951.5,179\n"
-      "4137.5,51962.5\000\000\000\000\000\000\000\000,208\n4162.5,51962.5,237\n4187.5,51962.5,16\n"
-      "4012.5,51937.5,76\n4037.5,51937.5,105\n4062.5,51937.5,137.25\n4087.5,51937.5,163\n"
-      "4112.5,51937.5,192\n4137.5,51937.5,221\n4162.5,51937.5,0\n4187.5,51937.5,29\n4012.5,51912.5,89\n"
-      "4037.5,51912.5,118\n406.,5291512.5,147\n4087.5,51912.5,179.25\n4112.5,51912.5,205\n"
-      "4137.5,51912.5,234\n4162.5,51912.5,13\n4187.5,51912.5,42\n4012.5,51887.5,102\n4037.5,51887.5,131\n"
-      "4062.5,51887.5,160\n4087.5,51887.5,189\n4112.5,51887.5,221.25\n4137.5,51887.5,247\n"
-      "4162.5,51887.5,26\n4187.5,51887.5,55\n4012.5,5\000\000\000\000\000\000\000\000"
-      "1862.5,115\n4037.5,51862.5,144\n4062.5,51862.5,173\n4087.5,51862.5,202\n4112.5,51862.5,231\n"
-      "4137.5,51862.5,13.25\n4162.5,51862.5,39\n4187.5,51862.5,68\n";
-  seed("fuzz_list_import", "far_points.xyz", std::string(kFarList, sizeof kFarList - 1));
+  // A list with two points far off the others.
+  seed("fuzz_list_import", "far_points.xyz", fuzz::farListSeed());
   // The large translators: a vector image of target positions over the 9 x 5 source.
   {
     FIXHeader vh;
@@ -497,28 +484,10 @@ void matrixSeed(const char* target, const std::string& name, const MATMatrix& ma
 }
 
 void jobSeeds() {
-  // Job matrices: production defaults, a test-run job with every contour class,
-  // numbers and filters, and one with the keyword rows wrong.
-  const double init = 9140920, exitWord = 5240920, mo = 1315;
-  struct Cell {
-    int row;
-    double value;
-  };
-  const std::vector<std::vector<Cell>> jobs = {
-      {{1, init}, {3, 20}, {5, 11}, {7, 2}, {12, 1}, {13, 1}, {14, 8}, {17, 1}, {22, 1}, {31, 100}, {37, 10},
-       {39, 3}, {101, 2}, {102, 50}, {103, 50}, {111, mo}, {112, 255}, {119, exitWord}},
-      {{1, init}, {3, 1}, {5, 11}, {7, 3}, {12, 1}, {13, 1}, {14, 4}, {16, 1}, {17, 2}, {22, 2}, {23, 1}, {24, 1},
-       {31, 150}, {32, 1}, {34, 50}, {36, 3}, {37, 10}, {39, 1}, {41, 5}, {42, 500000}, {43, 1}, {44, 2.5},
-       {45, 250000}, {46, 1}, {47, 1}, {48, 100000}, {49, 1}, {82, 50}, {83, 1000000}, {91, 2}, {101, 2},
-       {102, 50}, {103, 50}, {111, 1807}, {112, 255}, {113, 128}, {114, 0}, {119, 3151420}},
-      {{1, 0}, {5, 10}, {12, 2}, {13, 1}, {119, init}},
-      {{1, init}, {5, 11}, {12, 1}, {13, 1}, {14, 40}, {17, 2}, {119, exitWord}},
-  };
+  // Job matrices (fuzz_job_bound.h).
   int k = 0;
-  for (const auto& cells : jobs) {
-    MATMatrix job(120, 2);
-    for (const Cell& c : cells) job(c.row, 1) = c.value;
-    matrixSeed("fuzz_topojob_matrix", "job" + std::to_string(k) + ".tjm", job, "Topojob");
+  for (const auto& cells : fuzz::jobSeedCells()) {
+    matrixSeed("fuzz_topojob_matrix", "job" + std::to_string(k) + ".tjm", fuzz::jobSeedMatrix(cells), "Topojob");
     ++k;
   }
   // Colour scales of every colour model.
