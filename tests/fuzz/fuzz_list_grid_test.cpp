@@ -20,8 +20,13 @@ TEST(FuzzListGrid, TheModelOfEachSeedHoldsAtMostTheBoundAtTheAnsweredWidth) {
     std::string bytes;
     bool widened;
   };
+  const std::string near = "4012.5,51987.5,53.25\n4037.5,51987.5,79\n4012.5,51962.5,63\n";
   const Case cases[] = {{"far_points.xyz", fuzz::farListSeed(), true},
-                        {"ordinary.xyz", "4012.5,51987.5,53.25\n4037.5,51987.5,79\n4012.5,51962.5,63\n", false}};
+                        {"ordinary.xyz", near, false},
+                        // A far point that only the direct import reads (";" a blank) ...
+                        {"direct_far.xyz", near + "90000000;51987.5;5\n", true},
+                        // ... and one that only the buffered readers read (";" no blank).
+                        {"buffered_far.xyz", near + "90000000,51987.5,5;4012.5;51987.5;5\n", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::ofstream(c.name, std::ios::binary) << c.bytes;  // in the test's own folder
