@@ -28,6 +28,7 @@
 #include "exchange/terrain/QPEXCHGT.h"
 #include "exchange/terrain/QPEXCLST.h"
 #include "fixlib/FIXLIB.h"
+#include "fuzz/fuzz_fix_bound.h"
 #include "fuzz/fuzz_job_bound.h"
 #include "fuzz/fuzz_list_grid.h"
 #include "fuzz/fuzz_plot_seeds.h"
@@ -123,21 +124,10 @@ void fixSeeds() {
 }
 
 // The Fix readers' targets bound the size of what they read
-// (fuzz/fuzz_fix_bound.h): VOID images at that bound (read whole), at the
-// whole-image readers' own bound for such images (cut by the harness) and one
-// row or band beyond it (refused by the reader), one with many bands like a
-// header of 38659 x 2 x 187, the widest, and a row at the mount's bound.
+// (fuzz/fuzz_fix_bound.h): VOID images of the sizes kVoidSeeds names.
 void boundSeeds() {
   const fs::path tmp = root / "tmp.fix";
-  struct Size {
-    const char* name;
-    int32_t X, Y;
-    uint8_t B;
-  };
-  for (const Size& s : {Size{"void_harness_bound", 992, 992, 1}, Size{"void_reader_bound", 16352, 16352, 1},
-                        Size{"void_reader_beyond", 16352, 16353, 1}, Size{"void_bands_reader_bound", 2016, 2016, 64},
-                        Size{"void_bands_reader_beyond", 2016, 2016, 65}, Size{"void_bands_cut", 38659, 2, 187},
-                        Size{"void_widest", FIXMAXCOREX, 990, 1}, Size{"void_row_bound", 992, 3, 64}}) {
+  for (const fuzz::VoidSeed& s : fuzz::kVoidSeeds) {
     FIXHeader h;
     int32_t X = s.X, Y = s.Y;
     uint8_t B = s.B;
