@@ -16,6 +16,7 @@
 #include "core/QDINIQRL.h"
 #include "core/QRLLIB.h"
 #include "fixlib/FIXLIB.h"
+#include "fixlib/ImageMatrix.h"
 #include "fuzz/fuzz_plot_bound.h"
 #include "platform/fault.h"
 #include "platform/text.h"
