@@ -83,4 +83,25 @@ inline void boundFixFile(const std::string& path, bool (*bound)(int32_t&, int32_
   close(fd);
 }
 
+// The sizes of the VOID seeds of the Fix readers' targets: at the harness's
+// bound (read whole), at the whole-image readers' own bound for such images
+// (cut by the harness) and one row or band beyond it (refused by the reader),
+// one with many bands like a header of 38659 x 2 x 187, the widest, and a row
+// at the mount's bound.
+struct VoidSeed {
+  const char* name;
+  int32_t X, Y;
+  uint8_t B;
+};
+inline constexpr VoidSeed kVoidSeeds[] = {
+    {"void_harness_bound", 992, 992, 1},
+    {"void_reader_bound", 16352, 16352, 1},
+    {"void_reader_beyond", 16352, 16353, 1},
+    {"void_bands_reader_bound", 2016, 2016, 64},
+    {"void_bands_reader_beyond", 2016, 2016, 65},
+    {"void_bands_cut", 38659, 2, 187},
+    {"void_widest", FIXMAXCOREX, 990, 1},
+    {"void_row_bound", 992, 3, 64},
+};
+
 }  // namespace fuzz

@@ -6,14 +6,10 @@
 // width the dialog answers, as the user asks: one far point in a few bytes
 // makes a model of a hundred million cells, seconds of clearing under the
 // sanitizers. The harness answers a width wide enough that the model, with
-// its margins, holds at most kMostCells cells (the input's own width where
-// that is wide enough), reading the extent with the imports' own line rules.
-#include <algorithm>
+// its margins, holds at most kMostCells cells (fuzz_list_grid.h).
 #include <array>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "core/HFSERVICES.h"
@@ -21,47 +17,9 @@
 #include "exchange/terrain/QPSUBEX2.h"
 #include "fixlib/FIXLIB.h"
 #include "fuzz/fuzz_headless.h"
+#include "fuzz/fuzz_list_grid.h"
 #include "fuzz/fuzz_util.h"
 #include "platform/dialogs.h"
-#include "platform/fault.h"
-
-namespace {
-
-// Cells of the largest model a run may build: a fraction of a second of
-// clearing under the sanitizers.
-constexpr double kMostCells = double{1 << 20};
-
-// The grid width for the list at `path`: `grid`, doubled until the model over
-// the extent of the points that either line rule reads holds at most
-// kMostCells cells with its margins of 16 (an extent beyond any image is
-// refused by the imports before they build anything).
-double gridFor(const std::string& path, double grid) {
-  constexpr double kInf = std::numeric_limits<double>::infinity();
-  double minX = kInf, maxX = -kInf, minY = kInf, maxY = -kInf;
-  auto extend = [&](double x, double y) {
-    minX = std::min(minX, x);
-    maxX = std::max(maxX, x);
-    minY = std::min(minY, y);
-    maxY = std::max(maxY, y);
-  };
-  try {
-    EXCLstLineReader f(path);
-    std::string line;
-    while (f.readLine(line)) {
-      double x = 0, y = 0, z = 0;
-      if (EXCLstParseLine(line, x, y, z) == 0) extend(x, y);
-      if (EXCLstParseBuffered(line, x, y, z)) extend(x, y);
-    }
-  } catch (const platform::RuntimeFault&) {
-    return grid;  // the imports fault on it as well
-  }
-  const double dx = maxX - minX, dy = maxY - minY;
-  if (!std::isfinite(dx) || !std::isfinite(dy)) return grid;
-  while ((dx / grid + 34) * (dy / grid + 34) > kMostCells && std::isfinite(grid)) grid *= 2;
-  return grid;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::headless::Headless& h = fuzz::headless();
@@ -75,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HFInstall(&hf);
   const std::string path = fuzz::writeInput(data, size, "input.xyz");
   // The first byte chooses the grid width and the axis order.
-  const double grid = gridFor(path, size > 0 ? 1.0 + data[0] % 64 : 1.0);
+  const double grid = fuzz::harnessGrid(path, data, size);
   const double order = size > 1 ? data[1] & 1 : 0;
   for (int pass = 0; pass < 3; ++pass) {
     h.clearRecords();

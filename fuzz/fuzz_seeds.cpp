@@ -28,6 +28,10 @@
 #include "exchange/terrain/QPEXCHGT.h"
 #include "exchange/terrain/QPEXCLST.h"
 #include "fixlib/FIXLIB.h"
+#include "fuzz/fuzz_fix_bound.h"
+#include "fuzz/fuzz_job_bound.h"
+#include "fuzz/fuzz_list_grid.h"
+#include "fuzz/fuzz_plot_seeds.h"
 #include "lettering/QPSUBHLZ.h"
 #include "matlib/MATLIB.h"
 #include "platform/backend.h"
@@ -120,21 +124,10 @@ void fixSeeds() {
 }
 
 // The Fix readers' targets bound the size of what they read
-// (fuzz/fuzz_fix_bound.h): VOID images at that bound (read whole), at the
-// whole-image readers' own bound for such images (cut by the harness) and one
-// row or band beyond it (refused by the reader), one with many bands like a
-// header of 38659 x 2 x 187, the widest, and a row at the mount's bound.
+// (fuzz/fuzz_fix_bound.h): VOID images of the sizes kVoidSeeds names.
 void boundSeeds() {
   const fs::path tmp = root / "tmp.fix";
-  struct Size {
-    const char* name;
-    int32_t X, Y;
-    uint8_t B;
-  };
-  for (const Size& s : {Size{"void_harness_bound", 992, 992, 1}, Size{"void_reader_bound", 16352, 16352, 1},
-                        Size{"void_reader_beyond", 16352, 16353, 1}, Size{"void_bands_reader_bound", 2016, 2016, 64},
-                        Size{"void_bands_reader_beyond", 2016, 2016, 65}, Size{"void_bands_cut", 38659, 2, 187},
-                        Size{"void_widest", FIXMAXCOREX, 990, 1}, Size{"void_row_bound", 992, 3, 64}}) {
+  for (const fuzz::VoidSeed& s : fuzz::kVoidSeeds) {
     FIXHeader h;
     int32_t X = s.X, Y = s.Y;
     uint8_t B = s.B;
@@ -317,23 +310,8 @@ void exportSeeds(platform::headless::Headless& h) {
     seed("fuzz_list_import", tab ? "own_tab.xyz" : "own_blank.xyz", list);
     seed("fuzz_xtr_services", tab ? "own_tab_msb.bin" : "own_crlf.bin", std::string(1, tab ? '\1' : '\6') + list);
   }
-  // A list with two points far off the others (and runs of NUL bytes): the
-  // model over their extent would have a hundred million cells at the width
-  // the first byte chooses, which the harness widens.
-  static const char kFarList[] =
-      "4012.5,51987.5,53.25\n4037.5,51987.5,79\n4062.5,51987.5,108\n4087.5,51987.5,137\n"
-      "4112.5,51987.5,166\n4137.5,51987.5,195\n4162.5,51987.5,224\n4187.5,51879.5,3\n4012.5,51962.5,63\n"
-      "4037.5,51962.5,95.25\n4062.5,51962.5,121\n4087.5,51962.5,150\n41126.,52951.5,179\n"
-      "4137.5,51962.5\000\000\000\000\000\000\000\000,208\n4162.5,51962.5,237\n4187.5,51962.5,16\n"
-      "4012.5,51937.5,76\n4037.5,51937.5,105\n4062.5,51937.5,137.25\n4087.5,51937.5,163\n"
-      "4112.5,51937.5,192\n4137.5,51937.5,221\n4162.5,51937.5,0\n4187.5,51937.5,29\n4012.5,51912.5,89\n"
-      "4037.5,51912.5,118\n406.,5291512.5,147\n4087.5,51912.5,179.25\n4112.5,51912.5,205\n"
-      "4137.5,51912.5,234\n4162.5,51912.5,13\n4187.5,51912.5,42\n4012.5,51887.5,102\n4037.5,51887.5,131\n"
-      "4062.5,51887.5,160\n4087.5,51887.5,189\n4112.5,51887.5,221.25\n4137.5,51887.5,247\n"
-      "4162.5,51887.5,26\n4187.5,51887.5,55\n4012.5,5\000\000\000\000\000\000\000\000"
-      "1862.5,115\n4037.5,51862.5,144\n4062.5,51862.5,173\n4087.5,51862.5,202\n4112.5,51862.5,231\n"
-      "4137.5,51862.5,13.25\n4162.5,51862.5,39\n4187.5,51862.5,68\n";
-  seed("fuzz_list_import", "far_points.xyz", std::string(kFarList, sizeof kFarList - 1));
+  // A list with two points far off the others.
+  seed("fuzz_list_import", "far_points.xyz", fuzz::farListSeed());
   // The large translators: a vector image of target positions over the 9 x 5 source.
   {
     FIXHeader vh;
@@ -412,84 +390,16 @@ void dtedSeeds() {
 }
 
 void textSeeds() {
-  // Symbol files and paths.
-  const char* const svgs[] = {
+  // Symbol files and paths; the plot harnesses' own seeds (fuzz_plot_seeds.h)
+  // hold the symbol file with every element for the interpreter.
+  const char* const comment =
       "<svg width=\"100\" height=\"100\" id=\"Probe\" style=\"foo: 1\">\n<!-- ein Kommentar -->\r\n"
-      "<circle cx=\"0\" cy=\"0\" r=\"10\" fill=\"red\"/>\n</svg>",
-      "<svg width=\"40\" height=\"30\" viewBox=\"0 0 40 30\">\n<g stroke=\"#102030\" stroke-width=\"2\" fill=\"none\">\n"
-      "<rect x=\"2\" y=\"3\" width=\"20\" height=\"10\"/>\n<line x1=\"0\" y1=\"0\" x2=\"39\" y2=\"29\"/>\n"
-      "<ellipse cx=\"20\" cy=\"15\" rx=\"8\" ry=\"4\" fill=\"rgb(10,20,30)\"/>\n"
-      "<polygon points=\"1,1 10,2 5,9\"/>\n<polyline points=\"3,3 8,8 12,3\"/>\n"
-      "<path d=\"M 5 5 L 30 8 Q 40 20 50 10 C 1 2 3 4 5 6 Z\"/>\n</g>\n</svg>\n"};
-  int k = 0;
-  for (const char* svg : svgs) {
-    seed("fuzz_svg_tokenize", "own" + std::to_string(k) + ".svg", svg);
-    seed("fuzz_svg_interpreter", "own" + std::to_string(k) + ".svg", svg);
-    ++k;
-  }
-  k = 0;
-  for (const char* d : {"M 5 5 L 30 8 Q 40 20 50 10", "m1,1 h10 v10 h-10 z", "M2 2 C 10 0 20 20 30 2 S 38 20 39 5",
-                        "M 3 3 A 10 5 30 1 0 25 20 T 30 28 l 1e1 -2.5"})
-    seed("fuzz_svg_path", "p" + std::to_string(k++), d);
-  // Curves with a far point (a far move, then a smooth quadratic; eight far
-  // curves of every kind): each would walk up to the library's stop of samples
-  // and draw nothing, so the harness passes the text over.
-  seed("fuzz_svg_path", "far_moveto", "m  0   11111111111 1L 25 20 T 0 5 340 10 5\n");
-  seed("fuzz_svg_path", "far_curves",
-       "M0 0 C0 0 0 0 900000000 0 S0 0 5 5 Q900000000 9 0 0 T90000000 5 c0 0 0 0 -90000000 0 "
-       "s90000000 0 0 0 q-90000000 0 0 9 t90000000 0");
-  // A plot file.
-  seed("fuzz_vpa_plot_file", "own.vpa",
-       "SET COORDMODE 0\r\nSET PENSIZE 3\nLINE 5,5 70,50 255,10,20\nCIRCLE 40,30 12.5 9 100\n"
-       "ELLIPSE 20,40 8 4 . 33,44,55\nBEZIER 1,1 20,50 50,5 75,55 12\nQBEZIER 3,50 40,10 78,50 13\n"
-       "ARC 10,10 20 10 30 0 1 60,30 14\nPOLYLINE 1,1,10,30,40,2 15\nPOLYGON 50,50,60,55,70,45 16\n"
-       "PATH \"M 5 5 L 30 8 Q 40 20 50 10\" 17\nPIXELSIGN 30,30 65.5\nPIXELTEXT 5,20 \"A  B\" C\n"
-       "FATPIXEL 60,10 18\nPOINT 65,15 19\nSET BRUSHSIZE 4\nBRUSH 20,20 150,150,150\nRECT 10,10 50,40 5 ,\n"
-       "REM Ende\n");
-  // A filled circle of 1250 map millimetres on the image's small pixels: its
-  // rings ask for close to the library's bound of samples, which the harness
-  // lowers, so the circle draws nothing and the run stays short.
-  seed("fuzz_vpa_plot_file", "map_circle.vpa",
-       "SET COORDMODE 5\r\nSET PENSIZE 3\nLINE 5,5 70,50 254,10,20\nCIRCLE 40,30 1250 40,10 78,50 13\n"
-       "ARC 10,10 20 10 30 0 1 60,30 14\nPOLY10 50,58 5 ,\nREM Ende\n");
-  // An arc with one end far away: its 1000 pen lines would walk a billion
-  // steps and draw nothing, so the harness passes the file over. The last
-  // line needs no line end.
-  seed("fuzz_vpa_plot_file", "far_arc.vpa", "ARC 1e15,10 20 10 30 0 1 50,30 14");
-  // Far Bézier curves of both kinds, and a path whose arc has a far end: each
-  // curve would take the library's hundred million samples, the arc a billion
-  // pen steps, all drawing nothing, so the harness passes the files over.
-  std::string bezier, qbezier;
-  for (int i = 0; i < 10; ++i) {
-    bezier += "BEZIER 0,0 0,0 0,0 9e9,0 1\n";
-    qbezier += "QBEZIER 0,0 0,0 9e9,0 1\n";
-  }
-  seed("fuzz_vpa_plot_file", "far_bezier.vpa", bezier);
-  seed("fuzz_vpa_plot_file", "far_qbezier.vpa", qbezier);
-  seed("fuzz_vpa_plot_file", "far_path_arc.vpa", "PATH \"M 1000000000000000 9 A 20 10 30 0 1 50 30\" 1\n");
-  // Far lines (each would walk the library's million pen steps and draw
-  // nothing), and circles stamped with a pen of 50 pixels: the harness passes
-  // over a file of many of either.
-  std::string farLines, farLines20, thickCircles = "SET COORDMODE 0\nSET PENSIZE 50\n";
-  for (int i = 0; i < 240; ++i) farLines += "LINE 0,0 9e9,0 1\n";
-  for (int i = 0; i < 20; ++i) farLines20 += "LINE 0,0 9000000000,0 1\n";
-  for (int i = 0; i < 40; ++i) thickCircles += "CIRCLE 32,32 30 1\n";
-  seed("fuzz_vpa_plot_file", "far_lines.vpa", farLines);
-  seed("fuzz_vpa_plot_file", "far_lines20.vpa", farLines20);
-  seed("fuzz_vpa_plot_file", "thick_circles.vpa", thickCircles);
-  seed("fuzz_vpa_plot_file", "far_path_lines.vpa", "PATH \"M -9e9 10 H 9e9 V 9e9 L 0 0 Z\" 1\n");
-  // A symbol whose path is a far quadratic curve, and path text of far
-  // horizontal lines.
-  seed("fuzz_svg_interpreter", "far_quadratic.svg",
-       "<svg width=\"40\" height=\"30\"><path d=\"M0 0 Q0 0 9000000000 0\"/></svg>\n");
-  seed("fuzz_svg_interpreter", "far_line.svg",
-       "<svg width=\"40\" height=\"30\"><line x1=\"0\" y1=\"0\" x2=\"9e9\" y2=\"5\"/>"
-       "<polyline points=\"0,0 9e9,3 0,5\"/></svg>\n");
-  {
-    std::string farH = "M-9000000000 10 H9000000000";
-    for (int i = 0; i < 14; ++i) farH += " -9000000000 9000000000";
-    seed("fuzz_svg_path", "far_H", farH + " -9000000000 ");
-  }
+      "<circle cx=\"0\" cy=\"0\" r=\"10\" fill=\"red\"/>\n</svg>";
+  seed("fuzz_svg_tokenize", "own0.svg", comment);
+  seed("fuzz_svg_interpreter", "own0.svg", comment);
+  seed("fuzz_svg_tokenize", "own1.svg", fuzz::kShapesSvg);
+  // Path texts, plot files and symbol files, far and ordinary.
+  for (const fuzz::PlotSeed& p : fuzz::plotSeeds()) seed(p.target, p.name, p.bytes);
   // A map grid.
   seed("fuzz_net_generate", "own.net",
        "Netz\n16 5 0 0\n0 0 1000 1000 w\n500 500 600 500 o\n100 50 0 0 s\n0 0 2 2 i\n9 9 9 9 z\n0 0 0 0 z\n"
@@ -500,7 +410,7 @@ void textSeeds() {
        platform::toCp1252("#PAG=Über das Programm\r\n#CHAPTER\r\nQuorel ist ein Programm für Kartografen.\r\n\r\n"
                           "#PAG=Höhenschichten\r\nStufige und verlaufende Höhenschichten.\r\n#LINK=Über das Programm\r\n"));
   // Font names.
-  k = 0;
+  int k = 0;
   for (const char* font : {"D70-Ivedevo", "D70-Ivedevo fett", "H70-Antiqua kursiv", "Litho", "Wolken-Grotesk", "Redis"})
     seed("fuzz_raf_activate", "f" + std::to_string(k++), font);
   // Texts for the editor and the line-end service.
@@ -564,28 +474,10 @@ void matrixSeed(const char* target, const std::string& name, const MATMatrix& ma
 }
 
 void jobSeeds() {
-  // Job matrices: production defaults, a test-run job with every contour class,
-  // numbers and filters, and one with the keyword rows wrong.
-  const double init = 9140920, exitWord = 5240920, mo = 1315;
-  struct Cell {
-    int row;
-    double value;
-  };
-  const std::vector<std::vector<Cell>> jobs = {
-      {{1, init}, {3, 20}, {5, 11}, {7, 2}, {12, 1}, {13, 1}, {14, 8}, {17, 1}, {22, 1}, {31, 100}, {37, 10},
-       {39, 3}, {101, 2}, {102, 50}, {103, 50}, {111, mo}, {112, 255}, {119, exitWord}},
-      {{1, init}, {3, 1}, {5, 11}, {7, 3}, {12, 1}, {13, 1}, {14, 4}, {16, 1}, {17, 2}, {22, 2}, {23, 1}, {24, 1},
-       {31, 150}, {32, 1}, {34, 50}, {36, 3}, {37, 10}, {39, 1}, {41, 5}, {42, 500000}, {43, 1}, {44, 2.5},
-       {45, 250000}, {46, 1}, {47, 1}, {48, 100000}, {49, 1}, {82, 50}, {83, 1000000}, {91, 2}, {101, 2},
-       {102, 50}, {103, 50}, {111, 1807}, {112, 255}, {113, 128}, {114, 0}, {119, 3151420}},
-      {{1, 0}, {5, 10}, {12, 2}, {13, 1}, {119, init}},
-      {{1, init}, {5, 11}, {12, 1}, {13, 1}, {14, 40}, {17, 2}, {119, exitWord}},
-  };
+  // Job matrices (fuzz_job_bound.h).
   int k = 0;
-  for (const auto& cells : jobs) {
-    MATMatrix job(120, 2);
-    for (const Cell& c : cells) job(c.row, 1) = c.value;
-    matrixSeed("fuzz_topojob_matrix", "job" + std::to_string(k) + ".tjm", job, "Topojob");
+  for (const auto& cells : fuzz::jobSeedCells()) {
+    matrixSeed("fuzz_topojob_matrix", "job" + std::to_string(k) + ".tjm", fuzz::jobSeedMatrix(cells), "Topojob");
     ++k;
   }
   // Colour scales of every colour model.

@@ -6,37 +6,23 @@
 // text take seconds to minutes under the sanitizers. The harness first walks
 // the text as PATH reads it, sizes every line, curve and arc
 // (fuzz_plot_bound.h), and passes over a text whose walks together would work
-// beyond its budgets.
+// beyond its budgets (fuzz_plot_inputs.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "core/QDGLOBAL.h"
+#include "core/QRLLIB.h"
 #include "fixlib/FIXLIB.h"
 #include "fuzz/fuzz_headless.h"
-#include "fuzz/fuzz_plot_bound.h"
+#include "fuzz/fuzz_plot_inputs.h"
 #include "plot/PLTLIB.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::headless();
-  static const bool ready = [] {
-    int32_t X = 40, Y = 30;
-    uint8_t nb = 2;
-    FIXHdrInit(RMHeader[0], X, Y, nb, 1, "SINGLE");
-    RMMat[0].redimImage(X, Y, nb);
-    PLTInit();
-    return true;
-  }();
-  (void)ready;
-  COORDMODE = 0;
-  PLTSet("PENSIZE", 3);
-  PLTCurrentPoint = PLTControlPoint = PLTSubpathStart = {0, 0};
   FIXErrCode = 0;
   const std::string text(reinterpret_cast<const char*>(data), size);
-  fuzz::PlotWork work;
-  PLTPair cur = PLTCurrentPoint, ctl = PLTControlPoint, start = PLTSubpathStart;
-  fuzz::pathWork(RMMat[0], RMHeader[0], text, cur, ctl, start, work);
-  if (!work.within()) return 0;
+  if (!fuzz::svgPathRuns(text)) return 0;
   PLTPath(RMMat[0], 0, text, QRLList<float>(1, 2, 1.0f));
   return 0;
 }

@@ -4,10 +4,8 @@
 // odd. A job may ask for work far beyond a fuzz input's time (20 x 20 tiles,
 // contour enlargement 10, 33 x 33 filters on eight-fold tiles): when the
 // matrix reads, the cells that set the amount of work are bounded and the
-// bounded matrix is written back for the run. Every run must end with a code,
-// never a crash or a hang.
-#include <algorithm>
-#include <cmath>
+// bounded matrix is written back for the run (fuzz_job_bound.h). Every run
+// must end with a code, never a crash or a hang.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +16,7 @@
 #include "core/QDINIQRL.h"
 #include "fixlib/FIXLIB.h"
 #include "fuzz/fuzz_headless.h"
+#include "fuzz/fuzz_job_bound.h"
 #include "fuzz/fuzz_util.h"
 #include "giant/QPSUBTIL.h"
 #include "giant/batch/QPSUBBAT.h"
@@ -29,22 +28,6 @@ namespace {
 // One tile of at least 100 x 100 pixels (the runner's minimum): more tiles
 // are too small and end the run at once.
 constexpr int32_t kX = 104, kY = 104;
-
-// Upper bounds of the cells (row, 1) that multiply the work of a run.
-struct Bound {
-  int32_t row;
-  double most;
-};
-constexpr Bound kBounds[] = {
-    {12, 2},    // tile columns
-    {13, 2},    // tile rows
-    {14, 8},    // overlap
-    {17, 2},    // proto-enlargement
-    {24, 2},    // post-filter index (5 x 5)
-    {31, 120},  // contour enlargement in percent
-    {36, 5},  {39, 5}, {43, 5}, {46, 5}, {49, 5},  // line widths (rank windows)
-    {101, 6},   // knock-out width
-};
 
 std::string terrainModel() {
   static const std::string path = [] {
@@ -105,23 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   double user1 = 0, user2 = 0;
   MATErrCode = 0;
   MatRead(job, comment, user1, user2, m);
-  if (MATErrCode == 0 && m.cols() >= 1 && m.rows() >= 17) {
-    // Overlap times proto-enlargement beyond 64 is refused before any work:
-    // such a pair stays as it is.
-    const double overlap = std::clamp(std::nearbyint(m(14, 1)), 1.0, 64.0);
-    const double proto = std::clamp(std::nearbyint(m(17, 1)), 1.0, 8.0);
-    const bool refused = overlap * proto > 64;
-    bool bounded = false;
-    for (const Bound& b : kBounds) {
-      if (b.row > m.rows() || (refused && (b.row == 14 || b.row == 17))) continue;
-      double& v = m(b.row, 1);
-      if (v > b.most) {  // NaN stays: the run must cope with it
-        v = b.most;
-        bounded = true;
-      }
-    }
-    if (bounded) MatWrite(m, comment, user1, user2, job);
-  }
+  if (MATErrCode == 0 && fuzz::boundJob(m)) MatWrite(m, comment, user1, user2, job);
 
   hf.text1.log.clear();
   hf.text2.log.clear();
