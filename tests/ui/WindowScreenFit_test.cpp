@@ -2168,23 +2168,32 @@ TEST_F(WindowScreenFit, AWindowMappedInAFrameThatIsPlacedLaterIsJudgedWhereTheUs
 // program asked for it, not from where the server has it meanwhile: put
 // inside, it opens just there. Under the stand-in that carries out the
 // requests of a window not yet mapped only at its map request
-// (ui_x11_late_hold_unmapped_*), the server has the old place in every run;
-// elsewhere it is one more window that must end inside.
+// (ui_x11_late_hold_unmapped_*), the server has the old place in every run.
+// The window is created with no place given (the toolkit puts it at the
+// corner) or where the program first put it; either way it opens where it
+// was put last, under every window manager, where its frame fits there.
 TEST_F(WindowScreenFit, AWindowPutInsideBeforeTheServerHasItsPlaceOpensThere) {
-  QDialog d;
-  d.resize(300, 200);
-  d.winId();  // created where the toolkit puts a window with no place given: the screen's corner
-  const QPoint at(300, 200);  // from the area's top-left
-  d.setGeometry(QRect(available().topLeft() + at, d.size()));
-  d.show();
-  EXPECT_TRUE(waitUntil([&d] { return onScreen(&d); }));
-  settle(&d);
-  EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
-  if (latewmSetting("LATEWM_HOLD_UNMAPPED").empty()) return;
-  const QRect a = seen::area(&d);
-  const qreal f = scale(&d);
-  EXPECT_EQ(clientPlace(&d), QPoint(a.x() + qRound(at.x() * f), a.y() + qRound(at.y() * f)))
-      << "frame " << text(seen::frame(&d));
+  for (const bool placedFirst : {false, true}) {
+    SCOPED_TRACE(placedFirst ? "created where the program first put it" : "created with no place given");
+    QDialog d;
+    d.resize(300, 200);
+    if (placedFirst) d.setGeometry(QRect(available().topLeft(), d.size()));
+    d.winId();
+    const QPoint at(300, 200);  // from the area's top-left
+    d.setGeometry(QRect(available().topLeft() + at, d.size()));
+    d.show();
+    EXPECT_TRUE(waitUntil([&d] { return onScreen(&d); }));
+    settle(&d);
+    EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
+    if (!seen::connection()) continue;  // offscreen: no window manager frames it
+    const QRect a = seen::area(&d);
+    const qreal f = scale(&d);
+    const QPoint put(a.x() + qRound(at.x() * f), a.y() + qRound(at.y() * f));
+    const QMargins m = seen::frameExtents(&d);
+    // Where its frame fits there (not on a small doubled screen), just there.
+    if (!a.contains(QRect(put - QPoint(m.left(), m.top()), seen::frame(&d).size()))) continue;
+    EXPECT_EQ(clientPlace(&d), put) << "frame " << text(seen::frame(&d));
+  }
 }
 
 // A window may place itself as it is shown, after the fit has judged it (a
