@@ -276,9 +276,7 @@ QMargins guessedFrame(const QWidget* window) {
 bool askFrameOfKind(QWidget* w) {
   xcb_connection_t* c = xserver::connection();
   if (!c || !screenFitted(w) || !w->testAttribute(Qt::WA_WState_Created) ||
-      (w->windowFlags() & Qt::FramelessWindowHint) ||
-      (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) ||
-      (w->windowHandle() && w->windowHandle()->isVisible()))
+      (w->windowFlags() & Qt::FramelessWindowHint) || (w->windowHandle() && w->windowHandle()->isVisible()))
     return false;
   static std::set<FrameKind> asked;
   const FrameKind kind = kindOf(w);
