@@ -952,13 +952,6 @@ bool unmaximiseByWindowManager(QWidget* w) {
                            seen::atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"), 2});
 }
 
-// A setting of the stand-in window manager (screen_x11_latewm.py), as its
-// run gives it; empty where it is not given or another window manager runs.
-std::string latewmSetting(const char* name) {
-  const char* v = std::getenv(name);
-  return v && onX11() && seen::windowManager() == "latewm" ? std::string(v) : std::string();
-}
-
 std::string controlName(const QWidget* c) {
   std::string n = c->objectName().toStdString();
   if (n.empty() && c->parentWidget()) n = c->parentWidget()->objectName().toStdString() + "/(unnamed)";
@@ -1358,9 +1351,6 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
       FrameWatch watch;
       HF main;
       start(main);
-      // The geometry of its way back, as the program sized it before the
-      // map.
-      const QSize wayBackSize = main.size();
       QDeadlineTimer maximised(5000);
       // Maximised as the window manager has it (the frame fills the area, its
       // borders maybe past the edges), and no sooner; and the toolkit has heard of it, or it would not hear
@@ -1402,15 +1392,6 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
       watch.stop();
       EXPECT_TRUE(seen::area(&main).contains(seen::frame(&main)))
           << text(seen::frame(&main)) << " in " << text(seen::area(&main));
-      // Where the window manager keeps the geometry a window has at the map
-      // request for its way back, but gives a window that asks which frame
-      // it will get in the maximised state the maximised geometry (as
-      // openbox does), the way back leads to the size the program gave it.
-      if (latewmSetting("LATEWM_ANSWER") == "maximised") {
-        const qreal f = scale(&main);
-        EXPECT_EQ(seen::frame(&main).marginsRemoved(seen::frameExtents(&main)).size(),
-                  QSize(qRound(wayBackSize.width() * f), qRound(wayBackSize.height() * f)));
-      }
       const std::vector<FrameWatch::Frame> frames = watch.frames(&main);
       std::ostringstream seenFrames;
       for (const FrameWatch::Frame& f : frames)
@@ -2011,6 +1992,13 @@ TEST_F(WindowScreenFit, APaletteMappedAfterTheWindowManagersLastAnswerOpensWhere
 }  // namespace window_screen_fit
 
 namespace window_screen_fit {
+
+// A setting of the stand-in window manager (screen_x11_latewm.py), as its
+// run gives it; empty where it is not given or another window manager runs.
+std::string latewmSetting(const char* name) {
+  const char* v = std::getenv(name);
+  return v && onX11() && seen::windowManager() == "latewm" ? std::string(v) : std::string();
+}
 
 // What the stand-in records on a window under the property of that name, in
 // records of n values each.

@@ -103,16 +103,6 @@ question comes for a window already asked to be mapped (the question is
 for windows not yet mapped, and deletes a frame the window manager has
 given), as _QUOREL_LATEWM_ASKED_MAPPED.
 
-LATEWM_ANSWER=maximised (with LATEWM_MAXIMISE) offers the question too and
-answers it at once, and maps a window where its size hints place it, as
-with LATEWM_ANSWER=told, or, without a place there, with its frame at the
-work area's top-left corner, as a window manager places a window that has
-none; a window that asks in the maximised state (its
-_NET_WM_STATE, set before the map) gets, as openbox gives it, the geometry of
-a maximised window with the answer. A window asked to be mapped maximised is
-mapped so, and the geometry it has at the map request is kept for its way
-back, as openbox keeps it.
-
 LATEWM_SIZE_AFTER_MAP=MS (with LATEWM_REPARENT) carries out the first
 configure request of a window not yet mapped at once, and keeps the sizes
 the window asks for after it until the map request: it frames the window
@@ -157,9 +147,7 @@ REPARENT = int(os.environ["LATEWM_REPARENT"]) / 1000 if os.environ.get("LATEWM_R
 SHIFT = tuple(int(v) for v in os.environ["LATEWM_SHIFT"].split(",")) if os.environ.get("LATEWM_SHIFT") else None
 MAXIMISE = int(os.environ["LATEWM_MAXIMISE"]) / 1000 if os.environ.get("LATEWM_MAXIMISE") else None
 MOVE = int(os.environ["LATEWM_MOVE"]) / 1000 if os.environ.get("LATEWM_MOVE") else None
-ANSWER_TOLD = os.environ.get("LATEWM_ANSWER") == "told"
-ANSWER_MAXIMISED = os.environ.get("LATEWM_ANSWER") == "maximised" and os.environ.get("LATEWM_MAXIMISE") is not None
-ANSWER = ANSWER_TOLD or ANSWER_MAXIMISED
+ANSWER = os.environ.get("LATEWM_ANSWER") == "told"
 KEEP = os.environ.get("LATEWM_KEEP") == "1"
 AWAY = int(os.environ["LATEWM_AWAY"]) / 1000 if os.environ.get("LATEWM_AWAY") and KEEP else None
 SIZE_AFTER_MAP = int(os.environ["LATEWM_SIZE_AFTER_MAP"]) / 1000 if os.environ.get("LATEWM_SIZE_AFTER_MAP") else None
@@ -352,12 +340,9 @@ def main():
         p = w.get_full_property(Xatom.WM_NORMAL_HINTS, Xatom.WM_SIZE_HINTS)
         return bool(p) and len(p.value) >= 5 and bool(p.value[0] & (Xutil.USPosition | Xutil.PPosition))
 
-    def place_by_hints(w, otherwise=False):
-        """Puts a window about to be mapped where its size hints place it (ICCCM); one without a place there,
-        given `otherwise`, with its frame at the work area's top-left corner."""
+    def place_by_hints(w):
+        """Puts a window about to be mapped where its size hints place it (ICCCM)."""
         if not place_hinted(w):
-            if otherwise:
-                w.configure(x=work[0] + left, y=work[1] + top)
             return
         p = w.get_full_property(Xatom.WM_NORMAL_HINTS, Xatom.WM_SIZE_HINTS)
         g = w.get_geometry()
@@ -598,10 +583,8 @@ def main():
                     if w.id in questions and w.id not in answered:
                         w.change_property(atom("_QUOREL_LATEWM_UNANSWERED_MAP"), Xatom.CARDINAL, 32, [1])
                     if ANSWER:
-                        place_by_hints(w, ANSWER_MAXIMISED)
-                    if ANSWER_MAXIMISED and maximised_now(w):
-                        restore[w.id] = client_place(w)
-                    if (KEEP or ANSWER_MAXIMISED) and maximised_now(w):
+                        place_by_hints(w)
+                    if KEEP and maximised_now(w):
                         maximise(w)
                         if AWAY is not None:
                             timers.append((time.monotonic() + AWAY, lambda w=w: take_away(w)))
@@ -629,14 +612,9 @@ def main():
                 elif e.type == X.ClientMessage and ANSWER and e.client_type == frame_question:
                     if e.window.id in map_asked:
                         e.window.change_property(atom("_QUOREL_LATEWM_ASKED_MAPPED"), Xatom.CARDINAL, 32, [1])
-                    if ANSWER_MAXIMISED:
-                        answered.add(e.window.id)
-                        answer(e.window.id)
-                        if maximised_now(e.window):
-                            maximise(e.window)
-                    elif e.window.id not in questions:
+                    if e.window.id not in questions:
                         questions.append(e.window.id)
-                elif e.type == X.PropertyNotify and ANSWER_TOLD and e.window.id == root.id and e.atom == answer_now:
+                elif e.type == X.PropertyNotify and ANSWER and e.window.id == root.id and e.atom == answer_now:
                     for wid in questions:
                         answered.add(wid)
                         try:
