@@ -2595,8 +2595,9 @@ void tellTheStandInToAnswer() {
 // same, and a window manager that answered nothing is asked no more. Under
 // the stand-in that answers only when told (ui_x11_late_answer_*), the test
 // tells it only once the program has handled an event of its own after the
-// showing, and every run; elsewhere they are three more windows that must
-// open inside.
+// showing, and every run, and the program is busy right after showing the
+// window that gets an answer; elsewhere they are three more windows that
+// must open inside.
 TEST_F(WindowScreenFit, TheFirstWindowOfAKindIsMappedOnceTheWindowManagerSaysItsFrame) {
   struct OfItsKind : QDialog {
     // At the place of its frame (as a form the program places), or of its
@@ -2659,6 +2660,11 @@ TEST_F(WindowScreenFit, TheFirstWindowOfAKindIsMappedOnceTheWindowManagerSaysIts
       ranUnmapped = !d.windowHandle()->isVisible();
     });
     d.show();
+    // A command working on right after it showed the window, for longer
+    // than the program waits for an answer: the window manager, which
+    // answers once the program has looked at its events, is no window
+    // manager that never answers.
+    if (told && k.answered) QThread::msleep(1200);
     ASSERT_TRUE(waitUntil([&ran] { return ran; }));
     if (told && k.answered) tellTheStandInToAnswer();
     EXPECT_TRUE(waitUntil([&d] { return onScreen(&d); })) << "never mapped";
