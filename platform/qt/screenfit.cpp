@@ -276,9 +276,7 @@ QMargins guessedFrame(const QWidget* window) {
 bool askFrameOfKind(QWidget* w) {
   xcb_connection_t* c = xserver::connection();
   if (!c || !screenFitted(w) || !w->testAttribute(Qt::WA_WState_Created) ||
-      (w->windowFlags() & Qt::FramelessWindowHint) ||
-      (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) ||
-      (w->windowHandle() && w->windowHandle()->isVisible()))
+      (w->windowFlags() & Qt::FramelessWindowHint) || (w->windowHandle() && w->windowHandle()->isVisible()))
     return false;
   static std::set<FrameKind> asked;
   const FrameKind kind = kindOf(w);
@@ -477,8 +475,11 @@ void placeBeforeMapping(QWidget* w, const QRect& area, ScreenPlace& place, bool 
                        outer.height() + frame.top() + frame.bottom() >= area.height();
   if (!maximised && !filling && !hint.given) return;
   // Where the toolkit has asked for it: the window manager may not yet have
-  // passed that request on to the server (a busy one takes its time).
-  const QRect asked = w->windowHandle() ? w->windowHandle()->geometry() : w->geometry();
+  // passed that request on to the server (a busy one takes its time). A
+  // window moved while hidden has its new place only in the widget until the
+  // toolkit passes it on to the window as it maps it.
+  const QWindow* h = w->windowHandle();
+  const QRect asked = h && h->isVisible() ? h->geometry() : w->geometry();
   const QPoint at(toDevice(asked.x(), f), toDevice(asked.y(), f));
   place.client = QRect(at + hint.clientOffset(frame), toDevice(w->size(), f));
   placeInside(w, area, place, !hint.given);

@@ -334,7 +334,11 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   // The toolkit counts the window as shown, and the program runs on, but the
   // window system is not asked to map it until the window manager has
   // answered which frame it will give the window's kind, or kAnswerWaitMs
-  // have passed. Returns whether it holds the window (it asked).
+  // have passed since the program next looked at its events. Time it spends
+  // busy right after the showing (a command working on) gives it no chance
+  // to hear the answer, and a window manager taken for one that never
+  // answers is asked no more in this run. Returns whether it holds the
+  // window (it asked).
   bool hold(QWidget* w, QWindow* h, bool fitted) {
     if (!askFrameOfKind(w)) return false;
     const quint64 ticket = ++tickets_;
@@ -342,7 +346,9 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     // Shown but not on the screen: the toolkit leaves the window unmapped
     // (shown already, it maps it once told so).
     guarded([w] { w->setAttribute(Qt::WA_DontShowOnScreen, true); });
-    QTimer::singleShot(int(kAnswerWaitMs), this, [this, h, ticket] { answered(h, ticket, true); });
+    QTimer::singleShot(0, this, [this, h, ticket] {
+      QTimer::singleShot(int(kAnswerWaitMs), this, [this, h, ticket] { answered(h, ticket, true); });
+    });
     return true;
   }
 

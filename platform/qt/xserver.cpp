@@ -39,14 +39,11 @@ constexpr std::array<const char*, kNames> kNameText = {
     "_NET_WM_STATE_FULLSCREEN"};
 
 // A reply, or none where the request failed (a window destroyed between the
-// look-up and the request): the error is taken here and freed, not left to
-// arrive as an event the toolkit would report.
+// look-up and the request): xcb drops the error of a request read with no
+// place for it, and it never arrives as an event.
 template <typename Reply, typename Cookie>
 Reply* reply(xcb_connection_t* c, Reply* (*read)(xcb_connection_t*, Cookie, xcb_generic_error_t**), Cookie cookie) {
-  xcb_generic_error_t* error = nullptr;
-  Reply* r = read(c, cookie, &error);
-  std::free(error);
-  return r;
+  return read(c, cookie, nullptr);
 }
 
 xcb_atom_t atom(xcb_connection_t* c, Name name) {

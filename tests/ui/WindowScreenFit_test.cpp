@@ -485,6 +485,19 @@ class FrameWatch : public QObject {
     return faults_.str() + outsideRequests_.str() + movedRequests_.str();
   }
 
+  // When (the server's time) the program asked for a place or size of the
+  // window, from `fromMs` on.
+  std::vector<double> askedFrom(QWidget* w, double fromMs) {
+    endMs();
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<double> out;
+    for (const Window& known : windows_)
+      if (known.id == xcb_window_t(w->winId()))
+        for (const Asked& a : known.asked)
+          if (a.ms >= fromMs) out.push_back(a.ms);
+    return out;
+  }
+
   // Ends the watch once it has seen everything the server did up to now:
   // what the program has sent is in, and the log reads up to its end.
   void stop() {
@@ -1046,6 +1059,16 @@ class WindowScreenFit : public platform::headless::HeadlessTest {
 
   static void paletteOpensBesideTheMainWindow(QObject* meanwhile = nullptr);
 
+  // Starts the main window as the program does (its start-up wait
+  // shortened): shown maximised.
+  static void start(HF& main) {
+    const int tick = HFTimer2IntervalMs;
+    HFTimer2IntervalMs = 1;
+    HFCommandLine.clear();
+    main.Form_Load();
+    HFTimer2IntervalMs = tick;
+  }
+
   HFHeadless hf;
 };
 
@@ -1327,12 +1350,7 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
     {
       FrameWatch watch;
       HF main;
-      // As the program starts it (its start-up wait shortened).
-      const int tick = HFTimer2IntervalMs;
-      HFTimer2IntervalMs = 1;
-      HFCommandLine.clear();
-      main.Form_Load();
-      HFTimer2IntervalMs = tick;
+      start(main);
       QDeadlineTimer maximised(5000);
       // Maximised as the window manager has it (the frame fills the area, its
       // borders maybe past the edges), and no sooner; and the toolkit has heard of it, or it would not hear
@@ -1406,6 +1424,51 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
   }
 }
 
+// The user makes the main window smaller than its least size (768 x 256
+// pixels with the frame, or the area's width where that is less), dragging
+// it into the area's bottom-right corner: the window grows back to its least
+// size with a place where its frame lies inside, in the same request, and
+// never asks for a frame past the area's edge.
+TEST_F(WindowScreenFit, AMainWindowTheUserMakesTooSmallGrowsBackInside) {
+  if (!onX11()) GTEST_SKIP() << "needs an X server (run in the X11 runs only)";
+  {
+    FrameWatch watch;
+    HF main;
+    start(main);
+    QDeadlineTimer maximised(5000);
+    while (!maximised.hasExpired() && !(seen::maximisedByWindowManager(&main) && main.isMaximized()))
+      letRun(10);
+    ASSERT_TRUE(seen::maximisedByWindowManager(&main));
+    settle(&main);
+    ASSERT_TRUE(unmaximiseByWindowManager(&main));
+    QDeadlineTimer back(5000);
+    while (!back.hasExpired() && (main.isMaximized() || seen::maximisedByWindowManager(&main))) letRun(10);
+    ASSERT_FALSE(main.isMaximized());
+    settle(&main);
+    const QRect start = seen::frame(&main), area = seen::area(&main);
+    const QMargins m = seen::frameExtents(&main);
+    // A third of the area each way, the frame in the area's bottom-right
+    // corner (the frame's place, north-west gravity, as the window manager
+    // carries out the user's drag).
+    const QSize client(area.width() / 3 - m.left() - m.right(), area.height() / 3 - m.top() - m.bottom());
+    const QPoint at(area.right() + 1 - area.width() / 3, area.bottom() + 1 - area.height() / 3);
+    askWindowManager(&main, "_NET_MOVERESIZE_WINDOW",
+                     {1u | (0xfu << 8) | (2u << 12), uint32_t(at.x()), uint32_t(at.y()), uint32_t(client.width()),
+                      uint32_t(client.height())});
+    QDeadlineTimer grown(5000);
+    while (!grown.hasExpired() && seen::frame(&main) == start) letRun(10);
+    settle(&main);
+    letRun(300);  // a late change would show by now
+    watch.stop();
+    const QRect now = seen::frame(&main);
+    EXPECT_NE(now, start) << "the window manager did not carry out the user's drag";
+    EXPECT_GT(now.height(), area.height() / 3) << text(now);
+    EXPECT_TRUE(area.contains(now)) << text(now) << " in " << text(area);
+    EXPECT_EQ(watch.outside(), "");
+  }
+  HFInstall(&hf);
+}
+
 // A window manager may frame a window while the program is still busy with
 // it (on a busy machine, right after the window came on the screen): the fit
 // that judged the window before its frame came judges it again with the
@@ -1463,17 +1526,22 @@ struct TallDialog : QDialog {
 // Under the stand-in window manager with a frame larger than any expected
 // (ui_x11_late_busy_*), the frame comes while the program is busy and the
 // window has to be put right afterwards, in every run.
-TEST_F(WindowScreenFit, AFrameGivenWhileTheProgramIsBusyIsJudged) {
-  struct BusyOnceExposed : QObject {
-    bool waited = false;
-    bool eventFilter(QObject* o, QEvent* e) override {
-      if (e->type() == QEvent::Expose && !waited && static_cast<QWindow*>(o)->isExposed()) {
-        waited = true;
-        QThread::msleep(1000);
-      }
-      return false;
+// Keeps the program busy for a second once the window it filters is first
+// exposed (on the screen), as a command that works right after it opened
+// the window does.
+struct BusyOnceExposed : QObject {
+  bool waited = false;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Expose && !waited && static_cast<QWindow*>(o)->isExposed()) {
+      waited = true;
+      QThread::msleep(1000);
     }
-  } busy;
+    return false;
+  }
+};
+
+TEST_F(WindowScreenFit, AFrameGivenWhileTheProgramIsBusyIsJudged) {
+  BusyOnceExposed busy;
   TallDialog d;
   d.winId();
   d.windowHandle()->installEventFilter(&busy);
@@ -1599,34 +1667,95 @@ TEST_F(WindowScreenFit, AUsersMoveDuringACommandThatLetsEventsRunStands) {
   EXPECT_EQ(watch.requests(), "");
 }
 
+// A resize the user makes while the window settles, to a size between the
+// window's size steps (a window manager that gives the size asked for): the
+// window keeps the size and the size hints it has; the program tells the
+// window manager no other size steps for a size it does not ask for, which
+// a window manager would apply to the window. The resize under the stand-in
+// that carries out the user's resizes as asked (ui_x11_late_user_resize_*);
+// elsewhere (the real window managers keep to the steps) one more dialog
+// that opens.
+TEST_F(WindowScreenFit, AUsersResizeWhileTheWindowSettlesKeepsTheSizeHints) {
+  QDialog d;
+  d.resize(300, 200);
+  d.show();
+  QDeadlineTimer framed(5000);
+  while (!framed.hasExpired() && !(d.windowHandle()->isExposed() && seen::viewable(&d) &&
+                                   (!onX11() || !seen::frameExtents(&d).isNull())))
+    letRun(10);
+  ASSERT_TRUE(seen::viewable(&d));
+  if (!onX11() || seen::windowManager() != "latewm" || !qEnvironmentVariableIsSet("LATEWM_MOVE")) return;
+  ASSERT_TRUE(platform::qt::windowSettling(&d)) << "settled before the user could act";
+  const std::optional<QSize> base = seen::baseSize(&d);
+  // A width an odd number of device pixels past the present one (off its
+  // steps of two at a fractional scale factor) that a logical width gives.
+  const QSize was = seen::frame(&d).marginsRemoved(seen::frameExtents(&d)).size();
+  const qreal f = scale(&d);
+  int width = was.width() + 1;
+  while (width < was.width() + 8 && qRound(qRound(width / f) * f) != width) width += 2;
+  const QSize user(width, was.height());
+  askWindowManager(&d, "_NET_MOVERESIZE_WINDOW",
+                   {1u | (1u << 10) | (1u << 11) | (2u << 12), 0, 0, uint32_t(user.width()), uint32_t(user.height())});
+  auto size = [&d] { return seen::frame(&d).marginsRemoved(seen::frameExtents(&d)).size(); };
+  QDeadlineTimer resized(5000);
+  while (!resized.hasExpired() && size() == was) letRun(10);
+  QDeadlineTimer settled(15000);
+  while (!settled.hasExpired() && platform::qt::windowSettling(&d)) letRun(10);
+  letRun(500);  // the program's last requests reach the server
+  EXPECT_EQ(seen::baseSize(&d), base);
+  EXPECT_EQ(size(), user) << "was " << was.width() << " x " << was.height();
+}
+
 // The window manager may change a window's frame while the program is busy
 // until past the time the window settles at the latest (a command that runs
 // for many seconds right after the window appeared): before the window is
 // let go, what the server has is looked at, and the new frame is judged.
-// The test acts as the window manager, reporting a frame with a title bar
-// 120 pixels taller, and is then busy for longer than a window settles.
+// Nor is the time the program was busy quiet time: a window manager busy
+// too may change the frame only once the program, busy for longer than a
+// window settles without a change, handles events again, and the change is
+// judged. The test acts as the window manager, reporting a frame with a
+// title bar taller than any before (a window is fitted with a frame as large
+// as any of its kind had), before the program is busy or after.
 TEST_F(WindowScreenFit, AFrameChangedWhileTheProgramIsBusyUntilTheWindowSettlesIsJudged) {
   if (!onX11()) GTEST_SKIP() << "needs an X server (run in the X11 runs only)";
-  TallDialog d;
-  d.show();
-  QDeadlineTimer framed(5000);
-  while (!framed.hasExpired() && (seen::frameExtents(&d).isNull() || platform::qt::windowFitPending(&d)))
-    letRun(5);
-  ASSERT_FALSE(seen::frameExtents(&d).isNull()) << "never framed";
-  ASSERT_TRUE(platform::qt::windowSettling(&d));
-  const QMargins taller = seen::frameExtents(&d) + QMargins(0, 120, 0, 0);
-  xcb_connection_t* c = seen::connection();
-  // Stored as left, right, top, bottom.
-  const uint32_t extents[] = {uint32_t(taller.left()), uint32_t(taller.right()), uint32_t(taller.top()),
-                              uint32_t(taller.bottom())};
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(d.winId()), seen::atom(c, "_NET_FRAME_EXTENTS"),
-                      XCB_ATOM_CARDINAL, 32, 4, extents);
-  xcb_flush(c);
-  QThread::msleep(12500);  // longer than a window settles by the wall clock
-  letRun(1000);
-  EXPECT_EQ(seen::frameExtents(&d), taller);
-  EXPECT_FALSE(platform::qt::windowSettling(&d));
-  EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
+  struct Case {
+    unsigned long busyMs;  // longer than a window settles quietly, or by the wall clock
+    bool changedBefore;    // the frame changed right after the program was busy, or before
+    int taller;            // the title bar's growth
+  };
+  for (const Case& run : {Case{1000, false, 120}, Case{12500, true, 240}}) {
+    SCOPED_TRACE(run.changedBefore ? "changed, then busy for longer than a window settles"
+                                   : "busy for longer than a window settles quietly, then changed");
+    TallDialog d;
+    d.show();
+    QDeadlineTimer framed(5000);
+    while (!framed.hasExpired() && (seen::frameExtents(&d).isNull() || platform::qt::windowFitPending(&d)))
+      letRun(5);
+    ASSERT_FALSE(seen::frameExtents(&d).isNull()) << "never framed";
+    ASSERT_TRUE(platform::qt::windowSettling(&d));
+    const QMargins taller = seen::frameExtents(&d) + QMargins(0, run.taller, 0, 0);
+    const auto change = [&] {
+      xcb_connection_t* c = seen::connection();
+      // Stored as left, right, top, bottom.
+      const uint32_t extents[] = {uint32_t(taller.left()), uint32_t(taller.right()), uint32_t(taller.top()),
+                                  uint32_t(taller.bottom())};
+      xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(d.winId()), seen::atom(c, "_NET_FRAME_EXTENTS"),
+                          XCB_ATOM_CARDINAL, 32, 4, extents);
+      xcb_flush(c);
+    };
+    if (run.changedBefore) change();
+    QThread::msleep(run.busyMs);
+    if (!run.changedBefore) {
+      letRun(200);  // the program handles events again
+      change();
+    }
+    letRun(1000);
+    EXPECT_EQ(seen::frameExtents(&d), taller);
+    QDeadlineTimer rest(5000);
+    while (!rest.hasExpired() && platform::qt::windowSettling(&d)) letRun(20);
+    EXPECT_FALSE(platform::qt::windowSettling(&d));
+    EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
+  }
 }
 
 // A window the user minimised and restored comes back where the window
@@ -1926,6 +2055,63 @@ bool onScreen(QWidget* w) { return w->windowHandle()->isExposed() && seen::viewa
 // The client area's place as the X server has it.
 QPoint clientPlace(QWidget* w) { return seen::frame(w).marginsRemoved(seen::frameExtents(w)).topLeft(); }
 
+// A window that tells the window manager no place of its own (a window, not
+// a dialog, which the toolkit centres) is placed by the window manager; one
+// that all but fills the area, with no more room to spare than its frame's
+// borders, is given its place inside before the mapping, since a window
+// manager may reckon without the borders and put the frame a border past
+// the edge. It is inside from its first frame on, also where the program is
+// busy right after the window came on the screen. Under the stand-in that
+// places windows so (ui_x11_late_borderless_*) it would otherwise appear
+// with its title bar past the area's top until the program is free again.
+TEST_F(WindowScreenFit, AWindowThatAllButFillsTheAreaIsInsideFromItsFirstFrame) {
+  FrameWatch watch;
+  BusyOnceExposed busy;
+  QWidget w;
+  auto* layout = new QVBoxLayout(&w);
+  layout->addWidget(new QListWidget);
+  w.resize(4000, 4000);  // larger than any screen: the fit gives it the room there is
+  w.winId();
+  w.windowHandle()->installEventFilter(&busy);
+  w.show();
+  settle(&w);
+  watch.stop();
+  EXPECT_TRUE(seen::area(&w).contains(seen::frame(&w))) << text(seen::frame(&w)) << " in " << text(seen::area(&w));
+  EXPECT_EQ(watch.outside(), "");
+  if (!onX11()) return;
+  const std::vector<FrameWatch::Frame> frames = watch.frames(&w);
+  ASSERT_FALSE(frames.empty()) << "the window was never seen";
+  EXPECT_TRUE(seen::area(&w).contains(frames.front().rect))
+      << "first at " << text(frames.front().rect) << " in " << text(seen::area(&w));
+}
+
+// At one and a half times the scale a logical size is one of two device
+// sizes (676 logical pixels are 1014, 677 are 1016), and a window manager
+// may give a window a device size between them (1015, which the toolkit
+// takes for 677): a window the window manager maps a device pixel taller
+// than asked, filling the area's height exactly, fits as the window system
+// has it and is not resized for the rounding. Under the stand-in that maps
+// windows so (ui_x11_late_taller_*), the second of two tall dialogs, sized
+// with the frame known from the first, gets just the area's height;
+// elsewhere each ends inside, with no request that changes it once there.
+TEST_F(WindowScreenFit, AWindowMappedADevicePixelTallerIsNotResizedForTheRounding) {
+  for (const bool frameKnown : {false, true}) {
+    SCOPED_TRACE(frameKnown ? "frame known" : "first of its kind");
+    FrameWatch watch;
+    TallDialog d;
+    d.show();
+    settle(&d);
+    letRun(300);  // a late change would show by now
+    watch.stop();
+    const QRect frame = seen::frame(&d), area = seen::area(&d);
+    EXPECT_TRUE(area.contains(frame)) << text(frame) << " in " << text(area);
+    EXPECT_EQ(watch.requests(), "");
+    if (frameKnown && latewmSetting("LATEWM_TALLER") == "1") {
+      EXPECT_EQ(frame.height(), area.height()) << text(frame) << " in " << text(area);
+    }
+  }
+}
+
 // A reparenting window manager at work (on a busy machine) takes a window
 // into its frame window and maps it there before it has placed and mapped
 // the frame; meanwhile the toolkit counts the window as exposed, and the
@@ -1960,6 +2146,81 @@ TEST_F(WindowScreenFit, AWindowMappedInAFrameThatIsPlacedLaterIsJudgedWhereTheUs
     const QPoint expected(asked.x(), k.topPast ? a.y() + seen::frameExtents(&d).top() : asked.y());
     EXPECT_EQ(clientPlace(&d), expected) << "frame " << text(seen::frame(&d));
   }
+}
+
+// A window the program puts somewhere before it shows it tells the window
+// manager that place; a busy window manager may pass the move on to the
+// server only as it maps the window, and until then the server has the
+// window where it was created (here at the area's top-left corner, its frame
+// past the top). The window is placed before the mapping from where the
+// program asked for it, not from where the server has it meanwhile: put
+// inside, it opens just there. Under the stand-in that carries out the
+// requests of a window not yet mapped only at its map request
+// (ui_x11_late_hold_unmapped_*), the server has the old place in every run.
+// The window is created with no place given (the toolkit puts it at the
+// corner) or where the program first put it; either way it opens where it
+// was put last, under every window manager, where its frame fits there.
+TEST_F(WindowScreenFit, AWindowPutInsideBeforeTheServerHasItsPlaceOpensThere) {
+  for (const bool placedFirst : {false, true}) {
+    SCOPED_TRACE(placedFirst ? "created where the program first put it" : "created with no place given");
+    QDialog d;
+    d.resize(300, 200);
+    if (placedFirst) d.setGeometry(QRect(available().topLeft(), d.size()));
+    d.winId();
+    const QPoint at(300, 200);  // from the area's top-left
+    d.setGeometry(QRect(available().topLeft() + at, d.size()));
+    d.show();
+    EXPECT_TRUE(waitUntil([&d] { return onScreen(&d); }));
+    settle(&d);
+    EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
+    if (!seen::connection()) continue;  // offscreen: no window manager frames it
+    const QRect a = seen::area(&d);
+    const qreal f = scale(&d);
+    const QPoint put(a.x() + qRound(at.x() * f), a.y() + qRound(at.y() * f));
+    const QMargins m = seen::frameExtents(&d);
+    // Where its frame fits there (not on a small doubled screen), just there.
+    if (!a.contains(QRect(put - QPoint(m.left(), m.top()), seen::frame(&d).size()))) continue;
+    EXPECT_EQ(clientPlace(&d), put) << "frame " << text(seen::frame(&d));
+  }
+}
+
+// A window may place itself as it is shown, after the fit has judged it (a
+// dialog centres itself with the toolkit's own guess of its frame, a tall one
+// at the area's top edge, its title bar above it): it is placed inside just
+// before its window is mapped. Here the second dialog of its kind, whose
+// frame the program knows, puts itself at the area's top as it is shown, and
+// the program is busy from then until the window manager has shown its frame
+// and a while more: the frame the user sees first lies inside. Under the
+// stand-in that maps a window's frame a while after the window, where the
+// window was at its map request (ui_x11_late_reparent_*), in every run.
+TEST_F(WindowScreenFit, ADialogThatPlacesItselfAsItIsShownIsMappedInside) {
+  {
+    QDialog first;
+    first.resize(300, 200);
+    first.show();
+    settle(&first);
+  }
+  struct AtTheTop : QDialog {
+    void showEvent(QShowEvent* e) override {
+      QDialog::showEvent(e);
+      move(available().topLeft() + QPoint(300, 0));
+    }
+  };
+  FrameWatch watch;
+  AtTheTop d;
+  d.resize(300, 200);
+  d.show();
+  if (xcb_connection_t* c = seen::connection()) {
+    xcb_flush(c);
+    QElapsedTimer busy;
+    busy.start();
+    while (!seen::viewable(&d) && busy.elapsed() < 3000) QThread::msleep(5);
+    QThread::msleep(100);
+  }
+  settle(&d);
+  watch.stop();
+  EXPECT_EQ(watch.outside(), "");
+  EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
 }
 
 // A window manager may move a window on its own to another place inside
@@ -2174,19 +2435,23 @@ TEST_F(WindowScreenFit, AWindowBackFromMaximisedInStepsEndsWhereTheWindowManager
 // Back from maximised, a window manager may announce the normal state while
 // it keeps the window just where it had it maximised, its frame past the
 // edges (icewm, for a window first mapped maximised): where nothing more
-// comes, the fit puts the frame inside; where the window manager gives a
-// normal geometry of its own within a refresh after its announcement, the
-// user sees that one change alone, and the program has sent nothing. Under
-// the stand-in that maximises so (ui_x11_late_maximise_kept_*), in every run
-// where the stand-in keeps to its time; elsewhere two more windows shown
-// maximised that must end inside once taken back. A request of the
+// comes, the fit puts the frame inside, at once: during a command that lets
+// events run once per row, within the rows after the one in which the
+// program heard of the normal state, not after waiting for a new size; where
+// the window manager gives a normal geometry of its own within a refresh
+// after its announcement, the user sees that one change alone, and the
+// program has sent nothing. Under the stand-in that maximises so
+// (ui_x11_late_maximise_kept_*), in every run where the stand-in keeps to its
+// time; elsewhere three more windows shown maximised that must end inside
+// once taken back. A request of the
 // program's that came sooner than a refresh after the announcement fails the
 // test (the stand-in measures it).
 TEST_F(WindowScreenFit, AWayBackTheWindowManagerGivesWithinARefreshIsTheOnlyChange) {
   const bool standIn = latewmSetting("LATEWM_KEEP") == "1";
   // A refresh at 60 Hz; the program's clock counts whole milliseconds.
   constexpr uint32_t kOwnAfterMs = 5, kRefreshUs = 16700, kWaitedUs = 16000;
-  const auto wayBack = [&](const bool own) {
+  const auto wayBack = [&](const bool own, const bool busy) {
+    FrameWatch watch;
     // A light window: the fit's work on it takes a millisecond, so that how
     // soon the fit acts shows.
     QWidget d;
@@ -2204,10 +2469,39 @@ TEST_F(WindowScreenFit, AWayBackTheWindowManagerGivesWithinARefreshIsTheOnlyChan
                           seen::atom(c, "_QUOREL_LATEWM_OWN_WAY_BACK"), XCB_ATOM_CARDINAL, 32, 1, &kOwnAfterMs);
       xcb_flush(c);
     }
+    const double wayBackMs = watch.elapsedMs();
     if (onX11()) {
       ASSERT_TRUE(unmaximiseByWindowManager(&d));
     } else {
       d.showNormal();
+    }
+    if (busy) {
+      // A command that lets events run once per row (every 300 ms, busy
+      // between): the program hears of the normal state in one row, and
+      // puts a frame kept outside inside a refresh later, in one of the
+      // next rows. (A wait for a new size that does not come would last
+      // three quarters of a second of live time at least, a tick a row.)
+      xcb_connection_t* program = seen::connection();
+      std::vector<double> rowEnds;  // the server's time at the end of each row
+      int heard = -1;  // the row in which the program heard of it
+      for (int row = 0; row < 40 && (heard < 0 || row <= heard + 3); ++row) {
+        QThread::msleep(300);
+        QCoreApplication::processEvents();
+        if (program) {
+          xcb_flush(program);
+          std::free(xcb_get_input_focus_reply(program, xcb_get_input_focus(program), nullptr));
+        }
+        rowEnds.push_back(watch.elapsedMs());
+        if (heard < 0 && !d.isMaximized()) heard = row;
+      }
+      ASSERT_GE(heard, 0) << "the normal state never heard of";
+      if (standIn && onX11()) {
+        const std::vector<double> asked = watch.askedFrom(&d, wayBackMs);
+        EXPECT_TRUE(!asked.empty() && asked.front() <= rowEnds[size_t(heard) + 3])
+            << "not put inside by the third row after the one that heard of the normal state (rows ended at "
+            << rowEnds[size_t(heard)] << " ms and then every 300 ms; first request "
+            << (asked.empty() ? std::string("none") : std::to_string(asked.front()) + " ms") << ")";
+      }
     }
     ASSERT_TRUE(waitUntil([&d] { return !seen::maximisedByWindowManager(&d) && !d.isMaximized(); }));
     if (standIn && own) {
@@ -2236,10 +2530,50 @@ TEST_F(WindowScreenFit, AWayBackTheWindowManagerGivesWithinARefreshIsTheOnlyChan
     for (size_t i = given[0]; i < requests.size(); ++i)
       ADD_FAILURE() << "sent on the way back: " << requestText(requests[i]);
   };
-  for (const bool own : {false, true}) {
-    SCOPED_TRACE(own ? "with a way back of the window manager's own" : "kept where it was maximised");
-    wayBack(own);
+  struct Case {
+    const char* what;
+    bool own, busy;
+  };
+  for (const Case& k : {Case{"kept where it was maximised", false, false},
+                        Case{"with a way back of the window manager's own", true, false},
+                        Case{"kept where it was maximised, during a command", false, true}}) {
+    SCOPED_TRACE(k.what);
+    wayBack(k.own, k.busy);
   }
+}
+
+// A window shown maximised that the window manager takes off the screen while
+// it still settles (the user sends it to another desktop) and maximises anew
+// there, for a work area grown shorter: not on the screen, it is still
+// maximised, and its size is the window manager's; the program sends no
+// request for it after the one that mapped it. Under the stand-in that does
+// so (ui_x11_late_maximise_away_*), every run; elsewhere one more window shown
+// maximised that must be maximised on the screen.
+TEST_F(WindowScreenFit, AMaximisedWindowTakenOffTheScreenIsTheWindowManagers) {
+  const bool standIn = !latewmSetting("LATEWM_AWAY").empty();
+  FrameWatch watch;
+  QWidget d;
+  d.resize(400, 300);
+  d.showMaximized();
+  // Everything the program sent up to the map request has reached the
+  // server by now.
+  if (xcb_connection_t* program = seen::connection()) {
+    xcb_flush(program);
+    std::free(xcb_get_input_focus_reply(program, xcb_get_input_focus(program), nullptr));
+  }
+  const double mappedMs = watch.elapsedMs();
+  if (!standIn) {
+    EXPECT_TRUE(waitUntil([&d] { return onScreen(&d) && d.isMaximized(); }));
+    return;
+  }
+  ASSERT_TRUE(waitUntil([&d] { return !latewmRecords(&d, "_QUOREL_LATEWM_AWAY", 1).empty(); }));
+  EXPECT_TRUE(waitUntil([&d] { return !platform::qt::windowSettling(&d); }, 15000));
+  watch.stop();
+  EXPECT_FALSE(seen::viewable(&d));
+  EXPECT_TRUE(d.isMaximized());
+  const std::vector<double> asked = watch.askedFrom(&d, mappedMs);
+  for (const double ms : asked)
+    ADD_FAILURE() << "asked for a place or size at " << ms << " ms (mapped by " << mappedMs << " ms)";
 }
 
 // Tells the stand-in that answers the question for a frame only when told
@@ -2261,8 +2595,9 @@ void tellTheStandInToAnswer() {
 // same, and a window manager that answered nothing is asked no more. Under
 // the stand-in that answers only when told (ui_x11_late_answer_*), the test
 // tells it only once the program has handled an event of its own after the
-// showing, and every run; elsewhere they are three more windows that must
-// open inside.
+// showing, and every run, and the program is busy right after showing the
+// window that gets an answer; elsewhere they are three more windows that
+// must open inside.
 TEST_F(WindowScreenFit, TheFirstWindowOfAKindIsMappedOnceTheWindowManagerSaysItsFrame) {
   struct OfItsKind : QDialog {
     // At the place of its frame (as a form the program places), or of its
@@ -2325,6 +2660,11 @@ TEST_F(WindowScreenFit, TheFirstWindowOfAKindIsMappedOnceTheWindowManagerSaysIts
       ranUnmapped = !d.windowHandle()->isVisible();
     });
     d.show();
+    // A command working on right after it showed the window, for longer
+    // than the program waits for an answer: the window manager, which
+    // answers once the program has looked at its events, is no window
+    // manager that never answers.
+    if (told && k.answered) QThread::msleep(1200);
     ASSERT_TRUE(waitUntil([&ran] { return ran; }));
     if (told && k.answered) tellTheStandInToAnswer();
     EXPECT_TRUE(waitUntil([&d] { return onScreen(&d); })) << "never mapped";
@@ -2353,6 +2693,33 @@ TEST_F(WindowScreenFit, TheFirstWindowOfAKindIsMappedOnceTheWindowManagerSaysIts
       EXPECT_EQ(clientPlace(&d).x(), at.x());
     }
   }
+}
+
+// A fixed-size dialog taller than the screen becomes resizable in the fit
+// (its controls in a scroll area), a kind of window that a window manager
+// may frame larger (with handles): though the window manager has said which
+// frame it gives the fixed-size dialog and says nothing more, the dialog is
+// mapped with the frame expected for what it has become, inside from its
+// first frame on. Under the stand-in that answers only when told and frames
+// resizable windows larger (ui_x11_late_answer_resizable_*), the test tells
+// it once, for the fixed-size dialog; elsewhere it is one more dialog that
+// must open inside.
+TEST_F(WindowScreenFit, ADialogTheFitMakesResizableIsMappedWithTheFrameOfItsNewKind) {
+  FrameWatch watch;
+  QDialog d(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
+  d.setFixedSize(300, available().height() + 200);
+  bool ran = false;
+  QTimer::singleShot(0, &d, [&ran] { ran = true; });
+  d.show();
+  ASSERT_TRUE(waitUntil([&ran] { return ran; }));
+  if (latewmSetting("LATEWM_ANSWER") == "told") tellTheStandInToAnswer();
+  EXPECT_TRUE(waitUntil([&d] { return onScreen(&d); })) << "never mapped";
+  settle(&d);
+  watch.stop();
+  EXPECT_NE(d.minimumSize(), d.maximumSize()) << "not made resizable";
+  EXPECT_EQ(watch.outside(), "");
+  EXPECT_EQ(watch.movedOnItsOwn(), "");
+  EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
 }
 
 }  // namespace window_screen_fit

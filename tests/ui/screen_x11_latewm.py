@@ -31,6 +31,11 @@ request it drops on the window, as _QUOREL_LATEWM_DROPPED (the request's
 place among the recorded ones, counted from 0, then its value mask, x, y,
 width and height).
 
+LATEWM_FRAME_RESIZABLE=left,right,top,bottom gives a window the user can
+resize (its size hints give no least size equal to the largest) a frame of
+that size instead, as window managers draw handles round those, and answers
+with it (LATEWM_ANSWER); not with LATEWM_REPARENT.
+
 LATEWM_REPARENT=MS takes each window into a frame window of its own, as
 reparenting window managers do, and reports the frame at once; but, as a
 busy one does, it maps the window inside the frame at once and places and
@@ -69,12 +74,20 @@ announcement and the microseconds that passed between the two. Each
 configure request of such a window after the announcement is recorded on it
 as _QUOREL_LATEWM_SINCE_ANNOUNCED: its place among the recorded ones and the
 microseconds since the announcement (at the latest, the server had it then).
+LATEWM_AWAY=MS (with LATEWM_KEEP): MS milliseconds after it mapped a window
+maximised, it takes the window off the screen, as a window manager does with
+a window the user sends to another desktop (it unmaps it, and the window
+stays maximised and in the normal state), makes the work area 20 pixels
+shorter at the bottom, as for a panel grown meanwhile, and maximises the
+window anew for it. It records that on the window as _QUOREL_LATEWM_AWAY
+(the number of requests recorded before it).
 
 LATEWM_MOVE=MS (with LATEWM_REPARENT) carries out a _NET_MOVERESIZE_WINDOW
-message (a move the user asks for through a pager or a tool, north-west
-gravity, the frame's place) at once, and tells the window only MS
-milliseconds later, as a busy window manager does: meanwhile the server has
-the window at the user's place and the toolkit believes it where it was.
+message (a move or resize the user asks for through a pager or a tool,
+north-west gravity, the frame's place, the client area's size, given as
+asked, off the window's size steps too) at once, and tells the window only
+MS milliseconds later, as a busy window manager does: meanwhile the server
+has the window at the user's place and the toolkit believes it where it was.
 
 LATEWM_ANSWER=told offers _NET_REQUEST_FRAME_EXTENTS, the question which
 frame a window not yet mapped will get, and answers it (the frame as
@@ -98,6 +111,23 @@ after it has placed and mapped the frame, as a busy window manager that
 takes the window in before it gets to the rest (the frame, on the screen
 at its size from the start, shows what of the window lies inside it).
 
+LATEWM_TALLER=1 maps each window one device pixel taller than it is when
+it asks to be mapped, as a window manager that keeps windows to size steps
+of its own rounds a size between two steps up; later requests are carried
+out as asked.
+
+LATEWM_PLACE=borderless (with LATEWM_REPARENT) places a window that tells no
+place of its own (no position in its size hints) as a window manager that
+reckons without the frame: its client area at the work area's top-left
+corner, the frame past the area's left and top edges by its border and
+title bar.
+
+LATEWM_HOLD_UNMAPPED=1 carries out the configure requests of a window not
+yet asked to be mapped only at its map request, all at once, as a busy
+window manager that gets to a window only as it maps it: until then the
+server has the window where it was created, though the client has asked
+for another place.
+
 usage: DISPLAY=... screen_x11_latewm.py
 """
 import os
@@ -109,6 +139,7 @@ from Xlib import X, Xatom, Xutil, display, error
 from Xlib.protocol import event
 
 FRAME = tuple(int(v) for v in os.environ.get("LATEWM_FRAME", "1,1,20,4").split(","))  # left, right, top, bottom
+FRAME_RESIZABLE = tuple(int(v) for v in os.environ.get("LATEWM_FRAME_RESIZABLE", ",".join(map(str, FRAME))).split(","))
 DROP = set(os.environ.get("LATEWM_DROP", "").split(","))
 DROP_FRAMED = "1" in DROP
 DROP_RESTORED = "restore" in DROP
@@ -118,7 +149,11 @@ MAXIMISE = int(os.environ["LATEWM_MAXIMISE"]) / 1000 if os.environ.get("LATEWM_M
 MOVE = int(os.environ["LATEWM_MOVE"]) / 1000 if os.environ.get("LATEWM_MOVE") else None
 ANSWER = os.environ.get("LATEWM_ANSWER") == "told"
 KEEP = os.environ.get("LATEWM_KEEP") == "1"
+AWAY = int(os.environ["LATEWM_AWAY"]) / 1000 if os.environ.get("LATEWM_AWAY") and KEEP else None
 SIZE_AFTER_MAP = int(os.environ["LATEWM_SIZE_AFTER_MAP"]) / 1000 if os.environ.get("LATEWM_SIZE_AFTER_MAP") else None
+TALLER = os.environ.get("LATEWM_TALLER") == "1"
+BORDERLESS = os.environ.get("LATEWM_PLACE") == "borderless"
+HOLD_UNMAPPED = os.environ.get("LATEWM_HOLD_UNMAPPED") == "1"
 LATEST = 0.3
 
 
@@ -214,6 +249,7 @@ def main():
     map_asked = set()  # windows the client has asked to map and not unmapped since
     configured_unmapped = set()  # windows not yet mapped whose first configure request has been carried out
     size_after_map = {}  # window: the size it asked for last before its map request (SIZE_AFTER_MAP)
+    held = {}  # window not yet asked to be mapped: what its configure requests asked for (HOLD_UNMAPPED)
 
     def window(wid):
         return d.create_resource_object("window", wid)
@@ -285,22 +321,38 @@ def main():
         if SHIFT:
             shifting.add(wid)
         try:
-            window(wid).change_property(atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL, 32, list(FRAME))
+            w = window(wid)
+            w.change_property(atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL, 32,
+                              list(FRAME_RESIZABLE if resizable(w) else FRAME))
         except error.XError:
             pass
 
+    def resizable(w):
+        """Whether the size hints let the user resize the window: no least size, or one below the largest."""
+        p = w.get_full_property(Xatom.WM_NORMAL_HINTS, Xatom.WM_SIZE_HINTS)
+        if not p or len(p.value) < 9 or (p.value[0] & (Xutil.PMinSize | Xutil.PMaxSize)) != \
+                (Xutil.PMinSize | Xutil.PMaxSize):
+            return True
+        return tuple(p.value[5:7]) != tuple(p.value[7:9])
+
+    def place_hinted(w):
+        """Whether the window's size hints tell a place of its own."""
+        p = w.get_full_property(Xatom.WM_NORMAL_HINTS, Xatom.WM_SIZE_HINTS)
+        return bool(p) and len(p.value) >= 5 and bool(p.value[0] & (Xutil.USPosition | Xutil.PPosition))
+
     def place_by_hints(w):
         """Puts a window about to be mapped where its size hints place it (ICCCM)."""
-        p = w.get_full_property(Xatom.WM_NORMAL_HINTS, Xatom.WM_SIZE_HINTS)
-        if not p or len(p.value) < 5 or not p.value[0] & (Xutil.USPosition | Xutil.PPosition):
+        if not place_hinted(w):
             return
+        p = w.get_full_property(Xatom.WM_NORMAL_HINTS, Xatom.WM_SIZE_HINTS)
         g = w.get_geometry()
         dx, dy = gravity_offset(w, g.width, g.height)
         w.configure(x=signed(p.value[1]) + dx, y=signed(p.value[2]) + dy)
 
     def answer(wid):
         w = window(wid)
-        w.change_property(atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL, 32, list(FRAME))
+        w.change_property(atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL, 32,
+                          list(FRAME_RESIZABLE if resizable(w) else FRAME))
         g = w.get_geometry()
         w.send_event(event.ConfigureNotify(window=w, event=w, x=left, y=top, width=g.width, height=g.height,
                                            border_width=0, above_sibling=X.NONE, override=0),
@@ -311,6 +363,8 @@ def main():
         g = w.get_geometry()
         dx, dy = gravity_offset(w, g.width, g.height)
         wanted[w.id] = (g.x + dx, g.y + dy)
+        if BORDERLESS and not place_hinted(w):
+            wanted[w.id] = (work[0], work[1])
         later = size_after_map.pop(w.id, None)
         width, height = later if later else (g.width, g.height)
         fw, fh = width + left + right, height + top + bottom
@@ -373,6 +427,14 @@ def main():
             put(w, ax, ay + top - left, aw, ah - top + left)
         else:
             put(w, ax + left, ay + top, aw - left - right, ah - top - bottom)
+
+    def take_away(w):
+        """Off the screen, as on another desktop, and maximised anew for a shorter work area."""
+        w.unmap()
+        work[3] -= 20
+        root.change_property(atom("_NET_WORKAREA"), Xatom.CARDINAL, 32, list(work))
+        maximise(w)
+        w.change_property(atom("_QUOREL_LATEWM_AWAY"), Xatom.CARDINAL, 32, [recorded.get(w.id, 0)])
 
     def own_way_back(w, announced, before):
         """A normal geometry of the stand-in's own for a window that had none."""
@@ -451,9 +513,9 @@ def main():
         w = e.window
         if w.id not in framed_on_screen:
             return
-        flags, x, y = e.data[1][0], e.data[1][1], e.data[1][2]
+        flags, x, y, width, height = e.data[1][:5]
         put(w, signed(x) + left if flags & (1 << 8) else None, signed(y) + top if flags & (1 << 9) else None,
-            told=False)
+            width if flags & (1 << 10) else None, height if flags & (1 << 11) else None, told=False)
         timers.append((time.monotonic() + MOVE, lambda: tell(w)))
 
     def configure_request(e):
@@ -495,7 +557,9 @@ def main():
                     values[name] = getattr(e, name)
             if e.value_mask & X.CWStackMode:
                 values["stack_mode"] = e.stack_mode
-            if values and SIZE_AFTER_MAP is not None and REPARENT is not None and w.id not in map_asked \
+            if values and HOLD_UNMAPPED and w.id not in map_asked:
+                held.setdefault(w.id, {}).update(values)  # carried out at the map request
+            elif values and SIZE_AFTER_MAP is not None and REPARENT is not None and w.id not in map_asked \
                     and w.id in configured_unmapped:
                 g = w.get_geometry()
                 width, height = size_after_map.get(w.id, (g.width, g.height))
@@ -514,12 +578,18 @@ def main():
                 if e.type == X.MapRequest:
                     w = e.window
                     map_asked.add(w.id)
+                    if w.id in held:
+                        w.configure(**held.pop(w.id))
                     if w.id in questions and w.id not in answered:
                         w.change_property(atom("_QUOREL_LATEWM_UNANSWERED_MAP"), Xatom.CARDINAL, 32, [1])
                     if ANSWER:
                         place_by_hints(w)
                     if KEEP and maximised_now(w):
                         maximise(w)
+                        if AWAY is not None:
+                            timers.append((time.monotonic() + AWAY, lambda w=w: take_away(w)))
+                    if TALLER and not is_dock(w):
+                        w.configure(height=w.get_geometry().height + 1)
                     if is_dock(w):
                         docks.add(w.id)
                         w.map()
@@ -559,6 +629,7 @@ def main():
                     if e.type == X.DestroyNotify:
                         configured_unmapped.discard(wid)
                         size_after_map.pop(wid, None)
+                        held.pop(wid, None)
                         if wid in questions:
                             questions.remove(wid)
                         answered.discard(wid)
