@@ -299,8 +299,9 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     xcb_connection_t* c = xserver::connection();
     const bool unmapped = c && w->testAttribute(Qt::WA_WState_Created) && !h->isExposed();
     // The first window of a kind waits, unmapped, for the window manager to
-    // say which frame it will give it. (Not a window shown maximised, see
-    // below.)
+    // say which frame it will give it. Not a window shown maximised: the
+    // window manager fits its frame to the area, whatever frame it is, and
+    // the window is mapped at once (see also askOnceFitted()).
     const bool asks = unmapped && !(w->windowState() & kBig);
     if (asks && hold(w, h, false)) return;
     fitAndAsk(w, h, asks);

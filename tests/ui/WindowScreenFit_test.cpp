@@ -2592,7 +2592,8 @@ void tellTheStandInToAnswer() {
 // is mapped once the answer has come, where its frame then lies inside,
 // though the window manager tells it another place with the answer (as
 // openbox does); where no answer comes, it is mapped a while later all the
-// same, and a window manager that answered nothing is asked no more. Under
+// same, and a window manager that answered nothing is asked no more. A
+// window shown maximised does not wait. Under
 // the stand-in that answers only when told (ui_x11_late_answer_*), the test
 // tells it only once the program has handled an event of its own after the
 // showing, and every run, and the program is busy right after showing the
@@ -2634,6 +2635,24 @@ TEST_F(WindowScreenFit, TheFirstWindowOfAKindIsMappedOnceTheWindowManagerSaysIts
     EXPECT_TRUE(waitUntil([&d] { return onScreen(&d); })) << "never mapped";
     settle(&d);
     EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
+  }
+  if (told) {
+    // Shown maximised, the first of its kind: the window manager fits its
+    // frame to the area, whatever frame it is, so the window is mapped at
+    // once, with no wait for an answer.
+    QDialog d(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint |
+                           Qt::WindowCloseButtonHint);
+    d.resize(260, 140);
+    bool ran = false, ranUnmapped = false;
+    QTimer::singleShot(0, &d, [&] {
+      ran = true;
+      ranUnmapped = !d.windowHandle()->isVisible();
+    });
+    d.showMaximized();
+    ASSERT_TRUE(waitUntil([&ran] { return ran; }));
+    EXPECT_FALSE(ranUnmapped) << "a window shown maximised held for the window manager's answer";
+    EXPECT_TRUE(waitUntil([&d] { return onScreen(&d); })) << "never mapped";
+    settle(&d);
   }
   // Answered: its frame where the program puts it, inside. Else the client
   // area 10 pixels below the area's top, inside only with no frame (a frame
