@@ -88,6 +88,11 @@ north-west gravity, the frame's place, the client area's size, given as
 asked, off the window's size steps too) at once, and tells the window only
 MS milliseconds later, as a busy window manager does: meanwhile the server
 has the window at the user's place and the toolkit believes it where it was.
+LATEWM_MOVE_TOLD_FIRST=1 (with LATEWM_MOVE) takes the steps the other way
+round, as a busy window manager may: it tells the window the user's place
+and size at once and carries them out MS milliseconds later, or before a
+configure request of the window that comes first: meanwhile the toolkit has
+the window at the user's place and the server where it was.
 
 LATEWM_ANSWER=told offers _NET_REQUEST_FRAME_EXTENTS, the question which
 frame a window not yet mapped will get, and answers it (the frame as
@@ -147,6 +152,7 @@ REPARENT = int(os.environ["LATEWM_REPARENT"]) / 1000 if os.environ.get("LATEWM_R
 SHIFT = tuple(int(v) for v in os.environ["LATEWM_SHIFT"].split(",")) if os.environ.get("LATEWM_SHIFT") else None
 MAXIMISE = int(os.environ["LATEWM_MAXIMISE"]) / 1000 if os.environ.get("LATEWM_MAXIMISE") else None
 MOVE = int(os.environ["LATEWM_MOVE"]) / 1000 if os.environ.get("LATEWM_MOVE") else None
+MOVE_TOLD_FIRST = os.environ.get("LATEWM_MOVE_TOLD_FIRST") == "1"
 ANSWER = os.environ.get("LATEWM_ANSWER") == "told"
 KEEP = os.environ.get("LATEWM_KEEP") == "1"
 AWAY = int(os.environ["LATEWM_AWAY"]) / 1000 if os.environ.get("LATEWM_AWAY") and KEEP else None
@@ -245,6 +251,7 @@ def main():
     since_announced = {}  # window kept where it was maximised -> when its normal state was announced (LATEWM_KEEP)
     timers = []  # (time, what to do)
     questions = []  # windows whose question for their frame waits to be answered (LATEWM_ANSWER)
+    moving_later = {}  # a user's move told first and not carried out yet, by window (LATEWM_MOVE_TOLD_FIRST)
     answered = set()  # windows that have had an answer
     map_asked = set()  # windows the client has asked to map and not unmapped since
     configured_unmapped = set()  # windows not yet mapped whose first configure request has been carried out
@@ -514,12 +521,29 @@ def main():
         if w.id not in framed_on_screen:
             return
         flags, x, y, width, height = e.data[1][:5]
-        put(w, signed(x) + left if flags & (1 << 8) else None, signed(y) + top if flags & (1 << 9) else None,
-            width if flags & (1 << 10) else None, height if flags & (1 << 11) else None, told=False)
+        to = (signed(x) + left if flags & (1 << 8) else None, signed(y) + top if flags & (1 << 9) else None,
+              width if flags & (1 << 10) else None, height if flags & (1 << 11) else None)
+        if MOVE_TOLD_FIRST:
+            now = client_place(w)
+            told = [now[i] if to[i] is None else to[i] for i in range(4)]
+            w.send_event(event.ConfigureNotify(window=w, event=w, x=told[0], y=told[1], width=told[2],
+                                               height=told[3], border_width=0, above_sibling=X.NONE, override=0),
+                         event_mask=X.StructureNotifyMask)
+            moving_later[w.id] = to
+            timers.append((time.monotonic() + MOVE, lambda: carry_out_move(w)))
+            return
+        put(w, *to, told=False)
         timers.append((time.monotonic() + MOVE, lambda: tell(w)))
+
+    def carry_out_move(w):
+        """A move told first (LATEWM_MOVE_TOLD_FIRST), carried out now, if it is not yet."""
+        to = moving_later.pop(w.id, None)
+        if to is not None:
+            put(w, *to, told=False)
 
     def configure_request(e):
         w = e.window
+        carry_out_move(w)  # the window manager's own step first
         geometry = e.value_mask & (X.CWX | X.CWY | X.CWWidth | X.CWHeight)
         place = recorded.get(w.id, 0)
         request = [geometry, e.x & 0xFFFFFFFF, e.y & 0xFFFFFFFF, e.width, e.height]
