@@ -412,6 +412,16 @@ void placeInside(QWidget* w, const QRect& area, ScreenPlace& place, bool force =
   const qreal f = scaleOf(w);
   const QMargins& frame = place.frame;
   const QSize logicalSize = size.value_or(w->size());
+  // A new size goes out with the toolkit's place for the window, the one the
+  // window manager told it last. Where the server does not have that place
+  // yet (a window manager that tells the window a move before it carries it
+  // out), the request asks for it all the same, so it is the place judged.
+  if (const QWindow* h = w->windowHandle(); size && h && h->isVisible()) {
+    const QPoint sent(toDevice(h->geometry().x(), f), toDevice(h->geometry().y(), f));
+    const int slack = f == std::floor(f) ? 0 : 1;
+    if (std::abs(sent.x() - place.client.x()) > slack || std::abs(sent.y() - place.client.y()) > slack)
+      place.client.moveTopLeft(sent);
+  }
   // Where it lies inside at the size it has, it stays; a move sends the
   // size the toolkit sends with it, which may be a device pixel more.
   const QSize have = size && *size != w->size() ? toDevice(*size, f) : deviceSize(w, place);
