@@ -407,6 +407,10 @@ void keepOnStep(QWidget* w) {
 // (`size`, logical) goes in the same request as the place: a window manager
 // may show a frame for each request, a frame at the old place with the new
 // size past the area's edge.
+// How far apart the server's device place or size and the toolkit's may lie
+// for the rounding alone: a device pixel at a fractional scale factor.
+int roundingSlack(qreal f) { return f == std::floor(f) ? 0 : 1; }
+
 void placeInside(QWidget* w, const QRect& area, ScreenPlace& place, bool force = false,
                  std::optional<QSize> size = std::nullopt) {
   const qreal f = scaleOf(w);
@@ -418,7 +422,7 @@ void placeInside(QWidget* w, const QRect& area, ScreenPlace& place, bool force =
   // out), the request asks for it all the same, so it is the place judged.
   if (const QWindow* h = w->windowHandle(); size && h && h->isVisible()) {
     const QPoint sent(toDevice(h->geometry().x(), f), toDevice(h->geometry().y(), f));
-    const int slack = f == std::floor(f) ? 0 : 1;
+    const int slack = roundingSlack(f);
     if (std::abs(sent.x() - place.client.x()) > slack || std::abs(sent.y() - place.client.y()) > slack)
       place.client.moveTopLeft(sent);
   }
@@ -666,7 +670,7 @@ ScreenPlace fitToScreen(QWidget* w) {
   // another (more than the rounding of a fractional scale factor apart).
   const qreal f = scaleOf(w);
   const QSize asked = toDevice(w->size(), f);
-  const int slack = f == std::floor(f) ? 0 : 1;
+  const int slack = roundingSlack(f);
   if (w->size() != before || (!sizedByWindowManager(w) && (std::abs(asked.width() - place.client.width()) > slack ||
                                                            std::abs(asked.height() - place.client.height()) > slack)))
     place.client.setSize(asked);
