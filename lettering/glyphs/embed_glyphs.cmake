@@ -67,7 +67,10 @@ endif()
 _glyph_read("${IN}")
 # Keys are code * 100 + row, all four digits long: text order is code order.
 list(SORT _keys)
-set(_out "// Generated from ${IN}; edit that file, not this one.\n#include \"lettering/glyphs/QDINIRAF.h\"\n\n")
+# The file's name only: an absolute path would make the unit differ between
+# two checkouts of the same tree, and the build's caches would miss.
+get_filename_component(_in_name "${IN}" NAME)
+set(_out "// Generated from ${_in_name}; edit that file, not this one.\n#include \"lettering/glyphs/QDINIRAF.h\"\n\n")
 string(APPEND _out "extern const RAFGlyphRow ${SYMBOL}[];\nconst RAFGlyphRow ${SYMBOL}[] = {\n")
 foreach(_key IN LISTS _keys)
   math(EXPR _c "${_key} / 100")

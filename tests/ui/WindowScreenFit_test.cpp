@@ -49,6 +49,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -2587,6 +2588,27 @@ void tellTheStandInToAnswer() {
   xcb_flush(c);
 }
 
+// An event of the program's own, posted before a window is shown and so
+// handled after the showing: whether the window system had been asked to
+// map the window by then.
+class AfterTheShowing {
+ public:
+  explicit AfterTheShowing(QWidget* w) {
+    QTimer::singleShot(0, w, [this, w] {
+      ran_ = true;
+      mapped_ = w->windowHandle() && w->windowHandle()->isVisible();
+    });
+  }
+  AfterTheShowing(const AfterTheShowing&) = delete;
+  AfterTheShowing& operator=(const AfterTheShowing&) = delete;
+  bool handled() { return waitUntil([this] { return ran_; }); }
+  bool mapped() const { return mapped_; }
+
+ private:
+  bool ran_ = false;
+  bool mapped_ = false;
+};
+
 // The first window of a kind waits, unmapped, for the window manager to say
 // which frame it will give it, and the program runs on meanwhile: the window
 // is mapped once the answer has come, where its frame then lies inside,
@@ -2643,14 +2665,10 @@ TEST_F(WindowScreenFit, TheFirstWindowOfAKindIsMappedOnceTheWindowManagerSaysIts
     QDialog d(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint |
                            Qt::WindowCloseButtonHint);
     d.resize(260, 140);
-    bool ran = false, ranUnmapped = false;
-    QTimer::singleShot(0, &d, [&] {
-      ran = true;
-      ranUnmapped = !d.windowHandle()->isVisible();
-    });
+    AfterTheShowing after(&d);
     d.showMaximized();
-    ASSERT_TRUE(waitUntil([&ran] { return ran; }));
-    EXPECT_FALSE(ranUnmapped) << "a window shown maximised held for the window manager's answer";
+    ASSERT_TRUE(after.handled());
+    EXPECT_TRUE(after.mapped()) << "a window shown maximised held for the window manager's answer";
     EXPECT_TRUE(waitUntil([&d] { return onScreen(&d); })) << "never mapped";
     settle(&d);
   }
@@ -2671,20 +2689,14 @@ TEST_F(WindowScreenFit, TheFirstWindowOfAKindIsMappedOnceTheWindowManagerSaysIts
     SCOPED_TRACE(k.what);
     FrameWatch watch;
     OfItsKind d(k.decorations, k.at, k.answered);
-    // An event of the program's own, handled after the showing: whether
-    // the window system had been asked to map the window by then.
-    bool ran = false, ranUnmapped = false;
-    QTimer::singleShot(0, &d, [&] {
-      ran = true;
-      ranUnmapped = !d.windowHandle()->isVisible();
-    });
+    AfterTheShowing after(&d);
     d.show();
     // A command working on right after it showed the window, for longer
     // than the program waits for an answer: the window manager, which
     // answers once the program has looked at its events, is no window
     // manager that never answers.
     if (told && k.answered) QThread::msleep(1200);
-    ASSERT_TRUE(waitUntil([&ran] { return ran; }));
+    ASSERT_TRUE(after.handled());
     if (told && k.answered) tellTheStandInToAnswer();
     EXPECT_TRUE(waitUntil([&d] { return onScreen(&d); })) << "never mapped";
     settle(&d);
@@ -2694,7 +2706,7 @@ TEST_F(WindowScreenFit, TheFirstWindowOfAKindIsMappedOnceTheWindowManagerSaysIts
     EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
     EXPECT_EQ(d.shows, 1);
     if (!told) continue;
-    EXPECT_EQ(ranUnmapped, k.waits) << (k.waits ? "asked to map the window before the program ran on"
+    EXPECT_EQ(!after.mapped(), k.waits) << (k.waits ? "asked to map the window before the program ran on"
                                                 : "held though the window manager is asked no more");
     EXPECT_TRUE(latewmRecords(&d, "_QUOREL_LATEWM_UNANSWERED_MAP", 1).empty() || !k.answered)
         << "mapped before the window manager answered";
@@ -2727,10 +2739,9 @@ TEST_F(WindowScreenFit, ADialogTheFitMakesResizableIsMappedWithTheFrameOfItsNewK
   FrameWatch watch;
   QDialog d(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
   d.setFixedSize(300, available().height() + 200);
-  bool ran = false;
-  QTimer::singleShot(0, &d, [&ran] { ran = true; });
+  AfterTheShowing after(&d);
   d.show();
-  ASSERT_TRUE(waitUntil([&ran] { return ran; }));
+  ASSERT_TRUE(after.handled());
   if (latewmSetting("LATEWM_ANSWER") == "told") tellTheStandInToAnswer();
   EXPECT_TRUE(waitUntil([&d] { return onScreen(&d); })) << "never mapped";
   settle(&d);
