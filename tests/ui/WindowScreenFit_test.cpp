@@ -56,6 +56,7 @@
 #include <xcb/xproto.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -1425,6 +1426,24 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
   }
 }
 
+// A setting of the stand-in window manager (screen_x11_latewm.py), as its
+// run gives it; empty where it is not given or another window manager runs.
+std::string latewmSetting(const char* name) {
+  const char* v = std::getenv(name);
+  return v && onX11() && seen::windowManager() == "latewm" ? std::string(v) : std::string();
+}
+
+// What the stand-in records on a window under the property of that name, in
+// records of n values each.
+std::vector<std::vector<uint32_t>> latewmRecords(QWidget* w, const char* name, size_t n) {
+  std::vector<std::vector<uint32_t>> out;
+  xcb_connection_t* c = seen::connection();
+  if (!c) return out;
+  const std::vector<uint32_t> v = seen::cardinals(c, xcb_window_t(w->winId()), name);
+  for (size_t i = 0; i + n <= v.size(); i += n) out.emplace_back(v.begin() + long(i), v.begin() + long(i + n));
+  return out;
+}
+
 // The user makes the main window smaller than its least size (768 x 256
 // pixels with the frame, or the area's width where that is less), dragging
 // it into the area's bottom-right corner: the window grows back to its least
@@ -1445,6 +1464,14 @@ TEST_F(WindowScreenFit, AMainWindowTheUserMakesTooSmallGrowsBackInside) {
     QDeadlineTimer back(5000);
     while (!back.hasExpired() && (main.isMaximized() || seen::maximisedByWindowManager(&main))) letRun(10);
     ASSERT_FALSE(main.isMaximized());
+    // A window manager whose way back takes steps after it announced the
+    // normal state (the stand-in, ui_x11_late_*) has done with them before
+    // the user drags: else its last step lands on the user's.
+    if (!latewmSetting("LATEWM_MAXIMISE").empty()) {
+      QDeadlineTimer ended(5000);
+      while (!ended.hasExpired() && latewmRecords(&main, "_QUOREL_LATEWM_BACK", 1).empty()) letRun(10);
+      ASSERT_FALSE(latewmRecords(&main, "_QUOREL_LATEWM_BACK", 1).empty()) << "the window manager's way back never ended";
+    }
     settle(&main);
     const QRect start = seen::frame(&main), area = seen::area(&main);
     const QMargins m = seen::frameExtents(&main);
@@ -1463,7 +1490,13 @@ TEST_F(WindowScreenFit, AMainWindowTheUserMakesTooSmallGrowsBackInside) {
     watch.stop();
     const QRect now = seen::frame(&main);
     EXPECT_NE(now, start) << "the window manager did not carry out the user's drag";
+    // Grown back from the user's corner, as far in as it takes (short of
+    // the corner by what a logical pixel's place allows at the scale).
+    const int slack = int(std::ceil(scale(&main))) - 1;
+    EXPECT_LE(area.right() - now.right(), slack) << "not at the user's corner: " << text(now) << " in " << text(area);
+    EXPECT_LE(area.bottom() - now.bottom(), slack) << "not at the user's corner: " << text(now) << " in " << text(area);
     EXPECT_GT(now.height(), area.height() / 3) << text(now);
+    EXPECT_LE(now.height(), int(std::ceil(256 * scale(&main)))) << "grown past its least size: " << text(now);
     EXPECT_TRUE(area.contains(now)) << text(now) << " in " << text(area);
     EXPECT_EQ(watch.outside(), "");
   }
@@ -1993,24 +2026,6 @@ TEST_F(WindowScreenFit, APaletteMappedAfterTheWindowManagersLastAnswerOpensWhere
 }  // namespace window_screen_fit
 
 namespace window_screen_fit {
-
-// A setting of the stand-in window manager (screen_x11_latewm.py), as its
-// run gives it; empty where it is not given or another window manager runs.
-std::string latewmSetting(const char* name) {
-  const char* v = std::getenv(name);
-  return v && onX11() && seen::windowManager() == "latewm" ? std::string(v) : std::string();
-}
-
-// What the stand-in records on a window under the property of that name, in
-// records of n values each.
-std::vector<std::vector<uint32_t>> latewmRecords(QWidget* w, const char* name, size_t n) {
-  std::vector<std::vector<uint32_t>> out;
-  xcb_connection_t* c = seen::connection();
-  if (!c) return out;
-  const std::vector<uint32_t> v = seen::cardinals(c, xcb_window_t(w->winId()), name);
-  for (size_t i = 0; i + n <= v.size(); i += n) out.emplace_back(v.begin() + long(i), v.begin() + long(i + n));
-  return out;
-}
 
 std::string requestText(const std::vector<uint32_t>& r) {
   std::ostringstream os;

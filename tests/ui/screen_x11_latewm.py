@@ -60,7 +60,10 @@ LATEWM_MAXIMISE=MS answers _NET_WM_STATE messages that maximise a window
 the state is announced once it does; on the way back it takes two steps, as
 real window managers do: first it puts the window at the place it had
 before, still at the maximised size, then announces the normal state, and
-MS milliseconds later gives it the size it had before (where it is then).
+MS milliseconds later gives it the size it had before (where it is then),
+which ends the way back: it records that on the window as
+_QUOREL_LATEWM_BACK (the number of requests recorded before it), so that a
+test acts as the user only once the window manager has done with its steps.
 LATEWM_KEEP=1 (with LATEWM_MAXIMISE) maximises as icewm does: the frame's
 sides and bottom reach past the work area's edges, and a window asked to be
 mapped maximised is mapped so; on the way back, a window that had no place
@@ -490,6 +493,8 @@ def main():
         def size():
             try:
                 put(w, width=width, height=height)
+                w.change_property(atom("_QUOREL_LATEWM_BACK"), Xatom.CARDINAL, 32, [recorded.get(w.id, 0)],
+                                  mode=X.PropModeAppend)
             except error.XError:
                 pass
 
