@@ -407,10 +407,6 @@ void keepOnStep(QWidget* w) {
 // (`size`, logical) goes in the same request as the place: a window manager
 // may show a frame for each request, a frame at the old place with the new
 // size past the area's edge.
-// How far apart the server's device place or size and the toolkit's may lie
-// for the rounding alone: a device pixel at a fractional scale factor.
-int roundingSlack(qreal f) { return f == std::floor(f) ? 0 : 1; }
-
 void placeInside(QWidget* w, const QRect& area, ScreenPlace& place, bool force = false,
                  std::optional<QSize> size = std::nullopt) {
   const qreal f = scaleOf(w);
@@ -422,7 +418,7 @@ void placeInside(QWidget* w, const QRect& area, ScreenPlace& place, bool force =
   // out), the request asks for it all the same, so it is the place judged.
   if (const QWindow* h = w->windowHandle(); size && h && h->isVisible()) {
     const QPoint sent(toDevice(h->geometry().x(), f), toDevice(h->geometry().y(), f));
-    const int slack = roundingSlack(f);
+    const int slack = screenfit_parts::roundingSlack(f);
     if (std::abs(sent.x() - place.client.x()) > slack || std::abs(sent.y() - place.client.y()) > slack)
       place.client.moveTopLeft(sent);
   }
@@ -667,13 +663,19 @@ ScreenPlace fitToScreen(QWidget* w) {
   if (!(w->windowHandle() && w->windowHandle()->isVisible()) || w->size() != before) keepOnStep(w);
   // The size asked for, which the window system may not have applied yet;
   // or the one the toolkit has asked for before, where the window system has
-  // another (more than the rounding of a fractional scale factor apart).
+  // another (more than the rounding of a fractional scale factor apart),
+  // with the place the toolkit sent with it: the window manager's word of
+  // the window's place meanwhile is no answer to that request, and the
+  // server's place with the new size is a frame nobody asked for.
   const qreal f = scaleOf(w);
   const QSize asked = toDevice(w->size(), f);
-  const int slack = roundingSlack(f);
-  if (w->size() != before || (!sizedByWindowManager(w) && (std::abs(asked.width() - place.client.width()) > slack ||
-                                                           std::abs(asked.height() - place.client.height()) > slack)))
+  const int slack = screenfit_parts::roundingSlack(f);
+  if (w->size() != before) {
     place.client.setSize(asked);
+  } else if (!sizedByWindowManager(w) && (std::abs(asked.width() - place.client.width()) > slack ||
+                                          std::abs(asked.height() - place.client.height()) > slack)) {
+    place.client = QRect(QPoint(toDevice(w->geometry().x(), f), toDevice(w->geometry().y(), f)), asked);
+  }
   return place;
 }
 

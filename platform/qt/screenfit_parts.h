@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <QtGlobal>
 
+#include <cmath>
 #include <cstddef>
 #include <iterator>
 #include <map>
@@ -25,6 +26,11 @@ inline constexpr qint64 kTickMs = 100;
 // had the program handled events. It grows with the gap a millisecond for a
 // millisecond, so that live time never goes back as a gap grows.
 constexpr qint64 busyPart(qint64 gap) { return gap > kTickMs ? gap - kTickMs : 0; }
+
+// How far apart the server's device place or size of a window and the
+// toolkit's may lie for the rounding alone: a device pixel at a fractional
+// scale factor.
+inline int roundingSlack(qreal scale) { return scale == std::floor(scale) ? 0 : 1; }
 
 // Whether a window manager decorates the two windows alike, as far as the
 // program can tell before it has framed them: the same type, both resizable

@@ -16,9 +16,11 @@
 #include <QWindowStateChangeEvent>
 
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "platform/qt/screenfit.h"
 #include "platform/qt/screenfit_parts.h"
@@ -191,6 +193,10 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     // Since when (wall time) the window manager has been seen keeping the
     // window where it had it maximised (see keptAsMaximised()).
     std::optional<qint64> keptSince;
+    // The client area (device pixels) the server has kept while the window
+    // manager had not told the window of it, and since when (live time; see
+    // atWork()).
+    std::optional<std::pair<QRect, qint64>> untold;
     std::optional<Decision> decided;  // the last judgement's
   };
 
@@ -272,6 +278,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   bool retire(std::map<QWindow*, Settling>::iterator it) {
     Settling& s = it->second;
     if (s.w && s.w->windowHandle() == it->first && s.exposed && !asDecided(s)) {
+      if (atWork(s) && !pastLongest(s)) return false;
       judge(s);
       if (!pastLongest(s)) return false;
     }
@@ -440,11 +447,8 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     Settling& s = it->second;
     QWidget* w = s.w;
     const ScreenPlace found = windowPlace(w);
-    const qreal f = h->devicePixelRatio();
-    const QRect g = w->geometry();
     ScreenPlace asked = found;
-    asked.client = QRect(devicePixels(g.x(), f), devicePixels(g.y(), f), devicePixels(g.width(), f),
-                         devicePixels(g.height(), f));
+    asked.client = inDevicePixels(w->geometry(), h->devicePixelRatio());
     s.decided = Decision{found, asked, live(), false};
     s.quiet = live();
   }
@@ -517,7 +521,39 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
         }
       }
     }
-    if (!asDecided(s)) judge(s);
+    if (!asDecided(s) && !atWork(s)) judge(s);
+  }
+
+  // Whether the window manager is still at work on the window: the server
+  // has it at another place or size than the window manager told the
+  // window last (more than a fractional scale factor's rounding apart). A
+  // window manager may carry out a move in steps (the frame's new place, then
+  // the window's new size) and tell the window once it is done; what the
+  // server has meanwhile is no place anyone asked for, and a fit acting on
+  // it would move the window at its old size and undo the user's move. The
+  // window is judged once the window manager has told it, or once the server
+  // has kept one untold place for kUntoldMs of live time: a request the
+  // window manager lost leaves the toolkit believing the place it asked for,
+  // and a window manager may tell nothing.
+  bool atWork(Settling& s) {
+    if (!xserver::connection()) return false;  // the toolkit's place is the window system's
+    const QWindow* h = s.w->windowHandle();
+    const qreal f = h->devicePixelRatio();
+    const QRect server = windowPlace(s.w).client, told = inDevicePixels(h->geometry(), f);
+    const int slack = screenfit_parts::roundingSlack(f);
+    if (std::abs(server.left() - told.left()) <= slack && std::abs(server.top() - told.top()) <= slack &&
+        std::abs(server.width() - told.width()) <= slack && std::abs(server.height() - told.height()) <= slack) {
+      s.untold.reset();
+      return false;
+    }
+    if (!s.untold || s.untold->first != server) s.untold.emplace(server, live());
+    return live() - s.untold->second < kUntoldMs;
+  }
+
+  // A place and size in logical pixels as the toolkit sends them.
+  static QRect inDevicePixels(const QRect& g, qreal f) {
+    return QRect(devicePixels(g.x(), f), devicePixels(g.y(), f), devicePixels(g.width(), f),
+                 devicePixels(g.height(), f));
   }
 
   // Whether the window manager has left the maximised state and keeps the
@@ -616,11 +652,13 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   // for the window's new geometry, and a refresh of the screen (kRefreshMs,
   // at 60 Hz) for one the window manager gives after it announced the
   // normal state.
+  // A place the server has and the window was not told of is taken for the
+  // window manager's at work for kUntoldMs at most.
   // The first window of a kind waits kAnswerWaitMs at most for the window
   // manager to say which frame it gives it: one that offers that answers
   // within milliseconds, on a busy machine within a few hundred.
   static constexpr qint64 kQuietMs = 750, kLongestMs = 4000, kAnswerMs = 300, kWayBackWaitMs = 1000;
-  static constexpr qint64 kAnswerWaitMs = 1000, kRefreshMs = 17;
+  static constexpr qint64 kAnswerWaitMs = 1000, kRefreshMs = 17, kUntoldMs = 1000;
   static constexpr qint64 kTickMs = screenfit_parts::kTickMs, kLongestWallMs = 12000;
   static constexpr Qt::WindowStates kBig = Qt::WindowMaximized | Qt::WindowFullScreen;
   bool busy_ = false;

@@ -487,16 +487,22 @@ class FrameWatch : public QObject {
     return faults_.str() + outsideRequests_.str() + movedRequests_.str();
   }
 
-  // When (the server's time) the program asked for a place or size of the
-  // window, from `fromMs` on.
-  std::vector<double> askedFrom(QWidget* w, double fromMs) {
+  // A place and size the program asked for: when (the server's time) and
+  // the frame it asked for (the client area with the frame it had then).
+  struct AskedFrame {
+    double ms;
+    QRect frame;
+  };
+
+  // Each place and size the program asked for the window, from `fromMs` on.
+  std::vector<AskedFrame> askedFrom(QWidget* w, double fromMs) {
     endMs();
     std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<double> out;
+    std::vector<AskedFrame> out;
     for (const Window& known : windows_)
       if (known.id == xcb_window_t(w->winId()))
         for (const Asked& a : known.asked)
-          if (a.ms >= fromMs) out.push_back(a.ms);
+          if (a.ms >= fromMs) out.push_back(AskedFrame{a.ms, a.client.marginsAdded(a.frame)});
     return out;
   }
 
@@ -538,6 +544,7 @@ class FrameWatch : public QObject {
   struct Asked {
     double ms;
     QRect client;
+    QMargins frame;  // the frame the window had then
   };
 
   struct Window {
@@ -859,7 +866,7 @@ class FrameWatch : public QObject {
     if (r.y) asked.moveTop(*r.y + offset.y());
     if (r.width) asked.setWidth(*r.width);
     if (r.height) asked.setHeight(*r.height);
-    w->asked.push_back(Asked{ms, asked});
+    w->asked.push_back(Asked{ms, asked, frame});
     w->requested = asked;
     w->requestedKnown = true;
     if (!known || w->enlarged || asked == now) return;
@@ -1480,6 +1487,7 @@ TEST_F(WindowScreenFit, AMainWindowTheUserMakesTooSmallGrowsBackInside) {
     // carries out the user's drag).
     const QSize client(area.width() / 3 - m.left() - m.right(), area.height() / 3 - m.top() - m.bottom());
     const QPoint at(area.right() + 1 - area.width() / 3, area.bottom() + 1 - area.height() / 3);
+    const double dragMs = watch.elapsedMs();
     askWindowManager(&main, "_NET_MOVERESIZE_WINDOW",
                      {1u | (0xfu << 8) | (2u << 12), uint32_t(at.x()), uint32_t(at.y()), uint32_t(client.width()),
                       uint32_t(client.height())});
@@ -1499,6 +1507,17 @@ TEST_F(WindowScreenFit, AMainWindowTheUserMakesTooSmallGrowsBackInside) {
     EXPECT_LE(now.height(), int(std::ceil(256 * scale(&main)))) << "grown past its least size: " << text(now);
     EXPECT_TRUE(area.contains(now)) << text(now) << " in " << text(area);
     EXPECT_EQ(watch.outside(), "");
+    // Each place and size the program asked for after the drag is the
+    // user's corner at no more than the least size: a window manager may
+    // carry the drag out in steps (the new place, then the new size), and a
+    // place and size it is still at work on are none the user asked for. (A
+    // request a busy window manager has not carried out for a while is sent
+    // once more, a pixel smaller first: a pixel more slack.)
+    for (const auto& asked : watch.askedFrom(&main, dragMs))
+      EXPECT_TRUE(area.right() - asked.frame.right() <= slack + 1 && area.bottom() - asked.frame.bottom() <= slack + 1 &&
+                  asked.frame.height() <= int(std::ceil(256 * scale(&main))))
+          << "asked at " << asked.ms << " ms for " << text(asked.frame) << ", not the user's corner of "
+          << text(area) << " at the least size";
   }
   HFInstall(&hf);
 }
@@ -2512,11 +2531,11 @@ TEST_F(WindowScreenFit, AWayBackTheWindowManagerGivesWithinARefreshIsTheOnlyChan
       }
       ASSERT_GE(heard, 0) << "the normal state never heard of";
       if (standIn && onX11()) {
-        const std::vector<double> asked = watch.askedFrom(&d, wayBackMs);
-        EXPECT_TRUE(!asked.empty() && asked.front() <= rowEnds[size_t(heard) + 3])
+        const auto asked = watch.askedFrom(&d, wayBackMs);
+        EXPECT_TRUE(!asked.empty() && asked.front().ms <= rowEnds[size_t(heard) + 3])
             << "not put inside by the third row after the one that heard of the normal state (rows ended at "
             << rowEnds[size_t(heard)] << " ms and then every 300 ms; first request "
-            << (asked.empty() ? std::string("none") : std::to_string(asked.front()) + " ms") << ")";
+            << (asked.empty() ? std::string("none") : std::to_string(asked.front().ms) + " ms") << ")";
       }
     }
     ASSERT_TRUE(waitUntil([&d] { return !seen::maximisedByWindowManager(&d) && !d.isMaximized(); }));
@@ -2587,9 +2606,8 @@ TEST_F(WindowScreenFit, AMaximisedWindowTakenOffTheScreenIsTheWindowManagers) {
   watch.stop();
   EXPECT_FALSE(seen::viewable(&d));
   EXPECT_TRUE(d.isMaximized());
-  const std::vector<double> asked = watch.askedFrom(&d, mappedMs);
-  for (const double ms : asked)
-    ADD_FAILURE() << "asked for a place or size at " << ms << " ms (mapped by " << mappedMs << " ms)";
+  for (const auto& asked : watch.askedFrom(&d, mappedMs))
+    ADD_FAILURE() << "asked for a place or size at " << asked.ms << " ms (mapped by " << mappedMs << " ms)";
 }
 
 // Tells the stand-in that answers the question for a frame only when told

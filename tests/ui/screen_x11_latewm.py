@@ -96,6 +96,16 @@ round, as a busy window manager may: it tells the window the user's place
 and size at once and carries them out MS milliseconds later, or before a
 configure request of the window that comes first: meanwhile the toolkit has
 the window at the user's place and the server where it was.
+LATEWM_MOVE_PLACE_FIRST=1 (with LATEWM_MOVE) carries out the move in two
+steps, as openbox does on a busy machine: the frame's new place at once, the
+new size MS milliseconds later (or before a configure request of the window
+that comes first), and tells the window after that: meanwhile the server has
+the window at the user's place with its old size, which the user never asked
+for, and the toolkit believes it where it was.
+LATEWM_REQUEST_LATE=MS (with LATEWM_MOVE) carries out the first configure
+request of a window after a user's move of it only MS milliseconds after it
+came, as a busy window manager does (a request sent once more meanwhile is
+carried out at once).
 
 LATEWM_ANSWER=told offers _NET_REQUEST_FRAME_EXTENTS, the question which
 frame a window not yet mapped will get, and answers it (the frame as
@@ -156,6 +166,8 @@ SHIFT = tuple(int(v) for v in os.environ["LATEWM_SHIFT"].split(",")) if os.envir
 MAXIMISE = int(os.environ["LATEWM_MAXIMISE"]) / 1000 if os.environ.get("LATEWM_MAXIMISE") else None
 MOVE = int(os.environ["LATEWM_MOVE"]) / 1000 if os.environ.get("LATEWM_MOVE") else None
 MOVE_TOLD_FIRST = os.environ.get("LATEWM_MOVE_TOLD_FIRST") == "1"
+MOVE_PLACE_FIRST = os.environ.get("LATEWM_MOVE_PLACE_FIRST") == "1"
+REQUEST_LATE = int(os.environ["LATEWM_REQUEST_LATE"]) / 1000 if os.environ.get("LATEWM_REQUEST_LATE") else None
 ANSWER = os.environ.get("LATEWM_ANSWER") == "told"
 KEEP = os.environ.get("LATEWM_KEEP") == "1"
 AWAY = int(os.environ["LATEWM_AWAY"]) / 1000 if os.environ.get("LATEWM_AWAY") and KEEP else None
@@ -254,7 +266,8 @@ def main():
     since_announced = {}  # window kept where it was maximised -> when its normal state was announced (LATEWM_KEEP)
     timers = []  # (time, what to do)
     questions = []  # windows whose question for their frame waits to be answered (LATEWM_ANSWER)
-    moving_later = {}  # a user's move told first and not carried out yet, by window (LATEWM_MOVE_TOLD_FIRST)
+    late_next = set()  # windows whose next configure request is carried out late (LATEWM_REQUEST_LATE)
+    moving_later = {}  # a user's move (or its size) not carried out yet, by window (LATEWM_MOVE_TOLD_FIRST, _PLACE_FIRST)
     answered = set()  # windows that have had an answer
     map_asked = set()  # windows the client has asked to map and not unmapped since
     configured_unmapped = set()  # windows not yet mapped whose first configure request has been carried out
@@ -526,6 +539,8 @@ def main():
         if w.id not in framed_on_screen:
             return
         flags, x, y, width, height = e.data[1][:5]
+        if REQUEST_LATE is not None:
+            late_next.add(w.id)
         to = (signed(x) + left if flags & (1 << 8) else None, signed(y) + top if flags & (1 << 9) else None,
               width if flags & (1 << 10) else None, height if flags & (1 << 11) else None)
         if MOVE_TOLD_FIRST:
@@ -537,17 +552,31 @@ def main():
             moving_later[w.id] = to
             timers.append((time.monotonic() + MOVE, lambda: carry_out_move(w)))
             return
+        if MOVE_PLACE_FIRST:
+            put(w, to[0], to[1], told=False)
+            moving_later[w.id] = (None, None, to[2], to[3])
+
+            def size_then_tell():
+                carry_out_move(w)
+                tell(w)
+            timers.append((time.monotonic() + MOVE, size_then_tell))
+            return
         put(w, *to, told=False)
         timers.append((time.monotonic() + MOVE, lambda: tell(w)))
 
     def carry_out_move(w):
-        """A move told first (LATEWM_MOVE_TOLD_FIRST), carried out now, if it is not yet."""
+        """A move told first (LATEWM_MOVE_TOLD_FIRST) or its size (LATEWM_MOVE_PLACE_FIRST), carried out now,
+        if it is not yet."""
         to = moving_later.pop(w.id, None)
         if to is not None:
             put(w, *to, told=False)
 
     def configure_request(e):
         w = e.window
+        if w.id in late_next:
+            late_next.discard(w.id)
+            timers.append((time.monotonic() + REQUEST_LATE, lambda: configure_request(e)))
+            return
         carry_out_move(w)  # the window manager's own step first
         geometry = e.value_mask & (X.CWX | X.CWY | X.CWWidth | X.CWHeight)
         place = recorded.get(w.id, 0)
