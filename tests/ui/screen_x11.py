@@ -356,11 +356,15 @@ def window_manager(name, home):
     return ["fluxbox", "-rc", os.path.join(conf, "init")]
 
 
-def wait_for(what, test, seconds=60):  # a window manager on a starved machine took over 20 s to start
+def wait_for(what, test, seconds=60, ended=lambda: False):  # a window manager on a starved machine took over 20 s to start
+    """Waits until test() holds; gives up at once where ended() tells that
+    what it waits on will never come."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         if test():
             return
+        if ended():
+            raise RuntimeError("gave up waiting for " + what)
         time.sleep(0.05)
     raise RuntimeError("timed out waiting for " + what)
 
@@ -377,8 +381,19 @@ def steady(read, quiet=1.0):
     return test
 
 
-def describe(d, manager):
-    return f"work area {work_area(d)}, window manager {'running' if manager.poll() is None else 'ended'}"
+def describe(d, manager, log):
+    """What the runner waited on: the work area, whether the window manager
+    runs (or how it ended) and, where it ended, the end of what it wrote."""
+    end = manager.poll()
+    text = f"work area {work_area(d)}, window manager {'running' if end is None else f'ended with {end}'}"
+    if end is not None:
+        try:
+            with open(log, "rb") as f:
+                f.seek(max(0, os.path.getsize(log) - 2000))
+                text += "; it wrote:\n" + f.read().decode(errors="replace")
+        except OSError as e:
+            text += f"; its output unreadable: {e}"
+    return text
 
 
 def _terminate(signum, _frame):
@@ -426,17 +441,21 @@ def main():
         # may be missed.
         if strip:
             open_panel(d, strip)
-        manager = spawn(window_manager(args.wm, home), env=env, cwd=home, stdout=subprocess.DEVNULL,
-                        stderr=subprocess.DEVNULL)
+        # What the window manager writes is kept, for a start that fails.
+        log = os.path.join(home, "window-manager.log")
+        with open(log, "wb") as out:
+            manager = spawn(window_manager(args.wm, home), env=env, cwd=home, stdout=out, stderr=subprocess.STDOUT)
         try:
+            ended = lambda: manager.poll() is not None  # noqa: E731
             if strip:
-                wait_for("the panel's strip in the work area", lambda: work_area(d) == (0, 0, width, height - strip))
+                wait_for("the panel's strip in the work area", lambda: work_area(d) == (0, 0, width, height - strip),
+                         ended=ended)
             else:
                 # A window manager may set its work area more than once as it
                 # starts (fluxbox once its toolbar is placed).
-                wait_for("a steady work area", steady(lambda: work_area(d)))
+                wait_for("a steady work area", steady(lambda: work_area(d)), ended=ended)
         except RuntimeError as e:
-            raise RuntimeError(f"{e} ({describe(d, manager)})")
+            raise RuntimeError(f"{e} ({describe(d, manager, log)})")
         print(f"screen {width} x {height} on {name} under {args.wm}, scale {args.scale}, work area {work_area(d)}",
               flush=True)
         test = spawn(args.command, address_limit=TEST_ADDRESS_LIMIT, env=env)

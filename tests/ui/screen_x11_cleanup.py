@@ -424,6 +424,23 @@ def hang(case):
     end_live(case, live, "a hang beside it")
 
 
+def window_manager_ends(case):
+    """A window manager that ends as it starts fails the run at once, and the
+    runner's report tells how it ended and what it wrote."""
+    folder = os.path.join(case.work, "ends")
+    os.mkdir(folder)
+    env = dict(os.environ, TMPDIR=case.work, LATEWM_FRAME="not a frame")
+    run = subprocess.run([sys.executable, case.runner, "--wm", "late", "1024x768", "40", *SLEEP[1]], cwd=folder,
+                         env=env, capture_output=True, text=True, timeout=WAIT)
+    if run.returncode == 0 or "window manager ended with 1" not in run.stderr or "ValueError" not in run.stderr:
+        case.faults.append(f"a window manager that ended as it started: the run ended with {run.returncode}: "
+                           f"{run.stderr[-2000:]!r}")
+    if rest := working_in(case.work):
+        case.faults.append(f"it left {rest}")
+    if left := homes(case.work):
+        case.faults.append(f"it left its folder {left}")
+
+
 def address_limit(case):
     """The test binary runs under the runner's address-space limit; the window
     manager and the X server as the runner does."""
@@ -561,6 +578,7 @@ CASES = {
     "reclaim": reclaim,
     "hang": hang,
     "address_limit": address_limit,
+    "window_manager_ends": window_manager_ends,
     "test_binary": test_binary,
 }
 
