@@ -1493,6 +1493,15 @@ TEST_F(WindowScreenFit, AMainWindowTheUserMakesTooSmallGrowsBackInside) {
                       uint32_t(client.height())});
     QDeadlineTimer grown(5000);
     while (!grown.hasExpired() && seen::frame(&main) == start) letRun(10);
+    // A window manager that carries out the program's next request late
+    // (the stand-in, ui_x11_late_too_small_place_first) has carried it out
+    // before the window is judged.
+    if (!latewmSetting("LATEWM_REQUEST_LATE").empty()) {
+      QDeadlineTimer late(10000);
+      while (!late.hasExpired() && latewmRecords(&main, "_QUOREL_LATEWM_LATE", 1).empty()) letRun(10);
+      ASSERT_FALSE(latewmRecords(&main, "_QUOREL_LATEWM_LATE", 1).empty())
+          << "no request of the program's after the drag carried out";
+    }
     settle(&main);
     letRun(300);  // a late change would show by now
     watch.stop();

@@ -105,7 +105,8 @@ for, and the toolkit believes it where it was.
 LATEWM_REQUEST_LATE=MS (with LATEWM_MOVE) carries out the first configure
 request of a window after a user's move of it only MS milliseconds after it
 came, as a busy window manager does (a request sent once more meanwhile is
-carried out at once).
+carried out at once), and then records that on the window as
+_QUOREL_LATEWM_LATE (the number of requests recorded by then).
 
 LATEWM_ANSWER=told offers _NET_REQUEST_FRAME_EXTENTS, the question which
 frame a window not yet mapped will get, and answers it (the frame as
@@ -575,7 +576,11 @@ def main():
         w = e.window
         if w.id in late_next:
             late_next.discard(w.id)
-            timers.append((time.monotonic() + REQUEST_LATE, lambda: configure_request(e)))
+
+            def late():
+                configure_request(e)
+                w.change_property(atom("_QUOREL_LATEWM_LATE"), Xatom.CARDINAL, 32, [recorded.get(w.id, 0)])
+            timers.append((time.monotonic() + REQUEST_LATE, late))
             return
         carry_out_move(w)  # the window manager's own step first
         geometry = e.value_mask & (X.CWX | X.CWY | X.CWWidth | X.CWHeight)
