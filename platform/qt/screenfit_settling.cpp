@@ -197,6 +197,7 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     // manager had not told the window of it, and since when (live time; see
     // atWork()).
     std::optional<std::pair<QRect, qint64>> untold;
+    std::optional<QRect> agreed;  // where the server and the toolkit last had the client area alike
     std::optional<Decision> decided;  // the last judgement's
   };
 
@@ -521,28 +522,32 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
         }
       }
     }
-    if (!asDecided(s) && !atWork(s)) judge(s);
+    if (!atWork(s) && !asDecided(s)) judge(s);
   }
 
   // Whether the window manager is still at work on the window: the server
-  // has it at another place or size than the window manager told the
-  // window last (more than a fractional scale factor's rounding apart). A
+  // has moved or resized it, while the toolkit has heard nothing of that and
+  // asked for nothing (it still has the place on which the two last agreed,
+  // a fractional scale factor's rounding apart). A
   // window manager may carry out a move in steps (the frame's new place, then
   // the window's new size) and tell the window once it is done; what the
   // server has meanwhile is no place anyone asked for, and a fit acting on
   // it would move the window at its old size and undo the user's move. The
   // window is judged once the window manager has told it, or once the server
-  // has kept one untold place for kUntoldMs of live time: a request the
-  // window manager lost leaves the toolkit believing the place it asked for,
-  // and a window manager may tell nothing.
+  // has kept one untold place for kUntoldMs of live time (a window manager
+  // may tell nothing).
   bool atWork(Settling& s) {
     if (!xserver::connection()) return false;  // the toolkit's place is the window system's
     const QWindow* h = s.w->windowHandle();
     const qreal f = h->devicePixelRatio();
     const QRect server = windowPlace(s.w).client, told = inDevicePixels(h->geometry(), f);
     const int slack = screenfit_parts::roundingSlack(f);
-    if (std::abs(server.left() - told.left()) <= slack && std::abs(server.top() - told.top()) <= slack &&
-        std::abs(server.width() - told.width()) <= slack && std::abs(server.height() - told.height()) <= slack) {
+    const auto near = [slack](const QRect& a, const QRect& b) {
+      return std::abs(a.left() - b.left()) <= slack && std::abs(a.top() - b.top()) <= slack &&
+             std::abs(a.width() - b.width()) <= slack && std::abs(a.height() - b.height()) <= slack;
+    };
+    if (near(server, told)) s.agreed = server;
+    if (near(server, told) || !s.agreed || !near(told, *s.agreed)) {
       s.untold.reset();
       return false;
     }
