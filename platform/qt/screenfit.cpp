@@ -29,7 +29,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
@@ -418,9 +417,7 @@ void placeInside(QWidget* w, const QRect& area, ScreenPlace& place, bool force =
   // out), the request asks for it all the same, so it is the place judged.
   if (const QWindow* h = w->windowHandle(); size && h && h->isVisible()) {
     const QPoint sent(toDevice(h->geometry().x(), f), toDevice(h->geometry().y(), f));
-    const int slack = screenfit_parts::roundingSlack(f);
-    if (std::abs(sent.x() - place.client.x()) > slack || std::abs(sent.y() - place.client.y()) > slack)
-      place.client.moveTopLeft(sent);
+    if (!screenfit_parts::withinRounding(sent, place.client.topLeft(), f)) place.client.moveTopLeft(sent);
   }
   // Where it lies inside at the size it has, it stays; a move sends the
   // size the toolkit sends with it, which may be a device pixel more.
@@ -669,11 +666,9 @@ ScreenPlace fitToScreen(QWidget* w) {
   // server's place with the new size is a frame nobody asked for.
   const qreal f = scaleOf(w);
   const QSize asked = toDevice(w->size(), f);
-  const int slack = screenfit_parts::roundingSlack(f);
   if (w->size() != before) {
     place.client.setSize(asked);
-  } else if (!sizedByWindowManager(w) && (std::abs(asked.width() - place.client.width()) > slack ||
-                                          std::abs(asked.height() - place.client.height()) > slack)) {
+  } else if (!sizedByWindowManager(w) && !screenfit_parts::withinRounding(asked, place.client.size(), f)) {
     place.client = QRect(QPoint(toDevice(w->geometry().x(), f), toDevice(w->geometry().y(), f)), asked);
   }
   return place;

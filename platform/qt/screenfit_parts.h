@@ -3,12 +3,16 @@
 // manager decorates alike, and a table of windows that forgets a window once
 // it is gone.
 #pragma once
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QWindow>
 #include <QtGlobal>
 
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <utility>
@@ -31,6 +35,19 @@ constexpr qint64 busyPart(qint64 gap) { return gap > kTickMs ? gap - kTickMs : 0
 // toolkit's may lie for the rounding alone: a device pixel at a fractional
 // scale factor.
 inline int roundingSlack(qreal scale) { return scale == std::floor(scale) ? 0 : 1; }
+
+// Whether two places, sizes or rectangles in device pixels, one the server's
+// and one the toolkit's, are the same but for that rounding.
+inline bool withinRounding(QPoint a, QPoint b, qreal scale) {
+  const int slack = roundingSlack(scale);
+  return std::abs(a.x() - b.x()) <= slack && std::abs(a.y() - b.y()) <= slack;
+}
+inline bool withinRounding(QSize a, QSize b, qreal scale) {
+  return withinRounding(QPoint(a.width(), a.height()), QPoint(b.width(), b.height()), scale);
+}
+inline bool withinRounding(const QRect& a, const QRect& b, qreal scale) {
+  return withinRounding(a.topLeft(), b.topLeft(), scale) && withinRounding(a.size(), b.size(), scale);
+}
 
 // Whether a window manager decorates the two windows alike, as far as the
 // program can tell before it has framed them: the same type, both resizable

@@ -16,7 +16,6 @@
 #include <QWindowStateChangeEvent>
 
 #include <cstdint>
-#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -248,8 +247,9 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     return !s.w || (s.exposed && live() - s.quiet > kQuietMs) || pastLongest(s);
   }
 
-  // Whether the window is where the last judgement left it asking to be.
-  static bool asDecided(const Settling& s) { return s.decided && windowPlace(s.w) == s.decided->asked; }
+  // Whether the window, which the window system has at `now`, is where the
+  // last judgement left it asking to be.
+  static bool asDecided(const Settling& s, const ScreenPlace& now) { return s.decided && now == s.decided->asked; }
 
   // The window's entry while it settles, until the last look at it: the
   // recheck's once it has come to rest (retire), which may still move it.
@@ -278,10 +278,13 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   // the user's (or the window manager's) and stands.
   bool retire(std::map<QWindow*, Settling>::iterator it) {
     Settling& s = it->second;
-    if (s.w && s.w->windowHandle() == it->first && s.exposed && !asDecided(s)) {
-      if (atWork(s) && !pastLongest(s)) return false;
-      judge(s);
-      if (!pastLongest(s)) return false;
+    if (s.w && s.w->windowHandle() == it->first && s.exposed) {
+      const ScreenPlace now = windowPlace(s.w);
+      if (!asDecided(s, now)) {
+        if (atWork(s, now.client) && !pastLongest(s)) return false;
+        judge(s);
+        if (!pastLongest(s)) return false;
+      }
     }
     forget(it);
     return true;
@@ -522,32 +525,29 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
         }
       }
     }
-    if (!atWork(s) && !asDecided(s)) judge(s);
+    const ScreenPlace now = windowPlace(s.w);
+    if (!atWork(s, now.client) && !asDecided(s, now)) judge(s);
   }
 
-  // Whether the window manager is still at work on the window: the server
-  // has moved or resized it, while the toolkit has heard nothing of that and
-  // asked for nothing (it still has the place on which the two last agreed,
-  // a fractional scale factor's rounding apart). A
-  // window manager may carry out a move in steps (the frame's new place, then
-  // the window's new size) and tell the window once it is done; what the
-  // server has meanwhile is no place anyone asked for, and a fit acting on
-  // it would move the window at its old size and undo the user's move. The
-  // window is judged once the window manager has told it, or once the server
-  // has kept one untold place for kUntoldMs of live time (a window manager
-  // may tell nothing).
-  bool atWork(Settling& s) {
+  // Whether the window manager is still at work on the window, which the
+  // server has at `server` (device pixels): the server has moved or resized
+  // it, while the toolkit has heard nothing of that and asked for nothing (it
+  // still has the place on which the two last agreed, a fractional scale
+  // factor's rounding apart). A window manager may carry out a move in steps
+  // (the frame's new place, then the window's new size) and tell the window
+  // once it is done; what the server has meanwhile is no place anyone asked
+  // for, and a fit acting on it would move the window at its old size and
+  // undo the user's move. The window is judged once the window manager has
+  // told it, or once the server has kept one untold place for kUntoldMs of
+  // live time (a window manager may tell nothing).
+  bool atWork(Settling& s, const QRect& server) {
     if (!xserver::connection()) return false;  // the toolkit's place is the window system's
     const QWindow* h = s.w->windowHandle();
     const qreal f = h->devicePixelRatio();
-    const QRect server = windowPlace(s.w).client, told = inDevicePixels(h->geometry(), f);
-    const int slack = screenfit_parts::roundingSlack(f);
-    const auto near = [slack](const QRect& a, const QRect& b) {
-      return std::abs(a.left() - b.left()) <= slack && std::abs(a.top() - b.top()) <= slack &&
-             std::abs(a.width() - b.width()) <= slack && std::abs(a.height() - b.height()) <= slack;
-    };
-    if (near(server, told)) s.agreed = server;
-    if (near(server, told) || !s.agreed || !near(told, *s.agreed)) {
+    const QRect told = inDevicePixels(h->geometry(), f);
+    const bool agree = screenfit_parts::withinRounding(server, told, f);
+    if (agree) s.agreed = server;
+    if (agree || !s.agreed || !screenfit_parts::withinRounding(told, *s.agreed, f)) {
       s.untold.reset();
       return false;
     }

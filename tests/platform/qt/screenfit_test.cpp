@@ -253,6 +253,30 @@ TEST(ScreenFitLiveTime, AGapCountsAsBusyOnlyByWhatLiesPastTheTick) {
   }
 }
 
+// The server's place of a window and the toolkit's are taken for the same
+// only by the rounding a fractional scale factor brings: at a whole factor
+// a pixel is a difference, and a rectangle differs by its size too.
+TEST(ScreenFitRounding, PlacesAreTheSameOnlyByTheRoundingOfTheScale) {
+  using platform::qt::screenfit_parts::withinRounding;
+  const struct {
+    QRect a, b;
+    qreal scale;
+    bool same;
+  } cases[] = {
+      {{10, 20, 300, 200}, {10, 20, 300, 200}, 1.0, true},   {{10, 20, 300, 200}, {11, 20, 300, 200}, 1.0, false},
+      {{10, 20, 300, 200}, {10, 20, 300, 199}, 2.0, false},  {{10, 20, 300, 200}, {11, 19, 301, 199}, 1.25, true},
+      {{10, 20, 300, 200}, {12, 20, 300, 200}, 1.5, false},  {{10, 20, 300, 200}, {10, 20, 302, 200}, 1.25, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(withinRounding(c.a, c.b, c.scale), c.same) << "at " << c.scale << ": " << c.a.x() << "," << c.a.y()
+                                                         << " " << c.a.width() << "x" << c.a.height() << " vs "
+                                                         << c.b.x() << "," << c.b.y() << " " << c.b.width() << "x"
+                                                         << c.b.height();
+    EXPECT_EQ(withinRounding(c.a.topLeft(), c.b.topLeft(), c.scale) && withinRounding(c.a.size(), c.b.size(), c.scale),
+              c.same);
+  }
+}
+
 // What the watcher keeps per window is forgotten when the window is
 // destroyed without being hidden: a window made later at the same address
 // does not inherit it.
