@@ -6,12 +6,16 @@
 // million, whether or not they meet the image, and an arc is 1000 such lines:
 // one far end point makes a million steps (a billion for an arc), a tenth of a
 // second (a minute) under the sanitizers. A thick pen stamps its rim at every
-// step and sample within the image, a circle's outline and a line alike.
-// None of these bounds can be lowered from outside, and PATH data draws them
-// all. So a harness sizes every curve, line, arc and oval of its input under
-// the state that each meets, with the library's own step rules, before the
-// run, and passes over an input whose walks together would work more than the
-// budgets below; every other input runs whole.
+// step and sample within the image, a circle's outline and a line alike,
+// and builds that tip anew at its first dot after each change of PENSIZE: a
+// file that changes the pen between tiny lines or points builds it again and
+// again (128 builds of the largest pen take under a tenth of a second in the
+// optimised program, seconds under the sanitizers). None of these bounds can
+// be lowered from outside, and PATH data draws them all. So a harness sizes
+// every curve, line, arc, oval and point of its input, and each build of the
+// tip, under the state that each meets, with the library's own step rules,
+// before the run, and passes over an input whose walks together would work
+// more than the budgets below; every other input runs whole.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -22,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/QDINIQRL.h"
 #include "core/QRLLIB.h"
 #include "fixlib/FIXLIB.h"
 #include "fixlib/ImageMatrix.h"
@@ -55,9 +60,59 @@ struct PlotWork {
 // The work of one tip pixel written into `pixels`.
 inline double pixelWork(const ImageMatrix& pixels) { return kTipPixelWork + static_cast<double>(pixels.nb()); }
 
+// The work of building the pen tip, where the library builds it before its
+// next dot (after a change of PENSIZE; no dot is stamped while the control
+// points are shown): it clears two scratch stores of twice the pen's size
+// (margins too) and reads back their pixels within that size, each pixel
+// one, and draws into them the disc's filled circle (its rings half a pixel
+// apart and the pixels they miss) and the rim's two outlines, each sample a
+// tip pixel of one band. Leaves the tip built, as that dot does, so that it
+// counts once.
+inline double tipBuildWork() {
+  if (PENSIZE == 0 || PLTControlPointDisplay != 0 || PLTPenRegen != -1) return 0;
+  // The tips built before, by all that a build reads (the build cuts the pen
+  // to 400): sizing an input takes one of them instead of building it again,
+  // which would take as long as the build it counts.
+  struct Built {
+    int32_t size;
+    float zero, empty;
+    int64_t most;
+    bool gaps;
+    std::vector<PLTOffset> disc, rim;
+  };
+  static std::vector<Built> built;
+  const Built key{std::min(PENSIZE, int32_t{400}), GLBBandZero[0], GLBBandEmpty[0], PLTOvalMaxSamples,
+                  pltdetail::fillRingGaps, {}, {}};
+  const auto same = [&](const Built& b) {
+    return b.size == key.size && b.zero == key.zero && b.empty == key.empty && b.most == key.most && b.gaps == key.gaps;
+  };
+  const auto it = std::find_if(built.begin(), built.end(), same);
+  if (it != built.end()) {
+    PENSIZE = it->size;
+    PLTPenDisc = it->disc;
+    PLTPenRim = it->rim;
+    PLTPenRegen = 0;
+  } else {
+    PLTPenGenerate();
+    built.push_back(key);
+    built.back().disc = PLTPenDisc;
+    built.back().rim = PLTPenRim;
+  }
+  const double d = static_cast<double>(PENSIZE), side = 2 * d + 32;
+  double work = 2 * side * side + 2 * (2 * d) * (2 * d);
+  if (d > 2) {
+    const double r = d / 2, pixel = kTipPixelWork + 1;
+    const double filled = std::fabs(pltdetail::kTurn / pltdetail::ovalStep(r, 1, true)) + 1;
+    const double outline = std::fabs(pltdetail::kTurn / pltdetail::ovalStep(r, 1, false)) + 1;
+    work += ((d + 1) * filled + 2 * outline) * pixel + (d + 3) * (d + 3);
+  }
+  return work;
+}
+
 // The work of the pen tip at one step: its rim as the library stamps it
 // (the whole disc costs no more than a rim a step once), or one mark pixel
-// while the control points are shown.
+// while the control points are shown. The build of a new tip counts apart
+// (tipBuildWork, before this).
 inline double rimWork(const ImageMatrix& pixels) {
   if (PLTControlPointDisplay != 0) return pixelWork(pixels);
   if (PLTPenRegen == -1) PLTPenGenerate();  // as the first pen dot does
@@ -82,10 +137,11 @@ inline double curveWork(const ImageMatrix& pixels, const FIXHeader& hdr, const s
   if (least > limit) return least;
   const bool display = PLTControlPointDisplay != 0;
   const double pixel = pixelWork(pixels);
+  const double build = tipBuildWork();
   const double rim = rimWork(pixels);
   const double disc = display ? 0 : static_cast<double>(PLTPenDisc.size()) * pixel;
   const double W = static_cast<double>(pltdetail::headerX(hdr)), H = static_cast<double>(pltdetail::headerY(hdr));
-  double work = 0;
+  double work = build;
   pltdetail::bezierWalk(
       P, k, W, H,
       [&] {
@@ -141,7 +197,23 @@ inline double lineWork(const ImageMatrix& pixels, const FIXHeader& hdr, double p
   const double W = static_cast<double>(pltdetail::headerX(hdr)), H = static_cast<double>(pltdetail::headerY(hdr));
   const double within = std::min(n + 1, std::floor(shareWithin(fx, fy, ex, ey, W, H) * n) + 2);
   // Each step within stamps the rim, and the corner pixel of a diagonal step.
-  return n + 1 + within * (rimWork(pixels) + pixelWork(pixels));
+  const double build = tipBuildWork();
+  return n + 1 + build + within * (rimWork(pixels) + pixelWork(pixels));
+}
+
+// The work of POINT at plot point (p1, p2) into `pixels` (header hdr): the
+// whole disc of the tip where the point lies within the window, or one mark
+// while the control points are shown.
+inline double pointWork(const ImageMatrix& pixels, const FIXHeader& hdr, double p1, double p2) {
+  PLTInitIfNeeded();
+  if (PENSIZE == 0 || !std::isfinite(p1) || !std::isfinite(p2)) return 0;
+  if (PLTControlPointDisplay != 0) return pixelWork(pixels);
+  double x = 0, y = 0;
+  PLTPlotToImage(hdr, p1, p2, true, PLTMapRoute::ViaGeo, x, y);
+  const double W = static_cast<double>(pltdetail::headerX(hdr)), H = static_cast<double>(pltdetail::headerY(hdr));
+  if (!(x >= -15 && x < W + 16 && y >= -15 && y < H + 16)) return 0;
+  const double build = tipBuildWork();
+  return build + static_cast<double>(PLTPenDisc.size()) * pixelWork(pixels);
 }
 
 // The work of POLYLINE (closed: POLYGON) through the plot points of `list`
@@ -195,7 +267,8 @@ inline double arcWork(const ImageMatrix& pixels, const FIXHeader& hdr, double x1
   const double steps = 1000 * (std::min(1e6, line / u * 5) + 2);
   const double W = static_cast<double>(pltdetail::headerX(hdr)), H = static_cast<double>(pltdetail::headerY(hdr));
   const double within = std::min(steps, 4 * 5 * 2 * (W + H + 66) + 2000);
-  return steps + within * (rimWork(pixels) + pixelWork(pixels));
+  const double build = tipBuildWork();
+  return steps + build + within * (rimWork(pixels) + pixelWork(pixels));
 }
 
 // The work of a circle (q = 1) or ellipse (axis ratio q) whose first
@@ -224,7 +297,8 @@ inline double ovalWork(const ImageMatrix& pixels, const FIXHeader& hdr, double h
     // window's rim: only those samples stamp the tip.
     const double W = static_cast<double>(pltdetail::headerX(hdr)), H = static_cast<double>(pltdetail::headerY(hdr));
     const double within = std::min(perTurn, 5 * 2 * (W + H + 66) + 8);
-    work += perTurn + within * rimWork(pixels);
+    const double build = tipBuildWork();
+    work += perTurn + build + within * rimWork(pixels);
   }
   return work;
 }

@@ -61,9 +61,10 @@ inline PLTPair vpaPointOf(const std::vector<std::string>& f, size_t i) {
 }
 
 // Runs the SET, INIT, IMAGENEW and IMAGESET lines of the file (read as the
-// assembler reads it) and sums the work of its curves, lines, arcs and ovals,
-// PATH lines walked from the current point on, under the state those leave
-// when each comes. Stops once beyond a budget.
+// assembler reads it) and sums the work of its curves, lines, arcs, ovals and
+// points and of the pen tip's builds, PATH lines walked from the current
+// point on, under the state those leave when each comes. Stops once beyond a
+// budget.
 inline PlotWork vpaFileWork(const uint8_t* data, size_t size) {
   PLTOvalMaxSamples = kMostOvalSamples;
   vpaFreshStores();
@@ -95,6 +96,9 @@ inline PlotWork vpaFileWork(const uint8_t* data, size_t size) {
         const PLTPair p = vpaPointOf(f, 1), q = vpaPointOf(f, 7);
         w.pen += arcWork(px, hdr, p[0], p[1], QRLVal(f[2]), QRLVal(f[3]), QRLVal(f[4]), QRLVal(f[5]), QRLVal(f[6]),
                          q[0], q[1]);
+      } else if (key == "POINT" && f.size() > 2) {
+        const PLTPair p = vpaPointOf(f, 1);
+        w.pen += pointWork(px, hdr, p[0], p[1]);
       } else if (key == "LINE" && f.size() > 3) {
         const PLTPair p = vpaPointOf(f, 1), q = vpaPointOf(f, 2);
         w.pen += lineWork(px, hdr, p[0], p[1], q[0], q[1]);

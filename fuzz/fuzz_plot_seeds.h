@@ -96,6 +96,19 @@ inline std::vector<PlotSeed> plotSeeds() {
   // the file beyond it.
   s.push_back({"fuzz_vpa_plot_file", "filled_rings.vpa",
                "SET COORDMODE 0\nCIRCLE 32,32 30000 1 1\nCIRCLE 32,32 30000 1 1\n", Beyond::Pen});
+  // Lines and points with the pen set to 400 and 399 by turns: each setting
+  // differs from the pen (both are cut to the largest), so each line or
+  // point builds the largest tip anew, 128 and 146 builds. A file with a few
+  // changes of the pen runs.
+  std::string penLines, penPoints, fewPens;
+  auto pen = [](int i) { return std::string("SET PENSIZE ") + (i % 2 ? "399" : "400") + "\n"; };
+  for (int i = 0; i < 128; ++i) penLines += pen(i) + "LINE 0,0 1,1 1\n";
+  for (int i = 0; i < 146; ++i) penPoints += pen(i) + "POINT 32,32 1\n";
+  for (int i = 0; i < 6; ++i)
+    fewPens += "SET PENSIZE " + std::to_string(50 - i % 2) + "\nLINE 0,0 1,1 1\nPOINT 32,32 1\n";
+  s.push_back({"fuzz_vpa_plot_file", "pen_regen_lines.vpa", penLines, Beyond::Pen});
+  s.push_back({"fuzz_vpa_plot_file", "pen_regen_points.vpa", penPoints, Beyond::Pen});
+  s.push_back({"fuzz_vpa_plot_file", "few_pens.vpa", fewPens, Beyond::None});
   // A path of far lines whose walks the library cuts to the window: it runs.
   s.push_back(
       {"fuzz_vpa_plot_file", "far_path_lines.vpa", "PATH \"M -9e9 10 H 9e9 V 9e9 L 0 0 Z\" 1\n", Beyond::None});
@@ -109,6 +122,13 @@ inline std::vector<PlotSeed> plotSeeds() {
                "<svg width=\"40\" height=\"30\"><line x1=\"0\" y1=\"0\" x2=\"9e9\" y2=\"5\"/>"
                "<polyline points=\"0,0 9e9,3 0,5\"/></svg>\n",
                Beyond::Pen});
+  // 80 tiny lines as a symbol file, their stroke widths 400 and 399 by turns:
+  // each builds the largest tip anew.
+  std::string penSvg = "<svg width=\"40\" height=\"30\">";
+  for (int i = 0; i < 80; ++i)
+    penSvg += std::string("<line x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\" stroke-width=\"") + (i % 2 ? "399" : "400") +
+              "\"/>";
+  s.push_back({"fuzz_svg_interpreter", "pen_regen_lines.svg", penSvg + "</svg>\n", Beyond::Pen});
   return s;
 }
 

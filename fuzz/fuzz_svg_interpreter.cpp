@@ -4,14 +4,17 @@
 // A line, curve or arc with one far point walks up to the library's stop (a
 // million pen steps of a line, a hundred million samples of a curve, a
 // billion pen steps of an arc), and a thick pen stamps its rim at every step
-// and outline sample within the image: one far quadratic curve in a path
-// takes half a minute under the sanitizers and draws nothing. So the harness
+// and outline sample within the image, after building its tip anew at the
+// first dot after each change of the stroke width: one far quadratic curve in
+// a path takes half a minute under the sanitizers and draws nothing, and 128
+// tiny lines with the width changed before each take seconds. So the harness
 // first reads the file as the interpreter does (its own tokenizer, the image
 // the svg element makes, the style levels), sizes every line, rectangle,
 // circle, ellipse, polyline, polygon and path for both passes that draw it
 // (plain and with the control points shown), with the library's own step
-// rules (fuzz_plot_bound.h), and passes over an input whose walks together
-// would work beyond its budgets (fuzz_plot_inputs.h).
+// rules and each build of the tip (fuzz_plot_bound.h), and passes over an
+// input whose walks together would work beyond its budgets
+// (fuzz_plot_inputs.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>

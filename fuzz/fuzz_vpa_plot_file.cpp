@@ -10,14 +10,16 @@
 // A line walks up to a million pen steps and an arc is 1000 such lines, a
 // Bézier curve is sampled up to a hundred million times, whether or not they
 // meet the image, and a thick pen stamps its rim at every step and outline
-// sample within it: one far point (LINE 0,0 9e9,0 1, ARC 1e15,10 ...,
+// sample within it, after building its tip anew at the first dot after each
+// change of the pen: one far point (LINE 0,0 9e9,0 1, ARC 1e15,10 ...,
 // BEZIER 0,0 0,0 0,0 9e9,0 1) takes a tenth of a second to a minute under
-// the sanitizers and draws nothing. The library has no bound to lower there,
-// so the harness first runs the file's setting and image lines alone, sizes
-// every line, polyline, rectangle, arc, curve and oval (those of PATH lines
-// too) under the state they leave, with the library's own step rules
-// (fuzz_plot_bound.h), and passes over an input whose walks together would
-// work beyond its budgets (fuzz_plot_inputs.h).
+// the sanitizers and draws nothing, and 128 tiny lines, the pen changed
+// before each, take seconds. The library has no bound to lower there, so the
+// harness first runs the file's setting and image lines alone, sizes every
+// line, polyline, rectangle, arc, curve, oval and point (those of PATH lines
+// too) and each build of the tip under the state they leave, with the
+// library's own step rules (fuzz_plot_bound.h), and passes over an input
+// whose walks together would work beyond its budgets (fuzz_plot_inputs.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
