@@ -524,12 +524,14 @@ TEST_F(FixMatTest, RawModeIsEmptiedWhenTheRawWriteFails) {
 // ---- outside judges: GDAL and numpy ------------------------------------------------------
 
 namespace {
+// The script runs in the test's folder and names its files there by their
+// bare names, so that no path of the folder lands in its code.
 std::string runPython(const std::string& script, const std::string& dir) {
-  const std::string py = dir + "/judge.py";
-  writeBytes(py, script);
+  writeBytes(dir + "/judge.py", script);
   judge::Options o;
+  o.folder = dir;
   o.errorsInAnswer = true;
-  return judge::answer(judge::run({"python3", py}, o));
+  return judge::answer(judge::run({"python3", "judge.py"}, o));
 }
 }  // namespace
 
@@ -550,8 +552,8 @@ TEST_F(FixMatTest, GdalReadsWrittenFixAndRawFilesThroughARawBand) {
     FIXHeader hd = header(X, Y, NoB, g.typ);
     ImageMatrix m;
     fillImage(m, X, Y, NoB, kTypes[g.idx].value, 0.0f);
-    const std::string f = path(std::string(g.typ) + ".fix");
-    FIXMatWrite(hd, m, f);
+    const std::string name = std::string(g.typ) + ".fix";
+    FIXMatWrite(hd, m, path(name));
     ASSERT_EQ(FIXErrCode, 0);
     const int64_t R = FIXSlotLen(FIXTypeOf(g.typ), X), P = FIXPackedLen(FIXTypeOf(g.typ), X);
     const int64_t px = P / X;
@@ -562,7 +564,7 @@ TEST_F(FixMatTest, GdalReadsWrittenFixAndRawFilesThroughARawBand) {
                     "band=\"1\" subClass=\"VRTRawRasterBand\"><SourceFilename relativeToVRT=\"0\">%s</SourceFilename>"
                     "<ImageOffset>%lld</ImageOffset><PixelOffset>%lld</PixelOffset><LineOffset>%lld</LineOffset>"
                     "<ByteOrder>LSB</ByteOrder></VRTRasterBand></VRTDataset>')\nb=ds.GetRasterBand(1).ReadAsArray()\n",
-                    X, Y, g.gdal, f.c_str(), static_cast<long long>(off), static_cast<long long>(px),
+                    X, Y, g.gdal, name.c_str(), static_cast<long long>(off), static_cast<long long>(px),
                     static_cast<long long>(-R));
       script += line;
       script += "print(' '.join(repr(float(v)) for v in b.flatten()))\n";
@@ -581,15 +583,14 @@ TEST_F(FixMatTest, GdalReadsWrittenFixAndRawFilesThroughARawBand) {
     FIXHeader hd;
     ImageMatrix m;
     fillImage(m, X, Y, 1, kTypes[5].value, 0.0f);
-    const std::string f = path("r.raw");
-    FIXRawWrite(hd, X, Y, m, f, 100, "SHORT");
+    FIXRawWrite(hd, X, Y, m, path("r.raw"), 100, "SHORT");
     ASSERT_EQ(FIXErrCode, 0);
     std::snprintf(line, sizeof line,
                   "ds=gdal.Open('<VRTDataset rasterXSize=\"%d\" rasterYSize=\"%d\"><VRTRasterBand dataType=\"Int16\" "
                   "band=\"1\" subClass=\"VRTRawRasterBand\"><SourceFilename relativeToVRT=\"0\">%s</SourceFilename>"
                   "<ImageOffset>%d</ImageOffset><PixelOffset>2</PixelOffset><LineOffset>%d</LineOffset>"
                   "<ByteOrder>LSB</ByteOrder></VRTRasterBand></VRTDataset>')\nb=ds.GetRasterBand(1).ReadAsArray()\n",
-                  X, Y, f.c_str(), 100 + (Y - 1) * 2 * X, -2 * X);
+                  X, Y, "r.raw", 100 + (Y - 1) * 2 * X, -2 * X);
     script += line;
     script += "print(' '.join(repr(float(v)) for v in b.flatten()))\n";
     std::string want;
@@ -638,7 +639,7 @@ TEST_F(FixMatTest, AFileLaidOutWithNumpyReadsIntoTheExpectedMatrix) {
       "  for y in range(Y):\n"
       "    for x in range(X):\n"
       "      data[b, y, x] = (b + 1) * 1000 + (y + 1) * 10 + (x + 1) - (2000 if b == 1 else 0)\n"
-      "open('" + f + "', 'wb').write(h + data.tobytes())\n"
+      "open('np.fix', 'wb').write(h + data.tobytes())\n"
       "print('ok')\n";
   ASSERT_EQ(runPython(script, dir.string()), "ok\n");
   FIXClearValue = -1.0f;

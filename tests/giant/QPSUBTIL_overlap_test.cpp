@@ -164,7 +164,7 @@ TEST_F(OverlapTest, MarginsMatchNumpyPadAndTilesMatchGdalTranslate) {
       "src = ('<VRTDataset rasterXSize=\"301\" rasterYSize=\"320\"><VRTRasterBand dataType=\"Float32\" band=\"1\" '\n"
       "       'subClass=\"VRTRawRasterBand\"><SourceFilename relativetoVRT=\"0\">%s</SourceFilename>'\n"
       "       '<ImageOffset>%d</ImageOffset><PixelOffset>4</PixelOffset><LineOffset>%d</LineOffset>'\n"
-      "       '</VRTRasterBand></VRTDataset>') % (d + '/m.fix', 512 + 319 * 1216, -1216)\n"
+      "       '</VRTRasterBand></VRTDataset>') % (escape(d + '/m.fix'), 512 + 319 * 1216, -1216)\n"
       "for mode in range(5):\n"
       "  for b in range(2):\n"
       "    P = pads[mode](S[b][::-1])\n"  // south first, padded

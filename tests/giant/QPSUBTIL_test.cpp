@@ -338,12 +338,13 @@ TEST_F(TileTest, TilesAndRebuiltImageAgreeWithGdal) {
   ASSERT_EQ(FIXErrCode, 0);
   const std::string py =
       "import sys, numpy as np\n"
+      "from xml.sax.saxutils import escape\n"
       "from osgeo import gdal\n"
       "def load(p, X, Y):\n"
       "  R = (4 * X + 31) // 32 * 32\n"
       "  vrt = ('<VRTDataset rasterXSize=\"%d\" rasterYSize=\"%d\"><VRTRasterBand dataType=\"Float32\" band=\"1\" subClass=\"VRTRawRasterBand\">'\n"
       "         '<SourceFilename relativetoVRT=\"0\">%s</SourceFilename><ImageOffset>%d</ImageOffset><PixelOffset>4</PixelOffset>'\n"
-      "         '<LineOffset>%d</LineOffset><ByteOrder>LSB</ByteOrder></VRTRasterBand></VRTDataset>') % (X, Y, p, 512 + (Y - 1) * R, -R)\n"
+      "         '<LineOffset>%d</LineOffset><ByteOrder>LSB</ByteOrder></VRTRasterBand></VRTDataset>') % (X, Y, escape(p), 512 + (Y - 1) * R, -R)\n"
       "  return gdal.Open(vrt).ReadAsArray()\n"
       "d = sys.argv[1]\n"
       "S = load(d + '/g.fix', 23, 17)\n"

@@ -2,11 +2,13 @@
 // numpy: load(path, X, Y, B, t) reads a Fix file through VRT raw bands
 // (rows stored south first in 32-byte slots behind the 512-byte header) as an
 // array [band][row from the north][column]; t is 'f4' (SINGLE) or 'u1' (BYTE).
+// The path goes into the VRT's XML escaped: a folder may hold & or <.
 #pragma once
 #include <string>
 
 inline std::string giantNumpyPrelude() {
   return "import sys, numpy as np\n"
+         "from xml.sax.saxutils import escape\n"
          "from osgeo import gdal\n"
          "def load(p, X, Y, B=1, t='f4'):\n"
          "  size, gt = (4, 'Float32') if t == 'f4' else (1, 'Byte')\n"
@@ -16,7 +18,7 @@ inline std::string giantNumpyPrelude() {
          "    bands += ('<VRTRasterBand dataType=\"%s\" band=\"%d\" subClass=\"VRTRawRasterBand\">'\n"
          "              '<SourceFilename relativetoVRT=\"0\">%s</SourceFilename><ImageOffset>%d</ImageOffset>'\n"
          "              '<PixelOffset>%d</PixelOffset><LineOffset>%d</LineOffset><ByteOrder>LSB</ByteOrder>'\n"
-         "              '</VRTRasterBand>') % (gt, b + 1, p, 512 + b * Y * R + (Y - 1) * R, size, -R)\n"
+         "              '</VRTRasterBand>') % (gt, b + 1, escape(p), 512 + b * Y * R + (Y - 1) * R, size, -R)\n"
          "  vrt = '<VRTDataset rasterXSize=\"%d\" rasterYSize=\"%d\">%s</VRTDataset>' % (X, Y, bands)\n"
          "  a = gdal.Open(vrt).ReadAsArray()\n"
          "  return a.reshape(B, Y, X)\n"

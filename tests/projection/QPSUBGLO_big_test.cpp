@@ -23,6 +23,10 @@ namespace {
 
 using platform::kIdOK;
 
+// GDAL's width and height of the raster file named by the first argument.
+constexpr const char* kGdalSize =
+    "import sys\nfrom osgeo import gdal\nd = gdal.Open(sys.argv[1])\nprint(d.RasterXSize, d.RasterYSize)\n";
+
 class GloBigTest : public RttTest {
  protected:
   void SetUp() override {
@@ -313,7 +317,7 @@ TEST_F(GloBigTest, TranslateAllAndExportAll) {
     for (const char* ext : {"bmp", "tif"}) {
       const std::string f = (dir / ("sheet_s000" + std::to_string(i) + "." + ext)).string();
       ASSERT_TRUE(std::filesystem::exists(f)) << f;
-      const std::string out = python("from osgeo import gdal\nd = gdal.Open('" + f + "')\nprint(d.RasterXSize, d.RasterYSize)\n");
+      const std::string out = python(kGdalSize, {f});
       EXPECT_EQ(out, std::to_string(ImageX) + " " + std::to_string(ImageY) + "\n") << f;
     }
   EXPECT_FALSE(std::filesystem::exists(dir / "sheet_s0001.png"));
@@ -667,8 +671,7 @@ TEST_F(GloBigTest, WholeProcess) {
     EXPECT_EQ(std::count(hf.text1.log.begin(), hf.text1.log.end(), "SECTOR " + std::to_string(i) + "/3 TRANSLATE"), 1);
     EXPECT_EQ(std::count(hf.text1.log.begin(), hf.text1.log.end(), "EXPORT " + std::to_string(i) + "/3"), 1);
     const std::string f = (dir / ("globe_s" + k + ".bmp")).string();
-    const std::string out =
-        python("from osgeo import gdal\nd = gdal.Open('" + f + "')\nprint(d.RasterXSize, d.RasterYSize)\n");
+    const std::string out = python(kGdalSize, {f});
     EXPECT_EQ(out, std::to_string(ImageX) + " " + std::to_string(ImageY) + "\n") << f;
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "map_$0004.fix"));

@@ -59,9 +59,10 @@ TEST_F(AnimatorTest, FramesRunWhileTheAccumulatedLongitudeStaysWithin360) {
 
   // GDAL reads every frame with the frame's size.
   const std::string out = python(
-      "import glob\nfrom osgeo import gdal\n"
-      "for f in sorted(glob.glob('" + (dir / "globe_*.tif").string() + "')):\n"
-      "    d = gdal.Open(f)\n    print(d.RasterXSize, d.RasterYSize)\n");
+      "import glob, os, sys\nfrom osgeo import gdal\n"
+      "for f in sorted(glob.glob(os.path.join(glob.escape(sys.argv[1]), 'globe_*.tif'))):\n"
+      "    d = gdal.Open(f)\n    print(d.RasterXSize, d.RasterYSize)\n",
+      {dir.string()});
   std::istringstream in(out);
   int w = 0, h = 0, read = 0;
   while (in >> w >> h) {

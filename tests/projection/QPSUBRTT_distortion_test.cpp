@@ -226,11 +226,12 @@ TEST_F(RttTest, JacobiOfAGeneratedSinusoidalAgreesWithProj) {
   ASSERT_GT(at.size(), 2000u);
   file("in.txt", in);
   const std::string out = python(
-      "import subprocess\n"
+      "import subprocess, sys\n"
       "r = subprocess.run(['proj', '-S', '-f', '%.9f', '+proj=sinu', '+R=6371004.202957195'],\n"
-      "    stdin=open('" + (dir / "in.txt").string() + "'), capture_output=True, text=True)\n"
+      "    stdin=open(sys.argv[1]), capture_output=True, text=True)\n"
       "for l in r.stdout.splitlines():\n"
-      "    print(l.split('<')[1].split('>')[0].replace(',', ' '))\n");
+      "    print(l.split('<')[1].split('>')[0].replace(',', ' '))\n",
+      {(dir / "in.txt").string()});
   std::vector<std::array<double, 6>> ref;
   std::istringstream lines(out);
   std::array<double, 6> f{};

@@ -116,10 +116,11 @@ TEST_F(RttTest, DirectSinusoidalAgreesWithProj) {
     }
   file("in.txt", in);
   const std::string out = python(
-      "import subprocess\n"
+      "import subprocess, sys\n"
       "r = subprocess.run(['proj', '-f', '%.12f', '+proj=sinu', '+R=6371004.202957195'],\n"
-      "    stdin=open('" + (dir / "in.txt").string() + "'), capture_output=True, text=True)\n"
-      "print(r.stdout, end='')\n");
+      "    stdin=open(sys.argv[1]), capture_output=True, text=True)\n"
+      "print(r.stdout, end='')\n",
+      {(dir / "in.txt").string()});
   ImageMatrix want;
   want.redimImage(TX, TY, 2, -9999.0f);
   std::vector<bool> doubtful(static_cast<size_t>((TX + 1) * (TY + 1)), false);
@@ -163,14 +164,15 @@ class RttValues : public RttTest {
       f.write(reinterpret_cast<const char*>(src.data()), std::streamsize(src.size() * sizeof(float)));
     }
     const std::string r = python(
-        "import numpy as np\n"
-        "x = np.fromfile('" + in + "', dtype=np.float32).reshape(" + std::to_string(src.nb()) + ", " +
+        "import sys\nimport numpy as np\n"
+        "x = np.fromfile(sys.argv[1], dtype=np.float32).reshape(" + std::to_string(src.nb()) + ", " +
         std::to_string(src.ny()) + ", " + std::to_string(src.nx()) + ")\n"
         "d = x.astype(np.float64)\n"
         "w = " + expr + "\n"
         "w = np.where(np.isnan(w), -9999.0, np.clip(w, -1e36, 1e36)).astype(np.float32)\n"
-        "w.tofile('" + out + "')\n"
-        "print('ok')\n");
+        "w.tofile(sys.argv[2])\n"
+        "print('ok')\n",
+        {in, out});
     ASSERT_NE(r.find("ok"), std::string::npos) << r;
     std::ifstream f(out, std::ios::binary);
     std::vector<float> want(static_cast<size_t>(got.size()));

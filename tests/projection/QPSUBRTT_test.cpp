@@ -333,10 +333,11 @@ TEST_F(RttTest, InverseSinusoidalAgreesWithProj) {
     }
   file("in.txt", in);
   const std::string out = python(
-      "import subprocess\n"
+      "import subprocess, sys\n"
       "r = subprocess.run(['proj', '-I', '-f', '%.12f', '+proj=sinu', '+R=6371004.202957195', '+over'],\n"
-      "    stdin=open('" + (dir / "in.txt").string() + "'), capture_output=True, text=True)\n"
-      "print(r.stdout, end='')\n");
+      "    stdin=open(sys.argv[1]), capture_output=True, text=True)\n"
+      "print(r.stdout, end='')\n",
+      {(dir / "in.txt").string()});
   std::istringstream lines(out);
   size_t k = 0, compared = 0;
   std::string a, b;

@@ -149,9 +149,12 @@ class RttTest : public ::testing::Test {
   }
   std::string status() const { return hf.text2.text(); }
 
-  // Standard output of a python program run by the judges' python3; a
-  // judge that fails fails the test with its error text.
-  std::string python(const std::string& code) { return judge::answer(judge::python(code)); }
+  // Standard output of a python program run by the judges' python3, its
+  // arguments (paths) in sys.argv[1:]; a judge that fails fails the test
+  // with its error text.
+  std::string python(const std::string& code, const std::vector<std::string>& args = {}) {
+    return judge::answer(judge::python(code, args));
+  }
 
   platform::headless::ScopedHeadless h;
   HFHeadless hf;

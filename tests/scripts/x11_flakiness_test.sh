@@ -46,7 +46,9 @@ for entry in "${cases[@]}"; do
     command='exit 0'
   else
     if [ -n "$skip" ]; then report "${skip%%:*}" "${skip#*:}"; else report; fi > "$dir/report.xml"
-    command="cp '$dir/report.xml' \"\$QUOREL_TEST_REPORTS/planted-\$\$-1.xml\""
+    # The test runs in the planted build folder: the report is named by its
+    # place beside it, so that no path of the work folder lands in the line.
+    command='cp ../report.xml "$QUOREL_TEST_REPORTS/planted-$$-1.xml"'
   fi
   {
     echo 'cmake_minimum_required(VERSION 3.20)'

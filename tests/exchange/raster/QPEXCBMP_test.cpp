@@ -530,9 +530,9 @@ TEST_F(BmpTest, ExportLayoutAndOutsideJudges) {
   if (QUOREL_HAVE_JUDGES(.python = {"osgeo.gdal", "numpy"})) {
     // GDAL's row 0 is the top row (our row 3).
     const std::string got = tiftest::python(
-        "from osgeo import gdal; d = gdal.Open('" + file("rgb.bmp") +
-        "'); a = d.ReadAsArray(); gt = d.GetGeoTransform(); print(a.shape, a[0, 0, 0], a[2, 2, 4], a[1, 0, 3]); "
-        "print(gt[0], gt[3])");
+        "import sys; from osgeo import gdal; d = gdal.Open(sys.argv[1]); a = d.ReadAsArray(); "
+        "gt = d.GetGeoTransform(); print(a.shape, a[0, 0, 0], a[2, 2, 4], a[1, 0, 3]); print(gt[0], gt[3])",
+        {file("rgb.bmp")});
     EXPECT_EQ(got, "(3, 3, 5) 50 206 171\n0.5 1.75\n") << got;
   }
   if (QUOREL_HAVE_JUDGES(.tools = {"identify", "convert"})) {
@@ -557,7 +557,9 @@ TEST_F(BmpTest, ExportLayoutAndOutsideJudges) {
   for (int x = 0; x < 6; ++x) EXPECT_EQ(static_cast<uint8_t>(g[1078 + static_cast<size_t>(x)]), want[x]) << x;
   EXPECT_FALSE(exists(file("g.bpw")));
   if (QUOREL_HAVE_JUDGES(.python = {"osgeo.gdal", "numpy"})) {
-    EXPECT_EQ(tiftest::python("from osgeo import gdal; print(gdal.Open('" + file("g.bmp") + "').ReadAsArray().tolist())"),
+    EXPECT_EQ(tiftest::python("import sys; from osgeo import gdal; "
+                              "print(gdal.Open(sys.argv[1]).ReadAsArray().tolist())",
+                              {file("g.bmp")}),
               "[[255, 0, 2, 4, 255, 0]]\n");
   }
 
@@ -626,13 +628,15 @@ TEST_F(BmpTest, ForeignFilesFromGdalAndImageMagick) {
   OPTBmpImpNrm = 1;
   // The arrays: grey g[y][x] = (7x + 31y) % 256 and RGB channels from it, 11 x 6, top row y = 0.
   const std::string make =
-      "from osgeo import gdal; import numpy as np; y, x = np.mgrid[0:6, 0:11]; g = ((7 * x + 31 * y) % 256).astype(np.uint8); "
+      "import sys; from osgeo import gdal; import numpy as np; y, x = np.mgrid[0:6, 0:11]; "
+      "g = ((7 * x + 31 * y) % 256).astype(np.uint8); "
       "d = gdal.GetDriverByName('MEM').Create('', 11, 6, 3, gdal.GDT_Byte); "
       "[d.GetRasterBand(b + 1).WriteArray(((g.astype(int) + 50 * b) % 256).astype(np.uint8)) for b in range(3)]; "
-      "gdal.Translate('" + file("g1.bmp") + "', d, format='BMP', bandList=[1]); "
-      "gdal.Translate('" + file("g3.bmp") + "', d, format='BMP'); "
-      "gdal.Translate('" + file("g3.tif") + "', d, format='GTiff')";
-  EXPECT_EQ(tiftest::python(make), "");  // nothing but the judge's errors
+      "gdal.Translate(sys.argv[1], d, format='BMP', bandList=[1]); "
+      "gdal.Translate(sys.argv[2], d, format='BMP'); "
+      "gdal.Translate(sys.argv[3], d, format='GTiff')";
+  // Nothing but the judge's errors.
+  EXPECT_EQ(tiftest::python(make, {file("g1.bmp"), file("g3.bmp"), file("g3.tif")}), "");
   auto expectGrid = [](int k, int bands) {
     for (int y = 0; y < 6; ++y)
       for (int x = 0; x < 11; ++x)

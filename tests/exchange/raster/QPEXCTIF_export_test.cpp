@@ -415,10 +415,12 @@ TEST_F(TifJudgeTest, TiffinfoAndGdalReadEveryVariant) {
     EXPECT_NE(info.find("Software: Quorel 1.0.0"), std::string::npos) << info;
     // GDAL's array against ours, value for value (GDAL gives bands first).
     const std::string got = tiftest::python(
+        "import sys\n"
         "from osgeo import gdal\n"
-        "ds = gdal.Open('" + std::string(c.gdalPrefix) + path + "')\n"
+        "ds = gdal.Open(sys.argv[1])\n"
         "a = ds.ReadAsArray()\n"
-        "print(a.dtype, ' '.join('%.9g' % v for v in a.flatten()))");
+        "print(a.dtype, ' '.join('%.9g' % v for v in a.flatten()))",
+        {std::string(c.gdalPrefix) + path});
     const std::string b = readBytes(path);
     const int bits = c.option == 1 ? 8 : c.option == 5 ? 32 : 16;
     std::string want = c.dtype;
@@ -474,10 +476,13 @@ print('ok')
       ASSERT_NE(d.find(tag), nullptr) << tag;
       EXPECT_EQ(d.find(tag)->count, std::strlen(text) + 1) << c.name << " " << tag;
     }
-    const std::string got = tiftest::python("from osgeo import gdal\n"
-                                            "ds = gdal.Open('" + path + "')\n"
-                                            "for k in ('DOCUMENTNAME', 'IMAGEDESCRIPTION', 'ARTIST'):\n"
-                                            "    print(repr(ds.GetMetadataItem('TIFFTAG_' + k)))");
+    const std::string got = tiftest::python(
+        "import sys\n"
+        "from osgeo import gdal\n"
+        "ds = gdal.Open(sys.argv[1])\n"
+        "for k in ('DOCUMENTNAME', 'IMAGEDESCRIPTION', 'ARTIST'):\n"
+        "    print(repr(ds.GetMetadataItem('TIFFTAG_' + k)))",
+        {path});
     auto shown = [](const char* t) { return "'" + std::string(t) + "'\n"; };
     EXPECT_EQ(got, shown(c.title) + shown(c.description) + shown(c.artist)) << c.name;
   }

@@ -461,9 +461,9 @@ print('ok')
   tiftest::run({"tiffcp", "-t", "-w", "16", "-l", "16", "strips.tif", "tiledf.tif"}, dir);
   // The judge agrees on what the files are.
   EXPECT_NE(tiftest::run({"tiffinfo", file("tiledf.tif")}).find("Tile Width: 16"), std::string::npos);
-  ASSERT_EQ(tiftest::python("from osgeo import gdal; "
-                            "print([gdal.Open(f).GetRasterBand(1).GetBlockSize() for f in ['" +
-                            file("tiled.tif") + "', '" + file("tiledf.tif") + "']])"),
+  ASSERT_EQ(tiftest::python("import sys; from osgeo import gdal; "
+                            "print([gdal.Open(f).GetRasterBand(1).GetBlockSize() for f in sys.argv[1:]])",
+                            {file("tiled.tif"), file("tiledf.tif")}),
             "[[16, 16], [16, 16]]\n");
 
   const struct {

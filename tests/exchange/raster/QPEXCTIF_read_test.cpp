@@ -459,14 +459,16 @@ class TifReadJudgeTest : public TifReadTest {
 TEST_F(TifReadJudgeTest, SectionBAgreesWithTiffdump) {
   const std::string src = file("g.tif");
   tiftest::python(
+      "import sys\n"
       "from osgeo import gdal, osr\n"
       "import numpy as np\n"
-      "ds = gdal.GetDriverByName('GTiff').Create('" + src + "', 9, 7, 3, gdal.GDT_UInt16, ['INTERLEAVE=PIXEL'])\n"
+      "ds = gdal.GetDriverByName('GTiff').Create(sys.argv[1], 9, 7, 3, gdal.GDT_UInt16, ['INTERLEAVE=PIXEL'])\n"
       "ds.SetGeoTransform([3500000, 2.5, 0, 5300000, 0, -2.5])\n"
       "s = osr.SpatialReference(); s.ImportFromEPSG(25832); ds.SetProjection(s.ExportToWkt())\n"
       "ds.SetMetadataItem('TIFFTAG_DOCUMENTNAME', 'Testbild')\n"
       "[ds.GetRasterBand(b + 1).WriteArray(np.full((7, 9), b, np.uint16)) for b in range(3)]\n"
-      "ds = None\n");
+      "ds = None\n",
+      {src});
   ASSERT_TRUE(tiftest::exists(src));
   EXCTifReadHeader(src, protocol, -1);
   const std::string dump = tiftest::run({"tiffdump", src});
@@ -502,8 +504,10 @@ TEST_F(TifReadJudgeTest, SectionBAgreesWithTiffdump) {
   EXCTifExport(RMMat[0], 0, file("x.tif"), -1, "");
   ASSERT_EQ(FIXErrCode, 0);
   auto geo = [](const std::string& path) {
-    return tiftest::python("from osgeo import gdal\nds = gdal.Open('" + path +
-                           "')\nprint(ds.GetGeoTransform())\nprint(ds.GetSpatialRef().GetAuthorityCode(None))");
+    return tiftest::python(
+        "import sys\nfrom osgeo import gdal\nds = gdal.Open(sys.argv[1])\n"
+        "print(ds.GetGeoTransform())\nprint(ds.GetSpatialRef().GetAuthorityCode(None))",
+        {path});
   };
   EXPECT_EQ(geo(file("x.tif")), geo(src));
   EXPECT_NE(geo(src).find("25832"), std::string::npos) << geo(src);

@@ -40,7 +40,12 @@ inline std::string run(const std::vector<std::string>& argv, const std::filesyst
   o.errorsInAnswer = true;
   return judge::answer(judge::run(argv, o));
 }
-inline std::string python(const std::string& script) { return run({"python3", "-c", script}); }
+// A Python program on the judges' python3, its arguments (paths) in sys.argv[1:].
+inline std::string python(const std::string& script, const std::vector<std::string>& args = {}) {
+  std::vector<std::string> argv = {"python3", "-c", script};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run(argv);
+}
 
 inline uint32_t le16(const std::string& b, size_t at) {
   return static_cast<uint8_t>(b[at]) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8;
