@@ -111,8 +111,9 @@ for ((b = 1; b <= batches; b++)); do
   total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log")
   # ctest's closing list: "<number> - <test> (<how it failed>)"
   failed=$(sed -n '/The following tests FAILED:/,$ s/^[[:space:]]*[0-9]* - \([^ ]*\) (\(.*\))$/\1 (\2)/p' "$log")
-  skips=$(python3 "$source_dir/scripts/skipped_tests.py" "$source_dir/tests/declared_skips.txt" "$phase" "$reports" \
-    2>&1)
+  # The judges' python3, as the tests choose it (tests/python3.h).
+  skips=$("${QUOREL_PYTHON:-/usr/bin/python3}" "$source_dir/scripts/skipped_tests.py" \
+    "$source_dir/tests/declared_skips.txt" "$phase" "$reports" 2>&1)
   skips_rc=$?
   echo "$skips" >> "$log"
   if [ -n "$failed" ] || [ -z "$total" ] || [ "$skips_rc" -ne 0 ]; then

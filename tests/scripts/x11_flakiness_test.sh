@@ -5,6 +5,8 @@
 # counted; a declared skip passes, as does a batch without skips; a batch
 # whose tests left no report fails. On small projects of its own whose one
 # "x11" test writes a planted GoogleTest report, one batch without load.
+# The skips are read by the judges' python3 (QUOREL_PYTHON, else Debian's),
+# never by the python3 first on PATH, which here fails whatever it is asked.
 #   x11_flakiness_test.sh X11_FLAKINESS_SH
 set -uo pipefail
 script=$1
@@ -12,6 +14,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/quorel-flakiness-test-XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
 export TMPDIR=$work
 faults=()
+mkdir "$work/bin"
+printf '#!/bin/sh\necho "the python3 first on PATH ran" >&2\nexit 3\n' > "$work/bin/python3"
+chmod +x "$work/bin/python3"
 
 # report [SUITE.TEST MESSAGE]: a report as GoogleTest writes it, one test that
 # ran and, where given, one skip with its place before its message.
@@ -60,7 +65,7 @@ for entry in "${cases[@]}"; do
     faults+=("$name: the planted project did not configure: $(tail -3 "$dir/cmake.log")")
     continue
   fi
-  out=$(bash "$script" --load 0 "$dir/build" 1 2>&1)
+  out=$(PATH="$work/bin:$PATH" bash "$script" --load 0 "$dir/build" 1 2>&1)
   got=$?
   if [ "$got" -ne "$status" ]; then
     faults+=("$name: exit $got, expected $status: $out")
