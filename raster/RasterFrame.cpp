@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -114,21 +115,39 @@ struct Stretch final : PoolJob {
       const int64_t y = next.fetch_add(1, std::memory_order_relaxed);
       // Rows after a faulting row would only be set back again.
       if (y > last || y > lowestFault.load(std::memory_order_relaxed)) return;
-      RowRecord& r = rows[static_cast<size_t>(y - first)];
-      r.started = true;
-      try {
-        if (opt->keep) {
-          r.keptSpan = opt->keep(y);
-          r.kept.assign(r.keptSpan.p, r.keptSpan.p + r.keptSpan.n);
-        }
-        platform::fpClear();
-        r.span = kernel(fn, y);
-        finishRow(r.span);
-      } catch (...) {
-        r.fault = std::current_exception();
-        int64_t low = lowestFault.load(std::memory_order_relaxed);
-        while (y < low && !lowestFault.compare_exchange_weak(low, y, std::memory_order_relaxed)) {
-        }
+      runRow(y);
+    }
+  }
+
+  // The calling thread alone takes rows until the stretch is done (true) or
+  // the clock has passed `until` with rows left for the pool (false). The
+  // clock is read before every fourth row: against the short rows of small
+  // stores, a read costs a fifth of the frame's own work per row.
+  bool runAlone(std::chrono::steady_clock::time_point until) {
+    for (int64_t k = 0;; ++k) {
+      const int64_t y = next.load(std::memory_order_relaxed);
+      if (y > last || lowestFault.load(std::memory_order_relaxed) != INT64_MAX) return true;
+      if (k % 4 == 0 && std::chrono::steady_clock::now() >= until) return false;
+      next.store(y + 1, std::memory_order_relaxed);
+      runRow(y);
+    }
+  }
+
+  void runRow(int64_t y) {
+    RowRecord& r = rows[static_cast<size_t>(y - first)];
+    r.started = true;
+    try {
+      if (opt->keep) {
+        r.keptSpan = opt->keep(y);
+        r.kept.assign(r.keptSpan.p, r.keptSpan.p + r.keptSpan.n);
+      }
+      platform::fpClear();
+      r.span = kernel(fn, y);
+      finishRow(r.span);
+    } catch (...) {
+      r.fault = std::current_exception();
+      int64_t low = lowestFault.load(std::memory_order_relaxed);
+      while (y < low && !lowestFault.compare_exchange_weak(low, y, std::memory_order_relaxed)) {
       }
     }
   }
@@ -145,6 +164,68 @@ struct Stretch final : PoolJob {
       std::fill(r.span.p, r.span.p + r.span.n, 0.0f);
     }
   }
+};
+
+using Clock = std::chrono::steady_clock;
+
+// Whether the rows of a loop go to the pool. They run on the calling thread
+// alone until they have taken shareAfter(): a loop done sooner wakes no
+// worker. Then the rows are shared on trial for as long again, and they must
+// go at least kGain times faster than the rows alone did (and a quarter as
+// fast as their threads would make them at best, so that the workers never
+// burn more than four times the CPU the rows need), or the loop goes back to
+// the calling thread and tries again after the share time, which the failed
+// trial has doubled. Rows that several threads slow down (memory written by
+// every row, as the fuzzing build's compare tracing is, or a machine with no
+// core to spare) then cost the workers little; rows that gain keep them for
+// the rest of the loop and halve the share time of the loops after it.
+class ShareGate {
+ public:
+  ShareGate() : span_(shareAfter()), shareAt_(Clock::now() + span_), shared_(span_.count() == 0), proven_(shared_) {}
+
+  bool shared() const { return shared_; }
+  bool proven() const { return proven_; }
+  Clock::time_point aloneUntil() const { return shareAt_; }
+  int64_t aloneRows() const { return aloneRows_; }
+  void share() { shared_ = true; }
+
+  void ranAlone(int64_t rows, Clock::duration t) {
+    aloneRows_ += rows;
+    alone_ += t;
+  }
+
+  // A run of `rows` in the pool on `threads` (1: the pool was busy) that
+  // took t.
+  void ranShared(int64_t rows, int threads, Clock::duration t) {
+    if (proven_) return;
+    if (threads < 2) {
+      ranAlone(rows, t);
+      return;
+    }
+    trialRows_ += rows;
+    trial_ += t;
+    if (trial_ < span_) return;
+    const double gain = std::max(kGain, 0.25 * threads);
+    const double trialRate = static_cast<double>(trialRows_) / static_cast<double>(std::max<int64_t>(trial_.count(), 1));
+    const double aloneRate = static_cast<double>(aloneRows_) / static_cast<double>(std::max<int64_t>(alone_.count(), 1));
+    proven_ = trialRate >= gain * aloneRate;
+    shareGained(proven_);
+    if (!proven_) {
+      shared_ = false;
+      span_ = shareAfter();
+      shareAt_ = Clock::now() + span_;
+      trialRows_ = 0;
+      trial_ = {};
+    }
+  }
+
+ private:
+  static constexpr double kGain = 1.25;
+  std::chrono::nanoseconds span_;  // of the rows alone before a trial, and of the trial
+  Clock::time_point shareAt_;
+  bool shared_, proven_;
+  int64_t aloneRows_ = 0, trialRows_ = 0;
+  Clock::duration alone_{}, trial_{};
 };
 
 bool runSequential(int64_t y0, int64_t y1, const std::string& title, RowKernel kernel, void* fn) {
@@ -168,13 +249,26 @@ bool runRows(int64_t y0, int64_t y1, const std::string& title, RowKernel kernel,
   job.opt = &opt;
   const int64_t extra = kPollEvery * (std::max<int64_t>(opt.pollsPerStretch, 1) - 1);
   job.rows.resize(static_cast<size_t>(std::min<int64_t>(kPollEvery + extra, y1 - y0 + 1)));
+  ShareGate gate;
   for (int64_t a = y0; a <= y1;) {
     const int64_t b = std::min(nextPollRow(a) + extra, y1);
     job.start(a, b);
-    const int n = static_cast<int>(std::min<int64_t>(threads, b - a + 1));
-    // A busy pool (a kernel that runs a loop of its own) leaves the work to
-    // this thread.
-    if (!poolRun(job, n)) job.run(0);
+    if (!gate.shared()) {
+      const auto t = Clock::now();
+      const bool done = job.runAlone(gate.aloneUntil());
+      gate.ranAlone(job.next.load(std::memory_order_relaxed) - a, Clock::now() - t);
+      if (!done) gate.share();
+    }
+    const int64_t left = b - job.next.load(std::memory_order_relaxed) + 1;
+    if (gate.shared() && left > 0) {
+      const int n = static_cast<int>(std::min<int64_t>(threads, left));
+      const auto t = Clock::now();
+      // A busy pool (a kernel that runs a loop of its own) leaves the work to
+      // this thread.
+      const bool pooled = n > 1 && poolRun(job, n);
+      if (!pooled) job.run(0);
+      gate.ranShared(left, pooled ? n : 1, Clock::now() - t);
+    }
     const int64_t fault = job.lowestFault.load(std::memory_order_relaxed);
     for (int64_t y = a; y <= b; ++y) {
       if (y == fault) {
@@ -199,16 +293,32 @@ namespace {
 struct PlainRows final : PoolJob {
   const std::function<void(int64_t)>* fn = nullptr;
   int64_t last = 0;
+  int64_t limit = 0;  // the last row of the run in the pool
   std::atomic<int64_t> next{0};
   static constexpr int64_t kChunk = 4;
 
   void run(int) override {
     for (;;) {
       const int64_t a = next.fetch_add(kChunk, std::memory_order_relaxed);
-      if (a > last) return;
-      const int64_t b = std::min(a + kChunk - 1, last);
-      for (int64_t y = a; y <= b; ++y) (*fn)(y);
+      if (a > limit) return;
+      runChunk(a, limit);
     }
+  }
+
+  // As Stretch::runAlone: true when every row is done.
+  bool runAlone(std::chrono::steady_clock::time_point until) {
+    for (;;) {
+      const int64_t a = next.load(std::memory_order_relaxed);
+      if (a > last) return true;
+      if (std::chrono::steady_clock::now() >= until) return false;
+      next.store(a + kChunk, std::memory_order_relaxed);
+      runChunk(a, last);
+    }
+  }
+
+  void runChunk(int64_t a, int64_t b) {
+    b = std::min(a + kChunk - 1, b);
+    for (int64_t y = a; y <= b; ++y) (*fn)(y);
   }
 };
 
@@ -219,9 +329,37 @@ void forEachRow(int64_t y0, int64_t y1, const std::function<void(int64_t)>& fn) 
   PlainRows job;
   job.fn = &fn;
   job.last = y1;
+  job.limit = y1;
   job.next.store(y0, std::memory_order_relaxed);
-  const int threads = static_cast<int>(std::min<int64_t>(poolSize(), (y1 - y0) / PlainRows::kChunk + 1));
-  if (workerIndex() != 0 || threads < 2 || !poolRun(job, threads)) job.run(0);
+  if (workerIndex() != 0 || poolSize() < 2) {
+    job.run(0);
+    return;
+  }
+  // As rowLoop's stretches; on trial, the pool takes as many rows at a time
+  // as were done alone, whole chunks, at least one chunk per thread.
+  detail::ShareGate gate;
+  for (;;) {
+    if (!gate.shared()) {
+      const int64_t from = job.next.load(std::memory_order_relaxed);
+      const auto t = detail::Clock::now();
+      const bool done = job.runAlone(gate.aloneUntil());
+      gate.ranAlone(job.next.load(std::memory_order_relaxed) - from, detail::Clock::now() - t);
+      if (done) return;
+      gate.share();
+    }
+    const int64_t from = job.next.load(std::memory_order_relaxed);
+    if (from > y1) return;
+    const int64_t trial = std::max(gate.aloneRows(), PlainRows::kChunk * poolSize());
+    job.limit = gate.proven() ? y1 : std::min(y1, from + (trial + PlainRows::kChunk - 1) / PlainRows::kChunk * PlainRows::kChunk - 1);
+    const int64_t rows = job.limit - from + 1;
+    const int threads = static_cast<int>(std::min<int64_t>(poolSize(), (rows - 1) / PlainRows::kChunk + 1));
+    const auto t = detail::Clock::now();
+    const bool pooled = threads > 1 && poolRun(job, threads);
+    if (!pooled) job.run(0);
+    gate.ranShared(rows, pooled ? threads : 1, detail::Clock::now() - t);
+    // Every thread that found no chunk left moved the counter on.
+    job.next.store(job.limit + 1, std::memory_order_relaxed);
+  }
 }
 
 void streamCopy(float* d, const float* s, size_t n) {

@@ -18,7 +18,9 @@
 // non-finite one on are put back to 0 first, so no Inf or NaN is ever stored.
 //
 // Rows on all cores. rowLoop spreads the rows over the threads of the pool
-// (RasterPool.h), and every result stays the one-thread result:
+// (RasterPool.h) once they have taken shareAfter() on the calling thread (a
+// loop done sooner wakes no worker) and while sharing them gains (ShareGate
+// in RasterFrame.cpp), and every result stays the one-thread result:
 // - A row kernel may be called for several rows at once on different
 //   threads. It writes only its own target row(s) and reads only sources.
 //   Scratch it writes (row-pointer tables, row buffers) is one per thread:
@@ -127,7 +129,9 @@ struct LoopOptions {
 // For kernels that read what their loop writes.
 inline const LoopOptions kSequential{true, {}, {}, 1};
 
-// Rows y0..y1 on all threads without progress calls, events or fault checks:
+// Rows y0..y1 on all threads (as rowLoop: after shareAfter() on the calling
+// thread alone, while sharing gains) without progress calls, events or fault
+// checks:
 // work that no window may watch half done (completing stores after an abort)
 // and reductions into PerWorker slots. fn(y) must not raise.
 void forEachRow(int64_t y0, int64_t y1, const std::function<void(int64_t)>& fn);

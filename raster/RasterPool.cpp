@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -31,10 +32,13 @@ class Pool {
     }
   }
 
+  uint64_t wakes() const { return wakes_.load(std::memory_order_relaxed); }
+
   bool run(PoolJob& job, int threads) {
     bool expected = false;
     if (!busy_.compare_exchange_strong(expected, true)) return false;
     ensure(threads);
+    wakes_.fetch_add(1, std::memory_order_relaxed);
     job_ = &job;
     active_.store(threads);
     closed_.store(false);
@@ -88,6 +92,7 @@ class Pool {
   std::atomic<int> active_{1};
   std::atomic<bool> closed_{true};
   std::atomic<int> inside_{0};
+  std::atomic<uint64_t> wakes_{0};
   PoolJob* job_ = nullptr;
 };
 
@@ -98,6 +103,15 @@ Pool& pool() {
 }
 
 std::atomic<int> gSize{0};
+
+// Longer than a wake costs the caller (tens of microseconds for the futex call
+// and the first row taken by a worker, more on a loaded machine), short
+// against the loops worth spreading.
+constexpr int64_t kShareAfterNs = 200'000;
+std::atomic<int64_t> gShareAfterNs{kShareAfterNs};
+// shareAfter() is the set time times 2^gShareLevel.
+constexpr int kMostShareLevel = 6;
+std::atomic<int> gShareLevel{0};
 
 }  // namespace
 
@@ -131,6 +145,25 @@ void setPoolSize(int n) {
   if (n < 1) n = defaultPoolSize();
   gSize.store(n, std::memory_order_relaxed);
 }
+
+std::chrono::nanoseconds shareAfter() {
+  return std::chrono::nanoseconds(gShareAfterNs.load(std::memory_order_relaxed)
+                                  << gShareLevel.load(std::memory_order_relaxed));
+}
+
+void setShareAfter(std::chrono::nanoseconds t) {
+  // At most an hour: the doubled times stay far inside 64 bits.
+  constexpr int64_t kHour = int64_t{3600} * 1000 * 1000 * 1000;
+  gShareAfterNs.store(t.count() < 0 ? kShareAfterNs : std::min<int64_t>(t.count(), kHour), std::memory_order_relaxed);
+  gShareLevel.store(0, std::memory_order_relaxed);
+}
+
+void shareGained(bool gained) {
+  const int level = gShareLevel.load(std::memory_order_relaxed);
+  gShareLevel.store(gained ? std::max(level - 1, 0) : std::min(level + 1, kMostShareLevel), std::memory_order_relaxed);
+}
+
+uint64_t poolWakes() { return pool().wakes(); }
 
 int workerIndex() { return tSlot; }
 

@@ -7,6 +7,7 @@
 // the calling thread alone. The threads are started on first use and live
 // for the program's life.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -20,6 +21,26 @@ int poolSize();
 // the machine and QUOREL_THREADS give. Starts missing threads; never called
 // while a loop runs.
 void setPoolSize(int n);
+
+// How long the rows of one loop run on the calling thread alone before the
+// workers are woken for the rest. A loop done sooner never wakes them: a
+// woken worker would hardly take a row of it before its end, and each one
+// woken spins on after the run before it sleeps again, so that many small
+// loops in a row kept every core busy for the work of one. The time doubles
+// (up to 64 times the set one) each time the rows shared after it did not
+// gain enough, and halves again each time they did (shareGained).
+std::chrono::nanoseconds shareAfter();
+
+// Sets that time (tests and benchmarks; 0: the workers take part from the
+// first row on); a negative time goes back to the default. Never called
+// while a loop runs.
+void setShareAfter(std::chrono::nanoseconds t);
+
+// Whether the rows of a loop shared after shareAfter() gained enough.
+void shareGained(bool gained);
+
+// Runs so far that woke the workers (tests and benchmarks).
+uint64_t poolWakes();
 
 // The size the machine and QUOREL_THREADS give.
 int defaultPoolSize();

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 
 #include "core/QPDIPBAS_stores.h"
 #include "platform/fault.h"
@@ -514,8 +515,12 @@ TEST_F(DefectTest, EveryVectorLevelAndThreadCountGivesTheReference) {
     ~Restore() {
       raster::simd::limitLevel(raster::simd::Level::Avx512);
       raster::setPoolSize(0);
+      raster::setShareAfter(std::chrono::nanoseconds{-1});
     }
   } restore;
+  // A store this small would run on the calling thread alone: the workers
+  // take part from the first row on.
+  raster::setShareAfter(std::chrono::nanoseconds{0});
   gappySource(170, 40, 2);
   const ImageMatrix before = RMMat[4];
   const struct {

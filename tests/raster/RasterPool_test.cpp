@@ -43,7 +43,14 @@ struct Outcome {
 
 class PoolTest : public rastertest::RasterTest {
  protected:
+  // The small stores here would run on the calling thread alone: the workers
+  // take part from the first row on, so that every case tests them.
+  void SetUp() override {
+    RasterTest::SetUp();
+    raster::setShareAfter(std::chrono::nanoseconds{0});
+  }
   void TearDown() override {
+    raster::setShareAfter(std::chrono::nanoseconds{-1});
     raster::setPoolSize(0);
     run_.reset();
     RasterTest::TearDown();
@@ -461,6 +468,68 @@ TEST_F(FrameTest, KernelExceptionsOfTheLowestRowReachTheCaller) {
       }
       for (int64_t y = 41; y <= 60; ++y) EXPECT_EQ(T.at(0, y, 1), 5.0f) << y;  // the next stretch never ran
     }
+}
+
+// A loop done within the share time runs on the calling thread alone and
+// wakes no worker. One that outlasts it (its first rows sleep past it) shares
+// the rest of that stretch and the stretches after it; when those rows went
+// slower than the first ones did alone (each row a worker takes sleeps), the
+// loop goes back to the calling thread and the share time of later loops
+// doubles. forEachRow goes the same way: the pool takes 32 rows at a time.
+TEST_F(FrameTest, OnlyLoopsOutlastingTheShareTimeAndGainingWakeTheWorkers) {
+  raster::setPoolSize(8);
+  prepare(4, 4, noise);
+  ImageMatrix& T = RMMat[0];
+  using std::chrono::milliseconds;
+  struct ShareCase {
+    milliseconds shareAfter;
+    int slowRows;  // the first rows of the loop, each sleeping
+    milliseconds slowRowSleeps, workerRowSleeps;
+    uint64_t loopWakes;
+    milliseconds shareAfterThen;
+    uint64_t eachRowWakes;
+  };
+  for (ShareCase c : {ShareCase{milliseconds{10000}, 0, milliseconds{0}, milliseconds{0}, 0, milliseconds{10000}, 0},
+                      ShareCase{milliseconds{20}, 1, milliseconds{30}, milliseconds{0}, 12, milliseconds{20}, 3},
+                      ShareCase{milliseconds{50}, 10, milliseconds{12}, milliseconds{300}, 1, milliseconds{100}, 3}}) {
+    SCOPED_TRACE(c.workerRowSleeps.count());
+    raster::setShareAfter(c.shareAfter);
+    T.redim(0, 3, -15, 216, 1, 1, 0.0f);
+    std::vector<int> slot(232, -1);
+    const uint64_t wakes0 = raster::poolWakes();
+    EXPECT_TRUE(raster::rowLoop(-15, 216, "Probe", [&](int64_t y) {
+      if (y < -15 + c.slowRows) std::this_thread::sleep_for(c.slowRowSleeps);
+      if (raster::workerIndex() != 0) std::this_thread::sleep_for(c.workerRowSleeps);
+      slot[static_cast<size_t>(y + 15)] = raster::workerIndex();
+      float* out = T.row(y, 1);
+      out[0] = static_cast<float>(y);
+      return raster::RowSpan{out, 4};
+    }));
+    // Stretches -15..0, 1..20, ..., 201..216.
+    EXPECT_EQ(raster::poolWakes() - wakes0, c.loopWakes);
+    EXPECT_EQ(raster::shareAfter(), c.shareAfterThen);
+    EXPECT_EQ(slot[0], 0);
+    if (c.loopWakes <= 1) {
+      // Rows 1.. come after the first stretch: on this thread alone.
+      EXPECT_EQ(std::count(slot.begin() + 16, slot.end(), 0), 216);
+    }
+    for (int64_t y = -15; y <= 216; ++y) EXPECT_EQ(T.at(0, y, 1), static_cast<float>(y)) << y;
+
+    std::vector<std::atomic<int>> seen(100);
+    const uint64_t wakes1 = raster::poolWakes();
+    raster::forEachRow(0, 99, [&](int64_t y) {
+      if (y < c.slowRows) std::this_thread::sleep_for(c.slowRowSleeps);
+      seen[static_cast<size_t>(y)].store(raster::workerIndex() + 1);
+    });
+    EXPECT_EQ(raster::poolWakes() - wakes1, c.eachRowWakes);
+    EXPECT_EQ(seen[0].load(), 1);
+    for (size_t y = 0; y < seen.size(); ++y) {
+      EXPECT_GT(seen[y].load(), 0) << y;
+      if (c.eachRowWakes == 0) {
+        EXPECT_EQ(seen[y].load(), 1) << y;
+      }
+    }
+  }
 }
 
 // The store copy on all threads gives the array's own assignment: bounds and
