@@ -171,14 +171,13 @@ using Clock = std::chrono::steady_clock;
 // Whether the rows of a loop go to the pool. They run on the calling thread
 // alone until they have taken shareAfter(): a loop done sooner wakes no
 // worker. Then the rows are shared on trial for as long again, and they must
-// go at least kGain times faster than the rows alone did (and a quarter as
-// fast as their threads would make them at best, so that the workers never
-// burn more than four times the CPU the rows need), or the loop goes back to
-// the calling thread and tries again after the share time, which the failed
-// trial has doubled. Rows that several threads slow down (memory written by
-// every row, as the fuzzing build's compare tracing is, or a machine with no
-// core to spare) then cost the workers little; rows that gain keep them for
-// the rest of the loop and halve the share time of the loops after it.
+// go at least kGain times faster than the rows alone did, or the loop goes
+// back to the calling thread and tries again after the share time, which the
+// failed trial has doubled. Rows that several threads slow down (memory
+// written by every row, as the fuzzing build's compare tracing is, or a
+// machine with no core to spare) then cost the workers little; rows that gain
+// keep them for the rest of the loop and halve the share time of the loops
+// after it.
 class ShareGate {
  public:
   ShareGate() : span_(shareAfter()), shareAt_(Clock::now() + span_), shared_(span_.count() == 0), proven_(shared_) {}
@@ -205,10 +204,9 @@ class ShareGate {
     trialRows_ += rows;
     trial_ += t;
     if (trial_ < span_) return;
-    const double gain = std::max(kGain, 0.25 * threads);
     const double trialRate = static_cast<double>(trialRows_) / static_cast<double>(std::max<int64_t>(trial_.count(), 1));
     const double aloneRate = static_cast<double>(aloneRows_) / static_cast<double>(std::max<int64_t>(alone_.count(), 1));
-    proven_ = trialRate >= gain * aloneRate;
+    proven_ = trialRate >= kGain * aloneRate;
     shareGained(proven_);
     if (!proven_) {
       shared_ = false;
