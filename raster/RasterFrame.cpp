@@ -170,10 +170,10 @@ using Clock = std::chrono::steady_clock;
 
 // Whether the rows of a loop go to the pool. They run on the calling thread
 // alone until they have taken shareAfter(): a loop done sooner wakes no
-// worker. Then the rows are shared on trial for as long again, and they must
-// go at least kGain times faster than the rows alone did, or the loop goes
-// back to the calling thread and tries again after the share time, which the
-// failed trial has doubled. Rows that several threads slow down (memory
+// worker. Then the rows are shared on trial for as long again (at least a
+// millisecond), and they must go at least kGain times faster than the rows
+// alone did, or the loop goes back to the calling thread and tries again
+// after the share time, which the failed trial has doubled. Rows that several threads slow down (memory
 // written by every row, as the fuzzing build's compare tracing is, or a
 // machine with no core to spare) then cost the workers little; rows that gain
 // keep them for the rest of the loop and halve the share time of the loops
@@ -203,7 +203,7 @@ class ShareGate {
     }
     trialRows_ += rows;
     trial_ += t;
-    if (trial_ < span_) return;
+    if (trial_ < std::max(span_, kLeastTrial)) return;
     const double trialRate = static_cast<double>(trialRows_) / static_cast<double>(std::max<int64_t>(trial_.count(), 1));
     const double aloneRate = static_cast<double>(aloneRows_) / static_cast<double>(std::max<int64_t>(alone_.count(), 1));
     proven_ = trialRate >= kGain * aloneRate;
@@ -219,6 +219,8 @@ class ShareGate {
 
  private:
   static constexpr double kGain = 1.25;
+  // Long against the first wake of sleeping workers, which the trial pays.
+  static constexpr std::chrono::nanoseconds kLeastTrial{1'000'000};
   std::chrono::nanoseconds span_;  // of the rows alone before a trial, and of the trial
   Clock::time_point shareAt_;
   bool shared_, proven_;

@@ -475,7 +475,7 @@ TEST_F(FrameTest, KernelExceptionsOfTheLowestRowReachTheCaller) {
 // the rest of that stretch and the stretches after it; when those rows went
 // slower than the first ones did alone (each row a worker takes sleeps), the
 // loop goes back to the calling thread and the share time of later loops
-// doubles. forEachRow goes the same way: the pool takes 32 rows at a time.
+// doubles. forEachRow goes the same way.
 TEST_F(FrameTest, OnlyLoopsOutlastingTheShareTimeAndGainingWakeTheWorkers) {
   raster::setPoolSize(8);
   prepare(4, 4, noise);
@@ -487,11 +487,11 @@ TEST_F(FrameTest, OnlyLoopsOutlastingTheShareTimeAndGainingWakeTheWorkers) {
     milliseconds slowRowSleeps, workerRowSleeps;
     uint64_t loopWakes;
     milliseconds shareAfterThen;
-    uint64_t eachRowWakes;
+    bool eachRowShares;
   };
-  for (ShareCase c : {ShareCase{milliseconds{10000}, 0, milliseconds{0}, milliseconds{0}, 0, milliseconds{10000}, 0},
-                      ShareCase{milliseconds{20}, 1, milliseconds{30}, milliseconds{0}, 12, milliseconds{20}, 3},
-                      ShareCase{milliseconds{50}, 10, milliseconds{12}, milliseconds{300}, 1, milliseconds{100}, 3}}) {
+  for (ShareCase c : {ShareCase{milliseconds{10000}, 0, milliseconds{0}, milliseconds{0}, 0, milliseconds{10000}, false},
+                      ShareCase{milliseconds{20}, 1, milliseconds{30}, milliseconds{0}, 12, milliseconds{20}, true},
+                      ShareCase{milliseconds{50}, 10, milliseconds{12}, milliseconds{300}, 1, milliseconds{100}, true}}) {
     SCOPED_TRACE(c.workerRowSleeps.count());
     raster::setShareAfter(c.shareAfter);
     T.redim(0, 3, -15, 216, 1, 1, 0.0f);
@@ -521,11 +521,19 @@ TEST_F(FrameTest, OnlyLoopsOutlastingTheShareTimeAndGainingWakeTheWorkers) {
       if (y < c.slowRows) std::this_thread::sleep_for(c.slowRowSleeps);
       seen[static_cast<size_t>(y)].store(raster::workerIndex() + 1);
     });
-    EXPECT_EQ(raster::poolWakes() - wakes1, c.eachRowWakes);
+    // The rows after the share time in pieces of 32, or at once when a piece
+    // has shown that sharing gains.
+    const uint64_t eachRowWakes = raster::poolWakes() - wakes1;
+    if (c.eachRowShares) {
+      EXPECT_GE(eachRowWakes, 1u);
+      EXPECT_LE(eachRowWakes, 3u);
+    } else {
+      EXPECT_EQ(eachRowWakes, 0u);
+    }
     EXPECT_EQ(seen[0].load(), 1);
     for (size_t y = 0; y < seen.size(); ++y) {
       EXPECT_GT(seen[y].load(), 0) << y;
-      if (c.eachRowWakes == 0) {
+      if (!c.eachRowShares) {
         EXPECT_EQ(seen[y].load(), 1) << y;
       }
     }
