@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -111,6 +112,7 @@ class ReliefBitsTest : public terraintest::TerrainTest {
   }
   void TearDown() override {
     raster::setPoolSize(0);
+    raster::setShareAfter(std::chrono::nanoseconds{-1});
     run_.reset();
     std::filesystem::remove_all(dir_);
     TerrainTest::TearDown();
@@ -171,6 +173,9 @@ class ReliefBitsTest : public terraintest::TerrainTest {
 
   uint64_t runOnce(const Case& c, int threads, int abortAtPump, int64_t* pumps = nullptr) {
     raster::setPoolSize(threads);
+    // Stores this small would run on the calling thread alone: the workers
+    // take part from the first row on.
+    raster::setShareAfter(std::chrono::nanoseconds{0});
     prepare(c, abortAtPump);
     c.run();
     if (pumps) *pumps = (*run_)->doEventsCalls() - events0_;

@@ -1,5 +1,6 @@
 // The shadings on several threads give the one-thread stores, texts and
 // codes, also when aborted or ended by a fault.
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -26,6 +27,7 @@ class ShadeThreadsTest : public terraintest::TerrainTest {
  protected:
   void TearDown() override {
     raster::setPoolSize(0);
+    raster::setShareAfter(std::chrono::nanoseconds{-1});
     run_.reset();
     TerrainTest::TearDown();
   }
@@ -45,6 +47,9 @@ class ShadeThreadsTest : public terraintest::TerrainTest {
 
   Outcome runOnce(int threads, int abortAtPump, const std::function<void()>& op) {
     raster::setPoolSize(threads);
+    // Stores this small would run on the calling thread alone: the workers
+    // take part from the first row on.
+    raster::setShareAfter(std::chrono::nanoseconds{0});
     prepare(abortAtPump);
     op();
     Outcome o;
