@@ -431,16 +431,20 @@ void placeInside(QWidget* w, const QRect& area, ScreenPlace& place, bool force =
   const int x = std::max(area.left(), std::min(outer.left(), area.right() + 1 - outer.width())) + frame.left();
   const int y = std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - outer.height())) + frame.top();
   // The logical position nearest to the device one that does not lie before
-  // it; a step back when that pushes the frame out at the far side.
-  auto logical = [f](int device, int last) {
+  // it; a step back when that pushes the frame out at the far side, unless
+  // the step puts it out at the near side (`first`): a frame that cannot lie
+  // inside keeps its top and left edges in the area, its title bar and
+  // menu on the screen.
+  auto logical = [f](int device, int first, int last) {
     int n = int(std::ceil(device / f));
     while (n > 0 && toDevice(n - 1, f) >= device) --n;
     while (toDevice(n, f) < device) ++n;
-    if (toDevice(n, f) > last && n > 0) --n;
+    if (toDevice(n, f) > last && n > 0 && toDevice(n - 1, f) >= first) --n;
     return n;
   };
-  const QPoint target(logical(x, area.right() + 1 - frame.right() - client.width()),
-                      logical(y, area.bottom() + 1 - frame.bottom() - client.height()));
+  const QPoint target(
+      logical(x, area.left() + frame.left(), area.right() + 1 - frame.right() - client.width()),
+      logical(y, area.top() + frame.top(), area.bottom() + 1 - frame.bottom() - client.height()));
   // setGeometry places a window's client area; the toolkit's own idea of the
   // frame, which may be stale, does not enter.
   w->setGeometry(QRect(target, logicalSize));

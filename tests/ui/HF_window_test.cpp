@@ -1,15 +1,20 @@
 // The main window's resize handling, timers, image information and the
 // display driven through the window.
+#include <QEvent>
 #include <QLabel>
+#include <QObject>
 #include <QProgressBar>
+#include <QRect>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSize>
+#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/HP.h"
 #include "core/ui/QFINIT.h"
@@ -17,6 +22,7 @@
 #include "platform/dialogs.h"
 #include "platform/fault.h"
 #include "platform/settings.h"
+#include "tests/qt_print.h"
 #include "tests/ui/HF_fixture.h"
 #include "ui/QFSHOOPT.h"
 #include "ui/QFSHOTXT.h"
@@ -92,6 +98,38 @@ TEST_F(HFWindow, NewSizeTextNamesTheWindowsOwnSize) {
     EXPECT_EQ(w->frameGeometry().size(), c.size);
     EXPECT_EQ(text(w->Text2Box), "Neue Fenstergröße: " + std::to_string(c.size.width()) + " x " +
                                      std::to_string(c.size.height()) + " (15 x 15 Twips per Pixel)");
+  }
+}
+
+// Every frame the window has, as each move and resize of it lands.
+struct FramesSeen : QObject {
+  explicit FramesSeen(QWidget* window) : window(window) { window->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Move || e->type() == QEvent::Resize) frames.push_back(window->frameGeometry());
+    return false;
+  }
+  QWidget* window;
+  std::vector<QRect> frames;
+};
+
+// Made narrower than its least width by the user and taller than the area
+// (a laptop screen at twice the scale, a low screen), the window grows to
+// its least width where its frame lies inside across, and keeps the user's
+// height: no frame on the way has its top above the area or its left edge
+// left of it. The window frames of the offscreen screens count.
+TEST_F(HFWindow, ATallWindowGrownToItsLeastWidthKeepsItsFrameBelowTheAreasTop) {
+  const QRect area = w->screen()->availableGeometry();
+  const int least = std::min(768, area.width());
+  for (const QSize user : {QSize(600, 400), QSize(640, 480)}) {
+    SCOPED_TRACE(std::to_string(user.width()) + " x " + std::to_string(user.height()));
+    FramesSeen seen(w.get());
+    normalSize(user.width(), user.height());
+    ASSERT_FALSE(seen.frames.empty());
+    EXPECT_EQ(seen.frames.back().size(), QSize(least, user.height()));
+    for (const QRect& f : seen.frames)
+      EXPECT_TRUE(f.top() >= area.top() && f.left() >= area.left() &&
+                  (f.width() > area.width() || f.right() <= area.right()))
+          << testing::PrintToString(f) << " in " << testing::PrintToString(area);
   }
 }
 

@@ -1531,6 +1531,70 @@ TEST_F(WindowScreenFit, AMainWindowTheUserMakesTooSmallGrowsBackInside) {
   HFInstall(&hf);
 }
 
+// The user makes the main window narrower than its least width (768 pixels
+// with the frame, or the area's width where that is less), its frame in the
+// area's top-right corner: 600 x 400 and then 640 x 480 logical pixels, on
+// the laptop screen at twice the scale taller than the area. Each time the
+// window grows back to the left, with its place in the same request, and
+// keeps the user's height: no request of the program puts the frame's top
+// above the area or its left edge left of it, nor an edge past the area's
+// where the frame fits that way.
+TEST_F(WindowScreenFit, AMainWindowTheUserMakesNarrowGrowsBackWithItsTopInside) {
+  if (!onX11()) GTEST_SKIP() << "needs an X server (run in the X11 runs only)";
+  {
+    FrameWatch watch;
+    HF main;
+    start(main);
+    QDeadlineTimer maximised(60000);
+    while (!maximised.hasExpired() && !(seen::maximisedByWindowManager(&main) && main.isMaximized())) letRun(10);
+    ASSERT_TRUE(seen::maximisedByWindowManager(&main)) << "the window manager did not maximise the window within 60 s";
+    settle(&main);
+    ASSERT_TRUE(unmaximiseByWindowManager(&main));
+    QDeadlineTimer back(60000);
+    while (!back.hasExpired() && (main.isMaximized() || seen::maximisedByWindowManager(&main))) letRun(10);
+    ASSERT_FALSE(main.isMaximized()) << "the window manager did not take the window back within 60 s";
+    settle(&main);
+    // The user resizes a window at rest, one the screen fit has let go: a
+    // window still settling is the fit's to size.
+    QDeadlineTimer rest(60000);
+    while (!rest.hasExpired() && platform::qt::windowSettling(&main)) letRun(50);
+    ASSERT_FALSE(platform::qt::windowSettling(&main)) << "the window did not come to rest within 60 s";
+    const QRect area = seen::area(&main);
+    const qreal f = scale(&main);
+    const double fromMs = watch.elapsedMs();
+    for (const QSize user : {QSize(600, 400), QSize(640, 480)}) {
+      SCOPED_TRACE(std::to_string(user.width()) + " x " + std::to_string(user.height()));
+      const QRect before = seen::frame(&main);
+      const QMargins m = seen::frameExtents(&main);
+      const QSize outer(int(std::lround(user.width() * f)), int(std::lround(user.height() * f)));
+      const QPoint at(area.right() + 1 - outer.width(), area.top());
+      askWindowManager(&main, "_NET_MOVERESIZE_WINDOW",
+                       {1u | (0xfu << 8) | (2u << 12), uint32_t(at.x()), uint32_t(at.y()),
+                        uint32_t(outer.width() - m.left() - m.right()), uint32_t(outer.height() - m.top() - m.bottom())});
+      QDeadlineTimer resized(60000);
+      while (!resized.hasExpired() && seen::frame(&main) == before) letRun(10);
+      ASSERT_NE(seen::frame(&main), before) << "the window manager did not carry out the user's resize within 60 s";
+      settle(&main);
+      letRun(300);  // a late change would show by now
+      const QRect now = seen::frame(&main);
+      EXPECT_GT(now.width(), outer.width()) << "not grown back: " << text(now);
+      EXPECT_LE(now.width(), int(std::ceil(768 * f))) << "grown past its least width: " << text(now);
+      // The user's height, as the window manager's size steps give it.
+      EXPECT_LE(std::abs(now.height() - outer.height()), int(std::ceil(f)) - 1) << "not the user's height: " << text(now);
+      EXPECT_TRUE(now.top() >= area.top() && now.left() >= area.left() && now.right() <= area.right())
+          << text(now) << " in " << text(area);
+    }
+    watch.stop();
+    const std::vector<FrameWatch::AskedFrame> asked = watch.askedFrom(&main, fromMs);
+    EXPECT_FALSE(asked.empty()) << "no request of the program's after the user's resizes";
+    for (const auto& a : asked)
+      EXPECT_TRUE(a.frame.top() >= area.top() && a.frame.left() >= area.left() && a.frame.right() <= area.right() &&
+                  (a.frame.height() > area.height() || a.frame.bottom() <= area.bottom()))
+          << "asked at " << a.ms << " ms for " << text(a.frame) << " in " << text(area);
+  }
+  HFInstall(&hf);
+}
+
 // A window manager may frame a window while the program is still busy with
 // it (on a busy machine, right after the window came on the screen): the fit
 // that judged the window before its frame came judges it again with the

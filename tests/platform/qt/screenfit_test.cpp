@@ -191,6 +191,33 @@ TEST(ScreenFit, AWindowPlacedPartlyOutsideMovesIntoTheArea) {
   }
 }
 
+// A window the program sizes larger than the area one way or both: its
+// frame's top or left edge, the way it cannot lie inside, goes onto the
+// area's, never above or left of it; the other way it stays where it was,
+// inside. The offscreen screen's window frames count.
+TEST(ScreenFit, AWindowSizedLargerThanTheAreaKeepsItsFramesTopLeftInside) {
+  const QRect area = available();
+  const QPoint at = area.topLeft() + QPoint(20, 30);
+  const struct {
+    const char* what;
+    QSize size;
+    QPoint frameAt;
+  } cases[] = {{"taller", {300, area.height() + 100}, {at.x(), area.top()}},
+               {"wider", {area.width() + 100, 200}, {area.left(), at.y()}},
+               {"both", {area.width() + 100, area.height() + 100}, area.topLeft()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<QWidget> w(plain({300, 200}, false));
+    w->move(at);
+    w->show();
+    QCoreApplication::processEvents();
+    platform::qt::resizeWithin(w.get(), c.size);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->size(), c.size);
+    EXPECT_EQ(w->frameGeometry().topLeft(), c.frameAt);
+  }
+}
+
 TEST(ScreenFit, MenusAndToolTipsAreLeftToQt) {
   // A popup is not a window the fit touches, however large.
   std::unique_ptr<QWidget> popup(new QWidget(nullptr, Qt::Popup));
