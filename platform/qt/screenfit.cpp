@@ -272,16 +272,31 @@ QMargins guessedFrame(const QWidget* window) {
 
 }  // namespace
 
+namespace {
+
+// The kinds the window manager has been asked about, and the kind each
+// window was asked about as.
+std::set<FrameKind>& kindsAsked() {
+  static std::set<FrameKind> asked;
+  return asked;
+}
+std::map<uint32_t, FrameKind>& askedAs() {
+  static std::map<uint32_t, FrameKind> windows;
+  return windows;
+}
+
+}  // namespace
+
 bool askFrameOfKind(QWidget* w) {
   xcb_connection_t* c = xserver::connection();
   if (!c || !screenFitted(w) || !w->testAttribute(Qt::WA_WState_Created) ||
       (w->windowFlags() & Qt::FramelessWindowHint) || (w->windowHandle() && w->windowHandle()->isVisible()))
     return false;
-  static std::set<FrameKind> asked;
   const FrameKind kind = kindOf(w);
-  if (largestFramesGiven().count(kind) || asked.count(kind)) return false;
+  if (largestFramesGiven().count(kind) || kindsAsked().count(kind)) return false;
   if (!xserver::requestFrameExtents(c, uint32_t(w->winId()))) return false;
-  asked.insert(kind);
+  kindsAsked().insert(kind);
+  askedAs()[uint32_t(w->winId())] = kind;
   return true;
 }
 
@@ -290,9 +305,18 @@ bool takeFrameOfKind(QWidget* w) {
   if (!c || !w->testAttribute(Qt::WA_WState_Created)) return false;
   // The answer is a property the window manager sets (an earlier value was
   // deleted with the question).
-  const std::optional<QMargins> f = xserver::frameExtents(c, uint32_t(w->winId()));
+  const uint32_t id = uint32_t(w->winId());
+  const std::optional<QMargins> f = xserver::frameExtents(c, id);
   if (!f) return false;
   noteFrameGiven(w, *f);
+  // The answer is for the window as it is now. Where its kind has changed
+  // since it was asked about (a message box fixes its size as it is shown),
+  // the kind it was asked about as is still unanswered, and the next window
+  // of that kind asks again.
+  if (const auto it = askedAs().find(id); it != askedAs().end()) {
+    if (!(it->second == kindOf(w))) kindsAsked().erase(it->second);
+    askedAs().erase(it);
+  }
   return true;
 }
 

@@ -57,10 +57,9 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     clock_.start();
   }
 
-  bool settling(const QWidget* w) const { return isHeld(w) || watched(w) != nullptr; }
+  bool settling(const QWidget* w) const { return watched(w) != nullptr; }
 
   bool pending(const QWidget* w) const {
-    if (isHeld(w)) return true;
     const Settling* s = watched(w);
     if (!s) return false;
     if (s->queued || !s->exposed || !s->decided) return true;
@@ -73,10 +72,11 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     if (busy_) return QObject::eventFilter(o, e);
     switch (e->type()) {
       case QEvent::Show:
-        // The window of a widget shown a while ago, mapped now: the toolkit
-        // tells the widget of that showing once more, which the program has
-        // had already.
-        if (releasing_ && o->isWidgetType() && static_cast<QWidget*>(o)->windowHandle() == releasing_) return true;
+        // The window of a widget held unmapped, mapped now (see release()):
+        // the toolkit tells the widget of that showing once more, which the
+        // program has had already.
+        if (o->isWidgetType())
+          if (const Settling* s = watched(static_cast<QWidget*>(o)); s && s->held) return true;
         // Only the program's own showing: the window system's (a window
         // coming back from being minimised) finds the window where the
         // window manager and the user had it.
@@ -114,9 +114,9 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
       case QEvent::Hide:
         if (o->isWidgetType())
           if (QWindow* h = static_cast<QWidget*>(o)->windowHandle()) {
+            letGo(h);
             settling_.erase(h);
             maximisedAt_.erase(h);
-            letGo(h);
           }
         break;
       default:
@@ -125,39 +125,42 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     return QObject::eventFilter(o, e);
   }
 
-  // The window manager giving, changing or answering with a settling or
-  // held window's frame: no event of the toolkit's tells of it.
+  // The window manager giving, changing or answering with a settling
+  // window's frame: no event of the toolkit's tells of it.
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if ((settling_.empty() && held_.empty()) || type != "xcb_generic_event_t") return false;
+    if (settling_.empty() || type != "xcb_generic_event_t") return false;
     heard();
     xcb_connection_t* c = xserver::connection();
     if (!c) return false;
     const auto is = [](const QWidget* w, const QWindow* h, uint32_t window) {
       return w && w->windowHandle() == h && w->testAttribute(Qt::WA_WState_Created) && uint32_t(w->winId()) == window;
     };
-    // The answer for a held window, and what the window manager tells it
-    // with that, are the watcher's alone, as they were while the program
-    // waited: a window manager may tell the window, not yet mapped, a place
-    // it does not have (openbox: its frame at the screen's corner), which the
-    // toolkit would take and ask the window manager to map the window at;
-    // and the toolkit, told of the frame before it maps the window, reckons
-    // a place given for the frame through it and may map the window a
-    // device pixel off at a fractional scale factor. The window manager
-    // tells the frame again as it frames the window.
+    // Of what the window manager tells a held window with its answer, the
+    // toolkit must not hear two things before the window is mapped: a place
+    // the window does not have (openbox tells the window, not yet mapped,
+    // its frame at the screen's corner), which the toolkit would take for
+    // the window's and map it there, in place of the one the program and the
+    // toolkit gave it; and the frame, through which the toolkit, told of it
+    // before the map, reckons a place given for the frame and may map the
+    // window a device pixel off at a fractional scale factor. The fit reads
+    // the frame from the server; the window manager tells the window its
+    // frame and its place again as it frames it.
     if (const std::optional<uint32_t> told = xserver::toldPlace(message))
-      for (auto& [h, held] : held_)
-        if (is(held.w, h, *told)) return true;
+      for (auto& [h, s] : settling_)
+        if (s.held && is(s.w, h, *told)) return true;
     const std::optional<uint32_t> window = xserver::frameExtentsChanged(c, message);
     if (!window) return false;
-    for (auto& [h, held] : held_)
-      if (is(held.w, h, *window)) {
-        // Taken once the events at hand are handled, not inside the
-        // toolkit's reading of them.
-        QTimer::singleShot(0, this, [this, h = h, ticket = held.ticket] { answered(h, ticket, false); });
-        return true;
+    for (auto& [h, s] : settling_) {
+      if (!is(s.w, h, *window)) continue;
+      if (!s.held) {
+        later(h);
+        return false;
       }
-    for (auto& [h, s] : settling_)
-      if (is(s.w, h, *window)) later(h);
+      // Taken once the events at hand are handled, not inside the
+      // toolkit's reading of them.
+      QTimer::singleShot(0, this, [this, h = h] { answered(h, std::nullopt); });
+      return true;
+    }
     return false;
   }
 
@@ -168,15 +171,6 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     ScreenPlace found, asked;
     qint64 since;
     bool resent;  // the request sent once more
-  };
-
-  // A window shown and held unmapped until the window manager's answer
-  // (see hold()): whether the fit has judged it already, and which wait for
-  // the answer is its present one.
-  struct Held {
-    QPointer<QWidget> w;
-    bool fitted = false;
-    quint64 ticket = 0;
   };
 
   // Times are live times (see live()).
@@ -198,6 +192,14 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     std::optional<std::pair<QRect, qint64>> untold;
     std::optional<QRect> agreed;  // where the server and the toolkit last had the client area alike
     std::optional<Decision> decided;  // the last judgement's
+    // Shown, and held unmapped until the window manager says which frame
+    // the window's kind gets (see hold()); since when (wall time) the wait
+    // for that answer counts: from the program's next look at its events.
+    bool held = false;
+    std::optional<qint64> heldSince;
+    // A held window's geometry (logical pixels) when the program showed it,
+    // and after its own handling of that showing (see answered()).
+    std::optional<QRect> shownAt, ownAt;
   };
 
   // ---- live time --------------------------------------------------------------------------
@@ -243,7 +245,9 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     return live() - s.since > kLongestMs || clock_.elapsed() - s.wallSince > kLongestWallMs;
   }
 
+  // A held window is still to be mapped, however long the program was busy.
   bool over(const Settling& s) const {
+    if (s.held) return !s.w;
     return !s.w || (s.exposed && live() - s.quiet > kQuietMs) || pastLongest(s);
   }
 
@@ -260,13 +264,6 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     for (const auto& [h, s] : settling_)
       if (s.w == w) return &s;
     return nullptr;
-  }
-
-  // Whether the window is shown and held unmapped (see hold()).
-  bool isHeld(const QWidget* w) const {
-    for (const auto& [h, held] : held_)
-      if (held.w == w) return true;
-    return false;
   }
 
   // A window that has just settled: before it is forgotten, what the window
@@ -314,22 +311,23 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
     // window manager fits its frame to the area, whatever frame it is, and
     // the window is mapped at once (see also askOnceFitted()).
     const bool asks = unmapped && !(w->windowState() & kBig);
-    if (asks && hold(w, h, false)) return;
-    fitAndAsk(w, h, asks);
+    Settling& s = start(h, w);
+    if (asks && hold(s)) return;
+    fitAndAsk(s, asks);
   }
 
   // Sized and placed before the mapping, with the frame known or expected;
   // a window shown maximised is mapped so, with the geometry of its way
   // back (which the window manager keeps for that) sized and placed, and
-  // shows no normal state before. Returns whether the window is held once
-  // more.
-  bool fitAndAsk(QWidget* w, QWindow* h, bool asks) {
-    judge(start(h, w));
+  // shows no normal state before. Returns whether the window is held (once
+  // more).
+  bool fitAndAsk(Settling& s, bool asks) {
+    judge(s);
     // The fit may have made the window resizable (its controls in a scroll
     // area), a kind of its own, which may get another frame: it waits once
     // more for the frame the window manager gives that kind.
-    if (asks && hold(w, h, true)) return true;
-    if (asks) askOnceFitted(w);
+    if (asks && hold(s)) return true;
+    if (asks) askOnceFitted(s.w);
     return false;
   }
 
@@ -351,61 +349,100 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   // to hear the answer, and a window manager taken for one that never
   // answers is asked no more in this run. Returns whether it holds the
   // window (it asked).
-  bool hold(QWidget* w, QWindow* h, bool fitted) {
+  bool hold(Settling& s) {
+    QWidget* w = s.w;
     if (!askFrameOfKind(w)) return false;
-    const quint64 ticket = ++tickets_;
-    held_[h] = Held{QPointer<QWidget>(w), fitted, ticket};
+    s.held = true;
+    s.heldSince.reset();
+    if (!s.shownAt) s.shownAt = w->geometry();
     // Shown but not on the screen: the toolkit leaves the window unmapped
     // (shown already, it maps it once told so).
     guarded([w] { w->setAttribute(Qt::WA_DontShowOnScreen, true); });
-    QTimer::singleShot(0, this, [this, h, ticket] {
-      QTimer::singleShot(int(kAnswerWaitMs), this, [this, h, ticket] { answered(h, ticket, true); });
+    QTimer::singleShot(0, this, [this, h = w->windowHandle()] {
+      const auto it = settling_.find(h);
+      if (it == settling_.end() || !it->second.held || it->second.heldSince) return;
+      const qint64 since = clock_.elapsed();
+      it->second.heldSince = since;
+      QTimer::singleShot(int(kAnswerWaitMs), Qt::PreciseTimer, this, [this, h, since] { answered(h, since); });
     });
     return true;
   }
 
-  // The window manager's answer for a held window, or (`bound`) the end of
-  // the wait for it.
-  void answered(QWindow* h, quint64 ticket, bool bound) {
-    const auto it = held_.find(h);
-    if (it == held_.end() || it->second.ticket != ticket) return;
-    const Held held = it->second;
-    QWidget* w = held.w;
+  // The window manager's answer for a held window, or the end of the wait
+  // for it that began at `waitFrom`.
+  void answered(QWindow* h, std::optional<qint64> waitFrom) {
+    const auto it = settling_.find(h);
+    if (it == settling_.end() || !it->second.held) return;
+    Settling& s = it->second;
+    const bool bound = waitFrom.has_value();
+    if (bound && s.heldSince != waitFrom) return;  // the end of an earlier wait
+    QWidget* w = s.w;
     if (!w || !w->isVisible() || w->windowHandle() != h) {
       letGo(h);
+      settling_.erase(it);
       return;
     }
     const bool learnt = takeFrameOfKind(w);
     // The question's own deletion of an earlier value, or another change.
     if (!learnt && !bound) return;
     if (!learnt) xserver::frameExtentsUnanswered();
-    held_.erase(it);
-    if (!held.fitted) {
-      if (fitAndAsk(w, h, true)) return;
-    } else {
-      if (const auto s = settling_.find(h); learnt && s != settling_.end() && s->second.w == w) judge(s->second);
-      askOnceFitted(w);
+    s.heldSince.reset();
+    // Judged as the window would have been at its showing, with the frame
+    // known then: from the place and size it had when the program showed it
+    // (a judgement with the frame expected before this answer, the fit's
+    // place and size then, is no one's choice either). The window's own
+    // handling of its showing (a dialog centring itself, a message box
+    // taking its size) came after that judgement, and a dialog the fit has
+    // moved keeps the fit's place, as the toolkit keeps a dialog's explicit
+    // place.
+    if (!s.ownAt) s.ownAt = w->geometry();
+    const QRect shownAt = s.shownAt.value_or(w->geometry()), ownAt = *s.ownAt;
+    if (w->geometry() != shownAt) guarded([w, shownAt] { w->setGeometry(shownAt); });
+    s.decided.reset();
+    if (fitAndAsk(s, true)) return;
+    if (w->geometry().topLeft() == shownAt.topLeft() && ownAt != shownAt) {
+      const QSize size = w->size() == shownAt.size() ? ownAt.size() : w->size();
+      guarded([w, ownAt, size] { w->setGeometry(QRect(ownAt.topLeft(), size)); });
     }
-    release(w, h);
+    release(h);
   }
 
-  // Has the window system map a held window now.
-  void release(QWidget* w, QWindow* h) {
-    guarded([w] { w->setAttribute(Qt::WA_DontShowOnScreen, false); });
-    // The window has the geometry the widget was given (a created window
-    // takes each at once), and where that is its frame's place, it keeps
-    // that meaning.
-    releasing_ = h;
+  // Has the window system map a held window now, as it maps every window
+  // the program shows: the toolkit passes each move and resize of a widget
+  // shown to its window at once (a move with the place the size hints then
+  // tell the window manager; a dialog's centring as it is shown is one),
+  // but not while the widget is kept off the screen. So the window takes
+  // the widget's place and size first, as it would have had them then; then
+  // it is shown, and placed inside with the frame answered as it is about to
+  // be mapped (placeAsMapped()). It settles from its mapping on.
+  void release(QWindow* h) {
+    const auto it = settling_.find(h);
+    if (it == settling_.end()) return;
+    QWidget* w = it->second.w;
+    guarded([w, h] {
+      w->setAttribute(Qt::WA_DontShowOnScreen, false);
+      const QRect g = w->geometry();
+      if (h->position() != g.topLeft()) {
+        h->setGeometry(g);
+      } else if (h->size() != g.size()) {
+        h->resize(g.size());
+      }
+    });
     h->setVisible(true);
-    releasing_ = nullptr;
+    const auto mapped = settling_.find(h);
+    if (mapped == settling_.end()) return;
+    Settling& s = mapped->second;
+    s.held = false;
+    s.since = s.quiet = live();
+    s.wallSince = clock_.elapsed();
   }
 
   // A held window hidden or gone before the answer came.
   void letGo(QWindow* h) {
-    const auto it = held_.find(h);
-    if (it == held_.end()) return;
+    const auto it = settling_.find(h);
+    if (it == settling_.end() || !it->second.held) return;
+    it->second.held = false;
     if (QWidget* w = it->second.w) guarded([w] { w->setAttribute(Qt::WA_DontShowOnScreen, false); });
-    held_.erase(it);
   }
 
   // Back from maximised or full screen: the geometry the window returns to
@@ -670,9 +707,6 @@ class ScreenFitWatcher : public QObject, public QAbstractNativeEventFilter {
   QElapsedTimer clock_;
   qint64 lastEvent_ = 0, busyTime_ = 0;
   std::map<QWindow*, Settling> settling_;
-  std::map<QWindow*, Held> held_;
-  QWindow* releasing_ = nullptr;  // a held window being mapped
-  quint64 tickets_ = 0;
   // Where the window manager had each window maximised (device pixels).
   screenfit_parts::PerWindow<QRect> maximisedAt_;
   QTimer recheck_;

@@ -77,6 +77,7 @@
 #include "core/HFSERVICES.h"
 #include "core/QDGLOBAL.h"
 #include "core/QDINIQRL.h"
+#include "menus/QRLENUES_custom.h"
 #include "drawing/QFDIAPLT_palette.h"
 #include "drawing/ui/QFDIAPLT.h"
 #include "platform/dialogs.h"
@@ -87,6 +88,8 @@
 #include "tests/qt_print.h"
 #include "tests/ui/x11_request_log.h"
 #include "ui/HF.h"
+#include "ui/QFDIARMN.h"
+#include "ui/QFSHODMP.h"
 #include "ui/QPPICSHO.h"
 #include "ui/WindowRegistry.h"
 
@@ -2856,6 +2859,236 @@ TEST_F(WindowScreenFit, ADialogTheFitMakesResizableIsMappedWithTheFrameOfItsNewK
   EXPECT_EQ(watch.outside(), "");
   EXPECT_EQ(watch.movedOnItsOwn(), "");
   EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
+}
+
+// What the program had told the window system of each of its windows when it
+// asked to map it, as the X server took its requests in: the place and size
+// it last sent (each value where it sent one), and the flags and gravity of
+// its size hints (whether they tell the window manager a place, and which
+// point of the frame it is). A window manager maps the window by those.
+class MapRequests {
+ public:
+  MapRequests() {
+    xcb_connection_t* program = seen::connection();
+    xcb_connection_t* user = seen::userConnection();
+    if (!program || !user) return;
+    const QByteArray name = qgetenv("DISPLAY");
+    const char* display = name.isEmpty() ? nullptr : name.constData();
+    own_ = xcb_connect(display, nullptr);
+    if (xcb_connection_has_error(own_)) return;
+    log_ = std::make_unique<ui_test::X11RequestLog>(
+        display, xcb_get_setup(program)->resource_id_base, xcb_get_setup(user)->resource_id_base,
+        xcb_get_setup(own_)->resource_id_base, [this](const ui_test::RecordedElement& e) { heard(e); });
+  }
+  ~MapRequests() {
+    log_.reset();
+    if (own_) xcb_disconnect(own_);
+  }
+  MapRequests(const MapRequests&) = delete;
+  MapRequests& operator=(const MapRequests&) = delete;
+
+  bool recording() const { return log_ && log_->recording(); }
+
+  // What the program had sent about the window at its first map request
+  // since the log began; "not mapped" before that.
+  std::string atMap(QWidget* w) {
+    if (!recording()) return "not recorded";
+    xcb_flush(seen::connection());
+    log_->mark();
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto it = sent_.find(xcb_window_t(w->winId()));
+    if (it == sent_.end() || !it->second.mapped) return "not mapped";
+    const Sent& s = it->second;
+    std::ostringstream os;
+    const auto value = [&os](const char* name, const std::optional<int>& v) {
+      os << name << " " << (v ? std::to_string(*v) : std::string("none")) << ", ";
+    };
+    value("x", s.x);
+    value("y", s.y);
+    value("width", s.width);
+    value("height", s.height);
+    os << "hint flags " << s.flags << ", gravity " << s.gravity;
+    return os.str();
+  }
+
+ private:
+  struct Sent {
+    std::optional<int> x, y, width, height;
+    uint32_t flags = 0, gravity = 0;
+    bool mapped = false;
+  };
+
+  void heard(const ui_test::RecordedElement& e) {
+    if (e.from != ui_test::RecordedElement::From::Program || !e.request) return;
+    using Kind = ui_test::WindowRequest::Kind;
+    const ui_test::WindowRequest& r = *e.request;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Sent& s = sent_[r.window];
+    if (s.mapped) {
+      s.mapped = r.kind != Kind::Unmap;  // shown anew, it is mapped anew
+      return;
+    }
+    if (r.kind == Kind::NormalHints) {
+      s.flags = r.hintFlags;
+      s.gravity = r.hintGravity.value_or(0);
+    } else if (r.kind == Kind::Configure) {
+      for (auto [to, from] : {std::pair{&s.x, &r.x}, std::pair{&s.y, &r.y}, std::pair{&s.width, &r.width},
+                              std::pair{&s.height, &r.height}})
+        if (*from) *to = *from;
+    } else if (r.kind == Kind::Map) {
+      s.mapped = true;
+    }
+  }
+
+  xcb_connection_t* own_ = nullptr;
+  std::unique_ptr<ui_test::X11RequestLog> log_;
+  std::mutex mutex_;
+  std::map<xcb_window_t, Sent> sent_;
+};
+
+// Whether the window manager has made the window the active one, as it tells
+// pagers and panels (_NET_ACTIVE_WINDOW on the root).
+bool activeByWindowManager(QWidget* w) {
+  xcb_connection_t* c = seen::connection();
+  if (!c) return false;
+  xcb_get_property_reply_t* r = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, seen::root(c), seen::atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+  bool active = false;
+  if (r && r->format == 32 && r->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(r) >= 4)
+    active = *static_cast<const xcb_window_t*>(xcb_get_property_value(r)) == xcb_window_t(w->winId());
+  std::free(r);
+  return active;
+}
+
+// Under the stand-in that answers the question for a frame only when told
+// (LATEWM_ANSWER=told): tells it to answer every question asked so far.
+void answerIfTold() {
+  if (latewmSetting("LATEWM_ANSWER") == "told") tellTheStandInToAnswer();
+}
+
+// How long a window manager may take to show a window, on a starved machine.
+constexpr int kWindowManagerMs = 60000;
+
+// Looks at the modal dialog the program opens next, once it is on the screen
+// and has come to rest, then closes it with a click on its button of that
+// name.
+void lookAtTheNextModal(const std::function<void(QWidget*)>& look, const char* press, QDeadlineTimer until) {
+  QTimer::singleShot(10, [look, press, until] {
+    QWidget* d = QApplication::activeModalWidget();
+    if (!d || !onScreen(d)) {
+      answerIfTold();
+      if (!until.hasExpired()) {
+        lookAtTheNextModal(look, press, until);
+        return;
+      }
+      ADD_FAILURE() << "the window manager did not show the dialog within " << kWindowManagerMs / 1000 << " s";
+      if (auto* dialog = qobject_cast<QDialog*>(d)) dialog->reject();
+      return;
+    }
+    settle(d);
+    look(d);
+    if (auto* b = d->findChild<QAbstractButton*>(QString::fromUtf8(press))) {
+      QTest::mouseClick(b, Qt::LeftButton);
+    } else if (auto* dialog = qobject_cast<QDialog*>(d)) {
+      ADD_FAILURE() << "no button " << press;
+      dialog->reject();
+    }
+  });
+}
+
+// The first opening of a window in a start goes out to the window system
+// just as every later one: the window is held unmapped until the window
+// manager has said which frame its kind gets, and then mapped with the place
+// the program and the toolkit gave it (a dialog centred over the main
+// window), the size hints that tell the window manager that place, and the
+// frame the window manager answered. So the requests at the map (place,
+// size, the hints' flags and gravity) and the frame the window comes to rest
+// in are those of the next opening. The windows of the user's report, each
+// opened twice right after the start, as the menus open them: a message box
+// as the first window after the start, the dump window, the register panel
+// and the globe dialog (made resizable where it is taller than the screen).
+// Run in processes of their own (ui_x11_first_openings_*): under icewm and
+// under the stand-in that maps a window telling no place of its own at the
+// area's corner and answers the question (as icewm places it), and under
+// openbox at scales 1 and 2.
+TEST_F(WindowScreenFit, TheFirstOpeningOfAWindowGoesOutAsTheNext) {
+  platform::qt::QtPlatform qtPlatform;
+  MapRequests log;
+  ASSERT_TRUE(log.recording()) << "the X server records nothing";
+  {
+    HF main;
+    open(&main);
+    // The user works in the main window, which the window manager has made
+    // the active one: the program's message boxes belong to it.
+    if (offered("_NET_ACTIVE_WINDOW")) {
+      ASSERT_TRUE(waitUntil([&main] { return activeByWindowManager(&main) && QApplication::activeWindow() == &main; },
+                            kWindowManagerMs))
+          << "the window manager did not make the main window the active one within " << kWindowManagerMs / 1000
+          << " s";
+    }
+    using Look = std::function<void(QWidget*)>;
+    // Shows a window the program opened, lets it come to rest and looks at it.
+    const auto shown = [](QWidget* w, const Look& look) {
+      answerIfTold();
+      EXPECT_TRUE(waitUntil(
+          [w] {
+            answerIfTold();
+            return onScreen(w);
+          },
+          kWindowManagerMs))
+          << "the window manager did not show " << w->objectName().toStdString() << " within "
+          << kWindowManagerMs / 1000 << " s";
+      settle(w);
+      look(w);
+    };
+    struct Opening {
+      const char* what;
+      std::function<void(const Look&)> open;  // opens the window, looks at it and closes it
+    };
+    const std::vector<Opening> openings = {
+        {"Globussegmente > Kurzinformation",
+         [](const Look& look) {
+           lookAtTheNextModal(look, "OK", QDeadlineTimer(kWindowManagerMs));
+           int16_t index = 996;
+           QRLMenuGlobe(index);
+         }},
+        {"Bildverwaltung > Dump",
+         [&shown](const Look& look) {
+           QFSHODMPShow(false);
+           shown(QFSHODMPForm.get(), look);
+           QFSHODMPUnload();
+         }},
+        {"Extras > Registerschalttafel",
+         [&shown](const Look& look) {
+           QFDIARMNShow();
+           shown(QFDIARMNForm.get(), look);
+           QFDIARMNUnload();
+         }},
+        {"Globussegmente > Einstellungen",
+         [&shown](const Look& look) {
+           QFDIAGLOShow();
+           QFDIAGLO* globe = QFDIAGLOForm.get();
+           shown(globe, look);
+           globe->Abbrechen->click();
+         }},
+    };
+    for (const Opening& o : openings) {
+      SCOPED_TRACE(o.what);
+      std::string sent[2];
+      QRect frame[2];
+      for (int time = 0; time < 2; ++time) {
+        o.open([&](QWidget* w) {
+          sent[time] = log.atMap(w);
+          frame[time] = seen::frame(w);
+        });
+        QCoreApplication::processEvents();
+        flushDeletes();
+      }
+      EXPECT_EQ(sent[0], sent[1]) << "the requests at the map: first, then second opening";
+      EXPECT_EQ(text(frame[0]), text(frame[1])) << "the frame at rest: first, then second opening";
+    }
+  }
+  HFInstall(&hf);
 }
 
 }  // namespace window_screen_fit

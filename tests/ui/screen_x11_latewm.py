@@ -46,6 +46,12 @@ place at the map request, or in a configure request since), by the window's
 gravity. A moved frame is told to the window by a ConfigureNotify of its own,
 as ICCCM asks, since the server tells the window nothing.
 
+LATEWM_REPARENT_TOLD=1 (with LATEWM_REPARENT) tells the window, as it takes
+it into the frame parked out of sight, where it then is on the root (a
+ConfigureNotify of its own, as ICCCM asks of a window manager that moves a
+window with its frame): the toolkit believes the window there until the
+frame is placed and mapped and the window told anew.
+
 LATEWM_SHIFT=DX,DY,MS (with LATEWM_REPARENT): MS milliseconds after it has
 carried out the first configure request that moves a window once its frame
 is mapped, it moves the frame by DX, DY on its own, as a window manager
@@ -139,7 +145,9 @@ LATEWM_PLACE=borderless (with LATEWM_REPARENT) places a window that tells no
 place of its own (no position in its size hints) as a window manager that
 reckons without the frame: its client area at the work area's top-left
 corner, the frame past the area's left and top edges by its border and
-title bar.
+title bar. LATEWM_PLACE=corner maps a window that tells no place of its own
+with its frame at the work area's top-left corner, as icewm places such a
+window by a rule of its own.
 
 LATEWM_HOLD_UNMAPPED=1 carries out the configure requests of a window not
 yet asked to be mapped only at its map request, all at once, as a busy
@@ -163,6 +171,7 @@ DROP = set(os.environ.get("LATEWM_DROP", "").split(","))
 DROP_FRAMED = "1" in DROP
 DROP_RESTORED = "restore" in DROP
 REPARENT = int(os.environ["LATEWM_REPARENT"]) / 1000 if os.environ.get("LATEWM_REPARENT") else None
+REPARENT_TOLD = os.environ.get("LATEWM_REPARENT_TOLD") == "1"
 SHIFT = tuple(int(v) for v in os.environ["LATEWM_SHIFT"].split(",")) if os.environ.get("LATEWM_SHIFT") else None
 MAXIMISE = int(os.environ["LATEWM_MAXIMISE"]) / 1000 if os.environ.get("LATEWM_MAXIMISE") else None
 MOVE = int(os.environ["LATEWM_MOVE"]) / 1000 if os.environ.get("LATEWM_MOVE") else None
@@ -175,6 +184,7 @@ AWAY = int(os.environ["LATEWM_AWAY"]) / 1000 if os.environ.get("LATEWM_AWAY") an
 SIZE_AFTER_MAP = int(os.environ["LATEWM_SIZE_AFTER_MAP"]) / 1000 if os.environ.get("LATEWM_SIZE_AFTER_MAP") else None
 TALLER = os.environ.get("LATEWM_TALLER") == "1"
 BORDERLESS = os.environ.get("LATEWM_PLACE") == "borderless"
+CORNER = os.environ.get("LATEWM_PLACE") == "corner"
 HOLD_UNMAPPED = os.environ.get("LATEWM_HOLD_UNMAPPED") == "1"
 LATEST = 0.3
 
@@ -400,6 +410,12 @@ def main():
         w.reparent(f, left, top)
         w.change_property(atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL, 32, list(FRAME))
         w.map()
+        if REPARENT_TOLD:
+            t = root.translate_coords(w, 0, 0)
+            g = w.get_geometry()
+            w.send_event(event.ConfigureNotify(window=w, event=w, x=t.x, y=t.y, width=g.width, height=g.height,
+                                               border_width=0, above_sibling=X.NONE, override=0),
+                         event_mask=X.StructureNotifyMask)
 
         def place_and_map():
             if frames.get(w.id) is not f:
@@ -647,6 +663,9 @@ def main():
                         w.change_property(atom("_QUOREL_LATEWM_UNANSWERED_MAP"), Xatom.CARDINAL, 32, [1])
                     if ANSWER:
                         place_by_hints(w)
+                    if CORNER and not place_hinted(w) and not is_dock(w):
+                        own = FRAME_RESIZABLE if resizable(w) else FRAME
+                        w.configure(x=work[0] + own[0], y=work[1] + own[2])
                     if KEEP and maximised_now(w):
                         maximise(w)
                         if AWAY is not None:
