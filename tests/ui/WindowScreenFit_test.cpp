@@ -77,9 +77,10 @@
 #include "core/HFSERVICES.h"
 #include "core/QDGLOBAL.h"
 #include "core/QDINIQRL.h"
-#include "menus/QRLENUES_custom.h"
+#include "core/ui/QFINIT.h"
 #include "drawing/QFDIAPLT_palette.h"
 #include "drawing/ui/QFDIAPLT.h"
+#include "menus/QRLENUES_custom.h"
 #include "platform/dialogs.h"
 #include "platform/headless/gtest.h"
 #include "platform/qt/QtPlatform.h"
@@ -103,6 +104,18 @@ QRect available() { return QGuiApplication::primaryScreen()->availableGeometry()
 qreal scale(const QWidget* w) { return w->windowHandle() ? w->windowHandle()->devicePixelRatio() : 1.0; }
 
 bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+// The bound of every wait on the window manager: the runner's bound for a
+// starved one (on a machine at a load of 70 a window manager took over 20 s
+// to start). A wait that runs out names what the window manager did not do.
+constexpr int kWindowManagerMs = 60000;
+
+// What the window manager did with the window, as the server recorded it
+// (the fixture's record, below): its frame lies inside the area, or, where
+// the window manager has the window maximised, the frame fills the area and
+// its client area lies inside; and the window manager's own state.
+bool insideAsRecorded(QWidget* w, const QRect& area);
+bool maximisedAsRecorded(QWidget* w);
 
 // The test's own look at the X server, apart from the screen fit's, so that a
 // fault in the fit's readers cannot blind the test too: the client's place on
@@ -139,16 +152,19 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 
 xcb_window_t root(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
 
-std::vector<uint32_t> cardinals(xcb_connection_t* c, xcb_window_t w, const char* name) {
+std::vector<uint32_t> cardinalsOf(xcb_connection_t* c, xcb_window_t w, const char* name, xcb_atom_t type) {
   std::vector<uint32_t> out;
-  xcb_get_property_reply_t* r =
-      xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom(c, name), XCB_ATOM_CARDINAL, 0, 64), nullptr);
-  if (r && r->format == 32 && r->type == XCB_ATOM_CARDINAL) {
+  xcb_get_property_reply_t* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, atom(c, name), type, 0, 64), nullptr);
+  if (r && r->format == 32 && r->type == type) {
     const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
     out.assign(v, v + xcb_get_property_value_length(r) / 4);
   }
   std::free(r);
   return out;
+}
+
+std::vector<uint32_t> cardinals(xcb_connection_t* c, xcb_window_t w, const char* name) {
+  return cardinalsOf(c, w, name, XCB_ATOM_CARDINAL);
 }
 
 // The frame the window manager reports for the window (left, top, right,
@@ -193,29 +209,20 @@ QRect area(QWidget* w) {
 }
 
 // Whether the window manager has the window maximised both ways
-// (_NET_WM_STATE), as it tells pagers and panels.
+// (_NET_WM_STATE), as it tells pagers and panels: as it wrote the state
+// itself, never the state the toolkit asks for before the window manager
+// has taken the window in.
 bool maximisedByWindowManager(QWidget* w) {
-  xcb_connection_t* c = connection();
-  if (!c) return w->isMaximized();
-  const xcb_atom_t type = XCB_ATOM_ATOM, state = atom(c, "_NET_WM_STATE");
-  xcb_get_property_reply_t* r =
-      xcb_get_property_reply(c, xcb_get_property(c, 0, xcb_window_t(w->winId()), state, type, 0, 64), nullptr);
-  std::set<xcb_atom_t> atoms;
-  if (r && r->format == 32 && r->type == type) {
-    const auto* v = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
-    atoms.insert(v, v + xcb_get_property_value_length(r) / 4);
-  }
-  std::free(r);
-  return atoms.count(atom(c, "_NET_WM_STATE_MAXIMIZED_VERT")) && atoms.count(atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"));
+  if (!connection()) return w->isMaximized();
+  return maximisedAsRecorded(w);
 }
 
 // Whether the window lies inside the area: its frame; or, where the window
 // manager has it maximised, its client area, with the frame filling the area
 // (a window manager may put a maximised window's borders past the edges).
 bool inside(QWidget* w) {
-  const QRect a = area(w), f = frame(w);
-  if (a.contains(f)) return true;
-  return maximisedByWindowManager(w) && f.contains(a) && a.contains(f.marginsRemoved(frameExtents(w)));
+  if (!connection()) return area(w).contains(frame(w));
+  return insideAsRecorded(w, area(w));
 }
 
 // Whether the window is on the screen as the X server has it (mapped, and
@@ -300,9 +307,14 @@ std::string text(const QRect& r) {
 // watched window, and the window manager's frame extents and state on it)
 // and the program's and the user's requests, in the order the server took
 // them, each with the server's time: a watch that reads late still knows
-// what was on the screen when each request came, and for how long. The watch
-// asks the server for a value only where an event names a change without
-// carrying it, and never holds the server.
+// what was on the screen when each request came, and for how long. The
+// window manager's state and frame extents are those its own client wrote
+// (its ChangeProperty of _NET_WM_STATE and _NET_FRAME_EXTENTS, the values in
+// the request, as the server took them in), and the window that holds a
+// window its own CreateWindow and ReparentWindow: never what the toolkit
+// wrote itself before the window manager took the window in, nor a value
+// read later. The watch asks the server only for what a window it begins to
+// watch already has, and never holds the server.
 //
 // Each request of the program is judged against the window's frame at that
 // moment (the known one; before the window is on the screen, the one its
@@ -329,9 +341,13 @@ class FrameWatch : public QObject {
     // announces only once it has taken them.
     bool enlarged = false;
     QRect client;  // the client area in it, where the frame is known; else none
+    bool maximised = false;  // both ways, as the window manager wrote it
+    bool extentsGiven = false;  // the window manager has written its frame extents
   };
 
-  FrameWatch() {
+  // `judging`: whether the watch judges the program's requests (a watch
+  // kept only for what the window manager did judges none).
+  explicit FrameWatch(bool judging = true) : judging_(judging) {
     const QByteArray name = qgetenv("DISPLAY");
     xcb_connection_t* program = seen::connection();
     if (!program) return;
@@ -343,6 +359,10 @@ class FrameWatch : public QObject {
       return;
     }
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    // The window manager's client: the one that made the window it names
+    // as its own (EWMH), from whose requests its state and frames are taken.
+    const std::vector<uint32_t> check = seen::cardinalsOf(c_, root_, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW);
+    const uint32_t windowManager = check.empty() ? 0 : check[0];
     extents_ = seen::atom(c_, "_NET_FRAME_EXTENTS");
     state_ = seen::atom(c_, "_NET_WM_STATE");
     maximiseAtoms_ = {seen::atom(c_, "_NET_WM_STATE_MAXIMIZED_VERT"), seen::atom(c_, "_NET_WM_STATE_MAXIMIZED_HORZ")};
@@ -356,8 +376,9 @@ class FrameWatch : public QObject {
     log_ = std::make_unique<ui_test::X11RequestLog>(
         name.isEmpty() ? nullptr : name.constData(), xcb_get_setup(program)->resource_id_base,
         user ? xcb_get_setup(user)->resource_id_base : 0, xcb_get_setup(c_)->resource_id_base,
-        [this](const ui_test::RecordedElement& e) { heard(e); });
+        [this](const ui_test::RecordedElement& e) { heard(e); }, windowManager);
     if (!log_->recording()) faults_ << "\n  no request log: the X server records nothing for the watch";
+    if (!windowManager) faults_ << "\n  no window manager names itself (_NET_SUPPORTING_WM_CHECK)";
     qApp->installEventFilter(this);
   }
 
@@ -379,8 +400,16 @@ class FrameWatch : public QObject {
     added.id = id;
     added.name = name;
     added.top = topOf(id);
-    added.extents = extentsOf(id);
-    added.enlarged = enlargedOf(id);
+    // Only the window manager writes the frame extents; the state is the
+    // window manager's once it has the window on the screen (before, it may
+    // be what the toolkit asks for).
+    added.extents = extentsOf(id, &added.extentsGiven);
+    if (auto* a = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, id), nullptr)) {
+      added.mapped = a->map_state != XCB_MAP_STATE_UNMAPPED;
+      if (a->map_state == XCB_MAP_STATE_VIEWABLE) added.state = stateOf(id);
+      std::free(a);
+    }
+    added.enlarged = enlarged(added.state);
     if (auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, id), nullptr)) {
       added.requested = QRect(g->x, g->y, g->width, g->height);  // the root's child: its place there
       std::free(g);
@@ -388,6 +417,32 @@ class FrameWatch : public QObject {
     windows_.push_back(added);
     record(windows_.back(), lastMs_);
   }
+
+  // The window's last frame on the screen up to now, none while it never
+  // was (or the watch does not know the window).
+  std::optional<Frame> last(QWidget* w) {
+    endMs();
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Window* known = find(xcb_window_t(w->winId()));
+    if (!known || !known->onScreen || known->frames.empty()) return std::nullopt;
+    return known->frames.back();
+  }
+
+  // Whether the window manager has the window maximised both ways, as it
+  // wrote it (false before it wrote a state).
+  bool maximised(QWidget* w) {
+    endMs();
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Window* known = find(xcb_window_t(w->winId()));
+    return known && maximisedIn(known->state);
+  }
+
+  // Waits, the program handling each event as it comes, until what the
+  // window manager did with the window (its last frame, none while it is
+  // not on the screen, and its state) holds `done`, within the runner's
+  // bound for a starved window manager; past it, fails naming what the
+  // window manager did not do (`what`, e.g. "frame", "maximise").
+  bool waitFor(QWidget* w, const std::string& what, const std::function<bool(const std::optional<Frame>&, bool)>& done);
 
   // The frames the window had on the screen for a refresh or longer, each
   // change once, the last one always.
@@ -520,6 +575,12 @@ class FrameWatch : public QObject {
     if (log_) {
       stoppedMs_ = log_->mark();
       log_->stop();
+      const std::string fault = log_->fault();
+      if (!fault.empty()) {
+        ADD_FAILURE() << "the frame watch's record is incomplete: " << fault;
+        std::lock_guard<std::mutex> lock(mutex_);
+        faults_ << "\n  the record is incomplete: " << fault;
+      }
     }
     qApp->removeEventFilter(this);
     xcb_disconnect(c_);
@@ -556,6 +617,8 @@ class FrameWatch : public QObject {
     xcb_window_t top = XCB_NONE;  // the window on the root that holds it (itself, unframed)
     bool mapped = false;
     QMargins extents;
+    bool extentsGiven = false;  // by the window manager
+    std::vector<uint32_t> state;  // the window manager's _NET_WM_STATE
     bool enlarged = false;
     std::vector<Frame> frames;  // every change seen
     bool onScreen = false;
@@ -572,7 +635,7 @@ class FrameWatch : public QObject {
     bool placeGiven = false;
     uint32_t gravity = 1;  // north-west, where it gives none
     bool maximised = false;
-    QSize base;  // none where it gives none
+    std::optional<QSize> base;  // none where it gives none (QSize would take a size below zero for none)
     bool mapped = false;  // by the program's last request
   };
 
@@ -636,8 +699,10 @@ class FrameWatch : public QObject {
     return r;
   }
 
-  // The window on the root that holds the window, as the server has it now;
-  // what the watch knows of it is read too where it knows nothing yet.
+  // The window on the root that holds a window the watch begins to watch,
+  // as the server has it now (each window's parent noted, which the record
+  // then changes); what the watch knows of it is read too where it knows
+  // nothing yet.
   xcb_window_t topOf(xcb_window_t id) {
     xcb_window_t top = id;
     for (int depth = 0; depth < 8; ++depth) {
@@ -645,9 +710,33 @@ class FrameWatch : public QObject {
       const xcb_window_t parent = q ? q->parent : xcb_window_t(XCB_NONE);
       std::free(q);
       if (parent == XCB_NONE) return XCB_NONE;
+      parents_[top] = parent;
       if (parent == root_) break;
       top = parent;
     }
+    known(top);
+    return top;
+  }
+
+  // The window on the root that holds the window, by the parents the
+  // record gave (none where a link is unknown).
+  xcb_window_t recordedTop(xcb_window_t id) {
+    xcb_window_t top = id;
+    for (int depth = 0; depth < 16; ++depth) {
+      const auto p = parents_.find(top);
+      if (p == parents_.end()) return XCB_NONE;
+      if (p->second == root_) {
+        known(top);
+        return top;
+      }
+      top = p->second;
+    }
+    return XCB_NONE;
+  }
+
+  // A window on the root that was there before the watch began, as the
+  // server has it (the record tells every change from then on).
+  void known(xcb_window_t top) {
     if (!tops_.count(top)) {
       auto* g = take(xcb_get_geometry_reply, xcb_get_geometry(c_, top));
       auto* a = take(xcb_get_window_attributes_reply, xcb_get_window_attributes(c_, top));
@@ -659,30 +748,54 @@ class FrameWatch : public QObject {
       std::free(g);
       std::free(a);
     }
-    return top;
   }
 
-  QMargins extentsOf(xcb_window_t id) {
+  static QMargins margins(const std::vector<uint32_t>& v) {
+    return v.size() < 4 ? QMargins() : QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+  }
+
+  QMargins extentsOf(xcb_window_t id, bool* given) {
     auto* p = take(xcb_get_property_reply, xcb_get_property(c_, 0, id, extents_, XCB_ATOM_CARDINAL, 0, 4));
-    QMargins m;
-    if (p && p->format == 32 && p->type == XCB_ATOM_CARDINAL && xcb_get_property_value_length(p) >= 16) {
-      const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(p));
-      m = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+    std::vector<uint32_t> v;
+    if (p && p->format == 32 && p->type == XCB_ATOM_CARDINAL) {
+      const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(p));
+      v.assign(values, values + xcb_get_property_value_length(p) / 4);
     }
     std::free(p);
-    return m;
+    *given = v.size() >= 4;
+    return margins(v);
   }
 
-  bool enlargedOf(xcb_window_t id) {
-    auto* p = take(xcb_get_property_reply, xcb_get_property(c_, 0, id, state_, XCB_ATOM_ATOM, 0, 16));
-    bool big = false;
+  std::vector<uint32_t> stateOf(xcb_window_t id) {
+    auto* p = take(xcb_get_property_reply, xcb_get_property(c_, 0, id, state_, XCB_ATOM_ATOM, 0, 64));
+    std::vector<uint32_t> out;
     if (p && p->format == 32 && p->type == XCB_ATOM_ATOM) {
-      const auto* v = static_cast<const xcb_atom_t*>(xcb_get_property_value(p));
-      const int n = xcb_get_property_value_length(p) / 4;
-      for (int i = 0; i < n; ++i) big = big || std::count(big_.begin(), big_.end(), v[i]) > 0;
+      const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(p));
+      out.assign(v, v + xcb_get_property_value_length(p) / 4);
     }
     std::free(p);
-    return big;
+    return out;
+  }
+
+  bool enlarged(const std::vector<uint32_t>& state) const {
+    return std::any_of(state.begin(), state.end(),
+                       [this](uint32_t a) { return std::count(big_.begin(), big_.end(), a) > 0; });
+  }
+
+  bool maximisedIn(const std::vector<uint32_t>& state) const {
+    return std::count(state.begin(), state.end(), maximiseAtoms_[0]) &&
+           std::count(state.begin(), state.end(), maximiseAtoms_[1]);
+  }
+
+  // A property write of the window manager's: the values it leaves.
+  static void apply(std::vector<uint32_t>& values, const ui_test::WindowRequest& r) {
+    if (r.mode == XCB_PROP_MODE_PREPEND) {
+      values.insert(values.begin(), r.values.begin(), r.values.end());
+    } else if (r.mode == XCB_PROP_MODE_APPEND) {
+      values.insert(values.end(), r.values.begin(), r.values.end());
+    } else {
+      values = r.values;
+    }
   }
 
   // Notes the window's frame at the time given where it is on the screen
@@ -698,7 +811,7 @@ class FrameWatch : public QObject {
       w.onScreen = false;
       return;
     }
-    Frame f{ms, top->second.outer, w.enlarged, QRect()};
+    Frame f{ms, top->second.outer, w.enlarged, QRect(), maximisedIn(w.state), w.extentsGiven};
     if (w.top == w.id) {
       const int b = top->second.border;
       f.client = top->second.outer.adjusted(b, b, -b, -b);
@@ -709,7 +822,8 @@ class FrameWatch : public QObject {
     w.onScreen = true;
     w.last = ms;
     if (w.frames.empty() || w.frames.back().rect != f.rect || w.frames.back().enlarged != f.enlarged ||
-        w.frames.back().client != f.client)
+        w.frames.back().client != f.client || w.frames.back().maximised != f.maximised ||
+        w.frames.back().extentsGiven != f.extentsGiven)
       w.frames.push_back(f);
   }
 
@@ -724,15 +838,17 @@ class FrameWatch : public QObject {
       case XCB_CREATE_NOTIFY: {
         const auto* ev = reinterpret_cast<const xcb_create_notify_event_t*>(e);
         if (ev->parent != root_) return;
+        parents_[ev->window] = root_;
         const int b = ev->border_width;
         tops_[ev->window] = Top{QRect(ev->x, ev->y, ev->width + 2 * b, ev->height + 2 * b), b, false};
         return;
       }
       case XCB_CONFIGURE_NOTIFY: {
         const auto* ev = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
-        if (synthetic || ev->event != root_) return;  // a root window's place is in the root's event
-        const auto it = tops_.find(ev->window);
-        if (it == tops_.end()) return;
+        // A window on the root: its place and size; a watched window in a
+        // frame: its size (its place there counts once it is on the root).
+        if (synthetic || (ev->event != root_ && ev->event != ev->window)) return;
+        const auto it = tops_.emplace(ev->window, Top{}).first;
         const int b = ev->border_width;
         it->second.outer = QRect(ev->x, ev->y, ev->width + 2 * b, ev->height + 2 * b);
         it->second.border = b;
@@ -754,21 +870,15 @@ class FrameWatch : public QObject {
         break;
       }
       case XCB_REPARENT_NOTIFY: {
+        // The window manager's reparenting as the server carried it out:
+        // the event carries the new parent and the place in it.
         const auto* ev = reinterpret_cast<const xcb_reparent_notify_event_t*>(e);
-        for (Window& w : windows_)
-          if (w.id == ev->window) {
-            if (ev->parent == root_) tops_.erase(w.id);  // read anew below
-            w.top = topOf(w.id);
-          }
-        break;
-      }
-      case XCB_PROPERTY_NOTIFY: {
-        const auto* ev = reinterpret_cast<const xcb_property_notify_event_t*>(e);
-        for (Window& w : windows_) {
-          if (w.id != ev->window) continue;
-          if (ev->atom == extents_) w.extents = extentsOf(w.id);
-          if (ev->atom == state_) w.enlarged = enlargedOf(w.id);
+        parents_[ev->window] = ev->parent;
+        if (ev->parent == root_) {
+          Top& top = tops_[ev->window];
+          top.outer.moveTopLeft(QPoint(ev->x, ev->y));
         }
+        for (Window& w : windows_) w.top = recordedTop(w.id);
         break;
       }
       default:
@@ -790,6 +900,53 @@ class FrameWatch : public QObject {
     return out.str();
   }
 
+  // One request of the window manager's own client: its frame windows and
+  // their parents, and the state and frame extents it writes on a watched
+  // window, with the values written.
+  void windowManagerDid(const ui_test::WindowRequest& r, double ms) {
+    using Kind = ui_test::WindowRequest::Kind;
+    std::lock_guard<std::mutex> lock(mutex_);
+    lastMs_ = ms;
+    if (r.kind == Kind::Create || r.kind == Kind::Reparent) {
+      parents_[r.window] = r.parent;
+      if (r.kind == Kind::Reparent)
+        for (Window& w : windows_) w.top = recordedTop(w.id);
+    } else if (Window* w = find(r.window)) {
+      if (r.kind == Kind::StateProperty) {
+        apply(w->state, r);
+        w->enlarged = enlarged(w->state);
+      } else if (r.kind == Kind::ExtentsProperty) {
+        w->extents = margins(r.values);
+        w->extentsGiven = r.values.size() >= 4;
+      } else {
+        return;
+      }
+    } else {
+      return;
+    }
+    for (Window& w : windows_) record(w, ms);
+  }
+
+  // A property of the window manager's deleted, by whoever deletes it (the
+  // program deletes the frame extents before it asks which frame a window
+  // will get): the window has none from then on.
+  void deleted(const ui_test::WindowRequest& r, double ms) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lastMs_ = ms;
+    Window* w = find(r.window);
+    if (!w) return;
+    if (r.atom == state_) {
+      w->state.clear();
+      w->enlarged = false;
+    } else if (r.atom == extents_) {
+      w->extents = QMargins();
+      w->extentsGiven = false;
+    } else {
+      return;
+    }
+    record(*w, ms);
+  }
+
   // One thing the server did, as the log hands it on: what the server
   // queued for the watch's own connection is read here through the log,
   // with the server's time, and dropped from the connection.
@@ -800,7 +957,11 @@ class FrameWatch : public QObject {
       xcb_generic_event_t event{};
       std::memcpy(&event, e.bytes, 32);
       handle(&event, e.ms);
-    } else if (e.from == From::Program && e.request) {
+    } else if (e.request && e.request->kind == ui_test::WindowRequest::Kind::DeleteProperty) {
+      deleted(*e.request, e.ms);
+    } else if (e.from == From::WindowManager && e.request) {
+      windowManagerDid(*e.request, e.ms);
+    } else if (e.from == From::Program && e.request && judging_) {
       judge(*e.request, e.ms);
     } else if (e.from == From::User && e.request) {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -814,11 +975,16 @@ class FrameWatch : public QObject {
   // a watched window has when the program maps it, and those it sends while
   // mapped; the toolkit's own before it maps a window are replaced unread):
   // a window manager reckoning sizes from it may give the window the
-  // largest size it can express.
+  // largest size it can express. Named at once, as the server takes the
+  // request in: whatever the window manager then does with the window (a
+  // size that brings the program down) comes after the name.
   void judgeBase(xcb_window_t id, const Hints& hints, double ms) {
-    if (!find(id) || !hints.base.isValid() || (hints.base.width() >= 0 && hints.base.height() >= 0)) return;
-    faults_ << "\n  " << nameOf(id) << " at " << ms << " ms gives the window manager the base size "
-            << hints.base.width() << " x " << hints.base.height();
+    if (!find(id) || !hints.base || (hints.base->width() >= 0 && hints.base->height() >= 0)) return;
+    std::ostringstream fault;
+    fault << nameOf(id) << " at " << ms << " ms gives the window manager the base size " << hints.base->width()
+          << " x " << hints.base->height();
+    ADD_FAILURE() << fault.str();
+    faults_ << "\n  " << fault.str();
   }
 
   // One request of the program, judged against what the server has at the
@@ -831,7 +997,7 @@ class FrameWatch : public QObject {
     if (r.kind == Kind::NormalHints) {
       hints.placeGiven = r.placeGiven();
       hints.gravity = r.hintGravity.value_or(1);
-      hints.base = r.baseWidth && r.baseHeight ? QSize(*r.baseWidth, *r.baseHeight) : QSize();
+      hints.base = r.baseWidth && r.baseHeight ? std::optional<QSize>(QSize(*r.baseWidth, *r.baseHeight)) : std::nullopt;
       if (hints.mapped) judgeBase(r.window, hints, ms);  // the window manager reads it at once
       return;
     }
@@ -894,6 +1060,8 @@ class FrameWatch : public QObject {
   double lastMs_ = 0, stoppedMs_ = 0;
   std::mutex mutex_;
   std::map<xcb_window_t, Top> tops_;
+  std::map<xcb_window_t, xcb_window_t> parents_;  // each window's parent, as the record tells it
+  bool judging_ = true;
   std::vector<Window> windows_;
   std::map<xcb_window_t, Hints> hints_;
   std::ostringstream faults_, outsideRequests_, movedRequests_;
@@ -909,28 +1077,92 @@ void letRun(int ms) {
   loop.exec();
 }
 
+std::string nameOf(const QWidget* w) {
+  const std::string name = w->objectName().toStdString();
+  return name.empty() ? std::string(w->metaObject()->className()) : name;
+}
+
+bool FrameWatch::waitFor(QWidget* w, const std::string& what,
+                         const std::function<bool(const std::optional<Frame>&, bool)>& done) {
+  if (!c_) return true;  // no window manager to wait on
+  watch(w);
+  QDeadlineTimer deadline(kWindowManagerMs);
+  for (;;) {
+    const std::optional<Frame> f = last(w);
+    if (done(f, maximised(w))) return true;
+    if (deadline.hasExpired()) {
+      ADD_FAILURE() << "the window manager did not " << what << " " << window_screen_fit::nameOf(w) << " within "
+                    << kWindowManagerMs / 1000 << " s";
+      return false;
+    }
+    letRun(10);
+  }
+}
+
+// The record the fixture keeps from each test's start to its end of what
+// the window manager did with every window (none on other platforms).
+FrameWatch*& screenRecord() {
+  static FrameWatch* record = nullptr;
+  return record;
+}
+
+bool maximisedAsRecorded(QWidget* w) {
+  FrameWatch* record = screenRecord();
+  if (!record) return false;
+  record->watch(w);
+  return record->maximised(w);
+}
+
+bool insideAsRecorded(QWidget* w, const QRect& area) {
+  FrameWatch* record = screenRecord();
+  if (!record) return false;
+  record->watch(w);
+  const std::optional<FrameWatch::Frame> f = record->last(w);
+  if (!f) return false;
+  if (area.contains(f->rect)) return true;
+  return f->maximised && f->rect.contains(area) && f->client.isValid() && area.contains(f->client);
+}
+
 // Lets the window system show the window. On X11 that means waiting until the
-// window manager has mapped and framed it and its frame, place and size, as
-// the X server has them, have come to rest (the window manager may give or
-// change the frame a moment later, and the screen fit answer that).
+// window manager has mapped and framed it (as the server recorded it doing
+// so), the program has it exposed, and its frame, place and size, as the
+// server recorded them, have come to rest (the window manager may give or
+// change the frame a moment later, and the screen fit answer that); each
+// within the runner's bound for a starved window manager, failing by name.
 void settle(QWidget* w) {
   QCoreApplication::processEvents();
-  if (!onX11()) {
+  FrameWatch* record = screenRecord();
+  if (!onX11() || !record) {
     QCoreApplication::processEvents();  // what the first round of events set off
     return;
   }
-  QDeadlineTimer deadline(5000);
-  while (!deadline.hasExpired() && !(w->windowHandle() && w->windowHandle()->isExposed())) letRun(10);
   const bool framed = !(w->windowFlags() & Qt::FramelessWindowHint);
-  while (framed && !deadline.hasExpired() && seen::frameExtents(w).isNull()) letRun(10);
+  if (!record->waitFor(w, framed ? "frame" : "map",
+                       [framed](const std::optional<FrameWatch::Frame>& f, bool) {
+                         return f && (!framed || f->extentsGiven);
+                       }))
+    return;
+  QDeadlineTimer deadline(kWindowManagerMs);
+  while (!deadline.hasExpired() && !(w->windowHandle() && w->windowHandle()->isExposed())) letRun(10);
+  if (deadline.hasExpired()) {
+    ADD_FAILURE() << nameOf(w) << " is on the screen, but the program had no exposure of it within "
+                  << kWindowManagerMs / 1000 << " s";
+    return;
+  }
   // At rest: nothing changed for 100 ms and the fit has judged the last
   // change (on a busy machine the window manager's answers come late).
-  QRect last = seen::frame(w);
-  for (int still = 0; still < 5 && !deadline.hasExpired();) {
+  std::optional<FrameWatch::Frame> last = record->last(w);
+  for (int still = 0; still < 5;) {
+    if (deadline.hasExpired()) {
+      ADD_FAILURE() << nameOf(w) << " did not come to rest within " << kWindowManagerMs / 1000 << " s (last at "
+                    << (last ? text(last->rect) : std::string("none")) << ", the fit "
+                    << (platform::qt::windowFitPending(w) ? "still at work" : "done") << ")";
+      return;
+    }
     letRun(20);
-    QGuiApplication::sync();  // what the X server has sent so far is in
-    const QRect now = seen::frame(w);
-    still = now == last && !platform::qt::windowFitPending(w) ? still + 1 : 0;
+    const std::optional<FrameWatch::Frame> now = record->last(w);
+    const bool same = now.has_value() == last.has_value() && (!now || now->rect == last->rect);
+    still = same && !platform::qt::windowFitPending(w) ? still + 1 : 0;
     last = now;
   }
 }
@@ -1048,9 +1280,17 @@ class WindowScreenFit : public platform::headless::HeadlessTest {
  protected:
   void SetUp() override {
     HFInstall(&hf);
+    if (onX11()) {
+      record_ = std::make_unique<FrameWatch>(false);
+      screenRecord() = record_.get();
+    }
     ASSERT_TRUE(DINIInitGlobals());
   }
-  void TearDown() override { HFInstall(nullptr); }
+  void TearDown() override {
+    screenRecord() = nullptr;
+    record_.reset();
+    HFInstall(nullptr);
+  }
   static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
   // Opens the window as the program does: the main window maximised (its
@@ -1071,17 +1311,48 @@ class WindowScreenFit : public platform::headless::HeadlessTest {
 
   static void paletteOpensBesideTheMainWindow(QObject* meanwhile = nullptr);
 
-  // Starts the main window as the program does (its start-up wait
-  // shortened): shown maximised.
+  // Starts the main window as the program does: the splash is shown, then
+  // the main window maximised. The start-up's 25 ticks are shortened to a
+  // millisecond each, but none counts before the window manager has put
+  // the splash on the screen: the window manager sees the start it sees on
+  // any machine (on which the splash stays for 2.5 s): the splash mapped,
+  // taken in, and withdrawn, and then the main window.
   static void start(HF& main) {
+    struct SplashShownFirst : QObject {
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::Timer || shown) return false;
+        QWidget* splash = QFINITForm.isLoaded() ? QFINITForm.get() : nullptr;
+        if (!splash) return false;  // closed early (a key or a click)
+        FrameWatch* record = screenRecord();
+        if (!onX11() || !record) {
+          shown = splash->isVisible();
+        } else {
+          record->watch(splash);
+          shown = record->last(splash).has_value();
+        }
+        if (!shown && bound.hasExpired()) {
+          ADD_FAILURE() << "the window manager did not map the splash " << nameOf(splash) << " within "
+                        << kWindowManagerMs / 1000 << " s";
+          shown = true;
+        }
+        return !shown;  // a tick that does not count
+      }
+      bool shown = false;
+      QDeadlineTimer bound{kWindowManagerMs};
+    } splashFirst;
+    auto* timer2 = main.findChild<QTimer*>(QStringLiteral("Timer2"));
+    ASSERT_NE(timer2, nullptr);
+    timer2->installEventFilter(&splashFirst);
     const int tick = HFTimer2IntervalMs;
     HFTimer2IntervalMs = 1;
     HFCommandLine.clear();
     main.Form_Load();
     HFTimer2IntervalMs = tick;
+    timer2->removeEventFilter(&splashFirst);
   }
 
   HFHeadless hf;
+  std::unique_ptr<FrameWatch> record_;
 };
 
 // The windows whose design is larger than each screen's available area, and
@@ -1118,7 +1389,12 @@ TEST_F(WindowScreenFit, EveryWindowOpensInsideTheAvailableAreaWithEveryButtonRea
     FrameWatch watch;
     open(w);
     watch.stop();
-    const QRect area = seen::area(w), frame = seen::frame(w);
+    // Its frame as the server recorded the window manager's doing, at the
+    // watch's end.
+    const std::vector<FrameWatch::Frame> shown = watch.frames(w);
+    const QRect area = seen::area(w),
+                frame = !onX11() ? seen::frame(w) : shown.empty() ? QRect() : shown.back().rect;
+    if (onX11() && shown.empty()) faults << "\n  " << entry.name << " never seen";
     if (!seen::inside(w)) faults << "\n  " << entry.name << " opens at " << text(frame) << " in " << text(area);
     const bool mainWindow = qobject_cast<QMainWindow*>(w) != nullptr;
     // Not for a moment outside either, from the first frame on (the main
@@ -1363,20 +1639,21 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
       FrameWatch watch;
       HF main;
       start(main);
-      QDeadlineTimer maximised(5000);
       // Maximised as the window manager has it (the frame fills the area, its
-      // borders maybe past the edges), and no sooner; and the toolkit has heard of it, or it would not hear
-      // of the way back either, should both come before it looks.
-      // The window manager's own state says so (the toolkit's is only what
-      // it asked for, and a frame that fills the area may be the normal one).
-      while (!maximised.hasExpired() &&
-             !(main.isMaximized() && main.windowHandle()->isExposed() && !platform::qt::windowFitPending(&main) &&
-               seen::maximisedByWindowManager(&main) && (!onX11() || seen::frame(&main).contains(seen::area(&main)))))
+      // borders maybe past the edges), and no sooner: the window manager's
+      // own state says so, as it wrote it (the toolkit's is only what it
+      // asked for, and a frame that fills the area may be the normal one).
+      const QRect area = seen::area(&main);
+      ASSERT_TRUE(watch.waitFor(&main, "maximise", [&area](const std::optional<FrameWatch::Frame>& f, bool maximised) {
+        return maximised && f && f->rect.contains(area);
+      }));
+      // And the toolkit has heard of it, or it would not hear of the way
+      // back either, should both come before it looks.
+      QDeadlineTimer heard(kWindowManagerMs);
+      while (!heard.hasExpired() &&
+             !(main.isMaximized() && main.windowHandle()->isExposed() && !platform::qt::windowFitPending(&main)))
         letRun(5);
-      QGuiApplication::sync();
-      QCoreApplication::processEvents();
-      ASSERT_TRUE(seen::maximisedByWindowManager(&main));
-      ASSERT_TRUE(main.isMaximized());
+      ASSERT_TRUE(main.isMaximized()) << "the program did not hear of the maximised state";
       if (rested) {
         QDeadlineTimer rest(10000);
         while (!rest.hasExpired() && platform::qt::windowSettling(&main)) letRun(50);
@@ -1391,19 +1668,25 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
       } else {
         main.showNormal();
       }
-      QDeadlineTimer deadline(5000);
-      while (!deadline.hasExpired() && (main.isMaximized() || seen::maximisedByWindowManager(&main))) letRun(10);
-      ASSERT_FALSE(main.isMaximized());
-      // Inside within seconds, however busy the machine (the window
-      // manager's way back and the program's answer to it each take what
-      // the machine gives them).
-      QDeadlineTimer inside(5000);
-      while (!inside.hasExpired() && !seen::area(&main).contains(seen::frame(&main))) letRun(20);
+      ASSERT_TRUE(watch.waitFor(&main, "take back from maximised",
+                                [](const std::optional<FrameWatch::Frame>&, bool maximised) { return !maximised; }));
+      QDeadlineTimer deadline(kWindowManagerMs);
+      while (!deadline.hasExpired() && main.isMaximized()) letRun(10);
+      ASSERT_FALSE(main.isMaximized()) << "the program did not hear of the normal state";
+      // Inside, however busy the machine (the window manager's way back
+      // and the program's answer to it each take what the machine gives
+      // them).
+      QDeadlineTimer inside(kWindowManagerMs);
+      const auto lastFrame = [&] {
+        const std::optional<FrameWatch::Frame> f = watch.last(&main);
+        return !onX11() ? seen::frame(&main) : f ? f->rect : QRect();
+      };
+      while (!inside.hasExpired() && !area.contains(lastFrame())) letRun(20);
       settle(&main);
       letRun(300);  // a late change would show by now
+      const QRect end = lastFrame();
       watch.stop();
-      EXPECT_TRUE(seen::area(&main).contains(seen::frame(&main)))
-          << text(seen::frame(&main)) << " in " << text(seen::area(&main));
+      EXPECT_TRUE(area.contains(end)) << text(end) << " in " << text(area);
       const std::vector<FrameWatch::Frame> frames = watch.frames(&main);
       std::ostringstream seenFrames;
       for (const FrameWatch::Frame& f : frames)
@@ -1420,7 +1703,7 @@ TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableAre
         std::cout << "[ figure   ] " << seen::windowManager() << ": the way back showed a frame outside for " << ms
                   << " ms\n";
       if (!untilWayBack.empty()) {
-        EXPECT_TRUE(untilWayBack.front().enlarged || untilWayBack.front().rect == seen::area(&main))
+        EXPECT_TRUE(untilWayBack.front().enlarged || untilWayBack.front().rect == area)
             << "shown normal first:" << seenFrames.str();
       }
       // At most two changes after the un-maximise, each seen for a refresh
@@ -1465,26 +1748,36 @@ TEST_F(WindowScreenFit, AMainWindowTheUserMakesTooSmallGrowsBackInside) {
     FrameWatch watch;
     HF main;
     start(main);
-    QDeadlineTimer maximised(5000);
-    while (!maximised.hasExpired() && !(seen::maximisedByWindowManager(&main) && main.isMaximized()))
-      letRun(10);
-    ASSERT_TRUE(seen::maximisedByWindowManager(&main));
+    // Maximised as the window manager wrote it, and the program has heard
+    // of it.
+    ASSERT_TRUE(watch.waitFor(&main, "maximise", [](const std::optional<FrameWatch::Frame>& f, bool maximised) {
+      return f && maximised;
+    }));
+    QDeadlineTimer maximised(kWindowManagerMs);
+    while (!maximised.hasExpired() && !main.isMaximized()) letRun(10);
+    ASSERT_TRUE(main.isMaximized()) << "the program did not hear of the maximised state";
     settle(&main);
     ASSERT_TRUE(unmaximiseByWindowManager(&main));
-    QDeadlineTimer back(5000);
-    while (!back.hasExpired() && (main.isMaximized() || seen::maximisedByWindowManager(&main))) letRun(10);
-    ASSERT_FALSE(main.isMaximized());
+    ASSERT_TRUE(watch.waitFor(&main, "take back from maximised",
+                              [](const std::optional<FrameWatch::Frame>&, bool maximised) { return !maximised; }));
+    QDeadlineTimer back(kWindowManagerMs);
+    while (!back.hasExpired() && main.isMaximized()) letRun(10);
+    ASSERT_FALSE(main.isMaximized()) << "the program did not hear of the normal state";
     // A window manager whose way back takes steps after it announced the
     // normal state (the stand-in, ui_x11_late_*) has done with them before
     // the user drags: else its last step lands on the user's.
     if (!latewmSetting("LATEWM_MAXIMISE").empty()) {
-      QDeadlineTimer ended(5000);
+      QDeadlineTimer ended(kWindowManagerMs);
       while (!ended.hasExpired() && latewmRecords(&main, "_QUOREL_LATEWM_BACK", 1).empty()) letRun(10);
-      ASSERT_FALSE(latewmRecords(&main, "_QUOREL_LATEWM_BACK", 1).empty()) << "the window manager's way back never ended";
+      ASSERT_FALSE(latewmRecords(&main, "_QUOREL_LATEWM_BACK", 1).empty())
+          << "the window manager's way back did not end within " << kWindowManagerMs / 1000 << " s";
     }
     settle(&main);
-    const QRect start = seen::frame(&main), area = seen::area(&main);
-    const QMargins m = seen::frameExtents(&main);
+    const std::optional<FrameWatch::Frame> before = watch.last(&main);
+    ASSERT_TRUE(before && before->client.isValid()) << "the main window's frame never recorded";
+    const QRect start = before->rect, area = seen::area(&main);
+    const QMargins m(before->client.left() - start.left(), before->client.top() - start.top(),
+                     start.right() - before->client.right(), start.bottom() - before->client.bottom());
     // A third of the area each way, the frame in the area's bottom-right
     // corner (the frame's place, north-west gravity, as the window manager
     // carries out the user's drag).
@@ -1494,21 +1787,23 @@ TEST_F(WindowScreenFit, AMainWindowTheUserMakesTooSmallGrowsBackInside) {
     askWindowManager(&main, "_NET_MOVERESIZE_WINDOW",
                      {1u | (0xfu << 8) | (2u << 12), uint32_t(at.x()), uint32_t(at.y()), uint32_t(client.width()),
                       uint32_t(client.height())});
-    QDeadlineTimer grown(5000);
-    while (!grown.hasExpired() && seen::frame(&main) == start) letRun(10);
+    watch.waitFor(&main, "carry out the user's drag of",
+                  [&start](const std::optional<FrameWatch::Frame>& f, bool) { return f && f->rect != start; });
     // A window manager that carries out the program's next request late
     // (the stand-in, ui_x11_late_too_small_place_first) has carried it out
     // before the window is judged.
     if (!latewmSetting("LATEWM_REQUEST_LATE").empty()) {
-      QDeadlineTimer late(10000);
+      QDeadlineTimer late(kWindowManagerMs);
       while (!late.hasExpired() && latewmRecords(&main, "_QUOREL_LATEWM_LATE", 1).empty()) letRun(10);
       ASSERT_FALSE(latewmRecords(&main, "_QUOREL_LATEWM_LATE", 1).empty())
-          << "no request of the program's after the drag carried out";
+          << "the window manager carried out no request of the program's after the drag within "
+          << kWindowManagerMs / 1000 << " s";
     }
     settle(&main);
     letRun(300);  // a late change would show by now
     watch.stop();
-    const QRect now = seen::frame(&main);
+    const std::vector<FrameWatch::Frame> frames = watch.frames(&main);
+    const QRect now = frames.empty() ? QRect() : frames.back().rect;
     EXPECT_NE(now, start) << "the window manager did not carry out the user's drag";
     // Grown back from the user's corner, as far in as it takes (short of
     // the corner by what a logical pixel's place allows at the scale).
@@ -1743,11 +2038,12 @@ TEST_F(WindowScreenFit, AUsersMoveDuringACommandThatLetsEventsRunStands) {
   d.resize(300, 200);
   d.show();
   watch.watch(&d);
-  QDeadlineTimer framed(5000);
-  while (!framed.hasExpired() && !(d.windowHandle()->isExposed() && seen::viewable(&d) &&
-                                   (!onX11() || !seen::frameExtents(&d).isNull())))
-    letRun(10);
-  ASSERT_TRUE(seen::viewable(&d));
+  ASSERT_TRUE(watch.waitFor(&d, "frame", [](const std::optional<FrameWatch::Frame>& f, bool) {
+    return f && f->extentsGiven;
+  }));
+  QDeadlineTimer exposed(kWindowManagerMs);
+  while (!exposed.hasExpired() && !d.windowHandle()->isExposed()) letRun(10);
+  ASSERT_TRUE(d.windowHandle()->isExposed()) << "on the screen, but the program had no exposure of it";
   // The stand-in window manager moves a window for a client message only
   // when told to (and then tells the window late, as a busy one does: the
   // server has the user's place before the program hears of it).
@@ -1794,6 +2090,32 @@ TEST_F(WindowScreenFit, AUsersMoveDuringACommandThatLetsEventsRunStands) {
   }
   watch.stop();
   EXPECT_EQ(watch.requests(), "");
+}
+
+// A frame watch judges what the program sent right before it stopped: it
+// ends only once the server has taken in everything the program sent and
+// the watch has read the server's record of it. Here the program's last
+// request, a move of a window that lies inside, is still in its
+// connection's buffer as the watch stops, in every run.
+TEST_F(WindowScreenFit, AFrameWatchJudgesWhatTheProgramSentRightBeforeItStopped) {
+  if (!onX11()) GTEST_SKIP() << "needs an X server (run in the X11 runs only)";
+  QDialog d;
+  d.resize(300, 200);
+  d.show();
+  settle(&d);
+  FrameWatch watch;
+  watch.watch(&d);
+  const std::optional<FrameWatch::Frame> at = watch.last(&d);
+  ASSERT_TRUE(at && seen::area(&d).contains(at->rect)) << "not inside before the move";
+  xcb_connection_t* program = seen::connection();
+  const uint32_t place[] = {uint32_t(at->client.x() + 10), uint32_t(at->client.y() + 10)};
+  xcb_configure_window(program, xcb_window_t(d.winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+  watch.stop();
+  const std::string judged = watch.requests();
+  EXPECT_NE(judged.find("ConfigureWindow"), std::string::npos) << "the last request was not judged:" << judged;
+  // The program's own idea of the window is let catch up before it goes.
+  QGuiApplication::sync();
+  QCoreApplication::processEvents();
 }
 
 // A resize the user makes while the window settles, to a size between the
@@ -2001,7 +2323,8 @@ TEST_F(WindowScreenFit, PlatformDialogsOpenInsideTheAvailableArea) {
         } else if (!d) {
           faults << "\n  " << what << ": no dialog";
         } else if (auto* dialog = qobject_cast<QDialog*>(d)) {
-          faults << "\n  " << what << ": never on the screen";
+          faults << "\n  " << what << ": not on the screen within " << kWindowManagerMs / 1000
+                 << " s (not mapped by the window manager, or no exposure of it)";
           dialog->reject();
         }
         return;
@@ -2020,7 +2343,9 @@ TEST_F(WindowScreenFit, PlatformDialogsOpenInsideTheAvailableArea) {
       }
     });
   };
-  auto look = [&](const char* what, const char* press) { lookOnceShown(what, press, QDeadlineTimer(10000)); };
+  auto look = [&](const char* what, const char* press) {
+    lookOnceShown(what, press, QDeadlineTimer(kWindowManagerMs));
+  };
   look("message", "OK");
   EXPECT_EQ(platform::MsgBox(longText), platform::kIdOK);
   look("short message", "Nein");
@@ -2146,10 +2471,11 @@ void askMaximised(QWidget* w, bool maximised) {
   xcb_flush(c);
 }
 
-// Waits, a few seconds at most, until what the X server has holds, the
-// program handling each event as it comes meanwhile (see letRun()).
+// Waits until what the X server has holds, the program handling each event
+// as it comes meanwhile (see letRun()); by default within the runner's
+// bound for a starved window manager.
 template <typename Holds>
-bool waitUntil(Holds holds, int ms = 5000) {
+bool waitUntil(Holds holds, int ms = kWindowManagerMs) {
   QDeadlineTimer deadline(ms);
   while (!holds()) {
     if (deadline.hasExpired()) return false;

@@ -70,6 +70,9 @@ MS milliseconds later gives it the size it had before (where it is then),
 which ends the way back: it records that on the window as
 _QUOREL_LATEWM_BACK (the number of requests recorded before it), so that a
 test acts as the user only once the window manager has done with its steps.
+A window asked to be mapped maximised is mapped so, and the state is
+written by the stand-in itself (as a window manager takes over the state a
+window asks for); its way back goes to where it asked to be.
 LATEWM_KEEP=1 (with LATEWM_MAXIMISE) maximises as icewm does: the frame's
 sides and bottom reach past the work area's edges, and a window asked to be
 mapped maximised is mapped so; on the way back, a window that had no place
@@ -666,9 +669,16 @@ def main():
                     if CORNER and not place_hinted(w) and not is_dock(w):
                         own = FRAME_RESIZABLE if resizable(w) else FRAME
                         w.configure(x=work[0] + own[0], y=work[1] + own[2])
-                    if KEEP and maximised_now(w):
+                    if (KEEP or MAXIMISE is not None) and maximised_now(w):
+                        # Asked to be mapped maximised: maximised, and the
+                        # state written by the stand-in itself, as a window
+                        # manager takes it over; the way back (but as
+                        # icewm) to where the window asked to be.
+                        if not KEEP:
+                            restore[w.id] = client_place(w)
                         maximise(w)
-                        if AWAY is not None:
+                        set_state(w, True)
+                        if KEEP and AWAY is not None:
                             timers.append((time.monotonic() + AWAY, lambda w=w: take_away(w)))
                     if TALLER and not is_dock(w):
                         w.configure(height=w.get_geometry().height + 1)

@@ -11,7 +11,13 @@
 // changes the state of a window: ConfigureWindow, MapWindow, UnmapWindow,
 // the size hints (WM_NORMAL_HINTS), and the window manager's client messages
 // _NET_MOVERESIZE_WINDOW, _NET_WM_STATE, WM_CHANGE_STATE and
-// _NET_ACTIVE_WINDOW.
+// _NET_ACTIVE_WINDOW, and the deletion of a property. Of the window
+// manager's own client, what makes its frames and says its state:
+// CreateWindow, ReparentWindow, ConfigureWindow, MapWindow, UnmapWindow,
+// DeleteProperty and its writes of _NET_WM_STATE and _NET_FRAME_EXTENTS,
+// with the values written. A log that cannot keep up
+// (a mark not through, the record not begun or broken off) says so in
+// fault(), never silently.
 #pragma once
 
 #include <xcb/record.h>
@@ -30,13 +36,29 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace ui_test {
 
 // A request about a window, as a client sent it.
 struct WindowRequest {
-  enum class Kind { Configure, MoveResize, State, ChangeState, Activate, NormalHints, StateProperty, Map, Unmap };
+  enum class Kind {
+    Configure,
+    MoveResize,
+    State,
+    ChangeState,
+    Activate,
+    NormalHints,
+    StateProperty,
+    ExtentsProperty,
+    DeleteProperty,
+    Create,
+    Reparent,
+    Map,
+    Unmap
+  };
   Kind kind = Kind::Configure;
   uint32_t window = 0;
   // Configure and MoveResize: the values given (x and y the place as the
@@ -51,6 +73,14 @@ struct WindowRequest {
   // The client messages: their five values; StateProperty (the state a
   // window not yet mapped asks for, _NET_WM_STATE): its first five atoms.
   uint32_t data[5] = {};
+  // StateProperty and ExtentsProperty: every value written, and how (0
+  // replace, 1 before the old values, 2 after them); DeleteProperty: the
+  // property's atom.
+  std::vector<uint32_t> values;
+  uint8_t mode = 0;
+  uint32_t atom = 0;
+  // Create and Reparent: the window's parent (its place in x and y).
+  uint32_t parent = 0;
 
   bool geometry() const { return x || y || width || height; }
   // Where the hints tell the window manager a place (the user's or the
@@ -60,7 +90,7 @@ struct WindowRequest {
 
 // One thing the server did, in the order it did them.
 struct RecordedElement {
-  enum class From { Program, User, Watcher, Mark };
+  enum class From { Program, User, Watcher, Mark, WindowManager };
   From from = From::Program;
   double ms = 0;  // server time since the log started
   const uint8_t* bytes = nullptr;  // the request, or the event (32 bytes)
@@ -72,12 +102,18 @@ class X11RequestLog {
  public:
   using Sink = std::function<void(const RecordedElement&)>;
 
+  // The bound of every wait on the server's record: the runner's bound for
+  // a starved window manager, far past what any load gives the log.
+  static constexpr std::chrono::seconds kBound{60};
+
   // Logs the requests of the program's client and of the user's, and the
   // events the server delivers to the watcher's, each named by its
-  // resource-id base (the setup of its connection has it); hands each to
-  // the sink, on a thread of the log's own. Records nothing where the
-  // server has no RECORD extension or the display cannot be opened.
-  X11RequestLog(const char* display, uint32_t program, uint32_t user, uint32_t watcher, Sink sink)
+  // resource-id base (the setup of its connection has it), and the window
+  // manager's requests (any resource id of its client; 0: none); hands
+  // each to the sink, on a thread of the log's own. Records nothing where
+  // the server has no RECORD extension or the display cannot be opened.
+  X11RequestLog(const char* display, uint32_t program, uint32_t user, uint32_t watcher, Sink sink,
+                uint32_t windowManager = 0)
       : sink_(std::move(sink)) {
     control_ = xcb_connect(display, nullptr);
     data_ = xcb_connect(display, nullptr);
@@ -93,12 +129,14 @@ class X11RequestLog {
     std::free(xcb_record_query_version_reply(control_, xcb_record_query_version(control_, 1, 13), nullptr));
     moveResize_ = atom("_NET_MOVERESIZE_WINDOW");
     state_ = atom("_NET_WM_STATE");
+    extents_ = atom("_NET_FRAME_EXTENTS");
     changeState_ = atom("WM_CHANGE_STATE");
     activate_ = atom("_NET_ACTIVE_WINDOW");
     program_ = program;
     user_ = user;
     watcher_ = watcher;
     mark_ = xcb_get_setup(control_)->resource_id_base;
+    windowManager_ = windowManager & ~xcb_get_setup(control_)->resource_id_mask;
     // The requests of the program and the user; the events delivered to the
     // watcher; the log's own marks (a round trip on its control connection).
     auto requests = [](std::initializer_list<uint8_t> opcodes, xcb_record_range_t* out) {
@@ -115,7 +153,7 @@ class X11RequestLog {
     const xcb_record_element_header_t times =
         XCB_RECORD_H_TYPE_FROM_SERVER_TIME | XCB_RECORD_H_TYPE_FROM_CLIENT_TIME;
     uint32_t n = requests({XCB_CONFIGURE_WINDOW, XCB_MAP_WINDOW, XCB_UNMAP_WINDOW, XCB_CHANGE_PROPERTY,
-                           XCB_SEND_EVENT},
+                           XCB_DELETE_PROPERTY, XCB_SEND_EVENT},
                           ranges);
     bool ok = !check(xcb_record_create_context_checked(control_, context_, times, 2, n,
                                                        std::array<uint32_t, 2>{program_, user_}.data(), ranges));
@@ -125,6 +163,12 @@ class X11RequestLog {
     ok = ok && !check(xcb_record_register_clients_checked(control_, context_, times, 1, 1, &watcher_, &events));
     n = requests({XCB_GET_INPUT_FOCUS}, ranges);
     ok = ok && !check(xcb_record_register_clients_checked(control_, context_, times, 1, n, &mark_, ranges));
+    if (ok && windowManager) {
+      n = requests({XCB_CREATE_WINDOW, XCB_REPARENT_WINDOW, XCB_CONFIGURE_WINDOW, XCB_MAP_WINDOW, XCB_UNMAP_WINDOW,
+                    XCB_CHANGE_PROPERTY, XCB_DELETE_PROPERTY},
+                   ranges);
+      ok = !check(xcb_record_register_clients_checked(control_, context_, times, 1, n, &windowManager, ranges));
+    }
     if (!ok) {
       close();
       return;
@@ -134,7 +178,8 @@ class X11RequestLog {
     thread_ = std::thread([this] { run(); });
     // Everything from here on is recorded once the server has begun.
     std::unique_lock<std::mutex> lock(mutex_);
-    started_.wait_for(lock, std::chrono::seconds(10), [this] { return begun_ || ended_; });
+    if (!started_.wait_for(lock, kBound, [this] { return begun_ || ended_; }))
+      fault_ += "the X server's record did not begin within 60 s; ";
   }
 
   ~X11RequestLog() { stop(); }
@@ -143,6 +188,14 @@ class X11RequestLog {
   X11RequestLog& operator=(const X11RequestLog&) = delete;
 
   bool recording() const { return thread_.joinable(); }
+
+  // What kept the log from having everything the server did (empty where
+  // nothing did): a mark not through within the bound, a record that
+  // never began or broke off, an element cut short.
+  std::string fault() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fault_;
+  }
 
   // Waits until the sink has had everything the server did before now: a
   // round trip on the log's own connection, whose request the log records
@@ -157,7 +210,10 @@ class X11RequestLog {
     }
     std::free(xcb_get_input_focus_reply(control_, xcb_get_input_focus(control_), nullptr));
     std::unique_lock<std::mutex> lock(mutex_);
-    marked_.wait_for(lock, std::chrono::seconds(10), [&] { return marksSeen_ >= wanted || ended_; });
+    if (!marked_.wait_for(lock, kBound, [&] { return marksSeen_ >= wanted || ended_; }))
+      fault_ += "the log fell behind: the server's record of a moment was not through within 60 s; ";
+    else if (marksSeen_ < wanted)
+      fault_ += "the server's record ended before a moment asked for came through; ";
     return lastMs_;
   }
 
@@ -169,6 +225,10 @@ class X11RequestLog {
       return;
     }
     mark();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      disabling_ = true;
+    }
     xcb_record_disable_context(control_, context_);
     xcb_flush(control_);
     thread_.join();
@@ -235,12 +295,30 @@ class X11RequestLog {
         }
         return q;
       }
+      case XCB_CREATE_WINDOW:
+      case XCB_REPARENT_WINDOW: {
+        if (size < 16) return std::nullopt;
+        // Both: the window, its parent, its place in the parent.
+        q.kind = r[0] == XCB_CREATE_WINDOW ? WindowRequest::Kind::Create : WindowRequest::Kind::Reparent;
+        q.parent = word(r + 8);
+        q.x = int(int16_t(half(r + 12)));
+        q.y = int(int16_t(half(r + 14)));
+        return q;
+      }
+      case XCB_DELETE_PROPERTY: {
+        if (size < 12) return std::nullopt;
+        q.kind = WindowRequest::Kind::DeleteProperty;
+        q.atom = word(r + 8);
+        return q;
+      }
       case XCB_CHANGE_PROPERTY: {
         if (size < 24 || r[16] != 32) return std::nullopt;
         const size_t n = std::min<size_t>(word(r + 20), (size - 24) / 4);
         auto value = [&](size_t i) { return int32_t(word(r + 24 + 4 * i)); };
-        if (word(r + 8) == state_) {
-          q.kind = WindowRequest::Kind::StateProperty;
+        if (word(r + 8) == state_ || word(r + 8) == extents_) {
+          q.kind = word(r + 8) == state_ ? WindowRequest::Kind::StateProperty : WindowRequest::Kind::ExtentsProperty;
+          q.mode = r[1];
+          for (size_t i = 0; i < n; ++i) q.values.push_back(uint32_t(value(i)));
           for (size_t i = 0; i < std::min<size_t>(n, 5); ++i) q.data[i] = uint32_t(value(i));
           return q;
         }
@@ -295,24 +373,33 @@ class X11RequestLog {
     else if (reply->xid_base == user_) e.from = RecordedElement::From::User;
     else if (reply->xid_base == watcher_) e.from = RecordedElement::From::Watcher;
     else if (reply->xid_base == mark_) e.from = RecordedElement::From::Mark;
+    else if (windowManager_ && reply->xid_base == windowManager_) e.from = RecordedElement::From::WindowManager;
     else return;
     for (size_t at = 0; at + 4 <= size;) {
       const uint32_t time = word(p + at);
       at += 4;
       size_t length = 32;
+      bool whole = true;
       if (fromClient) {
-        if (at + 4 > size) break;
-        length = size_t(half(p + at + 2)) * 4;
-        if (length == 0 && at + 8 <= size) length = size_t(word(p + at + 4)) * 4;  // a big request
-        if (length < 4) break;
+        whole = at + 4 <= size;
+        length = whole ? size_t(half(p + at + 2)) * 4 : 0;
+        if (whole && length == 0 && at + 8 <= size) length = size_t(word(p + at + 4)) * 4;  // a big request
+        whole = whole && length >= 4;
       }
-      if (at + length > size) break;
+      if (!whole || at + length > size) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        fault_ += "a recorded element cut short; ";
+        return;
+      }
       e.ms = double(int32_t(time - startTime_));
       e.bytes = p + at;
       e.size = length;
       e.request = fromClient && e.from != RecordedElement::From::Mark ? parse(e.bytes, length) : std::nullopt;
       if (e.from == RecordedElement::From::Mark) {
-        if (!fromClient) continue;
+        if (!fromClient) {
+          at += length;
+          continue;
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         lastMs_ = e.ms;
         ++marksSeen_;
@@ -329,6 +416,7 @@ class X11RequestLog {
   }
 
   void run() {
+    bool end = false;
     while (xcb_record_enable_context_reply_t* reply = xcb_record_enable_context_reply(data_, cookie_, nullptr)) {
       const uint8_t category = reply->category;
       if (category == 4) {  // the start
@@ -340,9 +428,13 @@ class X11RequestLog {
         take(reply);
       }
       std::free(reply);
-      if (category == 5) break;  // the end
+      if (category == 5) {  // the end
+        end = true;
+        break;
+      }
     }
     std::lock_guard<std::mutex> lock(mutex_);
+    if (!end || !disabling_) fault_ += "the server's record broke off before the log ended it; ";
     ended_ = true;
     started_.notify_all();
     marked_.notify_all();
@@ -353,12 +445,13 @@ class X11RequestLog {
   xcb_connection_t* data_ = nullptr;
   xcb_record_context_t context_ = 0;
   xcb_record_enable_context_cookie_t cookie_{};
-  uint32_t program_ = 0, user_ = 0, watcher_ = 0, mark_ = 0;
-  xcb_atom_t moveResize_ = 0, state_ = 0, changeState_ = 0, activate_ = 0;
+  uint32_t program_ = 0, user_ = 0, watcher_ = 0, mark_ = 0, windowManager_ = 0;
+  xcb_atom_t moveResize_ = 0, state_ = 0, extents_ = 0, changeState_ = 0, activate_ = 0;
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable started_, marked_;
-  bool begun_ = false, ended_ = false;
+  bool begun_ = false, ended_ = false, disabling_ = false;
+  std::string fault_;
   uint32_t startTime_ = 0;
   double lastMs_ = 0;
   uint64_t marksAsked_ = 0, marksSeen_ = 0;
