@@ -29,6 +29,7 @@
 #include "core/QDINIQRL.h"
 #include "fixlib/FIXLIB.h"
 #include "fixlib/ImageMatrix.h"
+#include "fuzz/fuzz_job_bound.h"
 #include "giant/batch/QPSUBBAT.h"
 #include "matlib/MATLIB.h"
 #include "platform/backend.h"
@@ -42,7 +43,7 @@
 
 namespace {
 
-constexpr int32_t kSide = 104;
+constexpr int32_t kSide = fuzz::kJobTerrainSide;
 
 struct Figures {
   double wall = 0, cpu = 0;
@@ -135,37 +136,13 @@ void largeLoops() {
   DIPBasFirFilter(S[11], 11, S[13], 13, box(33), 33, 33, 1.0f, 0.0f);
 }
 
-// The terrain model and the job in `dir`.
+// The terrain model and the job in `dir`: the harness's test-run seed (one
+// tile, overlap 4, every contour class with numbers, post-filter and
+// knock-out), bounded as the harness bounds it.
 void writeJob(const std::string& dir) {
-  FIXHeader h;
-  int32_t X = kSide, Y = kSide;
-  uint8_t one = 1;
-  FIXHdrInit(h, X, Y, one, 1, "SINGLE");
-  h.GeoSWPX = 10000000;
-  h.GeoSWPY = 20000000;
-  h.GeoNEPX = h.GeoSWPX + (kSide - 1) * 25000;
-  h.GeoNEPY = h.GeoSWPY + (kSide - 1) * 25000;
-  ImageMatrix m;
-  FIXMatClear(h, m, FixBandValues({0.0f}));
-  for (int32_t y = 1; y <= kSide; ++y)
-    for (int32_t x = 1; x <= kSide; ++x)
-      m.at(x, y, 1) = static_cast<float>(100 + (x - 40) * (x - 40) / 9 - (y - 55) * (y - 55) / 13 + x * y / 40);
-  FIXMatWrite(h, m, dir + "/dem.fix");
-  struct Cell {
-    int32_t row;
-    double value;
-  };
-  // Test run, one tile, overlap 4, contour enlargement 120 %, every contour
-  // class with numbers, post-filter and knock-out.
-  const Cell cells[] = {{1, 9140920}, {3, 1},       {5, 11},     {7, 3},       {12, 1},     {13, 1},
-                        {14, 4},      {16, 1},      {17, 2},     {22, 2},      {23, 1},     {24, 1},
-                        {31, 120},    {32, 1},      {34, 50},    {36, 3},      {37, 10},    {39, 1},
-                        {41, 5},      {42, 500000}, {43, 1},     {44, 2.5},    {45, 250000}, {46, 1},
-                        {47, 1},      {48, 100000}, {49, 1},     {82, 50},     {83, 1000000}, {91, 2},
-                        {101, 2},     {102, 50},    {103, 50},   {111, 1807},  {112, 255},  {113, 128},
-                        {119, 3151420}};
-  MATMatrix job(120, 2);
-  for (const Cell& c : cells) job(c.row, 1) = c.value;
+  fuzz::writeJobTerrain(dir + "/dem.fix");
+  MATMatrix job = fuzz::jobSeedMatrix(fuzz::jobSeedCells()[1]);
+  fuzz::boundJob(job);
   MatWrite(job, "Topojob", 0, 0, dir + "/job.tjm");
 }
 

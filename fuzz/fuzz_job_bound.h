@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "fixlib/FIXLIB.h"
+#include "fixlib/ImageMatrix.h"
 #include "matlib/MATLIB.h"
 
 namespace fuzz {
@@ -77,6 +80,28 @@ inline MATMatrix jobSeedMatrix(const std::vector<JobCell>& cells) {
   MATMatrix job(120, 2);
   for (const JobCell& c : cells) job(c.row, 1) = c.value;
   return job;
+}
+
+// The terrain model every job runs on, written to `path`: one tile of at
+// least 100 x 100 pixels (the runner's minimum; more tiles are too small and
+// end the run at once), a saddle on a slope, so that every contour class
+// finds lines.
+inline constexpr int32_t kJobTerrainSide = 104;
+inline void writeJobTerrain(const std::string& path) {
+  FIXHeader h;
+  int32_t X = kJobTerrainSide, Y = kJobTerrainSide;
+  uint8_t one = 1;
+  FIXHdrInit(h, X, Y, one, 1, "SINGLE");
+  h.GeoSWPX = 10000000;
+  h.GeoSWPY = 20000000;
+  h.GeoNEPX = h.GeoSWPX + (kJobTerrainSide - 1) * 25000;
+  h.GeoNEPY = h.GeoSWPY + (kJobTerrainSide - 1) * 25000;
+  ImageMatrix m;
+  FIXMatClear(h, m, FixBandValues({0.0f}));
+  for (int32_t y = 1; y <= kJobTerrainSide; ++y)
+    for (int32_t x = 1; x <= kJobTerrainSide; ++x)
+      m.at(x, y, 1) = static_cast<float>(100 + (x - 40) * (x - 40) / 9 - (y - 55) * (y - 55) / 13 + x * y / 40);
+  FIXMatWrite(h, m, path);
 }
 
 }  // namespace fuzz

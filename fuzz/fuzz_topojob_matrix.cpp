@@ -25,27 +25,10 @@
 
 namespace {
 
-// One tile of at least 100 x 100 pixels (the runner's minimum): more tiles
-// are too small and end the run at once.
-constexpr int32_t kX = 104, kY = 104;
-
 std::string terrainModel() {
   static const std::string path = [] {
-    FIXHeader h;
-    int32_t X = kX, Y = kY;
-    uint8_t one = 1;
-    FIXHdrInit(h, X, Y, one, 1, "SINGLE");
-    h.GeoSWPX = 10000000;
-    h.GeoSWPY = 20000000;
-    h.GeoNEPX = h.GeoSWPX + (kX - 1) * 25000;
-    h.GeoNEPY = h.GeoSWPY + (kY - 1) * 25000;
-    ImageMatrix m;
-    FIXMatClear(h, m, FixBandValues({0.0f}));
-    for (int32_t y = 1; y <= kY; ++y)
-      for (int32_t x = 1; x <= kX; ++x)
-        m.at(x, y, 1) = static_cast<float>(100 + (x - 40) * (x - 40) / 9 - (y - 55) * (y - 55) / 13 + x * y / 40);
     const std::string p = fuzz::folder() + "/dem.fix";
-    FIXMatWrite(h, m, p);
+    fuzz::writeJobTerrain(p);
     return p;
   }();
   return path;
