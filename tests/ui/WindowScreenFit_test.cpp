@@ -3292,9 +3292,6 @@ void answerIfTold() {
   if (latewmSetting("LATEWM_ANSWER") == "told") tellTheStandInToAnswer();
 }
 
-// How long a window manager may take to show a window, on a starved machine.
-constexpr int kWindowManagerMs = 60000;
-
 // Looks at the modal dialog the program opens next, once it is on the screen
 // and has come to rest, then closes it with a click on its button of that
 // name.
