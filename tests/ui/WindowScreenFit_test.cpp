@@ -3342,13 +3342,13 @@ TEST_F(WindowScreenFit, TheFirstOpeningOfAWindowGoesOutAsTheNext) {
     HF main;
     open(&main);
     // The user works in the main window, which the window manager has made
-    // the active one: the program's message boxes belong to it.
-    if (offered("_NET_ACTIVE_WINDOW")) {
-      ASSERT_TRUE(waitUntil([&main] { return activeByWindowManager(&main) && QApplication::activeWindow() == &main; },
-                            kWindowManagerMs))
-          << "the window manager did not make the main window the active one within " << kWindowManagerMs / 1000
-          << " s";
-    }
+    // the active one (again, once a window opened from it is closed): the
+    // program's message boxes belong to it.
+    const auto mainActive = [&main] {
+      return !offered("_NET_ACTIVE_WINDOW") ||
+             waitUntil([&main] { return activeByWindowManager(&main) && QApplication::activeWindow() == &main; },
+                       kWindowManagerMs);
+    };
     using Look = std::function<void(QWidget*)>;
     // Shows a window the program opened, lets it come to rest and looks at it.
     const auto shown = [](QWidget* w, const Look& look) {
@@ -3400,6 +3400,8 @@ TEST_F(WindowScreenFit, TheFirstOpeningOfAWindowGoesOutAsTheNext) {
       std::string sent[2];
       QRect frame[2];
       for (int time = 0; time < 2; ++time) {
+        ASSERT_TRUE(mainActive()) << "the window manager did not make the main window the active one within "
+                                  << kWindowManagerMs / 1000 << " s";
         o.open([&](QWidget* w) {
           sent[time] = log.atMap(w);
           frame[time] = seen::frame(w);
