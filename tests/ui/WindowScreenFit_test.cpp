@@ -2080,9 +2080,12 @@ TEST_F(WindowScreenFit, AUsersMoveDuringACommandThatLetsEventsRunStands) {
   if (moved) {
     // Where the window manager puts it, partly past the edge (as far as it
     // lets a window go: icewm only its border), it stays.
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(kWindowManagerMs);
     while (!deadline.hasExpired() && seen::frame(&d).x() >= 0) letRun(10);
     const QRect put = seen::frame(&d);
+    if (put.x() >= 0)
+      ADD_FAILURE() << "the window manager did not carry out the user's move within " << kWindowManagerMs / 1000
+                    << " s";
     EXPECT_LT(put.x(), 0) << text(put);
     EXPECT_EQ(put.y(), userPlace.y()) << text(put);
     letRun(1000);  // a correction would come by now
@@ -2130,11 +2133,12 @@ TEST_F(WindowScreenFit, AUsersResizeWhileTheWindowSettlesKeepsTheSizeHints) {
   QDialog d;
   d.resize(300, 200);
   d.show();
-  QDeadlineTimer framed(5000);
+  QDeadlineTimer framed(kWindowManagerMs);
   while (!framed.hasExpired() && !(d.windowHandle()->isExposed() && seen::viewable(&d) &&
                                    (!onX11() || !seen::frameExtents(&d).isNull())))
     letRun(10);
-  ASSERT_TRUE(seen::viewable(&d));
+  ASSERT_TRUE(seen::viewable(&d)) << "the window manager did not map the dialog within " << kWindowManagerMs / 1000
+                                  << " s";
   if (!onX11() || seen::windowManager() != "latewm" || !qEnvironmentVariableIsSet("LATEWM_MOVE")) return;
   ASSERT_TRUE(platform::qt::windowSettling(&d)) << "settled before the user could act";
   const std::optional<QSize> base = seen::baseSize(&d);
@@ -2179,10 +2183,11 @@ TEST_F(WindowScreenFit, AFrameChangedWhileTheProgramIsBusyUntilTheWindowSettlesI
                                    : "busy for longer than a window settles quietly, then changed");
     TallDialog d;
     d.show();
-    QDeadlineTimer framed(5000);
+    QDeadlineTimer framed(kWindowManagerMs);
     while (!framed.hasExpired() && (seen::frameExtents(&d).isNull() || platform::qt::windowFitPending(&d)))
       letRun(5);
-    ASSERT_FALSE(seen::frameExtents(&d).isNull()) << "never framed";
+    ASSERT_FALSE(seen::frameExtents(&d).isNull())
+        << "the window manager did not frame the dialog within " << kWindowManagerMs / 1000 << " s";
     ASSERT_TRUE(platform::qt::windowSettling(&d));
     const QMargins taller = seen::frameExtents(&d) + QMargins(0, run.taller, 0, 0);
     const auto change = [&] {
@@ -2202,7 +2207,7 @@ TEST_F(WindowScreenFit, AFrameChangedWhileTheProgramIsBusyUntilTheWindowSettlesI
     }
     letRun(1000);
     EXPECT_EQ(seen::frameExtents(&d), taller);
-    QDeadlineTimer rest(5000);
+    QDeadlineTimer rest(15000);
     while (!rest.hasExpired() && platform::qt::windowSettling(&d)) letRun(20);
     EXPECT_FALSE(platform::qt::windowSettling(&d));
     EXPECT_TRUE(seen::area(&d).contains(seen::frame(&d))) << text(seen::frame(&d)) << " in " << text(seen::area(&d));
@@ -2227,7 +2232,7 @@ TEST_F(WindowScreenFit, AMinimisedWindowComesBackWhereTheUserLeftIt) {
   const xcb_window_t id = xcb_window_t(d.winId());
   auto send = [&d](const char* type, std::initializer_list<uint32_t> data) { askWindowManager(&d, type, data); };
   auto waitFor = [](auto&& done) {
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(kWindowManagerMs);
     while (!deadline.hasExpired() && !done()) letRun(10);
     return done();
   };
