@@ -51,12 +51,15 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <sys/types.h>
 #include <xcb/xcb.h>
 #include <xcb/xproto.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -439,10 +442,12 @@ class FrameWatch : public QObject {
 
   // Waits, the program handling each event as it comes, until what the
   // window manager did with the window (its last frame, none while it is
-  // not on the screen, and its state) holds `done`, within the runner's
-  // bound for a starved window manager; past it, fails naming what the
-  // window manager did not do (`what`, e.g. "frame", "maximise").
-  bool waitFor(QWidget* w, const std::string& what, const std::function<bool(const std::optional<Frame>&, bool)>& done);
+  // not on the screen, and its state) holds `done`, within the bound (by
+  // default the runner's for a starved window manager); past it, fails
+  // naming what the window manager did not do (`what`, e.g. "frame",
+  // "maximise").
+  bool waitFor(QWidget* w, const std::string& what, const std::function<bool(const std::optional<Frame>&, bool)>& done,
+               int boundMs = kWindowManagerMs);
 
   // The frames the window had on the screen for a refresh or longer, each
   // change once, the last one always.
@@ -1083,16 +1088,16 @@ std::string nameOf(const QWidget* w) {
 }
 
 bool FrameWatch::waitFor(QWidget* w, const std::string& what,
-                         const std::function<bool(const std::optional<Frame>&, bool)>& done) {
+                         const std::function<bool(const std::optional<Frame>&, bool)>& done, int boundMs) {
   if (!c_) return true;  // no window manager to wait on
   watch(w);
-  QDeadlineTimer deadline(kWindowManagerMs);
+  QDeadlineTimer deadline(boundMs);
   for (;;) {
     const std::optional<Frame> f = last(w);
     if (done(f, maximised(w))) return true;
     if (deadline.hasExpired()) {
       ADD_FAILURE() << "the window manager did not " << what << " " << window_screen_fit::nameOf(w) << " within "
-                    << kWindowManagerMs / 1000 << " s";
+                    << boundMs / 1000 << " s";
       return false;
     }
     letRun(10);
@@ -1128,8 +1133,9 @@ bool insideAsRecorded(QWidget* w, const QRect& area) {
 // so), the program has it exposed, and its frame, place and size, as the
 // server recorded them, have come to rest (the window manager may give or
 // change the frame a moment later, and the screen fit answer that); each
-// within the runner's bound for a starved window manager, failing by name.
-void settle(QWidget* w) {
+// within the bound (by default the runner's for a starved window manager),
+// failing by name.
+void settle(QWidget* w, int boundMs = kWindowManagerMs) {
   QCoreApplication::processEvents();
   FrameWatch* record = screenRecord();
   if (!onX11() || !record) {
@@ -1140,13 +1146,14 @@ void settle(QWidget* w) {
   if (!record->waitFor(w, framed ? "frame" : "map",
                        [framed](const std::optional<FrameWatch::Frame>& f, bool) {
                          return f && (!framed || f->extentsGiven);
-                       }))
+                       },
+                       boundMs))
     return;
-  QDeadlineTimer deadline(kWindowManagerMs);
+  QDeadlineTimer deadline(boundMs);
   while (!deadline.hasExpired() && !(w->windowHandle() && w->windowHandle()->isExposed())) letRun(10);
   if (deadline.hasExpired()) {
     ADD_FAILURE() << nameOf(w) << " is on the screen, but the program had no exposure of it within "
-                  << kWindowManagerMs / 1000 << " s";
+                  << boundMs / 1000 << " s";
     return;
   }
   // At rest: nothing changed for 100 ms and the fit has judged the last
@@ -1154,7 +1161,7 @@ void settle(QWidget* w) {
   std::optional<FrameWatch::Frame> last = record->last(w);
   for (int still = 0; still < 5;) {
     if (deadline.hasExpired()) {
-      ADD_FAILURE() << nameOf(w) << " did not come to rest within " << kWindowManagerMs / 1000 << " s (last at "
+      ADD_FAILURE() << nameOf(w) << " did not come to rest within " << boundMs / 1000 << " s (last at "
                     << (last ? text(last->rect) : std::string("none")) << ", the fit "
                     << (platform::qt::windowFitPending(w) ? "still at work" : "done") << ")";
       return;
@@ -2048,7 +2055,8 @@ TEST_F(WindowScreenFit, AUsersMoveDuringACommandThatLetsEventsRunStands) {
   // when told to (and then tells the window late, as a busy one does: the
   // server has the user's place before the program hears of it).
   const bool userMoves = onX11() && (seen::windowManager() != "latewm" || qEnvironmentVariableIsSet("LATEWM_MOVE"));
-  const QPoint userPlace(-100, seen::frame(&d).y());
+  const std::optional<FrameWatch::Frame> shown = watch.last(&d);
+  const QPoint userPlace(-100, shown ? shown->rect.y() : 0);
   constexpr qint64 kSettledByMs = 12000 + 3000;  // the rule's wall-clock bound, and a margin
   bool settled = false, moved = false;
   int rowsAfter = 0;  // rows of the command after the window settled
@@ -2080,16 +2088,14 @@ TEST_F(WindowScreenFit, AUsersMoveDuringACommandThatLetsEventsRunStands) {
   if (moved) {
     // Where the window manager puts it, partly past the edge (as far as it
     // lets a window go: icewm only its border), it stays.
-    QDeadlineTimer deadline(kWindowManagerMs);
-    while (!deadline.hasExpired() && seen::frame(&d).x() >= 0) letRun(10);
-    const QRect put = seen::frame(&d);
-    if (put.x() >= 0)
-      ADD_FAILURE() << "the window manager did not carry out the user's move within " << kWindowManagerMs / 1000
-                    << " s";
-    EXPECT_LT(put.x(), 0) << text(put);
+    ASSERT_TRUE(watch.waitFor(&d, "carry out the user's move of",
+                              [](const std::optional<FrameWatch::Frame>& f, bool) { return f && f->rect.x() < 0; }));
+    const QRect put = watch.last(&d)->rect;
     EXPECT_EQ(put.y(), userPlace.y()) << text(put);
     letRun(1000);  // a correction would come by now
-    EXPECT_EQ(seen::frame(&d), put) << text(seen::frame(&d));
+    const std::optional<FrameWatch::Frame> after = watch.last(&d);
+    ASSERT_TRUE(after.has_value()) << "off the screen after the user's move";
+    EXPECT_EQ(after->rect, put) << text(after->rect);
   }
   watch.stop();
   EXPECT_EQ(watch.requests(), "");
@@ -2119,6 +2125,36 @@ TEST_F(WindowScreenFit, AFrameWatchJudgesWhatTheProgramSentRightBeforeItStopped)
   // The program's own idea of the window is let catch up before it goes.
   QGuiApplication::sync();
   QCoreApplication::processEvents();
+}
+
+// A window manager that gets no time past the bound (stopped, as a starved
+// one is for a while on a busy machine) fails the wait once, naming the
+// window manager and what it did not do, and blames the program for
+// nothing; given its time back, it frames the window, and the record of
+// the test judges the program's requests as in any other.
+TEST_F(WindowScreenFit, AWindowManagerStarvedPastTheBoundFailsByName) {
+  if (!onX11()) GTEST_SKIP() << "needs an X server (run in the X11 runs only)";
+  bool named = false;
+  const pid_t group = pid_t(qEnvironmentVariableIntValue("QUOREL_WINDOW_MANAGER_GROUP", &named));
+  ASSERT_TRUE(named && group > 1) << "the runner names no window manager (QUOREL_WINDOW_MANAGER_GROUP)";
+  // Its time back however the test ends.
+  struct Starved {
+    pid_t group;
+    explicit Starved(pid_t g) : group(g) { ::kill(-group, SIGSTOP); }
+    ~Starved() { ::kill(-group, SIGCONT); }
+  };
+  QDialog d;
+  d.setObjectName("starved");
+  d.resize(300, 200);
+  {
+    const Starved starved(group);
+    d.show();
+    EXPECT_NONFATAL_FAILURE(settle(&d, 3000), "the window manager did not frame starved within 3 s");
+  }
+  settle(&d);
+  const std::optional<FrameWatch::Frame> f = screenRecord()->last(&d);
+  ASSERT_TRUE(f.has_value()) << "not framed once the window manager had its time back";
+  EXPECT_TRUE(seen::area(&d).contains(f->rect)) << text(f->rect);
 }
 
 // A resize the user makes while the window settles, to a size between the
@@ -2236,6 +2272,12 @@ TEST_F(WindowScreenFit, AMinimisedWindowComesBackWhereTheUserLeftIt) {
     while (!deadline.hasExpired() && !done()) letRun(10);
     return done();
   };
+  // The window's frame as the window manager last put it on the screen
+  // (the server's record), an empty one while it is off the screen.
+  auto frameOf = [](FrameWatch& watch, QWidget* w) {
+    const std::optional<FrameWatch::Frame> f = watch.last(w);
+    return f ? f->rect : QRect();
+  };
   // The user drags it partly past the left edge (as the window manager's
   // move does: north-west gravity, the frame's place, from the user), as far
   // as the window manager lets a window go (icewm only its border).
@@ -2243,13 +2285,17 @@ TEST_F(WindowScreenFit, AMinimisedWindowComesBackWhereTheUserLeftIt) {
   // user has put.
   FrameWatch watch;
   watch.watch(&d);
-  const QRect before = seen::frame(&d);
+  const QRect before = frameOf(watch, &d);
+  ASSERT_TRUE(before.isValid()) << "not on the screen before the user's move";
   const int x = -150, y = before.y();
   send("_NET_MOVERESIZE_WINDOW", {1u | (1u << 8) | (1u << 9) | (2u << 12), uint32_t(x), uint32_t(y), 0, 0});
-  ASSERT_TRUE(waitFor([&] { return seen::frame(&d).x() < 0 && seen::frame(&d).y() == y; }))
-      << text(seen::frame(&d));
+  ASSERT_TRUE(watch.waitFor(&d, "carry out the user's move of",
+                            [y](const std::optional<FrameWatch::Frame>& f, bool) {
+                              return f && f->rect.x() < 0 && f->rect.y() == y;
+                            }))
+      << text(frameOf(watch, &d));
   settle(&d);
-  const QRect left = seen::frame(&d);
+  const QRect left = frameOf(watch, &d);
   ASSERT_EQ(left.y(), y) << text(left);
   // The state the window manager gives the window (WM_STATE): 1 normal, 3
   // iconic (minimised).
@@ -2266,27 +2312,32 @@ TEST_F(WindowScreenFit, AMinimisedWindowComesBackWhereTheUserLeftIt) {
   // program know it, or the way back would be no way back from being
   // minimised), and restored.
   send("WM_CHANGE_STATE", {3});  // iconic
-  ASSERT_TRUE(waitFor([&] { return wmState() == 3 && !seen::viewable(&d) && d.isMinimized(); }))
-      << "not minimised: WM_STATE " << wmState();
+  ASSERT_TRUE(waitFor([&] { return wmState() == 3 && !watch.last(&d) && d.isMinimized(); }))
+      << "not minimised within " << kWindowManagerMs / 1000 << " s: WM_STATE " << wmState();
   letRun(300);
   send("_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0});
-  ASSERT_TRUE(waitFor([&] { return seen::viewable(&d) && wmState() == 1 && !d.isMinimized(); }))
-      << "not restored: WM_STATE " << wmState();
+  ASSERT_TRUE(waitFor([&] { return watch.last(&d) && wmState() == 1 && !d.isMinimized(); }))
+      << "not restored within " << kWindowManagerMs / 1000 << " s: WM_STATE " << wmState();
   const double restoredMs = watch.elapsedMs();
-  ASSERT_TRUE(waitFor([&] { return seen::frame(&d) == left; })) << text(seen::frame(&d));
+  ASSERT_TRUE(watch.waitFor(&d, "put back where the user left",
+                            [&left](const std::optional<FrameWatch::Frame>& f, bool) { return f && f->rect == left; }))
+      << text(frameOf(watch, &d));
   // The user drags it a little further at once, while a window just shown
   // would still be settling: it stays where the user puts it too. (The size
   // is given as well: fluxbox takes the frame's height for the client's
   // where none is given.)
   const QRect put = left.translated(20, 30);
-  const QSize client = left.size().shrunkBy(seen::frameExtents(&d));
+  const QSize client = watch.last(&d)->client.size();
   send("_NET_MOVERESIZE_WINDOW", {1u | (15u << 8) | (2u << 12), uint32_t(put.x()), uint32_t(put.y()),
                                   uint32_t(client.width()), uint32_t(client.height())});
-  ASSERT_TRUE(waitFor([&] { return seen::frame(&d) == put; })) << text(seen::frame(&d));
+  ASSERT_TRUE(watch.waitFor(&d, "carry out the user's second move of",
+                            [&put](const std::optional<FrameWatch::Frame>& f, bool) { return f && f->rect == put; }))
+      << text(frameOf(watch, &d));
   settle(&d);
   letRun(1000);  // a correction would come by now
+  const QRect stays = frameOf(watch, &d);
   watch.stop();
-  EXPECT_EQ(seen::frame(&d), put);
+  EXPECT_EQ(stays, put);
   EXPECT_EQ(watch.requests(), "");
   // Once back (after the window manager's own animation, if it has one),
   // it stays there until the user moves it, and then where it was put.

@@ -165,6 +165,9 @@ def stop(proc):
     for sig, seconds, until_hurried in ((signal.SIGTERM, 5, True), (signal.SIGKILL, float("inf"), False)):
         try:
             os.killpg(proc.pid, sig)
+            # A group a test stopped (a starved window manager) takes the
+            # signal once it runs again.
+            os.killpg(proc.pid, signal.SIGCONT)
         except ProcessLookupError:
             pass
         end = end_of(proc, seconds, until_hurried)
@@ -458,6 +461,8 @@ def main():
             raise RuntimeError(f"{e} ({describe(d, manager, log)})")
         print(f"screen {width} x {height} on {name} under {args.wm}, scale {args.scale}, work area {work_area(d)}",
               flush=True)
+        # The window manager's process group, for a test that starves it.
+        env["QUOREL_WINDOW_MANAGER_GROUP"] = str(manager.pid)
         test = spawn(args.command, address_limit=TEST_ADDRESS_LIMIT, env=env)
         end = end_of(test, args.timeout)  # reaped by stop(), after its group has been ended
         if end is not None:
