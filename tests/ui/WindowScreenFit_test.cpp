@@ -58,12 +58,14 @@
 #include <xcb/xproto.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <initializer_list>
 #include <iostream>
 #include <iterator>
@@ -2137,10 +2139,33 @@ TEST_F(WindowScreenFit, AWindowManagerStarvedPastTheBoundFailsByName) {
   bool named = false;
   const pid_t group = pid_t(qEnvironmentVariableIntValue("QUOREL_WINDOW_MANAGER_GROUP", &named));
   ASSERT_TRUE(named && group > 1) << "the runner names no window manager (QUOREL_WINDOW_MANAGER_GROUP)";
-  // Its time back however the test ends.
+  // Stopped at a moment it does not hold the server (a window manager grabs
+  // it while it takes a window in or lets one go, and stopped then it would
+  // stop every client): the server answers another client once the stop has
+  // taken effect and the server has taken what it sent before. Its time back
+  // however the test ends.
   struct Starved {
     pid_t group;
-    explicit Starved(pid_t g) : group(g) { ::kill(-group, SIGSTOP); }
+    bool stopped = false;
+    explicit Starved(pid_t g) : group(g) {
+      xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+      const auto answers = [other] {
+        return std::async(std::launch::async, [other] {
+          std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+        });
+      };
+      for (int attempt = 0; attempt < 20 && !stopped && !xcb_connection_has_error(other); ++attempt) {
+        ::kill(-group, SIGSTOP);
+        QThread::msleep(100);
+        std::future<void> answered = answers();
+        stopped = answered.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+        if (stopped) continue;
+        ::kill(-group, SIGCONT);
+        answered.wait();
+        QThread::msleep(200);
+      }
+      xcb_disconnect(other);
+    }
     ~Starved() { ::kill(-group, SIGCONT); }
   };
   QDialog d;
@@ -2148,6 +2173,7 @@ TEST_F(WindowScreenFit, AWindowManagerStarvedPastTheBoundFailsByName) {
   d.resize(300, 200);
   {
     const Starved starved(group);
+    ASSERT_TRUE(starved.stopped) << "the window manager held the server at every one of 20 stops";
     d.show();
     EXPECT_NONFATAL_FAILURE(settle(&d, 3000), "the window manager did not frame starved within 3 s");
   }
