@@ -544,6 +544,20 @@ class FrameWatch : public QObject {
     return out.str();
   }
 
+  // Each frame the window manager put round the client area of a window of
+  // that name, one line each.
+  std::string framesRound(const std::string& name) {
+    endMs();
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::ostringstream out;
+    for (const Window& w : windows_)
+      if (w.name == name)
+        for (const Frame& f : w.frames)
+          if (f.client.isValid() && f.client != f.rect)
+            out << "\n  at " << f.ms << " ms: " << text(f.rect) << " round " << text(f.client);
+    return out.str();
+  }
+
   // Every request of the program judged wrong, one line each (those of
   // outside() and movedOnItsOwn(), without the frames).
   std::string requests() {
@@ -1641,6 +1655,19 @@ TEST_F(WindowScreenFit, AResizableDialogAfterTheFixedPaletteIsInsideFromItsFirst
 // smaller than the window's own least size, where it takes the room there
 // is. The window manager's answer stands: the window changes at most twice
 // after it is back.
+// The splash asks for no frame, and window managers give it none: it lies
+// where the program puts it, and every frame of the start lies inside the
+// area. (Framed where it is, its title bar would lie past the area's top.)
+TEST_F(WindowScreenFit, TheSplashIsShownWithoutAFrame) {
+  FrameWatch watch;
+  HF main;
+  start(main);
+  settle(&main);
+  watch.stop();
+  EXPECT_EQ(watch.framesRound("QFINIT"), "") << "the splash in a frame";
+  EXPECT_EQ(watch.outside(), "");
+}
+
 TEST_F(WindowScreenFit, MainWindowRestoredFromMaximisedLiesInsideTheAvailableArea) {
   for (const bool rested : {false, true}) {
     SCOPED_TRACE(rested ? "after rest" : "right after the start");

@@ -10,6 +10,9 @@ mapping (or 300 ms after the mapping, should none come). Framing means
 reporting a frame of 1 pixel at the sides, 20 at the top and 4 at the bottom
 round the client area, which stays where it is: as a window manager that
 does not reparent draws it. Moves and resizes are carried out as asked.
+A splash window (_NET_WM_WINDOW_TYPE_SPLASH) and a window that asks for no
+decorations (the Motif hints) are mapped as they are and never framed, as
+window managers map such windows: their frame extents are none.
 
 It keeps the root's _NET_WORKAREA at the screen less the struts of the dock
 windows it finds, as a panel reserves them, and answers nothing else unless
@@ -242,6 +245,15 @@ def main():
     def is_dock(w):
         p = w.get_full_property(atom("_NET_WM_WINDOW_TYPE"), Xatom.ATOM)
         return bool(p) and atom("_NET_WM_WINDOW_TYPE_DOCK") in p.value
+
+    def undecorated(w):
+        """Whether the window is a splash or asks for no decorations (the Motif
+        hints' flags name the decorations, 2, and they are none)."""
+        p = w.get_full_property(atom("_NET_WM_WINDOW_TYPE"), Xatom.ATOM)
+        if p and atom("_NET_WM_WINDOW_TYPE_SPLASH") in p.value:
+            return True
+        p = w.get_full_property(atom("_MOTIF_WM_HINTS"), X.AnyPropertyType)
+        return bool(p) and len(p.value) >= 3 and bool(p.value[0] & 2) and p.value[2] == 0
 
     docks = set()
     work = [0, 0, screen.width_in_pixels, screen.height_in_pixels]
@@ -686,6 +698,9 @@ def main():
                         docks.add(w.id)
                         w.map()
                         set_work_area()
+                    elif undecorated(w):
+                        w.map()
+                        w.change_property(atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL, 32, [0, 0, 0, 0])
                     elif REPARENT is not None:
                         if w.id not in frames:
                             take_in(w)
