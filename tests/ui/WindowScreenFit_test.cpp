@@ -2690,7 +2690,18 @@ TEST_F(WindowScreenFit, AWindowMappedInAFrameThatIsPlacedLaterIsJudgedWhereTheUs
     const qreal f = scale(&d);
     const QPoint asked(a.x() + qRound(k.at.x() * f), a.y() + qRound(k.at.y() * f));
     const QPoint expected(asked.x(), k.topPast ? a.y() + seen::frameExtents(&d).top() : asked.y());
-    EXPECT_EQ(clientPlace(&d), expected) << "frame " << text(seen::frame(&d));
+    // A starved window manager may carry out the program's last requests
+    // (a lost one sent once more, a pixel off first) a while after the
+    // window seemed at rest: the place as the server records it once they
+    // are through, within the bound.
+    FrameWatch* record = screenRecord();
+    std::optional<FrameWatch::Frame> at = record->last(&d);
+    for (QDeadlineTimer deadline(kWindowManagerMs); !(at && at->client.topLeft() == expected) && !deadline.hasExpired();
+         at = record->last(&d))
+      letRun(10);
+    ASSERT_TRUE(at.has_value()) << "off the screen";
+    EXPECT_EQ(at->client.topLeft(), expected) << "frame " << text(at->rect) << " after " << kWindowManagerMs / 1000
+                                              << " s";
   }
 }
 
