@@ -545,17 +545,21 @@ class FrameWatch : public QObject {
   }
 
   // Each frame the window manager put round the client area of a window of
-  // that name, one line each.
+  // that name, one line each; or that no such window came on the screen.
   std::string framesRound(const std::string& name) {
+    if (!c_) return {};
     endMs();
     std::lock_guard<std::mutex> lock(mutex_);
     std::ostringstream out;
+    bool seen = false;
     for (const Window& w : windows_)
       if (w.name == name)
-        for (const Frame& f : w.frames)
+        for (const Frame& f : w.frames) {
+          seen = true;
           if (f.client.isValid() && f.client != f.rect)
             out << "\n  at " << f.ms << " ms: " << text(f.rect) << " round " << text(f.client);
-    return out.str();
+        }
+    return seen ? out.str() : "\n  never on the screen";
   }
 
   // Every request of the program judged wrong, one line each (those of
@@ -1335,43 +1339,54 @@ class WindowScreenFit : public platform::headless::HeadlessTest {
   static void paletteOpensBesideTheMainWindow(QObject* meanwhile = nullptr);
 
   // Starts the main window as the program does: the splash is shown, then
-  // the main window maximised. The start-up's 25 ticks are shortened to a
-  // millisecond each, but none counts before the window manager has put
-  // the splash on the screen: the window manager sees the start it sees on
-  // any machine (on which the splash stays for 2.5 s): the splash mapped,
-  // taken in, and withdrawn, and then the main window.
-  static void start(HF& main) {
-    struct SplashShownFirst : QObject {
-      bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() != QEvent::Timer || shown) return false;
-        QWidget* splash = QFINITForm.isLoaded() ? QFINITForm.get() : nullptr;
-        if (!splash) return false;  // closed early (a key or a click)
+  // the main window maximised. The start-up's wait of 25 ticks is short
+  // here (the test's platform counts a tick for each pass of the program's
+  // event loop), but no tick counts before the window manager has put the
+  // splash on the screen (as the server recorded it), and until then the
+  // program handles its events: the window manager sees a start the
+  // program can make (where the window manager is slow to map the splash,
+  // the splash goes soon after it came): the splash mapped, taken in and
+  // withdrawn, and then the main window.
+  void start(HF& main) {
+    struct Gate {
+      bool open = false, over = false;
+      QDeadlineTimer bound{kWindowManagerMs};
+    };
+    auto gate = std::make_shared<Gate>();
+    platform::headless::Headless& platform = *h;
+    platform.setTicksPerDoEvents(0);
+    // Each look schedules the next while the gate is shut; the scheduled
+    // call holds the look, and the look only a weak hold on itself.
+    auto look = std::make_shared<std::function<void()>>();
+    *look = [gate, self = std::weak_ptr<std::function<void()>>(look), &platform] {
+      if (gate->over || gate->open) return;
+      QCoreApplication::processEvents();
+      QWidget* splash = QFINITForm.isLoaded() ? QFINITForm.get() : nullptr;
+      if (splash) {
         FrameWatch* record = screenRecord();
         if (!onX11() || !record) {
-          shown = splash->isVisible();
+          gate->open = splash->isVisible();
         } else {
           record->watch(splash);
-          shown = record->last(splash).has_value();
+          gate->open = record->last(splash).has_value();
         }
-        if (!shown && bound.hasExpired()) {
-          ADD_FAILURE() << "the window manager did not map the splash " << nameOf(splash) << " within "
-                        << kWindowManagerMs / 1000 << " s";
-          shown = true;
-        }
-        return !shown;  // a tick that does not count
       }
-      bool shown = false;
-      QDeadlineTimer bound{kWindowManagerMs};
-    } splashFirst;
-    auto* timer2 = main.findChild<QTimer*>(QStringLiteral("Timer2"));
-    ASSERT_NE(timer2, nullptr);
-    timer2->installEventFilter(&splashFirst);
-    const int tick = HFTimer2IntervalMs;
-    HFTimer2IntervalMs = 1;
+      if (!gate->open && gate->bound.hasExpired()) {
+        ADD_FAILURE() << "the window manager did not map the splash within " << kWindowManagerMs / 1000 << " s";
+        gate->open = true;
+      }
+      if (gate->open) {
+        platform.setTicksPerDoEvents(1);
+        return;
+      }
+      QThread::msleep(2);
+      platform.onDoEvents(1, [next = self.lock()] { (*next)(); });
+    };
+    platform.onDoEvents(1, [look] { (*look)(); });
     HFCommandLine.clear();
     main.Form_Load();
-    HFTimer2IntervalMs = tick;
-    timer2->removeEventFilter(&splashFirst);
+    gate->over = true;
+    platform.setTicksPerDoEvents(1);
   }
 
   HFHeadless hf;
@@ -1655,9 +1670,10 @@ TEST_F(WindowScreenFit, AResizableDialogAfterTheFixedPaletteIsInsideFromItsFirst
 // smaller than the window's own least size, where it takes the room there
 // is. The window manager's answer stands: the window changes at most twice
 // after it is back.
-// The splash asks for no frame, and window managers give it none: it lies
-// where the program puts it, and every frame of the start lies inside the
-// area. (Framed where it is, its title bar would lie past the area's top.)
+// The splash comes on the screen before it goes; it asks for no frame, and
+// window managers give it none: it lies where the program puts it, and every
+// frame of the start lies inside the area. (Framed where it is, its title
+// bar would lie past the area's top.)
 TEST_F(WindowScreenFit, TheSplashIsShownWithoutAFrame) {
   FrameWatch watch;
   HF main;

@@ -12,7 +12,8 @@ round the client area, which stays where it is: as a window manager that
 does not reparent draws it. Moves and resizes are carried out as asked.
 A splash window (_NET_WM_WINDOW_TYPE_SPLASH) and a window that asks for no
 decorations (the Motif hints) are mapped as they are and never framed, as
-window managers map such windows: their frame extents are none.
+window managers map such windows: their frame extents are none (with
+LATEWM_REPARENT, as late as a framed window comes on the screen).
 
 It keeps the root's _NET_WORKAREA at the screen less the struts of the dock
 windows it finds, as a panel reserves them, and answers nothing else unless
@@ -699,8 +700,14 @@ def main():
                         w.map()
                         set_work_area()
                     elif undecorated(w):
-                        w.map()
-                        w.change_property(atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL, 32, [0, 0, 0, 0])
+                        def map_as_it_is(w=w):
+                            if w.id in map_asked:  # not withdrawn meanwhile
+                                w.map()
+                                w.change_property(atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL, 32, [0, 0, 0, 0])
+                        if REPARENT is not None:
+                            timers.append((time.monotonic() + REPARENT, map_as_it_is))
+                        else:
+                            map_as_it_is()
                     elif REPARENT is not None:
                         if w.id not in frames:
                             take_in(w)
