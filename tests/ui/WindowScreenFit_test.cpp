@@ -363,6 +363,7 @@ class FrameWatch : public QObject {
       c_ = nullptr;
       return;
     }
+    watched_ = true;
     root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
     // The window manager's client: the one that made the window it names
     // as its own (EWMH), from whose requests its state and frames are taken.
@@ -545,9 +546,10 @@ class FrameWatch : public QObject {
   }
 
   // Each frame the window manager put round the client area of a window of
-  // that name, one line each; or that no such window came on the screen.
+  // that name, one line each; or that no such window came on the screen
+  // (also once the watch has stopped: what it saw stays).
   std::string framesRound(const std::string& name) {
-    if (!c_) return {};
+    if (!watched_) return {};  // no server to watch
     endMs();
     std::lock_guard<std::mutex> lock(mutex_);
     std::ostringstream out;
@@ -1087,6 +1089,7 @@ class FrameWatch : public QObject {
   std::map<xcb_window_t, Top> tops_;
   std::map<xcb_window_t, xcb_window_t> parents_;  // each window's parent, as the record tells it
   bool judging_ = true;
+  bool watched_ = false;  // connected to the server once
   std::vector<Window> windows_;
   std::map<xcb_window_t, Hints> hints_;
   std::ostringstream faults_, outsideRequests_, movedRequests_;
