@@ -1351,44 +1351,36 @@ class WindowScreenFit : public platform::headless::HeadlessTest {
   // the splash goes soon after it came): the splash mapped, taken in and
   // withdrawn, and then the main window.
   void start(HF& main) {
-    struct Gate {
-      bool open = false, over = false;
-      QDeadlineTimer bound{kWindowManagerMs};
-    };
-    auto gate = std::make_shared<Gate>();
+    // One look, at the first pass of the start-up's wait; none once the
+    // start is over without a pass.
+    auto over = std::make_shared<bool>(false);
     platform::headless::Headless& platform = *h;
     platform.setTicksPerDoEvents(0);
-    // Each look schedules the next while the gate is shut; the scheduled
-    // call holds the look, and the look only a weak hold on itself.
-    auto look = std::make_shared<std::function<void()>>();
-    *look = [gate, self = std::weak_ptr<std::function<void()>>(look), &platform] {
-      if (gate->over || gate->open) return;
-      QCoreApplication::processEvents();
-      QWidget* splash = QFINITForm.isLoaded() ? QFINITForm.get() : nullptr;
-      if (splash) {
-        FrameWatch* record = screenRecord();
-        if (!onX11() || !record) {
-          gate->open = splash->isVisible();
-        } else {
-          record->watch(splash);
-          gate->open = record->last(splash).has_value();
+    platform.onDoEvents(1, [over, &platform] {
+      if (*over) return;
+      for (QDeadlineTimer bound(kWindowManagerMs);;) {
+        QCoreApplication::processEvents();
+        QWidget* splash = QFINITForm.isLoaded() ? QFINITForm.get() : nullptr;
+        if (splash) {
+          FrameWatch* record = screenRecord();
+          if (!onX11() || !record) {
+            if (splash->isVisible()) break;
+          } else {
+            record->watch(splash);
+            if (record->last(splash)) break;
+          }
         }
+        if (bound.hasExpired()) {
+          ADD_FAILURE() << "the window manager did not map the splash within " << kWindowManagerMs / 1000 << " s";
+          break;
+        }
+        QThread::msleep(2);
       }
-      if (!gate->open && gate->bound.hasExpired()) {
-        ADD_FAILURE() << "the window manager did not map the splash within " << kWindowManagerMs / 1000 << " s";
-        gate->open = true;
-      }
-      if (gate->open) {
-        platform.setTicksPerDoEvents(1);
-        return;
-      }
-      QThread::msleep(2);
-      platform.onDoEvents(1, [next = self.lock()] { (*next)(); });
-    };
-    platform.onDoEvents(1, [look] { (*look)(); });
+      platform.setTicksPerDoEvents(1);
+    });
     HFCommandLine.clear();
     main.Form_Load();
-    gate->over = true;
+    *over = true;
     platform.setTicksPerDoEvents(1);
   }
 
@@ -2714,13 +2706,12 @@ TEST_F(WindowScreenFit, AWindowMappedInAFrameThatIsPlacedLaterIsJudgedWhereTheUs
     // window seemed at rest: the place as the server records it once they
     // are through, within the bound.
     FrameWatch* record = screenRecord();
-    std::optional<FrameWatch::Frame> at = record->last(&d);
-    for (QDeadlineTimer deadline(kWindowManagerMs); !(at && at->client.topLeft() == expected) && !deadline.hasExpired();
-         at = record->last(&d))
-      letRun(10);
+    record->waitFor(&d, "carry out the program's place of", [&expected](const std::optional<FrameWatch::Frame>& f, bool) {
+      return f && f->client.topLeft() == expected;
+    });
+    const std::optional<FrameWatch::Frame> at = record->last(&d);
     ASSERT_TRUE(at.has_value()) << "off the screen";
-    EXPECT_EQ(at->client.topLeft(), expected) << "frame " << text(at->rect) << " after " << kWindowManagerMs / 1000
-                                              << " s";
+    EXPECT_EQ(at->client.topLeft(), expected) << "frame " << text(at->rect);
   }
 }
 
